@@ -1,0 +1,28 @@
+# Common flags for every target of our own.
+add_library(kasdor_options INTERFACE)
+target_compile_options(kasdor_options INTERFACE -Wall -Wextra -Wpedantic
+  # Client and server must compute the same numbers: no fused multiply-add, no fast-math.
+  -ffp-contract=off -fno-fast-math)
+target_compile_definitions(kasdor_options INTERFACE MSGPACK_NO_BOOST
+  $<$<CONFIG:Debug>:KASDOR_DEBUG_BUILD>)
+target_include_directories(kasdor_options INTERFACE ${CMAKE_SOURCE_DIR})
+if(KASDOR_SANITIZE)
+  target_compile_options(kasdor_options INTERFACE -fsanitize=address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(kasdor_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# kasdor_library(NAME DIR [EXCLUDE regex] [LIBS ...]): a static library of every .cpp below DIR.
+# New files are picked up at the next build without editing any list.
+function(kasdor_library name dir)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  if(NOT sources)
+    set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC kasdor_options ${ARG_LIBS})
+endfunction()

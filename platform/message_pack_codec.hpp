@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/variant.hpp"
+
+namespace kasdor {
+
+// The one binary serialisation of packets and stored records (MessagePack).
+// Ext type 1 is a Vector2 (2 x float32), ext type 2 a Color (4 x float32), big-endian.
+class MessagePackCodec {
+ public:
+  static constexpr std::int8_t EXT_VECTOR2 = 1;
+  static constexpr std::int8_t EXT_COLOR = 2;
+
+  struct Limits {
+    std::size_t max_bytes = 8 * 1024 * 1024;
+    std::size_t max_depth = 64;
+  };
+
+  static std::string encode(const Variant& value);
+  // One whole value from untrusted bytes; nothing on any error (bad bytes, trailing bytes,
+  // limits exceeded, unknown ext type, non-text map key, integer beyond int64). Never throws;
+  // memory stays proportional to the input size.
+  static std::optional<Variant> decode(std::string_view bytes, const Limits& limits);
+  static std::optional<Variant> decode(std::string_view bytes) { return decode(bytes, Limits{}); }
+};
+
+}  // namespace kasdor

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace kasdor {
+
+// A 2D vector of two 32-bit reals, as it travels on the wire (world positions, directions).
+struct Vector2 {
+  float x = 0.0f;
+  float y = 0.0f;
+  bool operator==(const Vector2&) const = default;
+};
+
+// A colour of four 32-bit reals in 0..1; white by default.
+struct Color {
+  float r = 1.0f;
+  float g = 1.0f;
+  float b = 1.0f;
+  float a = 1.0f;
+  bool operator==(const Color&) const = default;
+};
+
+class Variant;
+using Array = std::vector<Variant>;
+
+// A text-keyed dictionary that keeps insertion order; iteration, encoding and
+// equality follow that order, so payloads and stored records stay reproducible.
+class Dictionary {
+ public:
+  Dictionary() = default;
+  Dictionary(std::initializer_list<std::pair<std::string, Variant>> items);
+
+  std::size_t size() const { return _keys.size(); }
+  bool empty() const { return _keys.empty(); }
+  bool has(std::string_view key) const;
+  // nullptr when absent.
+  const Variant* find(std::string_view key) const;
+  Variant* find(std::string_view key);
+  // Nil when absent.
+  const Variant& get(std::string_view key) const;
+  // Inserts a nil value at the end when absent.
+  Variant& operator[](std::string_view key);
+  void set(std::string_view key, Variant value);
+  bool erase(std::string_view key);
+  void clear();
+
+  const std::vector<std::string>& keys() const { return _keys; }
+  const std::vector<Variant>& values() const { return _values; }
+  const std::string& key_at(std::size_t i) const { return _keys[i]; }
+  const Variant& value_at(std::size_t i) const { return _values[i]; }
+  Variant& value_at(std::size_t i) { return _values[i]; }
+
+  // Same keys in the same order with equal values.
+  bool operator==(const Dictionary& other) const;
+
+ private:
+  std::size_t index_of(std::string_view key) const;  // npos when absent
+  void rebuild_index();
+
+  std::vector<std::string> _keys;
+  std::vector<Variant> _values;
+  // Only built for larger dictionaries; small ones are searched linearly.
+  std::unordered_map<std::string, std::size_t> _index;
+};
+
+// The dynamic value that payloads, stored records and settings are made of.
+class Variant {
+ public:
+  enum class Type { NIL, BOOL, INT, REAL, STRING, VECTOR2, COLOR, ARRAY, DICTIONARY };
+
+  Variant() = default;
+  Variant(std::nullptr_t) {}
+  Variant(bool v) : _v(v) {}
+  Variant(int v) : _v(static_cast<std::int64_t>(v)) {}
+  Variant(long v) : _v(static_cast<std::int64_t>(v)) {}
+  Variant(long long v) : _v(static_cast<std::int64_t>(v)) {}
+  Variant(unsigned v) : _v(static_cast<std::int64_t>(v)) {}
+  Variant(double v) : _v(v) {}
+  Variant(float v) : _v(static_cast<double>(v)) {}
+  Variant(const char* v) : _v(std::string(v)) {}
+  Variant(std::string v) : _v(std::move(v)) {}
+  Variant(std::string_view v) : _v(std::string(v)) {}
+  Variant(Vector2 v) : _v(v) {}
+  Variant(Color v) : _v(v) {}
+  Variant(Array v) : _v(std::move(v)) {}
+  Variant(Dictionary v) : _v(std::move(v)) {}
+
+  Type type() const { return static_cast<Type>(_v.index()); }
+  bool is_nil() const { return type() == Type::NIL; }
+  bool is_bool() const { return type() == Type::BOOL; }
+  bool is_int() const { return type() == Type::INT; }
+  bool is_real() const { return type() == Type::REAL; }
+  bool is_number() const { return is_int() || is_real(); }
+  bool is_string() const { return type() == Type::STRING; }
+  bool is_vector2() const { return type() == Type::VECTOR2; }
+  bool is_color() const { return type() == Type::COLOR; }
+  bool is_array() const { return type() == Type::ARRAY; }
+  bool is_dictionary() const { return type() == Type::DICTIONARY; }
+
+  // Unchecked accessors: call only after the matching is_...() test.
+  bool as_bool() const { return std::get<bool>(_v); }
+  std::int64_t as_int() const { return std::get<std::int64_t>(_v); }
+  double as_real() const { return std::get<double>(_v); }
+  const std::string& as_string() const { return std::get<std::string>(_v); }
+  Vector2 as_vector2() const { return std::get<Vector2>(_v); }
+  Color as_color() const { return std::get<Color>(_v); }
+  const Array& as_array() const { return std::get<Array>(_v); }
+  Array& as_array() { return std::get<Array>(_v); }
+  const Dictionary& as_dictionary() const { return std::get<Dictionary>(_v); }
+  Dictionary& as_dictionary() { return std::get<Dictionary>(_v); }
+
+  // Checked conversions with a default: a value of another type counts as missing.
+  // to_real accepts integers too (a whole number is a valid real); to_int does not accept reals.
+  bool to_bool(bool fallback = false) const { return is_bool() ? as_bool() : fallback; }
+  std::int64_t to_int(std::int64_t fallback = 0) const { return is_int() ? as_int() : fallback; }
+  double to_real(double fallback = 0.0) const;
+  std::string to_string(std::string fallback = {}) const;
+
+  bool operator==(const Variant& other) const { return _v == other._v; }
+
+  static const Variant& nil();
+
+ private:
+  std::variant<std::monostate, bool, std::int64_t, double, std::string, Vector2, Color, Array,
+               Dictionary>
+      _v;
+};
+
+const char* type_name(Variant::Type type);
+
+// A readable rendering for logs and test failures (not a wire format).
+std::string to_debug_string(const Variant& v);
+
+}  // namespace kasdor

@@ -1,0 +1,95 @@
+#include "platform/message_pack_codec.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace kasdor {
+namespace {
+
+Variant round_trip(const Variant& v) {
+  std::optional<Variant> back = MessagePackCodec::decode(MessagePackCodec::encode(v));
+  EXPECT_TRUE(back.has_value());
+  return back.value_or(Variant());
+}
+
+TEST(MessagePackCodec, KeepsEveryTypeApart) {
+  Dictionary d;
+  d.set("int", 42);
+  d.set("real", 42.0);
+  d.set("neg", -7);
+  d.set("big", static_cast<long long>(INT64_MAX));
+  d.set("small", static_cast<long long>(INT64_MIN));
+  d.set("text", "olá");
+  d.set("yes", true);
+  d.set("none", nullptr);
+  d.set("pos", Vector2{12.5f, -34.0f});
+  d.set("colour", Color{0.25f, 0.5f, 0.75f, 1.0f});
+  d.set("list", Array{1, 2.5, "x", Array{}, Dictionary{}});
+  Variant back = round_trip(d);
+  ASSERT_TRUE(back.is_dictionary());
+  const Dictionary& r = back.as_dictionary();
+  EXPECT_TRUE(r.get("int").is_int());
+  EXPECT_TRUE(r.get("real").is_real());
+  EXPECT_EQ(r.get("real").as_real(), 42.0);
+  EXPECT_EQ(r.get("big").as_int(), INT64_MAX);
+  EXPECT_EQ(r.get("small").as_int(), INT64_MIN);
+  EXPECT_TRUE(r.get("pos").is_vector2());
+  EXPECT_TRUE(r.get("colour").is_color());
+  EXPECT_EQ(back, Variant(d));
+  EXPECT_EQ(r.keys(), d.keys());
+}
+
+TEST(MessagePackCodec, KeepsKeyOrder) {
+  Dictionary d;
+  for (const char* k : {"zeta", "alpha", "mid", "beta"}) d.set(k, 1);
+  EXPECT_EQ(round_trip(d).as_dictionary().keys(),
+            (std::vector<std::string>{"zeta", "alpha", "mid", "beta"}));
+}
+
+TEST(MessagePackCodec, RealsKeepFullPrecisionAndNonFiniteValues) {
+  for (double x : {0.1, 1e300, -0.0, static_cast<double>(INFINITY)}) {
+    Variant back = round_trip(x);
+    ASSERT_TRUE(back.is_real());
+    EXPECT_EQ(back.as_real(), x);
+  }
+  EXPECT_TRUE(std::isnan(round_trip(NAN).as_real()));
+}
+
+struct BadInput {
+  const char* what;
+  std::string bytes;
+};
+
+std::string nested_arrays(std::size_t depth) { return std::string(depth, '\x91') + '\xc0'; }
+
+TEST(MessagePackCodec, RefusesHostileOrBrokenBytes) {
+  std::string valid = MessagePackCodec::encode(Dictionary{{"a", Array{1, 2, 3}}});
+  const BadInput cases[] = {
+      {"nothing", ""},
+      {"truncated", valid.substr(0, valid.size() - 1)},
+      {"trailing bytes", valid + '\xc0'},
+      {"deep nesting", nested_arrays(100000)},
+      {"array claiming 2^32-1 elements", std::string("\xdd\xff\xff\xff\xff", 5)},
+      {"map claiming 2^32-1 entries", std::string("\xdf\xff\xff\xff\xff", 5)},
+      {"unknown ext type", std::string("\xd7\x05\0\0\0\0\0\0\0\0", 10)},
+      {"vector ext of the wrong size", std::string("\xd6\x01\0\0\0\0", 6)},
+      {"integer beyond int64", std::string("\xcf\xff\xff\xff\xff\xff\xff\xff\xff", 9)},
+      {"binary blob", std::string("\xc4\x01x", 3)},
+      {"integer map key", std::string("\x81\x01\x02", 3)},
+      {"reserved byte", std::string("\xc1", 1)},
+  };
+  for (const BadInput& c : cases) {
+    EXPECT_FALSE(MessagePackCodec::decode(c.bytes).has_value()) << c.what;
+  }
+}
+
+TEST(MessagePackCodec, AcceptsNestingUpToTheDepthLimit) {
+  MessagePackCodec::Limits limits;
+  EXPECT_TRUE(MessagePackCodec::decode(nested_arrays(limits.max_depth), limits).has_value());
+  EXPECT_FALSE(MessagePackCodec::decode(nested_arrays(limits.max_depth + 1), limits).has_value());
+}
+
+}  // namespace
+}  // namespace kasdor
