@@ -14,15 +14,18 @@ namespace {
 
 // The type of a stored entry; nothing for a value that is no condition entry.
 std::optional<ConditionType> type_of(const Variant& v) {
-  if (!v.is_dictionary()) return std::nullopt;
+  if (!v.is_dictionary())
+    return std::nullopt;
   const Variant* t = v.as_dictionary().find("type");
-  if (!t || !t->is_int() || t->as_int() < 0 || t->as_int() > 7) return std::nullopt;
+  if (!t || !t->is_int() || t->as_int() < 0 || t->as_int() > 7)
+    return std::nullopt;
   return static_cast<ConditionType>(t->as_int());
 }
 
 std::size_t count_of(const Entity& entity, ConditionType type) {
-  return static_cast<std::size_t>(std::count_if(entity.states.begin(), entity.states.end(),
-                                                [&](const Variant& v) { return type_of(v) == type; }));
+  return static_cast<std::size_t>(
+      std::count_if(entity.states.begin(), entity.states.end(),
+                    [&](const Variant& v) { return type_of(v) == type; }));
 }
 
 // Stored reals that are not finite count as 0, so a damaged record expires at the next
@@ -31,7 +34,7 @@ double finite(const Dictionary& d, std::string_view key) {
   return readers::opt_finite_real(d, key).value_or(0.0);
 }
 
-}  // namespace
+} // namespace
 
 bool ConditionSystem::is_damage_over_time(ConditionType type) {
   return std::find(DAMAGE_OVER_TIME_TYPES.begin(), DAMAGE_OVER_TIME_TYPES.end(), type) !=
@@ -42,7 +45,8 @@ void ConditionSystem::apply_condition(Entity& entity, ConditionType type, double
                                       double tick_interval, double magnitude,
                                       std::int64_t max_stacks) {
   for (Variant& v : entity.states) {
-    if (type_of(v) != type) continue;
+    if (type_of(v) != type)
+      continue;
     Dictionary& e = v.as_dictionary();
     e.set("duration_remaining", duration);
     e.set("tick_interval", tick_interval);
@@ -64,7 +68,8 @@ void ConditionSystem::apply_condition(Entity& entity, ConditionType type, double
 bool ConditionSystem::remove_condition(Entity& entity, ConditionType type) {
   auto it = std::find_if(entity.states.begin(), entity.states.end(),
                          [&](const Variant& v) { return type_of(v) == type; });
-  if (it == entity.states.end()) return false;
+  if (it == entity.states.end())
+    return false;
   entity.states.erase(it);
   return true;
 }
@@ -78,7 +83,8 @@ std::vector<ConditionEvent> ConditionSystem::tick(Entity& entity, double delta) 
   std::vector<bool> expired(entity.states.size(), false);
   for (std::size_t i = 0; i < entity.states.size(); ++i) {
     const std::optional<ConditionType> type = type_of(entity.states[i]);
-    if (!type) continue;
+    if (!type)
+      continue;
     Dictionary& e = entity.states[i].as_dictionary();
     const double remaining = finite(e, "duration_remaining") - delta;
     e.set("duration_remaining", remaining);
@@ -98,7 +104,8 @@ std::vector<ConditionEvent> ConditionSystem::tick(Entity& entity, double delta) 
       }
       e.set("time_until_tick", until);
     }
-    if (remaining <= 0.0) expired[i] = true;
+    if (remaining <= 0.0)
+      expired[i] = true;
   }
   Array kept;
   kept.reserve(entity.states.size());
@@ -133,4 +140,4 @@ double ConditionSystem::get_damage_taken_multiplier(const Entity& entity) {
   return has_condition(entity, ConditionType::CURSE) ? CURSE_DAMAGE_TAKEN_MULTIPLIER : 1.0;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

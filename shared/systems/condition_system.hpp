@@ -32,7 +32,7 @@ struct ConditionEvent {
 // Timed conditions kept as ConditionEntry dictionaries in Entity::states
 // {type, duration_remaining, tick_interval, time_until_tick, magnitude, stacks}.
 class ConditionSystem {
- public:
+public:
   static constexpr double HASTE_SPEED_MULTIPLIER = 1.5;
   static constexpr double CURSE_DAMAGE_TAKEN_MULTIPLIER = 1.25;
   static constexpr std::array<ConditionType, 4> DAMAGE_OVER_TIME_TYPES = {
@@ -54,4 +54,4 @@ class ConditionSystem {
   static double get_damage_taken_multiplier(const Entity& entity);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

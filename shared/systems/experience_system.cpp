@@ -8,6 +8,13 @@
 
 namespace kasdor {
 
+Dictionary XpLossResult::to_dict() const {
+  return {{"xp_lost", xp_lost},
+          {"de_leveled", de_leveled},
+          {"old_level", old_level},
+          {"new_level", new_level}};
+}
+
 std::int64_t ExperienceSystem::gain_xp(Entity& entity, std::int64_t amount) {
   entity.xp += static_cast<double>(amount);
   std::int64_t gained = 0;
@@ -28,7 +35,8 @@ XpLossResult ExperienceSystem::lose_xp(Entity& entity, std::int64_t amount) {
     apply_level_down(entity);
     result.de_leveled = true;
   }
-  if (entity.xp < 0.0) entity.xp = 0.0;
+  if (entity.xp < 0.0)
+    entity.xp = 0.0;
   result.new_level = entity.level;
   return result;
 }
@@ -49,4 +57,4 @@ std::int64_t ExperienceSystem::death_loss(const Entity& entity) {
   return whole_numbers::truncate(entity.max_xp * DEATH_XP_LOSS_PERCENT);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

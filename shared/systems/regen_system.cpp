@@ -17,7 +17,8 @@ bool restore(double& value, double max, double& accum, double interval, double a
              double delta) {
   accum += delta;
   // A table row always has a positive interval; guard the loop all the same.
-  if (!(interval > 0.0)) return false;
+  if (!(interval > 0.0))
+    return false;
   bool rose = false;
   while (accum >= interval) {
     accum -= interval;
@@ -29,12 +30,14 @@ bool restore(double& value, double max, double& accum, double interval, double a
   return rose;
 }
 
-}  // namespace
+} // namespace
 
 bool RegenSystem::tick(PlayerEntity& player, Dictionary& accum, double delta) {
-  if (player.is_dead() || !std::isfinite(delta)) return false;
+  if (player.is_dead() || !std::isfinite(delta))
+    return false;
   const VocationEntry* row = VocationData::find(player.vocation);
-  if (!row) return false;
+  if (!row)
+    return false;
   const VocationRegen& r = row->regen;
   double hp_accum = readers::opt_finite_real(accum, "hp").value_or(0.0);
   double mana_accum = readers::opt_finite_real(accum, "mana").value_or(0.0);
@@ -47,4 +50,4 @@ bool RegenSystem::tick(PlayerEntity& player, Dictionary& accum, double delta) {
   return hp || mana;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

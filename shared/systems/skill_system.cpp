@@ -23,13 +23,20 @@ Dictionary entry(std::int64_t level, double exp) {
 }
 
 std::string_view current_name(std::string_view stored) {
-  if (stored == "melee") return "sword";
-  if (stored == "punch") return "fist";
-  if (stored == "defense") return "shielding";
+  if (stored == "melee")
+    return "sword";
+  if (stored == "punch")
+    return "fist";
+  if (stored == "defense")
+    return "shielding";
   return stored;
 }
 
-}  // namespace
+} // namespace
+
+Dictionary SkillGain::to_dict() const {
+  return {{"leveled_up", leveled_up}, {"new_level", new_level}, {"levels_gained", levels_gained}};
+}
 
 bool SkillSystem::is_skill(std::string_view name) {
   return std::find(SKILLS.begin(), SKILLS.end(), name) != SKILLS.end();
@@ -41,24 +48,25 @@ Dictionary SkillSystem::default_skill(std::string_view name) {
 
 Dictionary SkillSystem::default_skills() {
   Dictionary set;
-  for (std::string_view name : SKILLS) set.set(name, default_skill(name));
+  for (std::string_view name : SKILLS)
+    set.set(name, default_skill(name));
   return set;
 }
 
 std::string_view SkillSystem::weapon_skill_for_attack(const Dictionary& equipment) {
   switch (WeaponData::get_weapon_type(equipment.get("weapon"))) {
-    case WeaponData::WeaponType::SWORD:
-      return "sword";
-    case WeaponData::WeaponType::AXE:
-      return "axe";
-    case WeaponData::WeaponType::CLUB:
-      return "club";
-    case WeaponData::WeaponType::DISTANCE:
-      return "distance";
-    case WeaponData::WeaponType::WAND:
-      return "magic";
-    case WeaponData::WeaponType::NONE:
-      break;
+  case WeaponData::WeaponType::SWORD:
+    return "sword";
+  case WeaponData::WeaponType::AXE:
+    return "axe";
+  case WeaponData::WeaponType::CLUB:
+    return "club";
+  case WeaponData::WeaponType::DISTANCE:
+    return "distance";
+  case WeaponData::WeaponType::WAND:
+    return "magic";
+  case WeaponData::WeaponType::NONE:
+    break;
   }
   return "fist";
 }
@@ -75,7 +83,8 @@ double SkillSystem::vocation_multiplier(std::int64_t vocation, std::string_view 
 SkillGain SkillSystem::add_skill_exp(Entity& entity, std::string_view skill_name, double amount,
                                      double multiplier) {
   Variant* slot = entity.skills.find(skill_name);
-  if (!slot || !slot->is_dictionary()) return {};
+  if (!slot || !slot->is_dictionary())
+    return {};
   Dictionary& skill = slot->as_dictionary();
   std::int64_t level = readers::read_int(skill, "level");
   double exp = readers::read_real(skill, "exp") + amount * multiplier;
@@ -101,12 +110,14 @@ std::int64_t SkillSystem::skill_level(const Entity& entity, std::string_view ski
 
 Dictionary SkillSystem::normalize_stored_skills(const Variant& stored) {
   Dictionary skills = default_skills();
-  if (!stored.is_dictionary()) return skills;
+  if (!stored.is_dictionary())
+    return skills;
   const Dictionary& in = stored.as_dictionary();
   for (std::size_t i = 0; i < in.size(); ++i) {
     const std::string& key = in.key_at(i);
     const std::string_view name = current_name(key);
-    if (!is_skill(name)) continue;
+    if (!is_skill(name))
+      continue;
     const Variant& value = in.value_at(i);
     const Dictionary empty;
     const Dictionary& old = value.is_dictionary() ? value.as_dictionary() : empty;
@@ -128,4 +139,4 @@ Dictionary SkillSystem::normalize_stored_skills(const Variant& stored) {
   return skills;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -15,12 +15,14 @@ struct SkillGain {
   std::int64_t new_level = 0;
   std::int64_t levels_gained = 0;
   bool operator==(const SkillGain&) const = default;
+  // {leveled_up, new_level, levels_gained}.
+  Dictionary to_dict() const;
 };
 
 class SkillSystem {
- public:
-  static constexpr std::array<std::string_view, 7> SKILLS = {"fist",     "club",      "sword", "axe",
-                                                             "distance", "shielding", "magic"};
+public:
+  static constexpr std::array<std::string_view, 7> SKILLS = {
+      "fist", "club", "sword", "axe", "distance", "shielding", "magic"};
   static constexpr double EXP_PER_HIT = 5.0;
   static constexpr double EXP_PER_BLOCK = 5.0;
 
@@ -48,4 +50,4 @@ class SkillSystem {
   static Dictionary normalize_stored_skills(const Variant& stored);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -8,7 +8,7 @@ struct PlayerEntity;
 
 // Fighting spends stamina (the bonus pool first), rest refills the normal pool.
 class StaminaSystem {
- public:
+public:
   static constexpr double MAX_STAMINA_MINUTES = 42.0 * 60.0;
   static constexpr double CONSUME_RATE_PER_MIN = 1.0;
   static constexpr double RECOVERY_RATE_PER_MIN = 0.45;
@@ -26,4 +26,4 @@ class StaminaSystem {
                         bool& last_pushed_bonus_active);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -17,7 +17,7 @@ namespace {
 
 // Every roll of the process-wide generator lands on the low or the high end of its range.
 class ForcedRolls {
- public:
+public:
   explicit ForcedRolls(ScriptedRngSource::WhenEmpty end) {
     Rng::install(std::make_unique<ScriptedRngSource>(end));
   }
@@ -56,7 +56,8 @@ TEST(CombatFormulas, ExamplesGiveTheirValues) {
       {"monster 2 raw, defense 5, floor 1", DamageFormula::mitigate_monster(2, 5), 1},
       {"player 20 raw, defense 5, armour 3", DamageFormula::mitigate_player(20, 5, 3), 12},
       {"player 5 raw absorbed", DamageFormula::mitigate_player(5, 5, 3), 0},
-      {"player with extreme armour", DamageFormula::mitigate_player(5, 5, std::numeric_limits<std::int64_t>::min()),
+      {"player with extreme armour",
+       DamageFormula::mitigate_player(5, 5, std::numeric_limits<std::int64_t>::min()),
        std::numeric_limits<std::int64_t>::max()},
       {"spell 40 at magic 10", DamageFormula::spell_damage(40, 10), 60},
       {"spell 60 at magic 10", DamageFormula::spell_damage(60, 10), 90},
@@ -65,7 +66,8 @@ TEST(CombatFormulas, ExamplesGiveTheirValues) {
        DamageFormula::skill_based_spell_damage(30, 10, 1), 45},
       {"skill spell 30 at skill 0, level 0", DamageFormula::skill_based_spell_damage(30, 0, 0), 30},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(c.got, c.want) << c.what;
 }
 
 TEST(CombatFormulas, RollsForcedToBothEnds) {
@@ -75,26 +77,36 @@ TEST(CombatFormulas, RollsForcedToBothEnds) {
     Bounds want;
   };
   const Case cases[] = {
-      {"heal 1.5..3.0 at level 1, magic 0", [] { return HealFormula::roll(1, 0, 1.5, 3.0, 0, 0); },
+      {"heal 1.5..3.0 at level 1, magic 0",
+       [] { return HealFormula::roll(1, 0, 1.5, 3.0, 0, 0); },
        {0, 0}},
-      {"heal 1.5..3.0 at level 10, magic 5", [] { return HealFormula::roll(10, 5, 1.5, 3.0, 0, 0); },
+      {"heal 1.5..3.0 at level 10, magic 5",
+       [] { return HealFormula::roll(10, 5, 1.5, 3.0, 0, 0); },
        {9, 17}},
-      {"heal 3.5..6.5 + 20..35 at level 20", [] { return HealFormula::roll(20, 0, 3.5, 6.5, 20, 35); },
+      {"heal 3.5..6.5 + 20..35 at level 20",
+       [] { return HealFormula::roll(20, 0, 3.5, 6.5, 20, 35); },
        {24, 39}},
       {"heal 6.3..14.4 + 45..90 at level 30, magic 20",
-       [] { return HealFormula::roll(30, 20, 6.3, 14.4, 45, 90); }, {177, 384}},
-      {"heal with high below low rolls low", [] { return HealFormula::roll(10, 5, 3.0, 1.5, 10, 0); },
+       [] { return HealFormula::roll(30, 20, 6.3, 14.4, 45, 90); },
+       {177, 384}},
+      {"heal with high below low rolls low",
+       [] { return HealFormula::roll(10, 5, 3.0, 1.5, 10, 0); },
        {27, 27}},
       // The low end of the hit test is a hit; the high end (100) misses below 100.
       {"player attack, hit chance 100, min 5, attack 100",
-       [] { return CombatSystem::roll_player_attack(100, 5, 100, 10, 1); }, {5, 86}},
+       [] { return CombatSystem::roll_player_attack(100, 5, 100, 10, 1); },
+       {5, 86}},
       {"player attack, hit chance 0 never lands",
-       [] { return CombatSystem::roll_player_attack(0, 5, 100, 10, 1); }, {0, 0}},
+       [] { return CombatSystem::roll_player_attack(0, 5, 100, 10, 1); },
+       {0, 0}},
       {"player attack, hit chance 75 misses at 100",
-       [] { return CombatSystem::roll_player_attack(75, 0, 10, 10, 1); }, {0, 0}},
+       [] { return CombatSystem::roll_player_attack(75, 0, 10, 10, 1); },
+       {0, 0}},
       {"monster attack, hit chance 100, 1..12",
-       [] { return CombatSystem::roll_monster_attack(100, 1, 12); }, {1, 12}},
-      {"monster attack, hit chance 0", [] { return CombatSystem::roll_monster_attack(0, 1, 12); },
+       [] { return CombatSystem::roll_monster_attack(100, 1, 12); },
+       {1, 12}},
+      {"monster attack, hit chance 0",
+       [] { return CombatSystem::roll_monster_attack(0, 1, 12); },
        {0, 0}},
   };
   for (const Case& c : cases) {
@@ -106,9 +118,9 @@ TEST(CombatFormulas, RollsForcedToBothEnds) {
 
 TEST(CombatFormulas, PlayerAttackHitTestUsesItsOwnRoll) {
   auto scripted = std::make_unique<ScriptedRngSource>(ScriptedRngSource::WhenEmpty::HIGH);
-  scripted->push_int(75);  // exactly the hit chance: a hit
-  scripted->push_int(4);   // the damage
-  scripted->push_int(76);  // one above: a miss, no damage roll
+  scripted->push_int(75); // exactly the hit chance: a hit
+  scripted->push_int(4);  // the damage
+  scripted->push_int(76); // one above: a miss, no damage roll
   ScriptedRngSource* source = scripted.get();
   Rng::install(std::move(scripted));
   EXPECT_EQ(CombatSystem::roll_player_attack(75, 0, 10, 10, 1), 4);
@@ -137,9 +149,10 @@ TEST(ProgressionFormulas, CurvesAndCapacity) {
   struct Case {
     std::int64_t level, max_xp;
   };
-  const Case cases[] = {{1, 100},    {2, 282},    {3, 519},    {4, 800},   {5, 1118},   {10, 3162},
-                        {20, 8944},  {25, 12500}, {50, 35355}, {90, 85381}, {100, 100000}};
-  for (const Case& c : cases) EXPECT_EQ(ExperienceFormula::max_xp_for_level(c.level), c.max_xp) << c.level;
+  const Case cases[] = {{1, 100},   {2, 282},    {3, 519},    {4, 800},    {5, 1118},    {10, 3162},
+                        {20, 8944}, {25, 12500}, {50, 35355}, {90, 85381}, {100, 100000}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ExperienceFormula::max_xp_for_level(c.level), c.max_xp) << c.level;
   EXPECT_EQ(ExperienceFormula::max_xp_for_level(0), 0);
   EXPECT_EQ(ExperienceFormula::max_xp_for_level(-4), 0) << "a damaged level gives no NaN";
 
@@ -148,5 +161,5 @@ TEST(ProgressionFormulas, CurvesAndCapacity) {
   EXPECT_FALSE(CapacityFormula::has_space(20, 20));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -46,5 +46,5 @@ TEST(DamageSystem, MitigatedDamageComesOffHitPoints) {
   EXPECT_TRUE(p.is_dead());
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

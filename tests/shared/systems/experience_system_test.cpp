@@ -71,6 +71,9 @@ TEST(ExperienceSystem, LossFloorsAtLevelOneAndZero) {
     EXPECT_EQ(e.max_xp, c.max_xp_after) << c.what;
     EXPECT_EQ(e.level, c.result.new_level) << c.what;
   }
+  EXPECT_EQ(
+      (XpLossResult{1000, true, 3, 1}).to_dict(),
+      (Dictionary{{"xp_lost", 1000}, {"de_leveled", true}, {"old_level", 3}, {"new_level", 1}}));
   EXPECT_EQ(ExperienceSystem::death_loss(at(1, 0, 100)), 10);
   EXPECT_EQ(ExperienceSystem::death_loss(at(10, 0, 3162)), 316);
 }
@@ -83,5 +86,5 @@ TEST(ExperienceSystem, DamagedStoredValuesEndTheLoops) {
   EXPECT_EQ(zero_max.max_xp, 282);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

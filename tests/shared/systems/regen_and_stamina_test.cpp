@@ -14,13 +14,14 @@ constexpr std::int64_t LONG_AGO = -999999999;
 // Drives the regeneration the way the world tick does: 0.1 s steps.
 bool run_steps(PlayerEntity& p, Dictionary& accum, int steps) {
   bool rose = false;
-  for (int i = 0; i < steps; ++i) rose = RegenSystem::tick(p, accum, 0.1) || rose;
+  for (int i = 0; i < steps; ++i)
+    rose = RegenSystem::tick(p, accum, 0.1) || rose;
   return rose;
 }
 
 TEST(RegenSystem, RestoresOncePerIntervalOfTheRunningCycle) {
   PlayerEntity p;
-  StatCalculator::recalculate(p);  // a level-1 knight: 100 hp, 30 mana
+  StatCalculator::recalculate(p); // a level-1 knight: 100 hp, 30 mana
   p.hp = 50;
   p.mana = 10;
   Dictionary accum{{"hp", 0.0}, {"mana", 0.0}};
@@ -82,7 +83,8 @@ TEST(StaminaSystem, FightingSpendsBonusFirstAndRestRefills) {
       {"stamina floors at 0", 0.1, 0.0, 1000, 1000, 1000, 60.0, true, 0.0, 0.0},
       {"both pools empty", 0.0, 0.0, 1000, 1000, 1000, 60.0, false, 0.0, 0.0},
       {"hit exactly 5000 ms ago still spends", 100.0, 0.0, 1000, 1000, 6000, 60.0, true, 99.0, 0.0},
-      {"combat activity blocks recovery", 100.0, 0.0, LONG_AGO, 1000, 1000, 60.0, false, 100.0, 0.0},
+      {"combat activity blocks recovery", 100.0, 0.0, LONG_AGO, 1000, 1000, 60.0, false, 100.0,
+       0.0},
       {"activity exactly 5000 ms ago still blocks", 100.0, 0.0, LONG_AGO, 1000, 6000, 60.0, false,
        100.0, 0.0},
       {"full stamina stays", 2520.0, 0.0, LONG_AGO, LONG_AGO, 1000, 60.0, false, 2520.0, 0.0},
@@ -106,7 +108,7 @@ TEST(StaminaSystem, FightingSpendsBonusFirstAndRestRefills) {
 }
 
 TEST(StaminaSystem, UpdateGoesOutPerWholeMinuteAndWhenTheBonusRunsOut) {
-  PlayerEntity p;  // 2520 + 180 minutes
+  PlayerEntity p; // 2520 + 180 minutes
   std::int64_t last_minutes = -1;
   bool last_bonus = false;
   std::int64_t now = 0;
@@ -124,7 +126,8 @@ TEST(StaminaSystem, UpdateGoesOutPerWholeMinuteAndWhenTheBonusRunsOut) {
     }
     if (StaminaSystem::take_push(p, last_minutes, last_bonus)) {
       ++pushes;
-      if (was_active && !StaminaSystem::is_bonus_active(p)) bonus_ran_out_pushed = true;
+      if (was_active && !StaminaSystem::is_bonus_active(p))
+        bonus_ran_out_pushed = true;
     }
   }
   EXPECT_FALSE(StaminaSystem::is_bonus_active(p));
@@ -149,5 +152,5 @@ TEST(StaminaSystem, BonusRunningOutIsPushedEvenWithinTheSameMinute) {
   EXPECT_FALSE(StaminaSystem::take_push(p, last_minutes, last_bonus)) << "nothing new to send";
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

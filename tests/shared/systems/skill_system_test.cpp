@@ -21,8 +21,8 @@ TEST(SkillSystem, NewCharacterHasTheSevenStartingSkills) {
     ASSERT_EQ(skills.key_at(i), SkillSystem::SKILLS[i]);
     const bool magic = SkillSystem::SKILLS[i] == "magic";
     EXPECT_EQ(skills.value_at(i),
-              Variant(Dictionary{{"level", magic ? 0 : 10}, {"exp", 0.0},
-                                 {"exp_to_next", magic ? 19.0 : 50.0}}))
+              Variant(Dictionary{
+                  {"level", magic ? 0 : 10}, {"exp", 0.0}, {"exp_to_next", magic ? 19.0 : 50.0}}))
         << skills.key_at(i);
   }
 }
@@ -39,10 +39,22 @@ TEST(SkillSystem, SkillExperienceCarriesOverLevels) {
       {"45 stays below 50", "fist", 0, 45, 1.0, {false, 10, 0}, 45, 50},
       {"45 + 10 crosses one level", "fist", 45, 10, 1.0, {true, 11, 1}, 5, 55},
       {"106 crosses two levels", "fist", 0, 106, 1.0, {true, 12, 2}, 1, 61},
-      {"knight sword multiplier", "sword", 0, 10,
-       SkillSystem::vocation_multiplier(VocationData::KNIGHT, "sword"), {false, 10, 0}, 10, 50},
-      {"sorcerer sword multiplier", "sword", 0, 10,
-       SkillSystem::vocation_multiplier(VocationData::SORCERER, "sword"), {false, 10, 0}, 1, 50},
+      {"knight sword multiplier",
+       "sword",
+       0,
+       10,
+       SkillSystem::vocation_multiplier(VocationData::KNIGHT, "sword"),
+       {false, 10, 0},
+       10,
+       50},
+      {"sorcerer sword multiplier",
+       "sword",
+       0,
+       10,
+       SkillSystem::vocation_multiplier(VocationData::SORCERER, "sword"),
+       {false, 10, 0},
+       1,
+       50},
       {"magic from level 0", "magic", 0, 19, 1.0, {true, 1, 1}, 0, 21},
   };
   for (const Case& c : cases) {
@@ -63,7 +75,7 @@ TEST(SkillSystem, UnknownSkillChangesNothing) {
   EXPECT_EQ(p.skills, before);
 
   p.skills.set("fist", Dictionary{{"level", -400}, {"exp", 5.0}});
-  SkillSystem::add_skill_exp(p, "fist", 1.0);  // a damaged level ends instead of looping
+  SkillSystem::add_skill_exp(p, "fist", 1.0); // a damaged level ends instead of looping
   EXPECT_LE(SkillSystem::skill_level(p, "fist"), 0);
 }
 
@@ -74,10 +86,14 @@ TEST(SkillSystem, MultipliersFollowTheVocationTable) {
     double multiplier;
   };
   const Case cases[] = {
-      {VocationData::KNIGHT, "distance", 0.3}, {VocationData::KNIGHT, "magic", 0.1},
-      {VocationData::PALADIN, "distance", 1.0}, {VocationData::PALADIN, "shielding", 0.7},
-      {VocationData::DRUID, "magic", 1.0},     {VocationData::SORCERER, "shielding", 0.2},
-      {7, "sword", 1.0},                       {VocationData::KNIGHT, "cooking", 1.0},
+      {VocationData::KNIGHT, "distance", 0.3},
+      {VocationData::KNIGHT, "magic", 0.1},
+      {VocationData::PALADIN, "distance", 1.0},
+      {VocationData::PALADIN, "shielding", 0.7},
+      {VocationData::DRUID, "magic", 1.0},
+      {VocationData::SORCERER, "shielding", 0.2},
+      {7, "sword", 1.0},
+      {VocationData::KNIGHT, "cooking", 1.0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SkillSystem::vocation_multiplier(c.vocation, c.skill), c.multiplier)
@@ -167,5 +183,5 @@ TEST(SkillSystem, StoredSkillEdgeCases) {
   }
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor
