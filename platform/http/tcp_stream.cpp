@@ -31,7 +31,7 @@ std::unique_ptr<TcpStream> TcpStream::connect_loopback(std::uint16_t port) {
 }
 
 std::size_t TcpStream::read_available(std::string& out, std::size_t max_bytes) {
-  if (!_impl->open) return 0;
+  if (!is_open()) return 0;
   std::size_t total = 0;
   char chunk[4096];
   while (total < max_bytes) {
@@ -39,6 +39,10 @@ std::size_t TcpStream::read_available(std::string& out, std::size_t max_bytes) {
     const std::size_t want = std::min(sizeof chunk, max_bytes - total);
     const std::size_t n = _impl->socket.read_some(asio::buffer(chunk, want), ec);
     if (ec == asio::error::would_block || ec == asio::error::try_again) break;
+    if (ec == asio::error::eof) {
+      _impl->peer_closed = true;
+      break;
+    }
     if (ec || n == 0) {
       close();
       break;
@@ -49,10 +53,10 @@ std::size_t TcpStream::read_available(std::string& out, std::size_t max_bytes) {
   return total;
 }
 
-bool TcpStream::is_open() const { return _impl->open; }
+bool TcpStream::is_open() const { return _impl->socket.is_open() && !_impl->peer_closed; }
 
 bool TcpStream::write_all(std::string_view bytes) {
-  if (!_impl->open) return false;
+  if (!_impl->socket.is_open()) return false;
   boost::system::error_code ec;
   // Answers are small; a peer that does not read for a second is given up on.
   _impl->socket.non_blocking(false, ec);
@@ -65,8 +69,7 @@ bool TcpStream::write_all(std::string_view bytes) {
 }
 
 void TcpStream::close() {
-  if (!_impl->open) return;
-  _impl->open = false;
+  if (!_impl->socket.is_open()) return;
   boost::system::error_code ec;
   _impl->socket.shutdown(tcp::socket::shutdown_both, ec);
   _impl->socket.close(ec);

@@ -27,6 +27,7 @@ class TcpStream {
   // False once the other side has closed, an error happened, or close() was called.
   bool is_open() const;
   // Sends all bytes, waiting at most a short while for room; false when they could not go.
+  // Still possible after the other side has finished sending.
   bool write_all(std::string_view bytes);
   void close();
 

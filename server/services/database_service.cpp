@@ -197,8 +197,12 @@ bool apply_journal(const fs::path& journal, const Array& writes) {
     const Dictionary& w = entry.is_dictionary() ? entry.as_dictionary() : Dictionary();
     std::string table = readers::read_string(w, "table");
     std::string key = readers::read_string(w, "key");
-    if (!DatabaseService::is_safe_key(table) || !DatabaseService::is_safe_key(key)) continue;
-    if (!write_record(table, key, readers::read_dictionary(w, "record"))) return false;
+    const Variant& record = w.get("record");
+    if (!DatabaseService::is_safe_key(table) || !DatabaseService::is_safe_key(key) ||
+        !record.is_dictionary()) {
+      continue;
+    }
+    if (!write_record(table, key, record.as_dictionary())) return false;
     tables.insert(table);
   }
   for (const std::string& table : tables) sync_directory(DatabaseService::root() / table);

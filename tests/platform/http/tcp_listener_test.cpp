@@ -33,7 +33,6 @@ TEST(TcpListenerTest, CarriesBytesBothWaysAndSeesThePeerClose) {
   client->close();
   for (int i = 0; i < 1'000'000 && server->is_open(); ++i) server->read_available(received);
   EXPECT_FALSE(server->is_open());
-  EXPECT_FALSE(server->write_all("late"));
 }
 
 TEST(TcpListenerTest, ATakenPortIsReported) {
