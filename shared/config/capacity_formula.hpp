@@ -5,7 +5,7 @@
 namespace kasdor {
 
 class CapacityFormula {
- public:
+public:
   // Backpack slots of a character without a backpack bonus.
   static constexpr std::int64_t BASE_SLOTS = 20;
 
@@ -15,4 +15,4 @@ class CapacityFormula {
   }
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -9,14 +9,15 @@ namespace kasdor {
 
 namespace {
 double real(std::int64_t v) { return static_cast<double>(v); }
-}  // namespace
+} // namespace
 
 std::int64_t DamageFormula::player_max_hit(std::int64_t weapon_attack, std::int64_t skill_level,
                                            std::int64_t level) {
   const std::int64_t attack = weapon_attack > 0 ? weapon_attack : VocationData::BASE_ATTACK_UNARMED;
   // Left to right as written: the rounding of the last bit decides some results
   // (attack 20, skill 30, level 20 gives 56).
-  const double value = MELEE_SKILL_FACTOR * real(attack) * real(skill_level) + real(level) * LEVEL_FACTOR;
+  const double value =
+      MELEE_SKILL_FACTOR * real(attack) * real(skill_level) + real(level) * LEVEL_FACTOR;
   return whole_numbers::ceiling(value);
 }
 
@@ -43,4 +44,4 @@ std::int64_t DamageFormula::skill_based_spell_damage(std::int64_t base_roll,
                                  real(char_level) * SPELL_CHAR_LEVEL_FACTOR);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -6,7 +6,7 @@ namespace kasdor {
 
 // The pure damage formulas shared by client and server.
 class DamageFormula {
- public:
+public:
   static constexpr double MELEE_SKILL_FACTOR = 0.085;
   static constexpr double LEVEL_FACTOR = 0.2;
   static constexpr double SPELL_MAGIC_LEVEL_FACTOR = 0.05;
@@ -26,4 +26,4 @@ class DamageFormula {
                                                std::int64_t char_level);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -10,4 +10,4 @@ std::int64_t ExperienceFormula::max_xp_for_level(std::int64_t level) {
   return whole_numbers::truncate(100.0 * std::pow(static_cast<double>(level), 1.5));
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -5,9 +5,9 @@
 namespace kasdor {
 
 class ExperienceFormula {
- public:
+public:
   // Experience that fills a level: 100 * level^1.5, truncated.
   static std::int64_t max_xp_for_level(std::int64_t level);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

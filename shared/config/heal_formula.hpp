@@ -5,7 +5,7 @@
 namespace kasdor {
 
 class HealFormula {
- public:
+public:
   static constexpr double LEVEL_FACTOR = 0.2;
 
   // A heal amount rolled between the bounds that level and magic level give.
@@ -14,4 +14,4 @@ class HealFormula {
                            std::int64_t base_max);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

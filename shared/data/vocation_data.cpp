@@ -14,11 +14,12 @@ constexpr std::array<VocationEntry, 4> DATA = {{
     {"Sorcerer", 5, 30, 10, {2, 3.0, 6, 3.0}, {0.1, 0.1, 0.1, 0.1, 0.1, 0.2, 1.0}},
 }};
 
-}  // namespace
+} // namespace
 
 double VocationEntry::skill_multiplier(std::string_view skill_name) const {
   for (std::size_t i = 0; i < SkillSystem::SKILLS.size(); ++i) {
-    if (SkillSystem::SKILLS[i] == skill_name) return skill_multipliers[i];
+    if (SkillSystem::SKILLS[i] == skill_name)
+      return skill_multipliers[i];
   }
   return 1.0;
 }
@@ -36,4 +37,4 @@ std::string_view VocationData::display_name(std::int64_t vocation) {
   return entry ? entry->name : std::string_view{};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -15,7 +15,7 @@ struct VocationRegen {
 };
 
 struct VocationEntry {
-  std::string_view name;  // display name
+  std::string_view name; // display name
   std::int64_t hp_per_level = 0;
   std::int64_t mana_per_level = 0;
   std::int64_t cap_per_level = 0;
@@ -29,14 +29,14 @@ struct VocationEntry {
 
 // The fixed per-vocation table shared by client and server.
 class VocationData {
- public:
+public:
   enum Vocations : std::int64_t { KNIGHT = 0, PALADIN = 1, DRUID = 2, SORCERER = 3 };
 
   // A level-1 character before equipment.
   static constexpr std::int64_t BASE_HP = 100;
   static constexpr std::int64_t BASE_MANA = 30;
   static constexpr double BASE_CAP = 400.0;
-  static constexpr double BASE_SPEED = 32.0;  // one tile per second
+  static constexpr double BASE_SPEED = 32.0; // one tile per second
   static constexpr std::int64_t BASE_DEFENSE = 5;
   static constexpr std::int64_t BASE_ATTACK_UNARMED = 7;
 
@@ -48,4 +48,4 @@ class VocationData {
   static std::string_view display_name(std::int64_t vocation);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

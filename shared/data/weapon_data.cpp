@@ -11,8 +11,12 @@ namespace kasdor {
 namespace {
 
 Dictionary weapon(const char* name, const char* type, int attack, double attack_speed) {
-  return {{"name", name},     {"slot", "weapon"},           {"weapon_type", type},
-          {"attack", attack}, {"attack_speed", attack_speed}, {"quantity", 1}};
+  return {{"name", name},
+          {"slot", "weapon"},
+          {"weapon_type", type},
+          {"attack", attack},
+          {"attack_speed", attack_speed},
+          {"quantity", 1}};
 }
 Dictionary shield(const char* name, int defense) {
   return {{"name", name}, {"slot", "shield"}, {"defense", defense}, {"quantity", 1}};
@@ -28,7 +32,8 @@ Dictionary boots(const char* name, int armor, double speed_bonus) {
           {"quantity", 1}};
 }
 Dictionary backpack(const char* name, int capacity_bonus) {
-  return {{"name", name}, {"slot", "backpack"}, {"capacity_bonus", capacity_bonus}, {"quantity", 1}};
+  return {
+      {"name", name}, {"slot", "backpack"}, {"capacity_bonus", capacity_bonus}, {"quantity", 1}};
 }
 
 std::vector<Dictionary> build_catalog() {
@@ -61,16 +66,16 @@ std::vector<Dictionary> build_catalog() {
   };
 }
 
-}  // namespace
+} // namespace
 
 std::int64_t WeaponData::default_range_tiles(WeaponType type) {
   switch (type) {
-    case WeaponType::DISTANCE:
-      return 5;
-    case WeaponType::WAND:
-      return 3;
-    default:
-      return 1;
+  case WeaponType::DISTANCE:
+    return 5;
+  case WeaponType::WAND:
+    return 3;
+  default:
+    return 1;
   }
 }
 
@@ -80,14 +85,20 @@ const std::vector<Dictionary>& WeaponData::equipment_catalog() {
 }
 
 WeaponData::WeaponType WeaponData::get_weapon_type(const Variant& item) {
-  if (!item.is_dictionary()) return WeaponType::NONE;
+  if (!item.is_dictionary())
+    return WeaponType::NONE;
   const Dictionary& d = item.as_dictionary();
   const std::string type = readers::read_string(d, "weapon_type");
-  if (type == "sword" || type == "melee") return WeaponType::SWORD;
-  if (type == "axe") return WeaponType::AXE;
-  if (type == "club") return WeaponType::CLUB;
-  if (type == "distance") return WeaponType::DISTANCE;
-  if (type == "wand") return WeaponType::WAND;
+  if (type == "sword" || type == "melee")
+    return WeaponType::SWORD;
+  if (type == "axe")
+    return WeaponType::AXE;
+  if (type == "club")
+    return WeaponType::CLUB;
+  if (type == "distance")
+    return WeaponType::DISTANCE;
+  if (type == "wand")
+    return WeaponType::WAND;
   return readers::read_string(d, "slot") == "weapon" ? WeaponType::SWORD : WeaponType::NONE;
 }
 
@@ -102,17 +113,18 @@ std::int64_t WeaponData::get_range_tiles(const Variant& item) {
 }
 
 double WeaponData::get_attack_speed(const Variant& item) {
-  if (!item.is_dictionary()) return 1.0;
-  const double speed =
-      readers::opt_finite_real(item.as_dictionary(), "attack_speed").value_or(1.0);
+  if (!item.is_dictionary())
+    return 1.0;
+  const double speed = readers::opt_finite_real(item.as_dictionary(), "attack_speed").value_or(1.0);
   return std::clamp(speed, 0.5, 2.0);
 }
 
 Dictionary WeaponData::get_equipment_template(std::string_view item_name) {
   for (const Dictionary& row : equipment_catalog()) {
-    if (readers::read_string(row, "name") == item_name) return row;
+    if (readers::read_string(row, "name") == item_name)
+      return row;
   }
   return {};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -10,8 +10,15 @@ namespace kasdor {
 
 // The equipment catalogue and the weapon properties read from any item value.
 class WeaponData {
- public:
-  enum class WeaponType : std::int64_t { NONE = 0, SWORD = 1, AXE = 2, CLUB = 3, DISTANCE = 4, WAND = 5 };
+public:
+  enum class WeaponType : std::int64_t {
+    NONE = 0,
+    SWORD = 1,
+    AXE = 2,
+    CLUB = 3,
+    DISTANCE = 4,
+    WAND = 5
+  };
 
   static constexpr double TILE_SIZE = 32.0;
   static constexpr std::int64_t AMMO_SLOT_MAX_STACK = 500;
@@ -31,4 +38,4 @@ class WeaponData {
   static Dictionary get_equipment_template(std::string_view item_name);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -23,7 +23,7 @@ double finite_or_zero(const Dictionary& item, std::string_view key) {
   return readers::opt_finite_real(item, key).value_or(0.0);
 }
 
-}  // namespace
+} // namespace
 
 EquipmentBonuses EquipmentSystem::calculate_bonuses(const Dictionary& equipment) {
   EquipmentBonuses b;
@@ -38,7 +38,8 @@ EquipmentBonuses EquipmentSystem::calculate_bonuses(const Dictionary& equipment)
                                                                    "boots"};
   for (std::string_view slot : ARMOUR_SLOTS) {
     const Dictionary* item = worn_item(equipment, slot);
-    if (!item) continue;
+    if (!item)
+      continue;
     // A piece without its own armour value counts its defense instead.
     if (const Variant* armor = item->find("armor"); armor && armor->is_int()) {
       b.armor = whole_numbers::add(b.armor, armor->as_int());
@@ -55,4 +56,4 @@ EquipmentBonuses EquipmentSystem::calculate_bonuses(const Dictionary& equipment)
   return b;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

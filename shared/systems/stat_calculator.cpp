@@ -15,15 +15,17 @@ namespace {
 
 double clamp_into(double value, double max) {
   // A stored NaN would survive std::clamp; it is no amount of hit points or mana.
-  if (std::isnan(value)) return 0.0;
+  if (std::isnan(value))
+    return 0.0;
   return std::clamp(value, 0.0, std::max(max, 0.0));
 }
 
-}  // namespace
+} // namespace
 
 void StatCalculator::recalculate(PlayerEntity& player) {
   const VocationEntry* row = VocationData::find(player.vocation);
-  if (!row) row = VocationData::find(VocationData::KNIGHT);
+  if (!row)
+    row = VocationData::find(VocationData::KNIGHT);
   const double above_one = static_cast<double>(player.level) - 1.0;
   const EquipmentBonuses bonus = EquipmentSystem::calculate_bonuses(player.equipment);
 
@@ -42,4 +44,4 @@ void StatCalculator::recalculate(PlayerEntity& player) {
   player.mana = clamp_into(player.mana, player.max_mana);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

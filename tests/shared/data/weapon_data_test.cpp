@@ -65,8 +65,11 @@ TEST(WeaponData, TemplatesAreExactNameCopies) {
   EXPECT_EQ(arrow.get("quantity"), Variant(500));
 
   Dictionary boots = WeaponData::get_equipment_template("Leather Boots");
-  EXPECT_EQ(boots, (Dictionary{{"name", "Leather Boots"}, {"slot", "boots"}, {"armor", 1},
-                               {"speed_bonus", 4.0}, {"quantity", 1}}))
+  EXPECT_EQ(boots, (Dictionary{{"name", "Leather Boots"},
+                               {"slot", "boots"},
+                               {"armor", 1},
+                               {"speed_bonus", 4.0},
+                               {"quantity", 1}}))
       << "only the columns the row fills";
   boots.set("armor", 99);
   EXPECT_EQ(WeaponData::get_equipment_template("Leather Boots").get("armor"), Variant(1))
@@ -78,7 +81,7 @@ TEST(WeaponData, CatalogueHoldsTwentyFiveUniquelyNamedSlottedRows) {
   ASSERT_EQ(catalog.size(), 25u);
   EXPECT_EQ(catalog.front().get("name"), Variant("Spike Sword"));
   EXPECT_EQ(catalog.back().get("name"), Variant("Arrow"));
-  const std::set<std::string> slots{"weapon", "shield", "helmet", "armor",
+  const std::set<std::string> slots{"weapon", "shield", "helmet",   "armor",
                                     "legs",   "boots",  "backpack", "ammo"};
   std::set<std::string> names;
   for (const Dictionary& row : catalog) {
@@ -93,5 +96,5 @@ TEST(WeaponData, CatalogueHoldsTwentyFiveUniquelyNamedSlottedRows) {
   EXPECT_EQ(names.size(), catalog.size());
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -10,8 +10,10 @@ TEST(EquipmentSystem, BonusesSumTheWornPieces) {
       {"helmet", Dictionary{{"name", "Cap"}, {"slot", "helmet"}, {"armor", 2}}},
       {"armor", Dictionary{{"name", "Plate"}, {"slot", "armor"}, {"defense", 10}}},
       {"legs", Dictionary{{"name", "Legs"}, {"slot", "legs"}, {"armor", 2}}},
-      {"boots", Dictionary{{"name", "Boots"}, {"slot", "boots"}, {"armor", 1}, {"speed_bonus", 4.0}}},
-      {"weapon", Dictionary{{"name", "Bow"}, {"slot", "weapon"}, {"attack", 8}, {"attack_speed", 1.2}}},
+      {"boots",
+       Dictionary{{"name", "Boots"}, {"slot", "boots"}, {"armor", 1}, {"speed_bonus", 4.0}}},
+      {"weapon",
+       Dictionary{{"name", "Bow"}, {"slot", "weapon"}, {"attack", 8}, {"attack_speed", 1.2}}},
       {"shield", Dictionary{{"name", "Shield"}, {"slot", "shield"}, {"defense", 4}}},
       {"backpack", Variant()},
       {"ammo", Dictionary{{"name", "Arrow"}, {"slot", "ammo"}, {"attack", 50}, {"quantity", 100}}},
@@ -33,7 +35,8 @@ TEST(EquipmentSystem, EmptyMissingAndMalformedSlotsAddNothing) {
   const Case cases[] = {
       {"no slots at all", Dictionary{}},
       {"all slots nil", Dictionary{{"weapon", Variant()}, {"shield", Variant()}}},
-      {"slots holding non-items", Dictionary{{"weapon", 7}, {"boots", "fast"}, {"shield", Array{}}}},
+      {"slots holding non-items",
+       Dictionary{{"weapon", 7}, {"boots", "fast"}, {"shield", Array{}}}},
       {"values of the wrong type", Dictionary{{"weapon", Dictionary{{"attack", "ten"}}},
                                               {"boots", Dictionary{{"speed_bonus", "4"}}},
                                               {"helmet", Dictionary{{"armor", 2.5}}}}},
@@ -60,5 +63,5 @@ TEST(EquipmentSystem, WeaponAttackSpeedIsClamped) {
   }
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

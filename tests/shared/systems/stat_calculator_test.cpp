@@ -103,8 +103,13 @@ TEST(StatCalculator, ChangingVocationClampsButNeverRefills) {
 
 TEST(StatCalculator, StoredDerivedValuesAreReplacedOnLoad) {
   PlayerEntity p;
-  p.apply_dict(Dictionary{{"vocation", 0}, {"level", 5}, {"max_hp", 100.0}, {"hp", 100.0},
-                          {"attack_damage", 15}, {"defense", 40}, {"capacity", 99}});
+  p.apply_dict(Dictionary{{"vocation", 0},
+                          {"level", 5},
+                          {"max_hp", 100.0},
+                          {"hp", 100.0},
+                          {"attack_damage", 15},
+                          {"defense", 40},
+                          {"capacity", 99}});
   StatCalculator::recalculate(p);
   EXPECT_EQ(p.max_hp, 160);
   EXPECT_EQ(p.attack_damage, 0);
@@ -125,5 +130,5 @@ TEST(StatCalculator, DamagedStoredValuesNeverPoisonTheStats) {
   EXPECT_EQ(p.defense, std::numeric_limits<std::int64_t>::max());
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor
