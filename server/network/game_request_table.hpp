@@ -23,14 +23,15 @@ struct GameRequestRoute {
   std::string_view reply_type;
   // Non-empty for handlers that answer a SuccessResult: the reply type when "success" is false.
   std::string_view error_reply_type;
-  // Without a simulation the handler is not called: "error_result" "simulation_not_wired".
-  bool needs_scheduler = false;
   // An "ok" result is followed by a "world_snapshot" of the result's floor.
   bool snapshot_on_ok = false;
 };
 
 class GameRequestTable {
  public:
+  // Attacks and spells need the simulation's scheduler; without one they are answered
+  // "simulation_not_wired" and their handlers are not called.
+  static bool needs_scheduler(std::string_view type);
   // Null for a type without a route ("ping_request" and "snapshot_request" are the game
   // server's own and have none).
   static const GameRequestRoute* find(std::string_view type);

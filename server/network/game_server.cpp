@@ -190,13 +190,13 @@ void GameServer::dispatch(ClientConnection& connection, const std::string& type,
     send(connection.peer_id, P::WORLD_SNAPSHOT, WorldSyncService::build_snapshot(*_world, connection));
     return;
   }
+  if (_simulation == nullptr && GameRequestTable::needs_scheduler(type)) {
+    send(connection.peer_id, P::ERROR_RESULT, refuse("simulation_not_wired"));
+    return;
+  }
   const GameRequestRoute* route = GameRequestTable::find(type);
   if (route == nullptr) {
     send(connection.peer_id, P::ERROR_RESULT, refuse("unknown_request_type"));
-    return;
-  }
-  if (route->needs_scheduler && _simulation == nullptr) {
-    send(connection.peer_id, P::ERROR_RESULT, refuse("simulation_not_wired"));
     return;
   }
   Scheduler* scheduler = _simulation != nullptr ? &_simulation->scheduler() : nullptr;
