@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "platform/log.hpp"
+
 #include <string>
 #include <vector>
 
@@ -136,6 +138,7 @@ TEST(Scheduler, HandlesAreNeverReused) {
 }
 
 TEST(Scheduler, ThrowingCallbackIsLoggedAndOthersStillRun) {
+  ScopedLogCapture log;
   Scheduler s;
   int runs = 0;
   s.schedule_once(0.1, [] { throw std::runtime_error("boom"); });
@@ -143,6 +146,7 @@ TEST(Scheduler, ThrowingCallbackIsLoggedAndOthersStillRun) {
   s.advance(0.1);
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(s.pending_count(), 0);
+  EXPECT_TRUE(log.contains("Scheduler: event 1 failed: boom"));
 }
 
 }  // namespace
