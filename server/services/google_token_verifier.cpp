@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/clock.hpp"
 #include "platform/http/http_client.hpp"
 #include "platform/log.hpp"
+#include "platform/readers.hpp"
 #include "shared/systems/google_auth_system.hpp"
 
 namespace kasdor {
@@ -32,6 +34,20 @@ void GoogleTokenVerifier::fetch_claims(const std::string& id_token, Callback don
     if (done) done(claims_from_json(response.body));
   });
   if (!started) _not_started.push_back(std::move(done));
+}
+
+void GoogleTokenVerifier::check_id_token(const std::string& id_token, Callback done) {
+  fetch_claims(id_token, [this, done = std::move(done)](const Dictionary& claims) {
+    Dictionary checked = GoogleAuthSystem::validate_claims(
+        claims, _config.CLIENT_ID, Clock::unix_seconds_int(), _config.VALID_ISSUERS);
+    if (readers::read_bool(checked, "ok")) {
+      checked = Dictionary{{"ok", true}};
+      for (std::size_t i = 0; i < claims.size(); ++i) {
+        if (claims.key_at(i) != "ok") checked.set(claims.key_at(i), claims.value_at(i));
+      }
+    }
+    if (done) done(checked);
+  });
 }
 
 void GoogleTokenVerifier::poll() {

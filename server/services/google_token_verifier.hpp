@@ -26,6 +26,10 @@ class GoogleTokenVerifier {
   // Every call is answered exactly once from a later poll(), unless the verifier is destroyed
   // first; a request that cannot start answers the empty dictionary.
   void fetch_claims(const std::string& id_token, Callback done);
+  // The whole server-side check: the lookup, then the claim rules against the configured
+  // client identifier, the accepted issuers and the wall clock. Answers the claims with "ok"
+  // true, or {ok: false, reason}.
+  void check_id_token(const std::string& id_token, Callback done);
   void poll();
   std::size_t pending() const;
 

@@ -156,7 +156,7 @@ TEST_F(DatabaseServiceTest, FailedSaveReportsAndLogsTableAndKey) {
 TEST_F(DatabaseServiceTest, GroupSaveWritesEveryRecordAndLeavesNoJournal) {
   ASSERT_TRUE(DatabaseService::save_group({{"players", "alice", Dictionary{{"gold", 10}}},
                                            {"players", "bob", Dictionary{{"gold", 20}}},
-                                           {"market", "singleton", Dictionary{{"offers", Array{}}}}}));
+                                           {"market", "singleton", Dictionary{{"v", 1}}}}));
   EXPECT_EQ(DatabaseService::load_record("players", "alice").value, (Dictionary{{"gold", 10}}));
   EXPECT_EQ(DatabaseService::load_record("players", "bob").value, (Dictionary{{"gold", 20}}));
   EXPECT_TRUE(DatabaseService::load_record("market", "singleton").found());

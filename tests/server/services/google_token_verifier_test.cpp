@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.hpp"
 #include "platform/log.hpp"
 #include "tests/support/fake_google_provider.hpp"
 
@@ -82,6 +83,48 @@ TEST(GoogleTokenVerifierTest, OutstandingLookupsEachAnswerTheirOwnCaller) {
     verifier.poll();
   }
   EXPECT_EQ(answered, (std::map<std::string, std::string>{{"a1", "a1"}, {"b2", "b2"}, {"c3", "c3"}}));
+}
+
+TEST(GoogleTokenVerifierTest, TheServerCheckAppliesTheClaimRulesToTheLookup) {
+  struct Case {
+    const char* what;
+    bool trusted;
+    const char* audience;
+    const char* issuer;
+    long exp_offset;
+    const char* reason;  // nullptr: passes
+  };
+  const Case cases[] = {
+      {"valid", true, "", "https://accounts.google.com", 3600, nullptr},
+      {"foreign audience", true, "someone-else", "https://accounts.google.com", 3600,
+       "invalid_google_token"},
+      {"foreign issuer", true, "", "https://issuer.evil", 3600, "invalid_google_token"},
+      {"expired", true, "", "accounts.google.com", -1, "google_token_expired"},
+      {"untrusted certificate", false, "", "accounts.google.com", 3600, "invalid_google_token"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedFakeClock clock(0, 1'700'000'000.0);
+    FakeGoogleProvider provider(c.trusted);
+    provider.audience = c.audience;
+    provider.issuer = c.issuer;
+    provider.exp_offset_sec = c.exp_offset;
+    GoogleTokenVerifier verifier(provider.config());
+    std::optional<Dictionary> checked;
+    verifier.check_id_token("idtok.77", [&](const Dictionary& d) { checked = d; });
+    for (int i = 0; i < 2'000'000 && !checked; ++i) {
+      provider.poll();
+      verifier.poll();
+    }
+    ASSERT_TRUE(checked);
+    if (c.reason) {
+      EXPECT_EQ(*checked, (Dictionary{{"ok", false}, {"reason", c.reason}}));
+    } else {
+      EXPECT_EQ(checked->get("ok"), Variant(true));
+      EXPECT_EQ(checked->get("sub"), Variant("77"));
+      EXPECT_EQ(checked->get("email"), Variant("player@example.org"));
+    }
+  }
 }
 
 TEST(GoogleTokenVerifierTest, ClaimsFromJsonKeepTopLevelScalarsOfAnObjectOnly) {

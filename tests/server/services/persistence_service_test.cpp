@@ -58,7 +58,8 @@ TEST_F(PersistenceServiceTest, CharacterComesBackEqual) {
   Loaded<std::shared_ptr<PlayerEntity>> back = PersistenceService::load_player("Sir Alice");
   ASSERT_TRUE(back.found());
   ASSERT_NE(back.value, nullptr);
-  EXPECT_EQ(PersistenceService::player_record(*back.value), PersistenceService::player_record(saved));
+  EXPECT_EQ(PersistenceService::player_record(*back.value),
+            PersistenceService::player_record(saved));
   EXPECT_EQ(back.value->xp, 42.0);
   EXPECT_TRUE(back.value->states[0].as_dictionary().get("origin").is_vector2());
   EXPECT_EQ(back.value->kasdor_coins, 0);
@@ -115,7 +116,8 @@ TEST_F(PersistenceServiceTest, LaterStoredNameWinsWhenTwoMapToOneSkill) {
                  {"melee", Dictionary{{"level", 33}, {"exp", 9.0}}},
                  {"club", "not an entry"}});
   EXPECT_EQ(read_dictionary(skills, "sword"),
-            (Dictionary{{"level", 33}, {"exp", 0.0}, {"exp_to_next", SkillFormula::exp_required(33)}}));
+            (Dictionary{
+                {"level", 33}, {"exp", 0.0}, {"exp_to_next", SkillFormula::exp_required(33)}}));
   EXPECT_EQ(read_int(read_dictionary(skills, "club"), "level"), 10);
 }
 
