@@ -41,7 +41,7 @@ LootRoll roll_loot(const ServerMonster& monster) {
   return roll;
 }
 
-}  // namespace
+} // namespace
 
 KillResult CombatManager::_finalize_kill(World& world, ServerMonster& monster,
                                          ClientConnection& connection, Scheduler& scheduler) {
@@ -66,7 +66,8 @@ KillResult CombatManager::_finalize_kill(World& world, ServerMonster& monster,
     const std::int64_t old_level = killer.level;
     const std::int64_t reward = std::max<std::int64_t>(monster.xp_reward, 0);
     const std::int64_t levels = ExperienceSystem::gain_xp(killer, reward);
-    if (levels > 0) StatCalculator::recalculate(killer);
+    if (levels > 0)
+      StatCalculator::recalculate(killer);
     result.xp_gained = reward;
     result.new_xp = killer.xp;
     result.new_max_xp = killer.max_xp;
@@ -87,12 +88,14 @@ KillResult CombatManager::_finalize_kill(World& world, ServerMonster& monster,
   scheduler.schedule_once(delay, [&world, species, floor_id, origin, wander, configured_delay] {
     ProfileScope scope("Respawn");
     auto instance = world.get_map_instance(floor_id);
-    if (!instance) return;
+    if (!instance)
+      return;
     const OccupancyMap occupied = WorldTick::build_occupied_tiles(*instance);
     const Vector2 at = World::find_free_spawn_position(origin, RESPAWN_POSITION_JITTER,
                                                        instance->movement_grid, occupied);
     auto spawned = world.spawn_monster(species, at, floor_id);
-    if (!spawned) return;
+    if (!spawned)
+      return;
     spawned->spawn_position = origin;
     spawned->max_wander_radius = wander;
     spawned->respawn_delay_sec = configured_delay;
@@ -102,8 +105,7 @@ KillResult CombatManager::_finalize_kill(World& world, ServerMonster& monster,
 }
 
 bool CombatManager::_has_valid_self_defense(const PlayerSession& session,
-                                            std::int64_t aggressor_entity_id,
-                                            std::int64_t now_ms) {
+                                            std::int64_t aggressor_entity_id, std::int64_t now_ms) {
   const std::int64_t* deadline = session.self_defense_entries.find(aggressor_entity_id);
   return now_ms < (deadline ? *deadline : 0);
 }
@@ -117,7 +119,8 @@ void CombatManager::_finalize_pvp_kill(World& world, ClientConnection& connectio
   }
   const bool white = PlayerStateSystem::trigger_pk_white(killer, *killer.entity, now_ms);
   const bool skull = PlayerStateSystem::register_pvp_kill(*killer.entity, Clock::unix_seconds());
-  if (white || skull) WorldSyncService::broadcast_combat_state(world, killer);
+  if (white || skull)
+    WorldSyncService::broadcast_combat_state(world, killer);
   if (target_connection.session->is_ghost) {
     WorldSyncService::finalize_player_disconnect(world, target_connection);
   }
@@ -131,11 +134,13 @@ bool CombatManager::_record_damaging_player_hit(World& world, ClientConnection& 
   PlayerSession& t = *target.session;
   const bool self_defense =
       !a.entity->pk_mode_enabled && _has_valid_self_defense(a, t.entity_id, now_ms);
-  if (mark_hit_dealt) a.last_valid_hit_dealt_ms = now_ms;
+  if (mark_hit_dealt)
+    a.last_valid_hit_dealt_ms = now_ms;
   _end_login_protection(world, a, now_ms);
   t.last_combat_activity_ms = now_ms;
   if (t.pending_logout_id != -1) {
-    if (scheduler) scheduler->cancel(t.pending_logout_id);
+    if (scheduler)
+      scheduler->cancel(t.pending_logout_id);
     t.pending_logout_id = -1;
     world.push_to(target.peer_id, NetworkProtocol::LOGOUT_CANCELLED, Dictionary{});
   }
@@ -157,9 +162,10 @@ void CombatManager::_on_player_killed(World& world, ClientConnection& attacker,
                                       ClientConnection& target, bool self_defense,
                                       std::int64_t now_ms) {
   target.session->last_death_was_pvp = true;
-  world.broadcast(NetworkProtocol::PLAYER_DIED, Dictionary{{"entity_id", target.session->entity_id}},
-                  attacker.session->map_id);
-  if (!self_defense) _finalize_pvp_kill(world, attacker, target, now_ms);
+  world.broadcast(NetworkProtocol::PLAYER_DIED,
+                  Dictionary{{"entity_id", target.session->entity_id}}, attacker.session->map_id);
+  if (!self_defense)
+    _finalize_pvp_kill(world, attacker, target, now_ms);
 }
 
 void CombatManager::_end_login_protection(World& world, PlayerSession& session,
@@ -175,4 +181,4 @@ void CombatManager::_trigger_pve_block(World& world, PlayerSession& session, std
   }
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -16,8 +16,8 @@ struct ServerMonster;
 // What the kill of a monster by a player gives that player.
 struct KillResult {
   std::int64_t gold = 0;
-  Array items;         // item names, in roll order
-  Array quest_events;  // QuestEvent dictionaries
+  Array items;        // item names, in roll order
+  Array quest_events; // QuestEvent dictionaries
   std::int64_t xp_gained = 0;
   double new_xp = 0.0;
   double new_max_xp = 0.0;
@@ -28,7 +28,7 @@ struct KillResult {
 // Kills and the bookkeeping of damaging strikes on players, shared by weapon attacks and
 // spells.
 class CombatManager {
- public:
+public:
   static constexpr double RESPAWN_DELAY_SEC = 15.0;
   static constexpr double RESPAWN_POSITION_JITTER = 64.0;
   static constexpr double LOOT_DESPAWN_SEC = 60.0;
@@ -54,12 +54,12 @@ class CombatManager {
                                           bool mark_hit_dealt);
   // A player killed by another player's strike: "player_died" to the attacker's floor and,
   // unless in self-defense, the killer's bookkeeping.
-  static void _on_player_killed(World& world, ClientConnection& attacker,
-                                ClientConnection& target, bool self_defense, std::int64_t now_ms);
+  static void _on_player_killed(World& world, ClientConnection& attacker, ClientConnection& target,
+                                bool self_defense, std::int64_t now_ms);
   // Ends the attacker's login protection after its own damaging hit, with the broadcast.
   static void _end_login_protection(World& world, PlayerSession& session, std::int64_t now_ms);
   // The PvE block after a damaging hit on a monster, with the broadcast on a change.
   static void _trigger_pve_block(World& world, PlayerSession& session, std::int64_t now_ms);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

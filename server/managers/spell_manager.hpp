@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/variant.hpp"
@@ -21,7 +22,7 @@ struct SpellData;
 // pull and root, a directional wave's follow-up hits and magic training. Holds no state of
 // its own beyond the scheduled follow-ups.
 class SpellManager {
- public:
+public:
   static constexpr std::int64_t GLOBAL_COOLDOWN_MS = 1000;
   static constexpr double WAVE_FOLLOWUP_INTERVAL_SEC = 0.2;
   // Aim points beyond this distance from the origin on either axis are refused before any
@@ -63,4 +64,4 @@ class SpellManager {
                                                       Vector2 player_position);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

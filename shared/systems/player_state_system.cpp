@@ -12,17 +12,13 @@ bool PlayerStateSystem::can_logout(const PlayerEntity&, const PlayerSession& ses
   return now_ms >= session.pz_block_pvp_expires_at_ms;
 }
 
-bool PlayerStateSystem::tick_pz_block(PlayerSession&, PlayerEntity&, std::int64_t) {
-  return false;
-}
+bool PlayerStateSystem::tick_pz_block(PlayerSession&, PlayerEntity&, std::int64_t) { return false; }
 
 bool PlayerStateSystem::tick_pz_block_pvp(PlayerSession&, PlayerEntity&, std::int64_t) {
   return false;
 }
 
-bool PlayerStateSystem::tick_pk_white(PlayerSession&, PlayerEntity&, std::int64_t) {
-  return false;
-}
+bool PlayerStateSystem::tick_pk_white(PlayerSession&, PlayerEntity&, std::int64_t) { return false; }
 
 bool PlayerStateSystem::tick_skull_expiry(PlayerEntity&, double) { return false; }
 
@@ -36,7 +32,8 @@ std::int64_t PlayerStateSystem::skull_seconds(const PlayerEntity&, const PlayerS
 bool PlayerStateSystem::trigger_pz_block_pve(PlayerSession& session, PlayerEntity& entity,
                                              std::int64_t now_ms) {
   session.pz_block_pve_expires_at_ms = now_ms + PZ_BLOCK_PVE_DURATION_MS;
-  if (entity.combat_state != NORMAL) return false;
+  if (entity.combat_state != NORMAL)
+    return false;
   entity.combat_state = PZ_BLOCK_PVE;
   return true;
 }
@@ -44,7 +41,8 @@ bool PlayerStateSystem::trigger_pz_block_pve(PlayerSession& session, PlayerEntit
 bool PlayerStateSystem::trigger_pz_block_pvp(PlayerSession& session, PlayerEntity& entity,
                                              std::int64_t now_ms) {
   session.pz_block_pvp_expires_at_ms = now_ms + PZ_BLOCK_PVP_DURATION_MS;
-  if (entity.combat_state != NORMAL && entity.combat_state != PZ_BLOCK_PVE) return false;
+  if (entity.combat_state != NORMAL && entity.combat_state != PZ_BLOCK_PVE)
+    return false;
   entity.combat_state = PZ_BLOCK_PVP;
   return true;
 }
@@ -69,7 +67,8 @@ bool PlayerStateSystem::register_pvp_kill(PlayerEntity& entity, double now_unix)
   }
   entity.pvp_kill_count = std::min(entity.pvp_kill_count + 1, BLACK_SKULL_KILL_THRESHOLD);
   if (entity.pvp_kill_count >= BLACK_SKULL_KILL_THRESHOLD) {
-    if (entity.combat_state == PK_BLACK || entity.combat_state == DEAD) return false;
+    if (entity.combat_state == PK_BLACK || entity.combat_state == DEAD)
+      return false;
     entity.combat_state = PK_BLACK;
     return true;
   }
@@ -90,10 +89,11 @@ bool PlayerStateSystem::is_login_protected(const PlayerSession& session, std::in
 }
 
 bool PlayerStateSystem::cancel_login_protect(PlayerSession& session, std::int64_t now_ms) {
-  if (!is_login_protected(session, now_ms)) return false;
+  if (!is_login_protected(session, now_ms))
+    return false;
   session.login_protect_expires_at_ms = now_ms;
   session.login_protected = false;
   return true;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -9,7 +9,7 @@ struct PlayerSession;
 
 // Fight blocks, skulls and login protection of a player.
 class PlayerStateSystem {
- public:
+public:
   enum PlayerCombatState : std::int64_t {
     NORMAL = 0,
     PZ_BLOCK_PVE = 1,
@@ -47,8 +47,7 @@ class PlayerStateSystem {
   // The timers below report true when their state ended now. Until the fight-state rules are
   // built they never end anything.
   static bool tick_pz_block(PlayerSession& session, PlayerEntity& entity, std::int64_t now_ms);
-  static bool tick_pz_block_pvp(PlayerSession& session, PlayerEntity& entity,
-                                std::int64_t now_ms);
+  static bool tick_pz_block_pvp(PlayerSession& session, PlayerEntity& entity, std::int64_t now_ms);
   static bool tick_pk_white(PlayerSession& session, PlayerEntity& entity, std::int64_t now_ms);
   static bool tick_skull_expiry(PlayerEntity& entity, double now_unix);
   static bool tick_login_protect(PlayerSession& session, std::int64_t now_ms);
@@ -56,4 +55,4 @@ class PlayerStateSystem {
                                     std::int64_t now_ms, double now_unix);
 };
 
-}  // namespace kasdor
+} // namespace kasdor
