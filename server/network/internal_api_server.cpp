@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "platform/clock.hpp"
@@ -152,6 +153,21 @@ std::optional<std::uint16_t> InternalApiServer::parse_port(std::string_view text
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   if (value < 1 || value > 65535) return std::nullopt;
   return static_cast<std::uint16_t>(value);
+}
+
+std::unique_ptr<InternalApiServer> InternalApiServer::start_for_host(std::string_view port_text,
+                                                                    std::string_view secret) {
+  if (port_text.empty() || secret.empty()) return nullptr;
+  const std::optional<std::uint16_t> port = parse_port(port_text);
+  auto server = std::make_unique<InternalApiServer>();
+  if (!port || !server->start(*port, std::string(secret))) {
+    Log::error("Kasdor MMORPG host: InternalApiServer failed to start on port " +
+               std::string(port_text));
+    return nullptr;
+  }
+  std::cout << "Kasdor MMORPG host: InternalApiServer listening on 127.0.0.1:" << port_text
+            << std::endl;
+  return server;
 }
 
 InternalApiServer::InternalApiServer() = default;

@@ -44,6 +44,11 @@ class InternalApiServer {
   // A port setting: a whole number in 1..65535, nothing else.
   static std::optional<std::uint16_t> parse_port(std::string_view text);
 
+  // The all-in-one host's rule: the API runs only when both settings are non-empty and the port
+  // is a whole number in 1..65535. Null when it does not run; prints or logs the host's lines.
+  static std::unique_ptr<InternalApiServer> start_for_host(std::string_view port_text,
+                                                           std::string_view secret);
+
   InternalApiServer();
   ~InternalApiServer();
   InternalApiServer(const InternalApiServer&) = delete;

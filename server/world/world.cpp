@@ -10,6 +10,7 @@
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/entities/server_npc.hpp"
+#include "server/services/persistence_service.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/simulation/world_tick.hpp"
 #include "server/world/client_connection.hpp"
@@ -280,7 +281,12 @@ std::shared_ptr<MapInstance> World::build_floor(const std::string& floor_id,
   return instance;
 }
 
-bool World::save_character(const PlayerSession&) { return true; }
+bool World::save_character(const PlayerSession& session) {
+  const bool player_saved = PersistenceService::save_player(*session.entity, session.display_name);
+  const bool location_saved = PersistenceService::save_player_location(
+      session.display_name, session.map_id, session.position);
+  return player_saved && location_saved;
+}
 
 void World::apply_species(ServerMonster& monster) { monster.recompute_leash(); }
 

@@ -94,8 +94,7 @@ class World {
 
   // A random walkable, unoccupied position in the square of half-side radius around the base,
   // or the base itself after MAX_SPAWN_OFFSET_ATTEMPTS failures.
-  // Saves a character and its location; true without a store (worlds in tools and tests that
-  // keep nothing).
+  // Saves a character and its location through the store; false when either save failed.
   bool save_character(const PlayerSession& session);
 
   static Vector2 find_free_spawn_position(Vector2 base_position, double radius,

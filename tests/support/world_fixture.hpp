@@ -1,8 +1,8 @@
 #pragma once
 
 // A world without a network for server tests: floors, connected players and ghosts, the
-// outbound queues captured in order (through the real drain and codec), a fake clock and a
-// scripted Rng. Server tests only (it lives on the server library).
+// outbound queues captured in order (through the real drain and codec), a fake clock, a
+// scripted Rng and a temporary store. Server tests only (it lives on the server library).
 
 #include <cstdint>
 #include <initializer_list>
@@ -25,6 +25,7 @@
 #include "shared/data/tilemap_grid_map.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/movement_system.hpp"
+#include "tests/support/temp_store.hpp"
 
 namespace kasdor {
 
@@ -157,6 +158,7 @@ class WorldFixture {
     }
   }
 
+  TempStore store;  // opened first: whatever the world saves lands in a temporary folder
   World world;
   Scheduler scheduler;
   ScriptedRngSource* rng = nullptr;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/clock.hpp"
+#include "platform/http/tcp_listener.hpp"
 #include "platform/http/tcp_stream.hpp"
 #include "platform/log.hpp"
 #include "server/services/account_service.hpp"
@@ -289,6 +290,45 @@ TEST(InternalApiServerStartTest, APortThatCannotBeBoundIsReported) {
   EXPECT_FALSE(second.is_listening());
   EXPECT_TRUE(log.contains("InternalApiServer: failed to listen on 127.0.0.1:" +
                            std::to_string(first.port()) + " (error "));
+}
+
+TEST(InternalApiServerStartTest, TheHostStartsTheApiOnlyWithBothSettingsAndAValidPort) {
+  struct Case {
+    const char* what;
+    std::string port;
+    const char* secret;
+    bool logs_failure;
+  };
+  const Case cases[] = {
+      {"port unset", "", "s", false},
+      {"secret unset", "8080", "", false},
+      {"port not a number", "eighty", "s", true},
+      {"port zero", "0", "s", true},
+      {"port too large", "65536", "s", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedLogCapture log;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(InternalApiServer::start_for_host(c.port, c.secret), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(log.contains("Kasdor MMORPG host: InternalApiServer failed to start on port " +
+                           c.port),
+              c.logs_failure);
+    if (!c.logs_failure) {
+      EXPECT_TRUE(log.lines().empty());
+    }
+  }
+  TcpListener probe;  // a port that is free right now
+  ASSERT_EQ(probe.listen_loopback(0), 0);
+  const std::string port = std::to_string(probe.port());
+  probe.close();
+  ::testing::internal::CaptureStdout();
+  const auto api = InternalApiServer::start_for_host(port, "s");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Kasdor MMORPG host: InternalApiServer listening on 127.0.0.1:" + port + "\n");
+  ASSERT_TRUE(api);
+  EXPECT_TRUE(api->is_listening());
 }
 
 }  // namespace

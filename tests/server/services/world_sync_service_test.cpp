@@ -7,6 +7,7 @@
 
 #include "server/entities/server_monster.hpp"
 #include "server/entities/server_npc.hpp"
+#include "server/services/persistence_service.hpp"
 #include "server/world/ground_item_bag.hpp"
 #include "shared/systems/quest_system.hpp"
 #include "tests/support/world_fixture.hpp"
@@ -360,6 +361,14 @@ TEST(Disconnect, FinalizeStampsUnregistersAndDespawnsButKeepsTheConnection) {
   EXPECT_TRUE(f.world.connections.contains(ana->peer_id));
   ASSERT_EQ(f.world.outbound_broadcasts.size(), 1u);
   EXPECT_EQ(f.world.outbound_broadcasts[0].payload, (Dictionary{{"entity_id", id}}));
+
+  const auto stored = PersistenceService::load_player("Ana");
+  ASSERT_TRUE(stored.found());
+  EXPECT_DOUBLE_EQ(stored.value->last_seen_at, Clock::unix_seconds());
+  const auto location = PersistenceService::load_player_location("Ana");
+  ASSERT_TRUE(location.found());
+  EXPECT_EQ(location.value.get("map_id").to_string(), "overworld");
+  EXPECT_EQ(location.value.get("position").as_vector2(), tile_centre(0, 0));
 }
 
 }  // namespace
