@@ -11,6 +11,7 @@
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
 #include "server/world/world.hpp"
+#include "shared/data/monster_data.hpp"
 #include "shared/data/quest_data.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/experience_system.hpp"
@@ -32,11 +33,8 @@ LootRoll roll_loot(const ServerMonster& monster) {
   ProfileScope scope("Loot");
   LootRoll roll;
   roll.gold = monster.max_gold > 0 ? Rng::randi_range(monster.min_gold, monster.max_gold) : 0;
-  for (std::size_t i = 0; i < monster.drop_table.size(); ++i) {
-    const Variant& percent = monster.drop_table.value_at(i);
-    if (percent.is_number() && Rng::chance_percent(percent.to_real())) {
-      roll.items.emplace_back(monster.drop_table.key_at(i));
-    }
+  for (const MonsterData::DropChance& drop : monster.drop_table) {
+    if (Rng::chance_percent(drop.chance_percent)) roll.items.emplace_back(drop.item_name);
   }
   return roll;
 }

@@ -540,9 +540,9 @@ TEST(SpellManager, TrainingDummyHalvesMagicAndNeverDies) {
   Arena a;
   const Conn knight = a.caster(V::KNIGHT, 1);
   const Mon dummy = a.monster(tile_centre(1, 0), 5);
-  auto data = std::make_shared<MonsterData>();
-  data->is_training_dummy = true;
-  dummy->data = data;
+  MonsterData data;
+  data.is_training_dummy = true;
+  dummy->data = &data;
   a.protect_tile(dummy->position);
   a.protect_tile(tile_centre(3, 0));
   const Dictionary result =
