@@ -18,6 +18,7 @@
 #include "shared/entities/party.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/guild_system.hpp"
+#include "shared/systems/hunt_helper_system.hpp"
 #include "shared/systems/party_system.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "shared/systems/player_state_system.hpp"
@@ -118,7 +119,8 @@ Dictionary WorldSyncService::player_to_puppet_payload(World& world,
       {"in_party", in_party},
       {"is_leader", is_leader},
       {"shared_exp_enabled", shared_exp},
-      {"is_supporter", SupporterSystem::is_supporter(session.supporter_expires_at, now_unix_whole())},
+      {"is_supporter",
+       SupporterSystem::is_supporter(session.supporter_expires_at, now_unix_whole())},
   };
 }
 
@@ -220,6 +222,12 @@ void WorldSyncService::push_stamina(World& world, const ClientConnection& connec
 void WorldSyncService::push_skills(World& world, const ClientConnection& connection) {
   world.push_to(connection.peer_id, NetworkProtocol::SKILLS_UPDATE,
                 Dictionary{{"skills", connection.session->entity->skills}});
+}
+
+void WorldSyncService::push_hunt_helper_state(World& world, const ClientConnection& connection) {
+  world.push_to(connection.peer_id, NetworkProtocol::HUNT_HELPER_UPDATE,
+                HuntHelperSystem::build_state_payload(connection.session->entity->hunt_helper,
+                                                      Clock::unix_seconds_int()));
 }
 
 void WorldSyncService::broadcast_combat_state(World& world, const PlayerSession& session) {
@@ -389,7 +397,9 @@ void WorldSyncService::run_interest_sweep(World& world, ClientConnection& connec
                   Dictionary{{"entity_id", id}, {"out_of_range", true}});
   }
   // The own id, when a floor broadcast put it there, stays: the sweep never despawns it.
-  if (session.visible_entity_ids.contains(session.entity_id)) still_visible.insert(session.entity_id);
+  if (session.visible_entity_ids.contains(session.entity_id)) {
+    still_visible.insert(session.entity_id);
+  }
   session.visible_entity_ids = std::move(still_visible);
 }
 
