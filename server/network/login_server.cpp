@@ -134,11 +134,17 @@ void LoginServer::start_provider_sign_in(std::int64_t peer_id, const Dictionary&
   _provider_check(id_token, [this, generation, peer_id](const Dictionary& checked) {
     if (generation.expired() || !_transport.is_listening())
       return; // stopped meanwhile
-    Dictionary reply = readers::read_bool(checked, "ok")
-                           ? AccountManager::handle_google_login(checked)
-                           : Dictionary{{"ok", false},
-                                        {"reason", readers::read_string(checked, "reason",
-                                                                        "invalid_google_token")}};
+    Dictionary reply;
+    try {
+      reply = readers::read_bool(checked, "ok")
+                  ? AccountManager::handle_google_login(checked)
+                  : Dictionary{{"ok", false},
+                               {"reason",
+                                readers::read_string(checked, "reason", "invalid_google_token")}};
+    } catch (const std::exception& e) {
+      Log::error(std::string("LoginServer: provider sign-in failed: ") + e.what());
+      reply = refuse("internal_error");
+    }
     send(peer_id, P::LOGIN_RESULT, reply);
   });
 }

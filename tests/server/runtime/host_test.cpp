@@ -182,5 +182,36 @@ TEST(HostProcess, SigtermSavesEveryPlayerOnline) {
   }
 }
 
+TEST(SplitPrograms, LoginAndGameProcessesShareOneStore) {
+  TempStore store;
+  const std::string bin = std::string(KASDOR_BINARY_DIR) + "/server/";
+  Child login({bin + "kasdor-login", "--data-dir", store.dir().string(), "--port", "0"});
+  Child game({bin + "kasdor-server", "--data-dir", store.dir().string(), "--port", "0"});
+  const std::uint16_t login_port =
+      login.wait_for_port("Kasdor MMORPG login server", [] { usleep(1000); });
+  const std::uint16_t game_port = game.wait_for_port("Kasdor MMORPG server", [] { usleep(1000); });
+  ASSERT_NE(login_port, 0);
+  ASSERT_NE(game_port, 0);
+
+  EnvelopeClient launcher(nullptr);
+  ASSERT_TRUE(launcher.connect(login_port));
+  Dictionary request{{"username", "splitter"}, {"password", "secret123"}};
+  ASSERT_EQ(launcher.request(P::REGISTER_REQUEST, request)->payload, (Dictionary{{"ok", true}}));
+  request.set("character_name", "Spliff");
+  ASSERT_EQ(launcher.request(P::CREATE_CHARACTER_REQUEST, request)->payload,
+            (Dictionary{{"ok", true}}));
+  auto selected = launcher.request(P::SELECT_CHARACTER_REQUEST, request);
+  ASSERT_TRUE(selected && selected->payload.get("ok").to_bool());
+
+  EnvelopeClient player(nullptr);
+  ASSERT_TRUE(player.connect(game_port));
+  auto auth =
+      player.request(P::AUTH_REQUEST, Dictionary{{"token", selected->payload.get("token")}});
+  ASSERT_TRUE(auth);
+  EXPECT_EQ(auth->payload, (Dictionary{{"ok", true}}));
+  EXPECT_EQ(game.stop_and_wait(SIGINT), 0);
+  EXPECT_TRUE(PersistenceService::load_player_location("Spliff").found());
+}
+
 } // namespace
 } // namespace kasdor
