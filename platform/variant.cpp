@@ -130,13 +130,18 @@ std::string to_debug_string(const Variant& v) {
     case Variant::Type::BOOL: return v.as_bool() ? "true" : "false";
     case Variant::Type::INT: return std::to_string(v.as_int());
     case Variant::Type::REAL: return real_text(v.as_real());
-    case Variant::Type::STRING: return "\"" + v.as_string() + "\"";
+    case Variant::Type::STRING: {
+      std::string s(1, '"');
+      s.append(v.as_string()).push_back('"');
+      return s;
+    }
     case Variant::Type::VECTOR2:
-      return "(" + real_text(v.as_vector2().x) + ", " + real_text(v.as_vector2().y) + ")";
+      return std::string("(").append(real_text(v.as_vector2().x)).append(", ")
+          .append(real_text(v.as_vector2().y)).append(")");
     case Variant::Type::COLOR: {
       Color c = v.as_color();
-      return "Color(" + real_text(c.r) + ", " + real_text(c.g) + ", " + real_text(c.b) + ", " +
-             real_text(c.a) + ")";
+      return std::string("Color(").append(real_text(c.r)).append(", ").append(real_text(c.g))
+          .append(", ").append(real_text(c.b)).append(", ").append(real_text(c.a)).append(")");
     }
     case Variant::Type::ARRAY: {
       std::string s = "[";
@@ -151,7 +156,8 @@ std::string to_debug_string(const Variant& v) {
       std::string s = "{";
       for (std::size_t i = 0; i < d.size(); ++i) {
         if (i) s += ", ";
-        s += "\"" + d.key_at(i) + "\": " + to_debug_string(d.value_at(i));
+        s.push_back('"');
+        s.append(d.key_at(i)).append("\": ").append(to_debug_string(d.value_at(i)));
       }
       return s + "}";
     }

@@ -54,8 +54,8 @@ class Dictionary {
   const std::vector<std::string>& keys() const { return _keys; }
   const std::vector<Variant>& values() const { return _values; }
   const std::string& key_at(std::size_t i) const { return _keys[i]; }
-  const Variant& value_at(std::size_t i) const { return _values[i]; }
-  Variant& value_at(std::size_t i) { return _values[i]; }
+  const Variant& value_at(std::size_t i) const;
+  Variant& value_at(std::size_t i);
 
   // Same keys in the same order with equal values.
   bool operator==(const Dictionary& other) const;
@@ -132,6 +132,9 @@ class Variant {
                Dictionary>
       _v;
 };
+
+inline const Variant& Dictionary::value_at(std::size_t i) const { return _values[i]; }
+inline Variant& Dictionary::value_at(std::size_t i) { return _values[i]; }
 
 const char* type_name(Variant::Type type);
 

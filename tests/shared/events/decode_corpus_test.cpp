@@ -10,7 +10,7 @@ namespace kasdor {
 namespace {
 
 // Replays the fuzzer's committed corpus: each input decodes without failing, and whatever
-// decodes survives a second round trip unchanged.
+// decodes survives a second round trip bit for bit.
 TEST(DecodeCorpus, EveryCommittedInputDecodesSafely) {
   std::filesystem::path dir = std::filesystem::path(KASDOR_SOURCE_DIR) / "fuzz/corpus/decode";
   int files = 0, envelopes = 0;
@@ -23,7 +23,11 @@ TEST(DecodeCorpus, EveryCommittedInputDecodesSafely) {
     ++envelopes;
     std::string again = NetworkProtocol::encode(env.get("type").as_string(),
                                                 env.get("payload").as_dictionary());
-    EXPECT_EQ(NetworkProtocol::decode(again), env) << entry.path();
+    Dictionary env2 = NetworkProtocol::decode(again);
+    ASSERT_FALSE(env2.empty()) << entry.path();
+    EXPECT_EQ(NetworkProtocol::encode(env2.get("type").as_string(), env2.get("payload").as_dictionary()),
+              again)
+        << entry.path();
   }
   EXPECT_GT(files, 0);
   EXPECT_GT(envelopes, 0);
