@@ -5,6 +5,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -58,11 +59,8 @@ bool Screen::init() {
   _options.pixel_width = std::max(1, _options.pixel_width);
   _options.pixel_height = std::max(1, _options.pixel_height);
   if (_options.assets_dir.empty()) {
-#ifdef KASDOR_ASSETS_DIR
-    _options.assets_dir = KASDOR_ASSETS_DIR;
-#else
-    _options.assets_dir = "assets";
-#endif
+    const char* env = std::getenv("KASDOR_ASSETS_DIR");
+    _options.assets_dir = env && *env ? env : "assets";
   }
   if (!TTF_WasInit() && TTF_Init() != 0) {
     Log::error(std::string("Screen: TTF_Init falhou: ") + TTF_GetError());

@@ -46,7 +46,7 @@ class Screen {
     bool headless = true;
     bool audio = false;
     std::string title = "Kasdor";
-    std::string assets_dir;  // empty: KASDOR assets folder beside the executable's source
+    std::string assets_dir;  // empty: $KASDOR_ASSETS_DIR, else "assets" in the working folder
   };
 
   // nullptr when SDL cannot give what was asked (no window under the driver, and so on).
