@@ -8,6 +8,7 @@ PACKAGES=(
   libenet-dev libmsgpack-cxx-dev nlohmann-json3-dev libboost-dev libssl-dev libsodium-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  python3
 )
 
 missing=()

@@ -5,7 +5,7 @@
 namespace kasdor {
 
 class SkillFormula {
- public:
+public:
   static constexpr double BASE = 50.0;
   static constexpr double GROWTH = 1.1;
 
@@ -14,4 +14,4 @@ class SkillFormula {
   static double exp_required(std::int64_t skill_level);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

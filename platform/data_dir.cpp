@@ -1,0 +1,18 @@
+#include "platform/data_dir.hpp"
+
+#include <cstdlib>
+
+namespace kasdor {
+
+std::filesystem::path DataDir::default_path() {
+  // The XDG rules say a relative value is invalid and must be ignored.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+    return std::filesystem::path(xdg) / "kasdor";
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+    return std::filesystem::path(home) / ".local" / "share" / "kasdor";
+  }
+  return std::filesystem::path("kasdor-data");
+}
+
+}  // namespace kasdor

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/variant.hpp"
+#include "server/world/insertion_map.hpp"
+#include "shared/systems/tile_types.hpp"
+#include "shared/entities/monster_entity.hpp"
+
+namespace kasdor {
+
+struct MonsterData;
+
+// One live monster. Defaults marked in the species table are overwritten at spawn. Target
+// fields hold PEER ids; damage_by_player is keyed by ENTITY ids.
+struct ServerMonster {
+  // The "no tile" value of the targeting rules.
+  static constexpr Vector2i NO_TILE{-99999, -99999};
+
+  ServerMonster(std::int64_t id, std::string species, Vector2 position);
+
+  std::int64_t id = 0;
+  std::string species;
+  std::shared_ptr<MonsterEntity> entity;
+  Vector2 position;
+  std::string map_id = "overworld";
+  std::int64_t hit_chance = 65;
+  std::int64_t min_damage = 0;
+  std::int64_t max_damage = 12;
+  std::int64_t xp_reward = 40;
+  std::int64_t min_gold = 5;
+  std::int64_t max_gold = 15;
+  Dictionary drop_table;  // item name -> percent
+  Vector2 spawn_position;
+  int ai_state = 0;  // State of AiSystem; 0 is SPAWNING
+  double speed = 20.0;
+  double sight_range = 150.0;
+  double chase_range = 150.0;
+  double attack_range = 48.0;
+  double max_wander_radius = 160.0;
+  double flee_hp_percent = 0.0;
+  double respawn_delay_sec = -1.0;
+  Vector2 wander_direction;
+  std::int64_t _next_attack_ready_ms = 0;
+  std::int64_t _next_wander_pick_ms = 0;
+  std::shared_ptr<const MonsterData> data;
+  double leash_distance = 320.0;
+  double attack_interval_sec = 2.0;
+  double target_switch_cooldown_sec = 2.0;
+  std::int64_t target_weight_nearest = 100;
+  std::int64_t target_weight_health = 0;
+  std::int64_t target_weight_damage = 0;
+  std::int64_t change_target_chance_percent = 100;
+  int _challenge_target_peer_id = -1;
+  std::int64_t _challenge_until_ms = 0;
+  bool can_walk = true;
+  bool can_target_players = true;
+  bool can_retarget = true;
+  bool can_flee = true;
+  bool can_heal = false;
+  double heal_chance_percent = 0.0;
+  std::int64_t heal_amount = 0;
+  int current_target_peer_id = -1;
+  std::int64_t _next_target_switch_ms = 0;
+  std::int64_t _idle_until_ms = 0;
+  std::int64_t _next_search_ms = 0;
+  std::int64_t _next_awareness_check_ms = 0;
+  std::vector<Vector2> _cached_path;
+  std::optional<Vector2> _path_target;
+  std::int64_t _next_path_recalc_ms = 0;
+  std::int64_t _next_step_ready_ms = 0;
+  Vector2i surround_tile;
+  bool has_surround_tile = false;
+  int surround_target_peer_id = -1;
+  std::int64_t _blocked_since_ms = -1;
+  Vector2i _stuck_excluded_tile = NO_TILE;
+  InsertionMap<std::int64_t, std::int64_t> damage_by_player;
+
+  // Amounts of 0 or less are ignored.
+  void record_damage(std::int64_t entity_id, std::int64_t amount);
+  // The largest total; the player recorded first wins a tie; -1 when nobody hit it.
+  std::int64_t get_top_damage_player_id() const;
+  void apply_challenge(int peer_id, std::int64_t now_ms, double duration_sec);
+  bool is_challenged(std::int64_t now_ms) const;
+  // leash = wander radius times the species' leash multiplier (2.0 without a species record).
+  void recompute_leash();
+  bool is_alive() const { return entity->hp > 0.0; }
+};
+
+}  // namespace kasdor

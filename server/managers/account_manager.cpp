@@ -1,0 +1,173 @@
+#include "server/managers/account_manager.hpp"
+
+#include <string>
+
+#include "platform/log.hpp"
+#include "platform/readers.hpp"
+#include "server/services/account_service.hpp"
+#include "server/services/database_service.hpp"
+#include "server/services/login_session_service.hpp"
+#include "server/services/persistence_service.hpp"
+#include "server/services/token_service.hpp"
+#include "shared/data/vocation_data.hpp"
+#include "shared/entities/player_entity.hpp"
+#include "shared/systems/account_system.hpp"
+#include "shared/systems/auth_system.hpp"
+#include "shared/systems/name_validation_system.hpp"
+#include "shared/systems/stat_calculator.hpp"
+
+namespace kasdor {
+
+namespace {
+
+using readers::read_string;
+
+Dictionary refuse(std::string_view reason) { return Dictionary{{"ok", false}, {"reason", reason}}; }
+
+// Reported when the store could not take a change: the request did not happen.
+constexpr std::string_view STORAGE_ERROR = "storage_error";
+
+std::string trim_controls(const std::string& s) {
+  std::size_t begin = 0;
+  std::size_t end = s.size();
+  while (begin < end && static_cast<unsigned char>(s[begin]) <= 32) ++begin;
+  while (end > begin && static_cast<unsigned char>(s[end - 1]) <= 32) --end;
+  return s.substr(begin, end - begin);
+}
+
+std::shared_ptr<AccountEntity> load_found(std::string_view username) {
+  Loaded<std::shared_ptr<AccountEntity>> read = AccountService::load_account(username);
+  if (read.unreadable()) {
+    Log::error("AccountManager: account record of '" + std::string(username) + "' is unreadable");
+  }
+  return read.found() ? read.value : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<AccountEntity> AccountManager::_authenticate(const Dictionary& payload) {
+  const std::string session_token = read_string(payload, "session_token");
+  if (!session_token.empty()) {
+    // A session token decides alone; the same request's password is never tried.
+    Dictionary session = LoginSessionService::validate(session_token);
+    if (!readers::read_bool(session, "ok")) return nullptr;
+    return load_found(read_string(session, "username"));
+  }
+  const std::string username = read_string(payload, "username");
+  const std::string password = read_string(payload, "password");
+  if (username.empty() || password.empty()) return nullptr;
+  std::shared_ptr<AccountEntity> account = load_found(username);
+  if (!account || !AuthSystem::verify_password(*account, password)) return nullptr;
+  return account;
+}
+
+Array AccountManager::_character_summaries(const AccountEntity& account) {
+  Array out;
+  for (const Variant& v : account.character_names) {
+    if (!v.is_string()) continue;
+    std::int64_t level = 1;
+    std::int64_t vocation = 0;
+    Loaded<std::shared_ptr<PlayerEntity>> player = PersistenceService::load_player(v.as_string());
+    if (player.found()) {
+      level = player.value->level;
+      vocation = player.value->vocation;
+    }
+    out.push_back(Dictionary{{"name", v.as_string()}, {"level", level}, {"vocation", vocation}});
+  }
+  return out;
+}
+
+Dictionary AccountManager::handle_register(const Dictionary& payload) {
+  const std::string username = read_string(payload, "username");
+  const std::string password = read_string(payload, "password");
+  if (username.empty() || password.empty()) return refuse("missing_credentials");
+  if (AccountSystem::is_reserved_username(username)) return refuse("username_reserved");
+  Dictionary name_check = NameValidationSystem::validate_username(username);
+  if (!readers::read_bool(name_check, "valid")) return refuse(read_string(name_check, "reason"));
+  Dictionary password_check = NameValidationSystem::validate_password(password);
+  if (!readers::read_bool(password_check, "valid")) {
+    return refuse(read_string(password_check, "reason"));
+  }
+  if (AccountService::account_exists(username)) return refuse("username_taken");
+  AccountEntity account = AccountSystem::create_account(username, password);
+  if (account.password_hash.empty() || !AccountService::save_account(account)) {
+    return refuse(STORAGE_ERROR);
+  }
+  return Dictionary{{"ok", true}};
+}
+
+Dictionary AccountManager::handle_login(const Dictionary& payload) {
+  std::shared_ptr<AccountEntity> account = _authenticate(payload);
+  if (!account) return refuse("invalid_credentials");
+  return Dictionary{
+      {"ok", true}, {"characters", _character_summaries(*account)}, {"username", account->username}};
+}
+
+Dictionary AccountManager::handle_google_login(const Dictionary& claims) {
+  const std::string sub = claims.get("sub").is_string() ? claims.get("sub").as_string()
+                          : claims.get("sub").is_int()  ? std::to_string(claims.get("sub").as_int())
+                                                        : std::string();
+  if (sub.empty()) return refuse("invalid_google_token");
+  const std::string key = AccountSystem::google_username(sub);
+  Loaded<std::shared_ptr<AccountEntity>> read = AccountService::load_account(key);
+  std::shared_ptr<AccountEntity> account;
+  if (read.unreadable()) {
+    // Never replaced by a fresh account: that would drop the characters it lists.
+    Log::error("AccountManager: account record of '" + key + "' is unreadable");
+    return refuse(STORAGE_ERROR);
+  }
+  if (read.missing()) {
+    account = std::make_shared<AccountEntity>(
+        AccountSystem::create_google_account(sub, read_string(claims, "email")));
+    if (!AccountService::save_account(*account)) return refuse(STORAGE_ERROR);
+  } else {
+    account = read.value;
+    if (account->google_sub != sub) return refuse("account_conflict");
+  }
+  std::string session_token = LoginSessionService::issue(account->username);
+  if (session_token.empty()) return refuse(STORAGE_ERROR);
+  return Dictionary{{"ok", true},
+                    {"characters", _character_summaries(*account)},
+                    {"username", account->username},
+                    {"session_token", session_token}};
+}
+
+Dictionary AccountManager::handle_create_character(const Dictionary& payload) {
+  const std::string trimmed = trim_controls(read_string(payload, "character_name"));
+  std::shared_ptr<AccountEntity> account = _authenticate(payload);
+  if (!account) return refuse("invalid_credentials");
+  Dictionary check = NameValidationSystem::validate_character_name(trimmed);
+  if (!readers::read_bool(check, "valid")) return refuse(read_string(check, "reason"));
+  const std::string name = NameValidationSystem::normalize_character_name(trimmed);
+  // An unreadable record holds the name as well: it is somebody's character.
+  if (DatabaseService::record_exists(PersistenceService::PLAYERS_TABLE, name)) {
+    return refuse("character_name_taken");
+  }
+  Dictionary added = AccountSystem::add_character(*account, name);
+  if (!readers::read_bool(added, "success")) return refuse(read_string(added, "reason"));
+
+  PlayerEntity player;
+  player.owner_account = account->username;
+  std::int64_t vocation = readers::read_int(payload, "vocation", VocationData::KNIGHT);
+  player.vocation = VocationData::has(vocation) ? vocation : VocationData::KNIGHT;
+  StatCalculator::recalculate(player);
+  // The account's list and the character record are written together, so a crash can never
+  // leave a listed name without its character or a character that no account lists.
+  if (!DatabaseService::save_group({AccountService::account_write(*account),
+                                    PersistenceService::player_write(player, name)})) {
+    return refuse(STORAGE_ERROR);
+  }
+  return Dictionary{{"ok", true}};
+}
+
+Dictionary AccountManager::handle_select_character(const Dictionary& payload) {
+  const std::string name = read_string(payload, "character_name");
+  std::shared_ptr<AccountEntity> account = _authenticate(payload);
+  if (!account) return refuse("invalid_credentials");
+  if (!AccountSystem::lists_character(*account, name)) return refuse("character_not_found");
+  std::string token = TokenService::issue_token(account->username, name);
+  if (token.empty()) return refuse(STORAGE_ERROR);
+  return Dictionary{{"ok", true}, {"token", token}};
+}
+
+}  // namespace kasdor

@@ -1,0 +1,272 @@
+#include "server/network/internal_api_server.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "platform/clock.hpp"
+#include "platform/http/tcp_listener.hpp"
+#include "platform/log.hpp"
+#include "platform/readers.hpp"
+#include "server/managers/account_manager.hpp"
+#include "server/services/account_service.hpp"
+#include "server/services/database_service.hpp"
+#include "shared/systems/account_system.hpp"
+#include "shared/systems/auth_system.hpp"
+
+namespace kasdor {
+
+using json = nlohmann::json;
+using ordered_json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int MAX_READS_PER_FRAME = 10;
+
+std::string trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+ordered_json to_json(const Variant& value) {
+  switch (value.type()) {
+    case Variant::Type::BOOL: return value.as_bool();
+    case Variant::Type::INT: return value.as_int();
+    case Variant::Type::REAL: return value.as_real();
+    case Variant::Type::STRING: return value.as_string();
+    case Variant::Type::ARRAY: {
+      ordered_json out = ordered_json::array();
+      for (const Variant& item : value.as_array()) out.push_back(to_json(item));
+      return out;
+    }
+    case Variant::Type::DICTIONARY: {
+      ordered_json out = ordered_json::object();
+      const Dictionary& d = value.as_dictionary();
+      for (std::size_t i = 0; i < d.size(); ++i) out[d.key_at(i)] = to_json(d.value_at(i));
+      return out;
+    }
+    default: return nullptr;
+  }
+}
+
+// The body's top-level texts; a body that is not a JSON object counts as an empty one.
+Dictionary body_fields(const std::string& body) {
+  Dictionary out;
+  if (body.empty()) return out;
+  const json parsed = json::parse(body, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) return out;
+  for (const auto& [key, value] : parsed.items()) {
+    if (value.is_string()) out.set(key, value.get<std::string>());
+  }
+  return out;
+}
+
+const char* status_text(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 401: return "Unauthorized";
+    case 404: return "Not Found";
+    default: return "Error";
+  }
+}
+
+Dictionary refuse(const char* reason) { return Dictionary{{"ok", false}, {"reason", reason}}; }
+
+}  // namespace
+
+InternalApiServer::Parse InternalApiServer::parse_request(std::string_view bytes,
+                                                          ParsedRequest& out) {
+  const std::size_t head_end = bytes.find(HEADER_TERMINATOR);
+  if (head_end == std::string_view::npos) {
+    return bytes.size() > MAX_HEAD_BYTES + HEADER_TERMINATOR.size() ? Parse::REFUSED
+                                                                     : Parse::INCOMPLETE;
+  }
+  if (head_end > MAX_HEAD_BYTES) return Parse::REFUSED;
+  const std::string_view head = bytes.substr(0, head_end);
+  ParsedRequest request;
+  std::size_t line_start = 0;
+  bool first = true;
+  while (line_start <= head.size()) {
+    std::size_t line_end = head.find("\r\n", line_start);
+    if (line_end == std::string_view::npos) line_end = head.size();
+    const std::string_view line = head.substr(line_start, line_end - line_start);
+    line_start = line_end + 2;
+    if (first) {
+      first = false;
+      std::vector<std::string_view> parts;
+      std::size_t start = 0;
+      while (start <= line.size()) {
+        std::size_t end = line.find(' ', start);
+        if (end == std::string_view::npos) end = line.size();
+        parts.push_back(line.substr(start, end - start));
+        start = end + 1;
+      }
+      // Without a method and a path the request never becomes whole; the time-out ends it.
+      if (parts.size() < 2) return Parse::INCOMPLETE;
+      request.method = std::string(parts[0]);
+      request.path = std::string(parts[1]);
+      continue;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    request.headers.set(lower(trim(line.substr(0, colon))), trim(line.substr(colon + 1)));
+  }
+  std::size_t length = 0;
+  if (const Variant* value = request.headers.find("content-length")) {
+    const std::string& text = value->as_string();
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+      return Parse::REFUSED;
+    }
+    if (length > MAX_BODY_BYTES) return Parse::REFUSED;
+  }
+  const std::size_t body_start = head_end + HEADER_TERMINATOR.size();
+  if (bytes.size() - body_start < length) return Parse::INCOMPLETE;
+  request.body = std::string(bytes.substr(body_start, length));
+  out = std::move(request);
+  return Parse::COMPLETE;
+}
+
+bool InternalApiServer::secret_matches(std::string_view configured, std::string_view offered) {
+  if (configured.empty()) return false;
+  // Runs over the whole offered value whatever its length, and only then looks at the result.
+  unsigned difference = configured.size() == offered.size() ? 0u : 1u;
+  for (std::size_t i = 0; i < offered.size(); ++i) {
+    const auto a = static_cast<unsigned char>(configured[i % configured.size()]);
+    const auto b = static_cast<unsigned char>(offered[i]);
+    difference |= static_cast<unsigned>(a ^ b);
+  }
+  return difference == 0;
+}
+
+std::optional<std::uint16_t> InternalApiServer::parse_port(std::string_view text) {
+  unsigned value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (value < 1 || value > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
+std::unique_ptr<InternalApiServer> InternalApiServer::start_for_host(std::string_view port_text,
+                                                                    std::string_view secret) {
+  if (port_text.empty() || secret.empty()) return nullptr;
+  const std::optional<std::uint16_t> port = parse_port(port_text);
+  auto server = std::make_unique<InternalApiServer>();
+  if (!port || !server->start(*port, std::string(secret))) {
+    Log::error("Kasdor MMORPG host: InternalApiServer failed to start on port " +
+               std::string(port_text));
+    return nullptr;
+  }
+  std::cout << "Kasdor MMORPG host: InternalApiServer listening on 127.0.0.1:" << port_text
+            << std::endl;
+  return server;
+}
+
+InternalApiServer::InternalApiServer() = default;
+
+InternalApiServer::~InternalApiServer() { stop(); }
+
+bool InternalApiServer::start(int port, std::string secret) {
+  stop();
+  auto listener = std::make_unique<TcpListener>();
+  const int error = port < 0 || port > 65535 ? 22 : listener->listen_loopback(
+                                                        static_cast<std::uint16_t>(port));
+  if (error != 0) {
+    Log::error("InternalApiServer: failed to listen on 127.0.0.1:" + std::to_string(port) +
+               " (error " + std::to_string(error) + ")");
+    return false;
+  }
+  _listener = std::move(listener);
+  _secret = std::move(secret);
+  return true;
+}
+
+void InternalApiServer::stop() {
+  _waiting.clear();
+  _listener.reset();
+  _secret.clear();
+}
+
+bool InternalApiServer::is_listening() const { return _listener && _listener->is_listening(); }
+
+std::uint16_t InternalApiServer::port() const { return _listener ? _listener->port() : 0; }
+
+void InternalApiServer::poll() {
+  if (!is_listening()) return;
+  const double now = Clock::unix_seconds();
+  // Beyond the ceiling, connections wait in the system's queue until a slot frees.
+  while (_waiting.size() < MAX_WAITING_CONNECTIONS) {
+    auto stream = _listener->accept();
+    if (!stream) break;
+    _waiting.push_back(Waiting{std::move(stream), {}, now});
+  }
+  constexpr std::size_t MAX_REQUEST_BYTES =
+      MAX_HEAD_BYTES + HEADER_TERMINATOR.size() + MAX_BODY_BYTES;
+  std::vector<Waiting> kept;
+  for (Waiting& w : _waiting) {
+    for (int i = 0; i < MAX_READS_PER_FRAME; ++i) {
+      // One byte past the ceiling is enough to tell that a request is over it.
+      const std::size_t room = MAX_REQUEST_BYTES + 1 - std::min(w.bytes.size(), MAX_REQUEST_BYTES);
+      if (w.stream->read_available(w.bytes, room) == 0) break;
+    }
+    if (!w.stream->is_open() && w.bytes.empty()) continue;  // left without a word
+    ParsedRequest request;
+    const Parse parse = parse_request(w.bytes, request);
+    if (parse == Parse::REFUSED) continue;
+    if (parse == Parse::INCOMPLETE) {
+      if (now - w.accepted_at < READ_TIMEOUT_SEC) kept.push_back(std::move(w));
+      continue;
+    }
+    const auto [status, body] = answer(request);
+    const std::string text = to_json(Variant(body)).dump();
+    w.stream->write_all("HTTP/1.1 " + std::to_string(status) + " " + status_text(status) +
+                        "\r\nContent-Type: application/json\r\nContent-Length: " +
+                        std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n" + text);
+  }
+  // Dropping a Waiting closes its connection.
+  _waiting = std::move(kept);
+}
+
+std::pair<int, Dictionary> InternalApiServer::answer(const ParsedRequest& request) const {
+  if (!secret_matches(_secret, readers::read_string(request.headers, "x-internal-secret"))) {
+    return {401, refuse("unauthorized")};
+  }
+  if (request.path == "/api/login") return {200, route_login(body_fields(request.body))};
+  if (request.path == "/api/account_by_google") {
+    return {200, route_account_by_google(body_fields(request.body))};
+  }
+  return {404, refuse("not_found")};
+}
+
+Dictionary InternalApiServer::route_login(const Dictionary& body) {
+  const std::string username = readers::read_string(body, "username");
+  const std::string password = readers::read_string(body, "password");
+  if (username.empty() || password.empty()) return refuse("invalid_credentials");
+  const auto loaded = AccountService::load_account(username);
+  if (!loaded.found() || !loaded.value ||
+      !AuthSystem::verify_password(*loaded.value, password)) {
+    return refuse("invalid_credentials");
+  }
+  return Dictionary{{"ok", true},
+                    {"username", loaded.value->username},
+                    {"characters", AccountManager::_character_summaries(*loaded.value)}};
+}
+
+Dictionary InternalApiServer::route_account_by_google(const Dictionary& body) {
+  const std::string sub = readers::read_string(body, "google_sub");
+  if (sub.empty() || !DatabaseService::is_safe_key(AccountSystem::google_username(sub))) {
+    return refuse("invalid_google_sub");
+  }
+  return AccountManager::handle_google_login(
+      Dictionary{{"sub", sub}, {"email", readers::read_string(body, "email")}});
+}
+
+}  // namespace kasdor

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kasdor {
+
+// The command line of the three server programs:
+//   kasdor-host   [--data-dir DIR] [--login-port N] [--game-port N]
+//   kasdor-server [--data-dir DIR] [--port N]
+//   kasdor-login  [--data-dir DIR] [--port N]
+// Port 0 lets the system pick a free port; the "listening" line names the port in use.
+struct ProgramOptions {
+  enum class Program { HOST, GAME, LOGIN };
+
+  static constexpr std::uint16_t PORT_LOGIN = 9998;
+  static constexpr std::uint16_t PORT_GAME = 9999;
+
+  std::filesystem::path data_dir;  // empty: the per-user data folder
+  std::uint16_t login_port = PORT_LOGIN;
+  std::uint16_t game_port = PORT_GAME;
+  bool show_help = false;
+  std::string error;  // non-empty when the command line was refused
+
+  static ProgramOptions parse(Program program, const std::vector<std::string>& args);
+  static ProgramOptions parse(Program program, int argc, char** argv);
+  static std::string usage(Program program);
+};
+
+}  // namespace kasdor

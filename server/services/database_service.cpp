@@ -1,0 +1,413 @@
+#include "server/services/database_service.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "platform/data_dir.hpp"
+#include "platform/log.hpp"
+#include "platform/message_pack_codec.hpp"
+#include "platform/readers.hpp"
+
+namespace kasdor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Temporary and journal names begin with ".", which no key may, so they are never records.
+constexpr std::string_view TEMP_PREFIX = ".tmp.";
+constexpr std::string_view JOURNAL_PREFIX = ".journal.";
+constexpr std::string_view RECORD_SUFFIX = ".bin";
+
+// Records are small; the bound only keeps a damaged file from taking all memory.
+MessagePackCodec::Limits file_limits() {
+  MessagePackCodec::Limits limits;
+  limits.max_bytes = 256u * 1024u * 1024u;
+  return limits;
+}
+
+struct StoreState {
+  fs::path data_dir;
+  bool opened = false;
+  std::uint64_t next_temp = 0;
+  std::uint64_t next_journal = 0;
+  // Journals of this process whose group could not be completed; nothing else is written
+  // before they are, so that a replay can never put older values over newer ones.
+  std::vector<fs::path> pending;
+};
+
+StoreState& state() {
+  static StoreState s;
+  return s;
+}
+
+void ensure_open() {
+  if (!state().opened) DatabaseService::open(DataDir::default_path());
+}
+
+std::string describe(std::string_view table, std::string_view key) {
+  std::string out(table);
+  out += "/";
+  out += key;
+  return out;
+}
+
+fs::path record_path(std::string_view table, std::string_view key) {
+  std::string file(key);
+  file += RECORD_SUFFIX;
+  return DatabaseService::root() / std::string(table) / file;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool sync_directory(const fs::path& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Writes bytes to a temporary file beside target, flushes it and renames it over target.
+bool write_atomically(const fs::path& target, std::string_view bytes, std::string& error) {
+  const fs::path dir = target.parent_path();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  std::string temp_name(TEMP_PREFIX);
+  temp_name += std::to_string(::getpid()) + "." + std::to_string(state().next_temp++);
+  const fs::path temp = dir / temp_name;
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bool ok = write_all(fd, bytes) && ::fdatasync(fd) == 0;
+  if (!ok) error = std::strerror(errno);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+bool write_record(std::string_view table, std::string_view key, const Dictionary& record) {
+  std::string error;
+  if (write_atomically(record_path(table, key), MessagePackCodec::encode(Variant(record)),
+                       error)) {
+    return true;
+  }
+  Log::error("DatabaseService: falha ao salvar " + describe(table, key) + ": " + error);
+  return false;
+}
+
+enum class FileRead { OK, MISSING, FAILED };
+
+FileRead read_file(const fs::path& path, std::string& out) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) ? FileRead::MISSING
+                                                                          : FileRead::FAILED;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) > file_limits().max_bytes) {
+    ::close(fd);
+    return FileRead::FAILED;
+  }
+  out.assign(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (done != out.size()) return FileRead::FAILED;
+  return FileRead::OK;
+}
+
+std::optional<Dictionary> decode_dictionary(std::string_view bytes) {
+  std::optional<Variant> value = MessagePackCodec::decode(bytes, file_limits());
+  if (!value || !value->is_dictionary()) return std::nullopt;
+  return std::move(value->as_dictionary());
+}
+
+// The process id in a temporary or journal name, when that process may still be writing.
+bool owner_is_other_live_process(std::string_view name, std::string_view prefix) {
+  name.remove_prefix(prefix.size());
+  std::size_t dot = name.find('.');
+  std::string digits(name.substr(0, dot));
+  if (digits.empty() ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  long pid = std::strtol(digits.c_str(), nullptr, 10);
+  if (pid <= 0 || pid == ::getpid()) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+Array encode_writes(const std::vector<RecordWrite>& writes) {
+  Array entries;
+  entries.reserve(writes.size());
+  for (const RecordWrite& w : writes) {
+    entries.push_back(Dictionary{{"table", w.table}, {"key", w.key}, {"record", w.record}});
+  }
+  return entries;
+}
+
+// Applies every write of a journal, then makes the new records durable before the journal goes.
+bool apply_journal(const fs::path& journal, const Array& writes) {
+  std::set<std::string> tables;
+  for (const Variant& entry : writes) {
+    const Dictionary& w = entry.is_dictionary() ? entry.as_dictionary() : Dictionary();
+    std::string table = readers::read_string(w, "table");
+    std::string key = readers::read_string(w, "key");
+    const Variant& record = w.get("record");
+    if (!DatabaseService::is_safe_key(table) || !DatabaseService::is_safe_key(key) ||
+        !record.is_dictionary()) {
+      continue;
+    }
+    if (!write_record(table, key, record.as_dictionary())) return false;
+    tables.insert(table);
+  }
+  for (const std::string& table : tables) sync_directory(DatabaseService::root() / table);
+  if (::unlink(journal.c_str()) != 0 && errno != ENOENT) return false;
+  sync_directory(DatabaseService::root());
+  return true;
+}
+
+bool replay_journal_file(const fs::path& journal) {
+  std::string bytes;
+  FileRead read = read_file(journal, bytes);
+  if (read == FileRead::MISSING) return true;
+  std::optional<Dictionary> content;
+  if (read == FileRead::OK) content = decode_dictionary(bytes);
+  if (!content) {
+    // Journals are renamed into place only once complete, so this is outside damage: keep the
+    // file for a person to look at, and do not block the store on it.
+    Log::error("DatabaseService: diário ilegível mantido: " + journal.filename().string());
+    return true;
+  }
+  return apply_journal(journal, readers::read_array(*content, "writes"));
+}
+
+// Finishes this process's incomplete groups; false while any is still incomplete.
+bool flush_pending() {
+  std::vector<fs::path>& pending = state().pending;
+  while (!pending.empty()) {
+    if (!replay_journal_file(pending.front())) return false;
+    pending.erase(pending.begin());
+  }
+  return true;
+}
+
+void remove_stale_temporaries(const fs::path& dir) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (starts_with(name, TEMP_PREFIX) && !owner_is_other_live_process(name, TEMP_PREFIX)) {
+      std::error_code ignore;
+      fs::remove(it->path(), ignore);
+    }
+  }
+}
+
+}  // namespace
+
+int DatabaseService::open(const fs::path& data_dir) {
+  StoreState& s = state();
+  s.data_dir = data_dir;
+  s.opened = true;
+  s.pending.clear();
+
+  const fs::path db = root();
+  std::error_code ec;
+  if (!fs::is_directory(db, ec)) return 0;
+
+  std::vector<fs::directory_entry> journals;
+  for (fs::directory_iterator it(db, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (starts_with(name, JOURNAL_PREFIX) && !owner_is_other_live_process(name, JOURNAL_PREFIX)) {
+      journals.push_back(*it);
+    }
+  }
+  // Oldest first, so that a later group wins over an earlier one of the same record.
+  std::sort(journals.begin(), journals.end(), [](const auto& a, const auto& b) {
+    std::error_code e1, e2;
+    auto ta = a.last_write_time(e1);
+    auto tb = b.last_write_time(e2);
+    if (ta != tb) return ta < tb;
+    return a.path().filename() < b.path().filename();
+  });
+  int completed = 0;
+  for (const fs::directory_entry& journal : journals) {
+    if (replay_journal_file(journal.path())) {
+      ++completed;
+    } else {
+      s.pending.push_back(journal.path());
+    }
+  }
+  if (completed > 0) {
+    Log::info("DatabaseService: " + std::to_string(completed) +
+              " gravações em grupo interrompidas concluídas.");
+  }
+
+  remove_stale_temporaries(db);
+  for (fs::directory_iterator it(db, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    if (it->is_directory(e)) remove_stale_temporaries(it->path());
+  }
+  return completed;
+}
+
+fs::path DatabaseService::data_dir() {
+  ensure_open();
+  return state().data_dir;
+}
+
+fs::path DatabaseService::root() { return data_dir() / "server_data" / "db"; }
+
+bool DatabaseService::is_safe_key(std::string_view key) {
+  if (key.empty() || key.front() == '.') return false;
+  return std::none_of(key.begin(), key.end(), [](char c) {
+    return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32;
+  });
+}
+
+bool DatabaseService::save_record(std::string_view table, std::string_view key,
+                                  const Dictionary& record) {
+  ensure_open();
+  if (!is_safe_key(table) || !is_safe_key(key)) return false;
+  if (!flush_pending()) {
+    Log::error("DatabaseService: gravação recusada, grupo anterior incompleto: " +
+               describe(table, key));
+    return false;
+  }
+  return write_record(table, key, record);
+}
+
+bool DatabaseService::save_group(const std::vector<RecordWrite>& writes) {
+  ensure_open();
+  for (const RecordWrite& w : writes) {
+    if (!is_safe_key(w.table) || !is_safe_key(w.key)) return false;
+  }
+  if (writes.empty()) return true;
+  if (!flush_pending()) {
+    Log::error("DatabaseService: gravação em grupo recusada, grupo anterior incompleto.");
+    return false;
+  }
+
+  const fs::path db = root();
+  std::string name(JOURNAL_PREFIX);
+  name += std::to_string(::getpid()) + "." + std::to_string(state().next_journal++);
+  const fs::path journal = db / name;
+  std::string error;
+  Dictionary content{{"writes", encode_writes(writes)}};
+  if (!write_atomically(journal, MessagePackCodec::encode(Variant(content)), error)) {
+    Log::error("DatabaseService: falha ao gravar o diário do grupo: " + error);
+    return false;
+  }
+  // The journal must be durable before the first record changes.
+  sync_directory(db);
+  if (!apply_journal(journal, readers::read_array(content, "writes"))) {
+    state().pending.push_back(journal);
+    return false;
+  }
+  return true;
+}
+
+Loaded<Dictionary> DatabaseService::load_record(std::string_view table, std::string_view key) {
+  ensure_open();
+  Loaded<Dictionary> out;
+  if (!is_safe_key(table) || !is_safe_key(key)) return out;
+  std::string bytes;
+  FileRead read = read_file(record_path(table, key), bytes);
+  if (read == FileRead::MISSING) return out;
+  std::optional<Dictionary> record;
+  if (read == FileRead::OK) record = decode_dictionary(bytes);
+  if (!record) {
+    Log::warn("DatabaseService: registro ilegível mantido: " + describe(table, key));
+    out.status = LoadStatus::UNREADABLE;
+    return out;
+  }
+  out.status = LoadStatus::FOUND;
+  out.value = std::move(*record);
+  return out;
+}
+
+bool DatabaseService::record_exists(std::string_view table, std::string_view key) {
+  ensure_open();
+  if (!is_safe_key(table) || !is_safe_key(key)) return false;
+  struct stat st {};
+  return ::lstat(record_path(table, key).c_str(), &st) == 0;
+}
+
+bool DatabaseService::delete_record(std::string_view table, std::string_view key) {
+  ensure_open();
+  if (!is_safe_key(table) || !is_safe_key(key)) return false;
+  if (!flush_pending()) return false;
+  if (::unlink(record_path(table, key).c_str()) == 0) return true;
+  if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG) {
+    Log::error("DatabaseService: falha ao apagar " + describe(table, key) + ": " +
+               std::strerror(errno));
+  }
+  return false;
+}
+
+std::vector<std::string> DatabaseService::list_keys(std::string_view table) {
+  ensure_open();
+  std::vector<std::string> keys;
+  if (!is_safe_key(table)) return keys;
+  std::error_code ec;
+  for (fs::directory_iterator it(root() / std::string(table), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() <= RECORD_SUFFIX.size() ||
+        name.compare(name.size() - RECORD_SUFFIX.size(), RECORD_SUFFIX.size(), RECORD_SUFFIX) !=
+            0) {
+      continue;
+    }
+    name.resize(name.size() - RECORD_SUFFIX.size());
+    std::error_code e;
+    if (!is_safe_key(name) || it->is_directory(e)) continue;
+    keys.push_back(std::move(name));
+  }
+  return keys;
+}
+
+}  // namespace kasdor

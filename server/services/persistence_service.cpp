@@ -1,0 +1,276 @@
+#include "server/services/persistence_service.hpp"
+
+#include <cmath>
+
+#include "platform/readers.hpp"
+#include "server/diagnostics/performance_profiler.hpp"
+#include "shared/config/skill_formula.hpp"
+#include "shared/systems/guild_system.hpp"
+#include "shared/systems/market_system.hpp"
+#include "shared/systems/skill_system.hpp"
+#include "shared/systems/stat_calculator.hpp"
+
+namespace kasdor {
+
+namespace {
+
+constexpr std::string_view PROFILE_SECTION = "Persistence";
+
+std::string_view current_skill_name(std::string_view stored) {
+  if (stored == "melee") return "sword";
+  if (stored == "punch") return "fist";
+  if (stored == "defense") return "shielding";
+  return stored;
+}
+
+// A stored level as a whole number; reals are truncated, anything else is missing.
+std::optional<std::int64_t> stored_level(const Dictionary& entry) {
+  const Variant& v = entry.get("level");
+  if (v.is_int()) return v.as_int();
+  if (v.is_real() && std::isfinite(v.as_real()) && std::fabs(v.as_real()) < 1e15) {
+    return static_cast<std::int64_t>(v.as_real());
+  }
+  return std::nullopt;
+}
+
+Dictionary location_default() {
+  return Dictionary{{"map_id", PersistenceService::DEFAULT_MAP_ID}, {"position", Vector2{}}};
+}
+
+Dictionary depot_default() { return Dictionary{{"items", Array{}}, {"next_uid", 1}}; }
+
+Dictionary depot_record(const Array& items, std::int64_t next_uid) {
+  return Dictionary{{"items", items}, {"next_uid", next_uid}};
+}
+
+Dictionary market_record(const Dictionary& state) {
+  Array active;
+  for (const Variant& offer : readers::read_array(state, "offers")) {
+    if (offer.is_dictionary() &&
+        readers::read_string(offer.as_dictionary(), "status") == MarketSystem::STATUS_ACTIVE) {
+      active.push_back(offer);
+    }
+  }
+  return Dictionary{{"offers", std::move(active)},
+                    {"history", readers::read_array(state, "history")},
+                    {"next_offer_id", readers::read_int(state, "next_offer_id", 1)}};
+}
+
+Dictionary guilds_record(const Dictionary& state) {
+  return Dictionary{{"guilds", readers::read_array(state, "guilds")},
+                    {"next_guild_id", readers::read_int(state, "next_guild_id", 1)}};
+}
+
+// A found record as its own dictionary, else the default, keeping how it was obtained.
+Loaded<Dictionary> as_stored_or(Loaded<Dictionary> read, Dictionary fallback) {
+  if (!read.found()) read.value = std::move(fallback);
+  return read;
+}
+
+}  // namespace
+
+Dictionary PersistenceService::player_record(const PlayerEntity& p) {
+  return Dictionary{
+      {"hp", p.hp},
+      {"max_hp", p.max_hp},
+      {"mana", p.mana},
+      {"max_mana", p.max_mana},
+      {"level", p.level},
+      {"xp", p.xp},
+      {"max_xp", p.max_xp},
+      {"speed", p.speed},
+      {"defense", p.defense},
+      {"armor", p.armor},
+      {"skills", p.skills},
+      {"capacity", p.capacity},
+      {"cap_total", p.cap_total},
+      {"equipment", p.equipment},
+      {"states", p.states},
+      {"vocation", p.vocation},
+      {"outfit", p.outfit},
+      {"attack_damage", p.attack_damage},
+      {"gold", p.gold},
+      {"bank_gold", p.bank_gold},
+      {"kasdor_coins", p.kasdor_coins},
+      {"owner_account", p.owner_account},
+      {"hunt_helper", p.hunt_helper},
+      {"guild_id", p.guild_id},
+      {"guild_rank", p.guild_rank},
+      {"last_seen_at", p.last_seen_at},
+      {"items", p.items},
+      {"quests", p.quests},
+      {"quest_points", p.quest_points},
+      {"hit_chance", p.hit_chance},
+      {"min_damage", p.min_damage},
+      {"stamina_minutes", p.stamina_minutes},
+      {"bonus_stamina_minutes", p.bonus_stamina_minutes},
+      {"training_seconds", p.training_seconds},
+      {"pk_mode_enabled", p.pk_mode_enabled},
+      {"pvp_kill_count", p.pvp_kill_count},
+      {"pvp_kill_window_started_at", p.pvp_kill_window_started_at},
+      {"pvp_kills_total", p.pvp_kills_total},
+      {"pvp_skull_active_since", p.pvp_skull_active_since},
+  };
+}
+
+RecordWrite PersistenceService::player_write(const PlayerEntity& entity,
+                                             std::string_view display_name) {
+  return RecordWrite{std::string(PLAYERS_TABLE), std::string(display_name),
+                     player_record(entity)};
+}
+
+RecordWrite PersistenceService::depot_write(std::string_view display_name, const Array& items,
+                                            std::int64_t next_uid) {
+  return RecordWrite{std::string(DEPOT_TABLE), std::string(display_name),
+                     depot_record(items, next_uid)};
+}
+
+RecordWrite PersistenceService::market_write(const Dictionary& state) {
+  return RecordWrite{std::string(MARKET_TABLE), std::string(MARKET_KEY), market_record(state)};
+}
+
+RecordWrite PersistenceService::guilds_write(const Dictionary& state) {
+  return RecordWrite{std::string(GUILDS_TABLE), std::string(GUILDS_KEY), guilds_record(state)};
+}
+
+bool PersistenceService::save_player(const PlayerEntity& entity, std::string_view display_name) {
+  Dictionary record = player_record(entity);
+  ProfileScope scope(PROFILE_SECTION);
+  return DatabaseService::save_record(PLAYERS_TABLE, display_name, record);
+}
+
+Loaded<std::shared_ptr<PlayerEntity>> PersistenceService::load_player(
+    std::string_view display_name) {
+  Loaded<Dictionary> read;
+  {
+    ProfileScope scope(PROFILE_SECTION);
+    read = DatabaseService::load_record(PLAYERS_TABLE, display_name);
+  }
+  Loaded<std::shared_ptr<PlayerEntity>> out;
+  out.status = read.status;
+  if (!read.found()) return out;
+  auto player = std::make_shared<PlayerEntity>();
+  player->apply_dict(read.value);
+  player->skills = migrate_skills(readers::read_dictionary(read.value, "skills"));
+  player->equipment = migrate_equipment(readers::read_dictionary(read.value, "equipment"));
+  StatCalculator::recalculate(*player);
+  out.value = std::move(player);
+  return out;
+}
+
+Dictionary PersistenceService::migrate_skills(const Dictionary& stored) {
+  Dictionary skills = SkillSystem::default_skills();
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const std::string& stored_name = stored.key_at(i);
+    std::string_view name = current_skill_name(stored_name);
+    const Variant& value = stored.value_at(i);
+    if (!SkillSystem::is_skill(name) || !value.is_dictionary()) continue;
+    const Dictionary& entry = value.as_dictionary();
+    std::int64_t level = stored_level(entry).value_or(
+        readers::read_int(SkillSystem::default_skill(name), "level"));
+    double exp = 0.0;
+    // Experience under an old name belonged to another skill's curve.
+    if (name == stored_name) {
+      std::optional<double> stored_exp = readers::opt_finite_real(entry, "exp");
+      exp = stored_exp.value_or(0.0);
+    }
+    skills.set(name, Dictionary{{"level", level},
+                                {"exp", exp},
+                                {"exp_to_next", SkillFormula::exp_required(level)}});
+  }
+  return skills;
+}
+
+Dictionary PersistenceService::migrate_equipment(const Dictionary& stored) {
+  Dictionary slots = PlayerEntity::empty_equipment();
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const Variant& item = stored.value_at(i);
+    if (item.is_dictionary() || item.is_nil()) slots.set(stored.key_at(i), item);
+  }
+  return slots;
+}
+
+std::vector<std::string> PersistenceService::list_player_names() {
+  return DatabaseService::list_keys(PLAYERS_TABLE);
+}
+
+bool PersistenceService::save_player_location(std::string_view display_name,
+                                              std::string_view map_id, Vector2 position) {
+  return DatabaseService::save_record(LOCATIONS_TABLE, display_name,
+                                      Dictionary{{"map_id", map_id}, {"position", position}});
+}
+
+Loaded<Dictionary> PersistenceService::load_player_location(std::string_view display_name) {
+  return as_stored_or(DatabaseService::load_record(LOCATIONS_TABLE, display_name),
+                      location_default());
+}
+
+bool PersistenceService::save_player_depot(std::string_view display_name, const Array& items,
+                                           std::int64_t next_uid) {
+  return DatabaseService::save_record(DEPOT_TABLE, display_name, depot_record(items, next_uid));
+}
+
+Loaded<Dictionary> PersistenceService::load_player_depot(std::string_view display_name) {
+  return as_stored_or(DatabaseService::load_record(DEPOT_TABLE, display_name), depot_default());
+}
+
+bool PersistenceService::save_player_friends(std::string_view display_name,
+                                             const Array& friends) {
+  return DatabaseService::save_record(FRIENDS_TABLE, display_name,
+                                      Dictionary{{"friends", friends}});
+}
+
+Loaded<Array> PersistenceService::load_player_friends(std::string_view display_name) {
+  Loaded<Dictionary> read = DatabaseService::load_record(FRIENDS_TABLE, display_name);
+  Loaded<Array> out;
+  out.status = read.status;
+  if (read.found()) out.value = readers::read_array(read.value, "friends");
+  return out;
+}
+
+bool PersistenceService::save_market(const Dictionary& state) {
+  return DatabaseService::save_record(MARKET_TABLE, MARKET_KEY, market_record(state));
+}
+
+Loaded<Dictionary> PersistenceService::load_market() {
+  Loaded<Dictionary> read = DatabaseService::load_record(MARKET_TABLE, MARKET_KEY);
+  Dictionary defaults = MarketSystem::default_state();
+  if (read.found()) {
+    read.value = Dictionary{
+        {"offers", readers::read_array(read.value, "offers")},
+        {"history", readers::read_array(read.value, "history")},
+        {"next_offer_id", readers::read_int(read.value, "next_offer_id",
+                                            readers::read_int(defaults, "next_offer_id"))}};
+  } else {
+    read.value = std::move(defaults);
+  }
+  return read;
+}
+
+bool PersistenceService::save_guilds(const Dictionary& state) {
+  return DatabaseService::save_record(GUILDS_TABLE, GUILDS_KEY, guilds_record(state));
+}
+
+Loaded<Dictionary> PersistenceService::load_guilds() {
+  Loaded<Dictionary> read = DatabaseService::load_record(GUILDS_TABLE, GUILDS_KEY);
+  Dictionary defaults = GuildSystem::default_state();
+  if (read.found()) {
+    read.value = Dictionary{
+        {"guilds", readers::read_array(read.value, "guilds")},
+        {"next_guild_id", readers::read_int(read.value, "next_guild_id",
+                                            readers::read_int(defaults, "next_guild_id"))}};
+  } else {
+    read.value = std::move(defaults);
+  }
+  return read;
+}
+
+bool PersistenceService::save_world(const Dictionary& world_record) {
+  return DatabaseService::save_record(WORLD_TABLE, WORLD_KEY, world_record);
+}
+
+Loaded<Dictionary> PersistenceService::load_world() {
+  return DatabaseService::load_record(WORLD_TABLE, WORLD_KEY);
+}
+
+}  // namespace kasdor

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/variant.hpp"
+#include "server/services/database_service.hpp"
+#include "shared/entities/player_entity.hpp"
+
+namespace kasdor {
+
+// Characters and their side records on the store. Every loader says whether the record was
+// found, missing or unreadable; an unreadable record must not be saved over with defaults.
+class PersistenceService {
+ public:
+  static constexpr std::string_view PLAYERS_TABLE = "players";
+  static constexpr std::string_view LOCATIONS_TABLE = "player_locations";
+  static constexpr std::string_view DEPOT_TABLE = "player_depots";
+  static constexpr std::string_view FRIENDS_TABLE = "player_friends";
+  static constexpr std::string_view MARKET_TABLE = "market";
+  static constexpr std::string_view MARKET_KEY = "singleton";
+  static constexpr std::string_view GUILDS_TABLE = "guilds";
+  static constexpr std::string_view GUILDS_KEY = "singleton";
+  static constexpr std::string_view WORLD_TABLE = "world";
+  static constexpr std::string_view WORLD_KEY = "singleton";
+  static constexpr std::string_view DEFAULT_MAP_ID = "overworld";
+
+  static bool save_player(const PlayerEntity& entity, std::string_view display_name);
+  // Filled from the stored record, skills and equipment migrated, stats recalculated; null
+  // unless found.
+  static Loaded<std::shared_ptr<PlayerEntity>> load_player(std::string_view display_name);
+  // Every stored character's display name, unsorted.
+  static std::vector<std::string> list_player_names();
+
+  static bool save_player_location(std::string_view display_name, std::string_view map_id,
+                                   Vector2 position);
+  // As stored, else {map_id "overworld", position (0, 0)}.
+  static Loaded<Dictionary> load_player_location(std::string_view display_name);
+
+  static bool save_player_depot(std::string_view display_name, const Array& items,
+                                std::int64_t next_uid);
+  // As stored, else {items [], next_uid 1}.
+  static Loaded<Dictionary> load_player_depot(std::string_view display_name);
+
+  static bool save_player_friends(std::string_view display_name, const Array& friends);
+  // The stored "friends" array; empty when none.
+  static Loaded<Array> load_player_friends(std::string_view display_name);
+
+  // Stores only the active offers, with history and next_offer_id unchanged.
+  static bool save_market(const Dictionary& state);
+  // The stored market with each missing key defaulted, else the default market state.
+  static Loaded<Dictionary> load_market();
+
+  static bool save_guilds(const Dictionary& state);
+  // The stored guild state with each missing key defaulted, else the default guild state.
+  static Loaded<Dictionary> load_guilds();
+
+  // {monsters: [...], ground_items: {drop id: bag}}; no running server writes or reads it.
+  static bool save_world(const Dictionary& world_record);
+  // As stored; an empty dictionary unless found.
+  static Loaded<Dictionary> load_world();
+
+  // Records for group saves (a trade, a depot move, market escrow, a purchase credit).
+  static Dictionary player_record(const PlayerEntity& entity);
+  static RecordWrite player_write(const PlayerEntity& entity, std::string_view display_name);
+  static RecordWrite depot_write(std::string_view display_name, const Array& items,
+                                 std::int64_t next_uid);
+  static RecordWrite market_write(const Dictionary& state);
+  static RecordWrite guilds_write(const Dictionary& state);
+
+  // The seven current skills from a stored skill set of any age.
+  static Dictionary migrate_skills(const Dictionary& stored);
+  // The eight slots, each stored slot laid over them.
+  static Dictionary migrate_equipment(const Dictionary& stored);
+};
+
+}  // namespace kasdor

@@ -1,0 +1,447 @@
+#include "server/services/world_sync_service.hpp"
+
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "server/entities/player_session.hpp"
+#include "server/entities/server_monster.hpp"
+#include "server/entities/server_npc.hpp"
+#include "server/managers/guild_manager.hpp"
+#include "server/world/client_connection.hpp"
+#include "server/world/ground_item_bag.hpp"
+#include "server/world/map_instance.hpp"
+#include "server/world/world.hpp"
+#include "shared/data/npc_data.hpp"
+#include "shared/entities/party.hpp"
+#include "shared/events/network_protocol.hpp"
+#include "shared/systems/guild_system.hpp"
+#include "shared/systems/party_system.hpp"
+#include "shared/systems/movement_system.hpp"
+#include "shared/systems/player_state_system.hpp"
+#include "shared/systems/quest_system.hpp"
+#include "shared/systems/supporter_system.hpp"
+
+namespace kasdor {
+
+namespace {
+
+struct GuildFields {
+  bool in_guild = false;
+  std::string abbreviation;
+  Color shield_color;  // white
+};
+
+GuildFields guild_fields(World& world, const PlayerEntity& entity) {
+  GuildManager::ensure_loaded(world);
+  GuildFields out;
+  const Dictionary guild = GuildSystem::find_guild(world.guild_state, entity.guild_id);
+  if (guild.empty()) return out;
+  out.in_guild = true;
+  out.abbreviation = guild.get("abbreviation").to_string();
+  const Variant& color = guild.get("shield_color");
+  if (color.is_color()) out.shield_color = color.as_color();
+  return out;
+}
+
+std::int64_t now_unix_whole() { return Clock::unix_seconds_int(); }
+
+bool is_protected_now(const PlayerSession& session) {
+  return Clock::now_ms() < session.login_protect_expires_at_ms;
+}
+
+}  // namespace
+
+bool WorldSyncService::within_interest(Vector2 a, Vector2 b) {
+  const double dx = static_cast<double>(a.x) - static_cast<double>(b.x);
+  const double dy = static_cast<double>(a.y) - static_cast<double>(b.y);
+  return dx * dx + dy * dy <= INTEREST_RADIUS * INTEREST_RADIUS;
+}
+
+Dictionary WorldSyncService::monster_to_spawn_payload(const ServerMonster& monster) {
+  return Dictionary{{"entity_id", monster.id},
+                    {"species", monster.species},
+                    {"position", monster.position},
+                    {"hp", monster.entity->hp},
+                    {"max_hp", monster.entity->max_hp}};
+}
+
+Dictionary WorldSyncService::npc_to_spawn_payload(const ServerNpc& npc) {
+  const NpcData& data = npc.data;
+  return Dictionary{{"entity_id", npc.id},
+                    {"npc_name", npc.entity->npc_name},
+                    {"npc_type", static_cast<std::int64_t>(data.type)},
+                    {"sprite_path", data.sprite_path},
+                    {"sprite_scale", data.sprite_scale},
+                    {"position", npc.position}};
+}
+
+Dictionary WorldSyncService::ground_item_to_spawn_payload(std::int64_t entity_id,
+                                                          const GroundItemBag& bag) {
+  return Dictionary{{"entity_id", entity_id},
+                    {"items", bag.items},
+                    {"gold", bag.gold},
+                    {"position", bag.position}};
+}
+
+Dictionary WorldSyncService::player_to_puppet_payload(World& world,
+                                                      const ClientConnection& connection) {
+  const PlayerSession& session = *connection.session;
+  const PlayerEntity& entity = *session.entity;
+  const GuildFields guild = guild_fields(world, entity);
+  bool in_party = false;
+  bool is_leader = false;
+  bool shared_exp = false;
+  if (auto party = world.find_party_for_entity(session.entity_id)) {
+    in_party = true;
+    is_leader = PartySystem::is_leader(*party, session.entity_id);
+    shared_exp = party->shared_exp_enabled;
+  }
+  return Dictionary{
+      {"entity_id", session.entity_id},
+      {"character_name", session.display_name},
+      {"position", session.position},
+      {"level", entity.level},
+      {"vocation", entity.vocation},
+      {"outfit", entity.outfit},
+      {"hp", entity.hp},
+      {"max_hp", entity.max_hp},
+      {"speed", entity.speed},
+      {"combat_state", entity.combat_state},
+      {"in_guild", guild.in_guild},
+      {"guild_abbreviation", guild.abbreviation},
+      {"guild_shield_color", guild.shield_color},
+      {"in_pz", session.is_in_pz},
+      {"login_protected", is_protected_now(session)},
+      {"in_party", in_party},
+      {"is_leader", is_leader},
+      {"shared_exp_enabled", shared_exp},
+      {"is_supporter", SupporterSystem::is_supporter(session.supporter_expires_at, now_unix_whole())},
+  };
+}
+
+Dictionary WorldSyncService::player_to_spawn_payload(World& world,
+                                                     const ClientConnection& connection) {
+  const PlayerSession& session = *connection.session;
+  const PlayerEntity& entity = *session.entity;
+  const GuildFields guild = guild_fields(world, entity);
+  const std::int64_t now = now_unix_whole();
+  return Dictionary{
+      {"entity_id", session.entity_id},
+      {"character_name", session.display_name},
+      {"position", session.position},
+      {"map_id", session.map_id},
+      {"level", entity.level},
+      {"vocation", entity.vocation},
+      {"outfit", entity.outfit},
+      {"hp", entity.hp},
+      {"max_hp", entity.max_hp},
+      {"speed", entity.speed},
+      {"items", entity.items},
+      {"equipment", entity.equipment},
+      {"stats", stats_payload(entity, session)},
+      {"skills", entity.skills},
+      {"gold", entity.gold},
+      {"bank_gold", entity.bank_gold},
+      {"kasdor_coins", entity.kasdor_coins},
+      {"in_guild", guild.in_guild},
+      {"guild_abbreviation", guild.abbreviation},
+      {"guild_shield_color", guild.shield_color},
+      {"active_quests", active_quests_payload(world, entity)},
+      {"stamina", stamina_payload(entity)},
+      {"training_seconds", entity.training_seconds},
+      {"combat_state", entity.combat_state},
+      {"in_pz", session.is_in_pz},
+      {"login_protected", is_protected_now(session)},
+      {"pk_mode_enabled", entity.pk_mode_enabled},
+      {"is_supporter", SupporterSystem::is_supporter(session.supporter_expires_at, now)},
+      {"supporter_expires_at", session.supporter_expires_at},
+      {"supporter_seconds_left", SupporterSystem::seconds_left(session.supporter_expires_at, now)},
+  };
+}
+
+Dictionary WorldSyncService::stats_payload(const PlayerEntity& entity,
+                                           const PlayerSession& session) {
+  return Dictionary{
+      {"hp", entity.hp},
+      {"max_hp", entity.max_hp},
+      {"mana", entity.mana},
+      {"max_mana", entity.max_mana},
+      {"level", entity.level},
+      {"xp", entity.xp},
+      {"max_xp", entity.max_xp},
+      {"speed", entity.speed},
+      {"attack", entity.attack_damage},
+      {"defense", entity.defense},
+      {"armor", entity.armor},
+      {"cap_total", entity.cap_total},
+      {"vocation", entity.vocation},
+      {"outfit", entity.outfit},
+      {"pvp_kill_count", entity.pvp_kill_count},
+      {"skull_seconds",
+       PlayerStateSystem::skull_seconds(entity, session, Clock::now_ms(), Clock::unix_seconds())},
+  };
+}
+
+Dictionary WorldSyncService::stamina_payload(const PlayerEntity& entity) {
+  return Dictionary{{"stamina_minutes", entity.stamina_minutes},
+                    {"bonus_stamina_minutes", entity.bonus_stamina_minutes}};
+}
+
+Array WorldSyncService::active_quests_payload(const World& world, const PlayerEntity& entity) {
+  Array out;
+  for (std::size_t i = 0; i < entity.quests.size(); ++i) {
+    const std::string& quest_id = entity.quests.key_at(i);
+    const std::int64_t state = QuestSystem::get_quest_state(entity, quest_id);
+    if (state != QuestSystem::STARTED && state != QuestSystem::COMPLETED) continue;
+    const QuestData* definition = world.quest_definitions.find(quest_id);
+    if (!definition) continue;
+    out.push_back(Dictionary{{"quest_id", quest_id},
+                             {"quest_name", definition->quest_name},
+                             {"objectives", definition->objectives},
+                             {"progress", QuestSystem::get_objective_progress(entity, quest_id)},
+                             {"state", state}});
+  }
+  return out;
+}
+
+void WorldSyncService::push_stats(World& world, const ClientConnection& connection) {
+  world.push_to(connection.peer_id, NetworkProtocol::STATS_UPDATE,
+                stats_payload(*connection.session->entity, *connection.session));
+}
+
+void WorldSyncService::push_stamina(World& world, const ClientConnection& connection) {
+  world.push_to(connection.peer_id, NetworkProtocol::STAMINA_UPDATE,
+                stamina_payload(*connection.session->entity));
+}
+
+void WorldSyncService::push_skills(World& world, const ClientConnection& connection) {
+  world.push_to(connection.peer_id, NetworkProtocol::SKILLS_UPDATE,
+                Dictionary{{"skills", connection.session->entity->skills}});
+}
+
+void WorldSyncService::broadcast_combat_state(World& world, const PlayerSession& session) {
+  world.broadcast(NetworkProtocol::PLAYER_STATE_UPDATE,
+                  Dictionary{{"entity_id", session.entity_id},
+                             {"combat_state", session.entity->combat_state}},
+                  session.map_id);
+}
+
+void WorldSyncService::broadcast_supporter_state(World& world, const PlayerSession& session,
+                                                 bool is_supporter) {
+  world.broadcast(NetworkProtocol::PLAYER_SUPPORTER_STATE,
+                  Dictionary{{"entity_id", session.entity_id}, {"is_supporter", is_supporter}},
+                  session.map_id);
+}
+
+void WorldSyncService::broadcast_login_protect_state(World& world, const PlayerSession& session,
+                                                     bool is_protected) {
+  world.broadcast(NetworkProtocol::PLAYER_LOGIN_PROTECT_STATE,
+                  Dictionary{{"entity_id", session.entity_id}, {"protected", is_protected}},
+                  session.map_id);
+}
+
+void WorldSyncService::broadcast_outfit_update(World& world, const PlayerSession& session) {
+  world.broadcast(NetworkProtocol::PLAYER_OUTFIT_UPDATE,
+                  Dictionary{{"entity_id", session.entity_id},
+                             {"outfit", session.entity->outfit}},
+                  session.map_id);
+}
+
+bool WorldSyncService::update_pz_state(World& world, ClientConnection& connection,
+                                       MapInstance& instance) {
+  PlayerSession& session = *connection.session;
+  const bool in_pz = instance.is_protection_zone(MovementSystem::world_to_tile(session.position));
+  if (in_pz == session.is_in_pz) return false;
+  session.is_in_pz = in_pz;
+  world.broadcast(NetworkProtocol::PLAYER_PZ_STATE,
+                  Dictionary{{"entity_id", session.entity_id}, {"in_pz", in_pz}}, session.map_id);
+  return true;
+}
+
+void WorldSyncService::move_player_to_floor(World& world, ClientConnection& connection,
+                                            const std::string& new_floor_id,
+                                            Vector2 new_position) {
+  PlayerSession& session = *connection.session;
+  session._cached_path.clear();
+  session._path_target.reset();
+  session._next_step_ready_ms = 0;
+  const Vector2 position = MovementSystem::snap_to_tile_center(new_position);
+  auto new_instance = world.get_map_instance(new_floor_id);
+  if (!new_instance) return;  // callers pass registered floors; an unknown one changes nothing
+
+  if (new_floor_id == session.map_id) {
+    session.position = position;
+    update_pz_state(world, connection, *new_instance);
+    world.broadcast(NetworkProtocol::ENTITY_MOVED,
+                    Dictionary{{"entity_id", session.entity_id},
+                               {"position", position},
+                               {"teleport", true}},
+                    session.map_id);
+    return;
+  }
+
+  world.broadcast(NetworkProtocol::DESPAWN_ENTITY, Dictionary{{"entity_id", session.entity_id}},
+                  session.map_id);
+  std::shared_ptr<ClientConnection> self;
+  if (auto old_instance = world.get_map_instance(session.map_id)) {
+    self = old_instance->players.get(connection.peer_id);
+    old_instance->players.erase(connection.peer_id);
+  }
+  if (!self) self = world.connections.get(connection.peer_id);
+  if (!self) self = world.get_player_connection(session.entity_id);
+  session.map_id = new_floor_id;
+  session.position = position;
+  if (self) new_instance->players.set(connection.peer_id, self);
+  update_pz_state(world, connection, *new_instance);
+  world.broadcast(NetworkProtocol::SPAWN_PLAYER, player_to_puppet_payload(world, connection),
+                  new_floor_id);
+}
+
+bool WorldSyncService::finalize_player_disconnect(World& world, ClientConnection& connection) {
+  PlayerSession& session = *connection.session;
+  session.entity->last_seen_at = Clock::unix_seconds();
+  const bool saved = world.save_character(session);
+  world.entity_registry.unregister(session.entity_id);
+  if (auto instance = world.get_map_instance(session.map_id)) {
+    instance->players.erase(connection.peer_id);
+  }
+  world.broadcast(NetworkProtocol::DESPAWN_ENTITY, Dictionary{{"entity_id", session.entity_id}},
+                  session.map_id);
+  return saved;
+}
+
+Dictionary WorldSyncService::build_snapshot(World& world, ClientConnection& connection) {
+  PlayerSession& session = *connection.session;
+  Array monsters;
+  Array npcs;
+  Array ground_items;
+  Array players;
+  session.visible_entity_ids.clear();
+  if (auto instance = world.get_map_instance(session.map_id)) {
+    const Vector2 here = session.position;
+    for (const auto& [id, monster] : instance->monsters) {
+      if (!within_interest(here, monster->position)) continue;
+      monsters.push_back(monster_to_spawn_payload(*monster));
+      session.visible_entity_ids.insert(id);
+    }
+    for (const auto& [id, npc] : instance->npcs) {
+      if (!within_interest(here, npc->position)) continue;
+      npcs.push_back(npc_to_spawn_payload(*npc));
+      session.visible_entity_ids.insert(id);
+    }
+    for (const auto& [id, bag] : instance->ground_items) {
+      if (!within_interest(here, bag->position)) continue;
+      ground_items.push_back(ground_item_to_spawn_payload(id, *bag));
+      session.visible_entity_ids.insert(id);
+    }
+    for (const auto& [peer, other] : instance->players) {
+      if (peer == connection.peer_id || !other || !other->session) continue;
+      if (other->session->entity_id == session.entity_id) continue;
+      if (!within_interest(here, other->session->position)) continue;
+      players.push_back(player_to_puppet_payload(world, *other));
+      session.visible_entity_ids.insert(other->session->entity_id);
+    }
+  }
+  return Dictionary{{"monsters", std::move(monsters)},
+                    {"npcs", std::move(npcs)},
+                    {"ground_items", std::move(ground_items)},
+                    {"players", std::move(players)}};
+}
+
+void WorldSyncService::run_interest_sweep(World& world, ClientConnection& connection,
+                                          MapInstance& instance, std::int64_t now_ms) {
+  PlayerSession& session = *connection.session;
+  if (now_ms < session._next_interest_sweep_ms) return;
+  session._next_interest_sweep_ms = now_ms + INTEREST_SWEEP_INTERVAL_MS;
+
+  const Vector2 here = session.position;
+  InsertionSet<std::int64_t> still_visible;
+  auto consider = [&](std::int64_t id, Vector2 where, std::string_view type, auto&& build) {
+    if (!within_interest(here, where)) return;
+    still_visible.insert(id);
+    if (!session.visible_entity_ids.contains(id)) world.push_to(connection.peer_id, type, build());
+  };
+  for (const auto& [peer, other] : instance.players) {
+    // The player's own character is never swept: its own spawn stays visible to it.
+    if (peer == connection.peer_id || !other || !other->session) continue;
+    if (other->session->entity_id == session.entity_id) continue;
+    consider(other->session->entity_id, other->session->position, NetworkProtocol::SPAWN_PLAYER,
+             [&] { return player_to_puppet_payload(world, *other); });
+  }
+  for (const auto& [id, monster] : instance.monsters) {
+    consider(id, monster->position, NetworkProtocol::SPAWN_MONSTER,
+             [&] { return monster_to_spawn_payload(*monster); });
+  }
+  for (const auto& [id, npc] : instance.npcs) {
+    consider(id, npc->position, NetworkProtocol::SPAWN_NPC,
+             [&] { return npc_to_spawn_payload(*npc); });
+  }
+  for (const auto& [id, bag] : instance.ground_items) {
+    consider(id, bag->position, NetworkProtocol::SPAWN_GROUND_ITEM,
+             [&] { return ground_item_to_spawn_payload(id, *bag); });
+  }
+  for (std::int64_t id : session.visible_entity_ids.items()) {
+    if (id == session.entity_id || still_visible.contains(id)) continue;
+    world.push_to(connection.peer_id, NetworkProtocol::DESPAWN_ENTITY,
+                  Dictionary{{"entity_id", id}, {"out_of_range", true}});
+  }
+  // The own id, when a floor broadcast put it there, stays: the sweep never despawns it.
+  if (session.visible_entity_ids.contains(session.entity_id)) still_visible.insert(session.entity_id);
+  session.visible_entity_ids = std::move(still_visible);
+}
+
+void WorldSyncService::drain_outbound(World& world, const Sender& send) {
+  // Take the queues first: what a sender might queue goes out with the next drain.
+  std::vector<OutboundEvent> events;
+  std::vector<OutboundBroadcast> broadcasts;
+  events.swap(world.outbound_events);
+  broadcasts.swap(world.outbound_broadcasts);
+
+  for (const OutboundEvent& event : events) {
+    // Ghosts and dropped peers are not in connections: their messages go nowhere.
+    if (!world.connections.contains(event.peer_id)) continue;
+    send(event.peer_id, NetworkProtocol::encode(event.type, event.payload));
+  }
+
+  for (const OutboundBroadcast& message : broadcasts) {
+    enum class Filter { MOVE, SPAWN, DESPAWN, ALL };
+    Filter filter = Filter::ALL;
+    const std::string_view type = message.type;
+    if (type == NetworkProtocol::ENTITY_MOVED) {
+      filter = Filter::MOVE;
+    } else if (type == NetworkProtocol::SPAWN_PLAYER || type == NetworkProtocol::SPAWN_MONSTER ||
+               type == NetworkProtocol::SPAWN_NPC || type == NetworkProtocol::SPAWN_GROUND_ITEM) {
+      filter = Filter::SPAWN;
+    } else if (type == NetworkProtocol::DESPAWN_ENTITY) {
+      filter = Filter::DESPAWN;
+    }
+    const Variant& position = message.payload.get("position");
+    const std::int64_t entity_id = message.payload.get("entity_id").to_int(-1);
+    std::optional<std::string> bytes;  // encoded at the first receiver, then shared
+    for (const auto& [peer, connection] : world.connections) {
+      if (!connection || !connection->session) continue;
+      PlayerSession& receiver = *connection->session;
+      if (receiver.map_id != message.floor_id) continue;
+      switch (filter) {
+        case Filter::MOVE:
+        case Filter::SPAWN:
+          if (!position.is_vector2() || !within_interest(receiver.position, position.as_vector2()))
+            continue;
+          if (filter == Filter::SPAWN) receiver.visible_entity_ids.insert(entity_id);
+          break;
+        case Filter::DESPAWN:
+          if (!receiver.visible_entity_ids.erase(entity_id)) continue;
+          break;
+        case Filter::ALL:
+          break;
+      }
+      if (!bytes) bytes = NetworkProtocol::encode(message.type, message.payload);
+      send(peer, *bytes);
+    }
+  }
+}
+
+}  // namespace kasdor

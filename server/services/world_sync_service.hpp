@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/variant.hpp"
+
+namespace kasdor {
+
+class World;
+struct MapInstance;
+struct ClientConnection;
+struct PlayerSession;
+struct PlayerEntity;
+struct ServerMonster;
+struct ServerNpc;
+struct GroundItemBag;
+
+// Who is told about what: the payloads of spawns, moves and player state, the interest sweep,
+// the snapshot, floor moves and the departure of a character. Holds no state.
+class WorldSyncService {
+ public:
+  static constexpr double INTEREST_RADIUS = 500.0;
+  static constexpr std::int64_t INTEREST_SWEEP_INTERVAL_MS = 300;
+
+  static Dictionary monster_to_spawn_payload(const ServerMonster& monster);
+  static Dictionary npc_to_spawn_payload(const ServerNpc& npc);
+  static Dictionary ground_item_to_spawn_payload(std::int64_t entity_id, const GroundItemBag& bag);
+  static Dictionary player_to_puppet_payload(World& world, const ClientConnection& connection);
+  static Dictionary player_to_spawn_payload(World& world, const ClientConnection& connection);
+  static Dictionary stats_payload(const PlayerEntity& entity, const PlayerSession& session);
+  static Dictionary stamina_payload(const PlayerEntity& entity);
+  static Array active_quests_payload(const World& world, const PlayerEntity& entity);
+
+  static void push_stats(World& world, const ClientConnection& connection);
+  static void push_stamina(World& world, const ClientConnection& connection);
+  static void push_skills(World& world, const ClientConnection& connection);
+  static void broadcast_combat_state(World& world, const PlayerSession& session);
+  static void broadcast_supporter_state(World& world, const PlayerSession& session,
+                                        bool is_supporter);
+  static void broadcast_login_protect_state(World& world, const PlayerSession& session,
+                                            bool is_protected);
+  static void broadcast_outfit_update(World& world, const PlayerSession& session);
+
+  // Announces a change of the protection-zone flag; true when it changed.
+  static bool update_pz_state(World& world, ClientConnection& connection, MapInstance& instance);
+  static void move_player_to_floor(World& world, ClientConnection& connection,
+                                   const std::string& new_floor_id, Vector2 new_position);
+  // Stamps, saves and takes the character out of the world; the caller removes a live
+  // connection from World::connections itself. False when the save failed (the character
+  // leaves the world all the same; the failure is logged).
+  static bool finalize_player_disconnect(World& world, ClientConnection& connection);
+
+  // The "world_snapshot" payload for one player; replaces its visible set.
+  static Dictionary build_snapshot(World& world, ClientConnection& connection);
+  // One interest sweep, when it is due at now_ms.
+  static void run_interest_sweep(World& world, ClientConnection& connection,
+                                 MapInstance& instance, std::int64_t now_ms);
+
+  // The end-of-frame drain: every direct message in order, then every broadcast through the
+  // interest filter. Each message is encoded once; the same bytes go to every receiver.
+  // Both queues are empty afterwards.
+  using Sender = std::function<void(int peer_id, const std::string& bytes)>;
+  static void drain_outbound(World& world, const Sender& send);
+
+  static bool within_interest(Vector2 a, Vector2 b);
+};
+
+}  // namespace kasdor

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/variant.hpp"
+#include "shared/systems/tile_types.hpp"
+
+namespace kasdor {
+
+class World;
+class Scheduler;
+class MorkaAStarGrid2D;
+struct MapInstance;
+struct ClientConnection;
+struct ServerMonster;
+
+// One simulation step: the scheduler, then every floor that holds a player (its monsters,
+// then its players), then trades and parties. Holds no state of its own.
+class WorldTick {
+ public:
+  static constexpr double SEARCH_INTERVAL_SEC = 0.3;
+  static constexpr double AWARENESS_CHECK_INTERVAL_SEC = 1.0;
+  static constexpr double PATH_RECALC_INTERVAL_SEC = 0.5;
+  static constexpr double PATH_RECALC_DISTANCE = 32.0;
+  static constexpr std::int64_t STUCK_TIMEOUT_MS = 1200;
+  static constexpr int MAX_PLAYER_BLOCKED_ATTEMPTS = 20;
+  static constexpr double SURROUND_TILE_STALE_DISTANCE = 48.0;
+  static constexpr double INTEREST_SWEEP_INTERVAL_SEC = 0.3;
+  static constexpr std::int64_t PATH_RECALC_INTERVAL_MS = 500;
+
+  static void tick(World& world, Scheduler& scheduler, double delta);
+
+  // Players (live and ghosts), then monsters, then NPCs; a later entry wins a shared tile.
+  static OccupancyMap build_occupied_tiles(const MapInstance& instance);
+  // Around other entities when possible, else through them (the walker then waits). Next
+  // point first; empty when unreachable.
+  static std::vector<Vector2> find_path_dynamic(Vector2 from_pos, Vector2 to_pos,
+                                                MorkaAStarGrid2D& grid,
+                                                const OccupancyMap& occupied_tiles,
+                                                std::int64_t self_id);
+
+  // A walker is anything with a position and a _next_step_ready_ms (a session or a monster):
+  // it is on next_point at once and may not step again before the step's time has passed.
+  template <typename Walker>
+  static double commit_step(Walker& entity, Vector2 next_point, std::int64_t now_ms,
+                            double speed) {
+    const double duration = step_duration(entity.position, next_point, speed);
+    entity.position = next_point;
+    entity._next_step_ready_ms = now_ms + static_cast<std::int64_t>(duration * 1000.0);
+    return duration;
+  }
+  template <typename Walker>
+  static bool is_step_in_progress(const Walker& entity, std::int64_t now_ms) {
+    return now_ms < entity._next_step_ready_ms;
+  }
+
+  static bool _any_player_within_range(const MapInstance& instance, Vector2 position,
+                                       double awareness_radius);
+  // One monster's turn on its floor, with the floor's occupancy map of this tick.
+  static void _tick_monster(World& world, MapInstance& instance, ServerMonster& monster,
+                            double delta, std::int64_t now_ms, OccupancyMap& occupied_tiles,
+                            Scheduler* scheduler);
+
+ private:
+  static double step_duration(Vector2 from, Vector2 to, double speed);
+  static void tick_floor(World& world, MapInstance& instance, Scheduler& scheduler, double delta,
+                         std::int64_t now_ms, double now_unix);
+  static void tick_player(World& world, MapInstance& instance, ClientConnection& connection,
+                          Scheduler& scheduler, OccupancyMap& occupied_tiles, double delta,
+                          std::int64_t now_ms, double now_unix);
+  static void walk(World& world, MapInstance& instance, ClientConnection& connection,
+                   OccupancyMap& occupied_tiles, std::int64_t now_ms);
+};
+
+}  // namespace kasdor

@@ -1,0 +1,293 @@
+#include "server/world/world.hpp"
+
+#include <cstdio>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/log.hpp"
+#include "platform/rng.hpp"
+#include "server/diagnostics/performance_profiler.hpp"
+#include "server/entities/player_session.hpp"
+#include "server/entities/server_monster.hpp"
+#include "server/entities/server_npc.hpp"
+#include "server/services/persistence_service.hpp"
+#include "server/services/world_sync_service.hpp"
+#include "server/simulation/world_tick.hpp"
+#include "server/world/client_connection.hpp"
+#include "server/world/ground_item_bag.hpp"
+#include "shared/entities/party.hpp"
+#include "shared/entities/trade_session.hpp"
+#include "shared/events/network_protocol.hpp"
+#include "shared/systems/movement_system.hpp"
+
+namespace kasdor {
+
+void World::push_to(int peer_id, std::string_view type, Dictionary payload) {
+  outbound_events.push_back(OutboundEvent{peer_id, std::string(type), std::move(payload)});
+}
+
+void World::broadcast(std::string_view type, Dictionary payload, std::string_view floor_id) {
+  outbound_broadcasts.push_back(
+      OutboundBroadcast{std::string(type), std::move(payload), std::string(floor_id)});
+}
+
+std::shared_ptr<MapInstance> World::get_map_instance(std::string_view floor_id) const {
+  return map_instances.get(std::string(floor_id));
+}
+
+std::shared_ptr<ClientConnection> World::get_player_connection(std::int64_t entity_id) const {
+  return entity_registry.find_as<ClientConnection>(entity_id);
+}
+
+std::shared_ptr<ServerMonster> World::get_monster(std::int64_t entity_id) const {
+  return entity_registry.find_as<ServerMonster>(entity_id);
+}
+
+std::shared_ptr<ServerNpc> World::get_npc(std::int64_t entity_id) const {
+  return entity_registry.find_as<ServerNpc>(entity_id);
+}
+
+std::shared_ptr<GroundItemBag> World::get_ground_item(std::int64_t drop_id) const {
+  return entity_registry.find_as<GroundItemBag>(drop_id);
+}
+
+std::vector<std::shared_ptr<ClientConnection>> World::all_player_connections() const {
+  std::vector<std::shared_ptr<ClientConnection>> out;
+  std::unordered_set<const ClientConnection*> seen;
+  auto add = [&](const std::shared_ptr<ClientConnection>& c) {
+    if (c && c->session && seen.insert(c.get()).second) out.push_back(c);
+  };
+  for (const auto& [peer, connection] : connections) add(connection);
+  for (const auto& [floor_id, instance] : map_instances) {
+    for (const auto& [peer, connection] : instance->players) add(connection);
+  }
+  return out;
+}
+
+std::shared_ptr<ClientConnection> World::find_player_connection_by_name(
+    std::string_view name) const {
+  for (const auto& [peer, connection] : connections) {
+    if (connection && connection->session && !connection->session->is_ghost &&
+        connection->session->display_name == name) {
+      return connection;
+    }
+  }
+  return nullptr;
+}
+
+std::shared_ptr<ClientConnection> World::find_ghost_connection(std::string_view name) const {
+  for (const auto& connection : all_player_connections()) {
+    if (connection->session->is_ghost && connection->session->display_name == name) {
+      return connection;
+    }
+  }
+  return nullptr;
+}
+
+std::shared_ptr<ClientConnection> World::find_account_connection(
+    std::string_view username) const {
+  if (username.empty()) return nullptr;
+  for (const auto& connection : all_player_connections()) {
+    if (connection->session->account_username == username) return connection;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<Party> World::find_party_for_entity(std::int64_t entity_id) const {
+  for (const auto& [id, party] : parties) {
+    if (!party) continue;
+    for (const Variant& member : party->member_entity_ids) {
+      if (member.is_int() && member.as_int() == entity_id) return party;
+    }
+  }
+  return nullptr;
+}
+
+std::shared_ptr<TradeSession> World::find_trade_for_entity(std::int64_t entity_id) const {
+  for (const auto& [id, trade] : active_trades) {
+    if (trade &&
+        (trade->player_a_entity_id == entity_id || trade->player_b_entity_id == entity_id)) {
+      return trade;
+    }
+  }
+  return nullptr;
+}
+
+std::shared_ptr<ServerMonster> World::spawn_monster(const std::string& species, Vector2 position,
+                                                    const std::string& floor_id) {
+  ProfileScope scope("Spawn");
+  auto instance = get_map_instance(floor_id);
+  if (!instance) return nullptr;
+  auto monster = std::make_shared<ServerMonster>(0, species, MovementSystem::snap_to_tile_center(position));
+  monster->id = entity_registry.register_entity(EntityType::MONSTER, monster);
+  monster->map_id = floor_id;
+  apply_species(*monster);
+  instance->monsters.set(monster->id, monster);
+  broadcast(NetworkProtocol::SPAWN_MONSTER, WorldSyncService::monster_to_spawn_payload(*monster),
+            floor_id);
+  return monster;
+}
+
+void World::remove_monster(std::int64_t entity_id) {
+  std::string floor_id = DEFAULT_FLOOR_ID;
+  if (auto monster = get_monster(entity_id)) {
+    floor_id = monster->map_id;
+    if (auto instance = get_map_instance(floor_id)) instance->monsters.erase(entity_id);
+    entity_registry.unregister(entity_id);
+  }
+  broadcast(NetworkProtocol::DESPAWN_ENTITY, Dictionary{{"entity_id", entity_id}}, floor_id);
+}
+
+std::shared_ptr<ServerNpc> World::spawn_npc(NpcData npc_data, Vector2 position,
+                                            const std::string& floor_id) {
+  auto instance = get_map_instance(floor_id);
+  if (!instance) return nullptr;
+  auto npc = std::make_shared<ServerNpc>(0, std::move(npc_data), MovementSystem::snap_to_tile_center(position));
+  npc->id = entity_registry.register_entity(EntityType::NPC, npc);
+  npc->map_id = floor_id;
+  instance->npcs.set(npc->id, npc);
+  broadcast(NetworkProtocol::SPAWN_NPC, WorldSyncService::npc_to_spawn_payload(*npc), floor_id);
+  return npc;
+}
+
+std::int64_t World::add_ground_item(Array items, std::int64_t gold, Vector2 position,
+                                    const std::string& floor_id, std::int64_t owner_entity_id) {
+  auto instance = get_map_instance(floor_id);
+  if (!instance) return -1;
+  auto bag = std::make_shared<GroundItemBag>();
+  bag->items = std::move(items);
+  bag->gold = gold;
+  bag->position = MovementSystem::snap_to_tile_center(position);
+  bag->map_id = floor_id;
+  bag->owner_entity_id = owner_entity_id;
+  const std::int64_t drop_id = entity_registry.register_entity(EntityType::GROUND_ITEM, bag);
+  instance->ground_items.set(drop_id, bag);
+  broadcast(NetworkProtocol::SPAWN_GROUND_ITEM,
+            WorldSyncService::ground_item_to_spawn_payload(drop_id, *bag), floor_id);
+  return drop_id;
+}
+
+void World::remove_ground_item(std::int64_t drop_id) {
+  std::string floor_id = DEFAULT_FLOOR_ID;
+  if (auto bag = get_ground_item(drop_id)) {
+    floor_id = bag->map_id;
+    if (auto instance = get_map_instance(floor_id)) instance->ground_items.erase(drop_id);
+    entity_registry.unregister(drop_id);
+  }
+  broadcast(NetworkProtocol::DESPAWN_ENTITY, Dictionary{{"entity_id", drop_id}}, floor_id);
+}
+
+}  // namespace kasdor
+
+namespace kasdor {
+
+std::shared_ptr<MapInstance> World::add_map_instance(const std::string& floor_id) {
+  auto instance = std::make_shared<MapInstance>();
+  instance->floor_id = floor_id;
+  instance->map_name = floor_id;
+  map_instances.set(floor_id, instance);
+  return instance;
+}
+
+Vector2 World::find_free_spawn_position(Vector2 base_position, double radius,
+                                        const MorkaAStarGrid2D& grid,
+                                        const OccupancyMap& occupied_tiles) {
+  for (int attempt = 0; attempt < MAX_SPAWN_OFFSET_ATTEMPTS; ++attempt) {
+    const double dx = Rng::randf_range(-radius, radius);
+    const double dy = Rng::randf_range(-radius, radius);
+    const Vector2 candidate{static_cast<float>(base_position.x + dx),
+                            static_cast<float>(base_position.y + dy)};
+    const Vector2i tile = MovementSystem::world_to_tile(candidate);
+    if (grid.is_walkable(tile) && occupied_tiles.count(tile) == 0) return candidate;
+  }
+  return base_position;
+}
+
+std::shared_ptr<MapInstance> World::build_floor(const std::string& floor_id,
+                                                const std::string& map_name,
+                                                std::int64_t z_level,
+                                                const std::string& scene_path,
+                                                const TilemapGridMap& scene) {
+  auto instance = add_map_instance(floor_id);
+  instance->map_name = map_name;
+  instance->z_level = z_level;
+  instance->scene_path = scene_path;
+
+  if (!scene.has_ysort) {
+    Log::error("World: 'YSort' not found in map scene '" + floor_id +
+               "' -- its MovementSystem grid left unconfigured (tiny default region, no solid "
+               "tiles).");
+  } else {
+    const std::vector<const TileLayer*> obstacles = scene.solid_layers();
+    if (obstacles.empty()) {
+      Log::error("World: no wall or obstacle TileMapLayer found under 'YSort' for floor '" +
+                 floor_id + "' -- its MovementSystem grid left unconfigured.");
+    } else {
+      std::vector<const TileLayer*> region_layers = obstacles;
+      if (const TileLayer* ground = scene.find_layer(TilemapGridMap::GROUND_LAYER)) {
+        region_layers.push_back(ground);
+      }
+      MovementSystem::build_region_from_tilemaps(region_layers, &instance->movement_grid);
+      std::int64_t solid = 0;
+      for (const TileLayer* layer : obstacles) {
+        solid += MovementSystem::register_solid_tiles_from_tilemap(*layer, &instance->movement_grid);
+      }
+      MovementSystem::unblock_map_transition_triggers(scene, &instance->movement_grid);
+      Log::info("World: MovementSystem grid configured for floor '" + floor_id + "' (" +
+                std::to_string(solid) + " solid tiles).");
+    }
+
+    if (const TileLayer* pz = scene.find_layer(TilemapGridMap::PROTECTION_LAYER)) {
+      instance->protection_tiles = MovementSystem::get_protection_cells_from_tilemap(*pz);
+      Log::info("World: Protection Zone configured for floor '" + floor_id + "' (" +
+                std::to_string(instance->protection_tiles.size()) + " tiles).");
+    } else {
+      Log::warn("World: no 'ProtectionZone' TileMapLayer found for floor '" + floor_id +
+                "' -- Protection Zones disabled on this floor.");
+    }
+    if (const TileLayer* room = scene.find_layer(TilemapGridMap::TRAINING_LAYER)) {
+      instance->training_room_tiles = MovementSystem::get_protection_cells_from_tilemap(*room);
+      Log::info("World: Training Room configured for floor '" + floor_id + "' (" +
+                std::to_string(instance->training_room_tiles.size()) + " tiles).");
+    }
+  }
+
+  for (const MonsterSpawnPoint& point : scene.monster_spawns) {
+    for (std::int64_t i = 0; i < point.quantity; ++i) {
+      const OccupancyMap occupied = WorldTick::build_occupied_tiles(*instance);
+      Vector2 position = find_free_spawn_position(point.position, point.radius,
+                                                  instance->movement_grid, occupied);
+      if (position == point.position) {
+        const Vector2i tile = MovementSystem::world_to_tile(position);
+        if (!instance->movement_grid.is_walkable(tile) || occupied.count(tile) != 0) {
+          char radius[32];
+          std::snprintf(radius, sizeof radius, "%.1f", point.radius);
+          Log::warn("World: spawn point '" + point.name +
+                    "' não achou nenhuma tile andável/livre em " +
+                    std::to_string(MAX_SPAWN_OFFSET_ATTEMPTS) + " tentativas dentro do raio " +
+                    radius + " -- usando o centro do marker mesmo assim.");
+        }
+      }
+      auto monster = spawn_monster(point.species, position, floor_id);
+      if (!monster) continue;
+      monster->max_wander_radius = point.radius;
+      monster->respawn_delay_sec = point.respawn_time;
+      monster->recompute_leash();
+    }
+  }
+  for (const NpcSpawnPoint& point : scene.npc_spawns) {
+    spawn_npc(point.to_npc_data(), point.position, floor_id);
+  }
+  return instance;
+}
+
+bool World::save_character(const PlayerSession& session) {
+  const bool player_saved = PersistenceService::save_player(*session.entity, session.display_name);
+  const bool location_saved = PersistenceService::save_player_location(
+      session.display_name, session.map_id, session.position);
+  return player_saved && location_saved;
+}
+
+void World::apply_species(ServerMonster& monster) { monster.recompute_leash(); }
+
+}  // namespace kasdor

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/variant.hpp"
+#include "server/world/entity_registry.hpp"
+#include "server/world/insertion_map.hpp"
+#include "server/world/map_instance.hpp"
+#include "shared/data/npc_data.hpp"
+#include "shared/data/tilemap_grid_map.hpp"
+#include "shared/data/quest_data.hpp"
+#include "shared/systems/tile_types.hpp"
+
+namespace kasdor {
+
+struct ClientConnection;
+struct PlayerSession;
+struct ServerMonster;
+struct ServerNpc;
+struct GroundItemBag;
+struct Party;
+struct TradeSession;
+
+// One message for one client. Payloads are copied when queued and encoded at the drain.
+struct OutboundEvent {
+  int peer_id = 0;
+  std::string type;
+  Dictionary payload;
+};
+
+// One message for the clients on one floor; who of them receives it is the interest filter's
+// decision at the drain.
+struct OutboundBroadcast {
+  std::string type;
+  Dictionary payload;
+  std::string floor_id;
+};
+
+// The whole online state of the game server. One thread touches it; nothing is locked.
+class World {
+ public:
+  static constexpr const char* DEFAULT_FLOOR_ID = "overworld";
+  static constexpr int MAX_SPAWN_OFFSET_ATTEMPTS = 20;
+
+  World() = default;
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // Builds every registered floor and the starting quests; run once before the simulation.
+  void start();
+  // Builds one floor from its scene (also used by tests with a scene of their own).
+  std::shared_ptr<MapInstance> build_floor(const std::string& floor_id, const std::string& map_name,
+                                           std::int64_t z_level, const std::string& scene_path,
+                                           const TilemapGridMap& scene);
+  // Adds an empty floor with a default grid (tests and tools).
+  std::shared_ptr<MapInstance> add_map_instance(const std::string& floor_id);
+
+  // Queues.
+  void push_to(int peer_id, std::string_view type, Dictionary payload);
+  void broadcast(std::string_view type, Dictionary payload, std::string_view floor_id);
+
+  // Lookups; null when absent or of another kind.
+  std::shared_ptr<MapInstance> get_map_instance(std::string_view floor_id) const;
+  std::shared_ptr<ClientConnection> get_player_connection(std::int64_t entity_id) const;
+  std::shared_ptr<ServerMonster> get_monster(std::int64_t entity_id) const;
+  std::shared_ptr<ServerNpc> get_npc(std::int64_t entity_id) const;
+  std::shared_ptr<GroundItemBag> get_ground_item(std::int64_t drop_id) const;
+  // Live sessions only; names match exactly, letter case included.
+  std::shared_ptr<ClientConnection> find_player_connection_by_name(std::string_view name) const;
+  std::shared_ptr<ClientConnection> find_ghost_connection(std::string_view name) const;
+  // Live or ghost; null for the empty name.
+  std::shared_ptr<ClientConnection> find_account_connection(std::string_view username) const;
+  std::shared_ptr<Party> find_party_for_entity(std::int64_t entity_id) const;
+  std::shared_ptr<TradeSession> find_trade_for_entity(std::int64_t entity_id) const;
+  std::int64_t next_party_id() { return _next_party_id++; }
+  std::int64_t next_trade_session_id() { return _next_trade_session_id++; }
+  // connections in order, then every floor's players in floor order, each connection once.
+  std::vector<std::shared_ptr<ClientConnection>> all_player_connections() const;
+
+  // Entities. Callers pass registered floors.
+  std::shared_ptr<ServerMonster> spawn_monster(const std::string& species, Vector2 position,
+                                               const std::string& floor_id = DEFAULT_FLOOR_ID);
+  void remove_monster(std::int64_t entity_id);
+  std::shared_ptr<ServerNpc> spawn_npc(NpcData npc_data, Vector2 position,
+                                       const std::string& floor_id = DEFAULT_FLOOR_ID);
+  std::int64_t add_ground_item(Array items, std::int64_t gold, Vector2 position,
+                               const std::string& floor_id = DEFAULT_FLOOR_ID,
+                               std::int64_t owner_entity_id = -1);
+  void remove_ground_item(std::int64_t drop_id);
+
+  // A random walkable, unoccupied position in the square of half-side radius around the base,
+  // or the base itself after MAX_SPAWN_OFFSET_ATTEMPTS failures.
+  // Saves a character and its location through the store; false when either save failed.
+  bool save_character(const PlayerSession& session);
+
+  static Vector2 find_free_spawn_position(Vector2 base_position, double radius,
+                                          const MorkaAStarGrid2D& grid,
+                                          const OccupancyMap& occupied_tiles);
+
+  InsertionMap<int, std::shared_ptr<ClientConnection>> connections;
+  InsertionMap<std::string, std::shared_ptr<MapInstance>> map_instances;
+  QuestDefinitions quest_definitions;
+  Array chat_history;
+  InsertionMap<std::int64_t, std::shared_ptr<TradeSession>> active_trades;
+  InsertionMap<std::int64_t, std::shared_ptr<Party>> parties;
+  InsertionMap<std::int64_t, Dictionary> party_invites;  // invited entity id -> invitation
+  Dictionary party_invite_cooldowns;                     // "inviter:invited" -> deadline ms
+  Dictionary market_state;
+  Dictionary guild_state;
+  InsertionMap<std::int64_t, Dictionary> guild_invites;
+  EntityRegistry entity_registry;
+  std::vector<OutboundEvent> outbound_events;
+  std::vector<OutboundBroadcast> outbound_broadcasts;
+
+ private:
+  // Copies the species record into a new monster.
+  void apply_species(ServerMonster& monster);
+
+  std::int64_t _next_party_id = 1;
+  std::int64_t _next_trade_session_id = 1;
+};
+
+}  // namespace kasdor

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+// Real-to-integer steps of the formulas. Stored records can carry any real, so a value that
+// is not finite or lies outside the 64-bit range never reaches an undefined conversion.
+namespace kasdor::whole_numbers {
+
+// Integer part, truncated toward zero; NaN gives 0, out-of-range values saturate.
+inline std::int64_t truncate(double v) {
+  if (std::isnan(v))
+    return 0;
+  // 2^63 is exactly representable; anything at or beyond it saturates.
+  constexpr double LIMIT = 9223372036854775808.0;
+  if (v >= LIMIT)
+    return std::numeric_limits<std::int64_t>::max();
+  if (v <= -LIMIT)
+    return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(v);
+}
+
+inline std::int64_t ceiling(double v) { return truncate(std::ceil(v)); }
+
+// Nearest integer, halves away from zero.
+inline std::int64_t round_half_away(double v) { return truncate(std::round(v)); }
+
+// Sums and differences of stored values saturate instead of overflowing.
+inline std::int64_t add(std::int64_t a, std::int64_t b) {
+  std::int64_t r = 0;
+  if (!__builtin_add_overflow(a, b, &r))
+    return r;
+  return b > 0 ? std::numeric_limits<std::int64_t>::max()
+               : std::numeric_limits<std::int64_t>::min();
+}
+
+inline std::int64_t subtract(std::int64_t a, std::int64_t b) {
+  std::int64_t r = 0;
+  if (!__builtin_sub_overflow(a, b, &r))
+    return r;
+  return b < 0 ? std::numeric_limits<std::int64_t>::max()
+               : std::numeric_limits<std::int64_t>::min();
+}
+
+} // namespace kasdor::whole_numbers

@@ -1,0 +1,147 @@
+#include "shared/systems/auth_system.hpp"
+
+#include <openssl/evp.h>
+#include <sodium.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "shared/entities/account_entity.hpp"
+
+namespace kasdor {
+
+namespace {
+
+AuthSystem::PasswordCost g_cost;
+
+bool sodium_ready() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
+std::string to_hex(const unsigned char* bytes, std::size_t n) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string out(n * 2, '0');
+  for (std::size_t i = 0; i < n; ++i) {
+    out[2 * i] = DIGITS[bytes[i] >> 4];
+    out[2 * i + 1] = DIGITS[bytes[i] & 0x0f];
+  }
+  return out;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool from_hex(std::string_view text, unsigned char* out, std::size_t n) {
+  if (text.size() != n * 2) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    int hi = hex_value(text[2 * i]);
+    int lo = hex_value(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out[i] = static_cast<unsigned char>(hi * 16 + lo);
+  }
+  return true;
+}
+
+std::string random_hex(std::size_t n) {
+  std::array<unsigned char, 64> buf{};
+  sodium_ready();
+  randombytes_buf(buf.data(), n);
+  std::string out = to_hex(buf.data(), n);
+  sodium_memzero(buf.data(), buf.size());
+  return out;
+}
+
+}  // namespace
+
+AuthSystem::PasswordCost AuthSystem::PasswordCost::minimum() {
+  return PasswordCost{crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+void AuthSystem::set_password_cost(PasswordCost cost) {
+  cost.opslimit = std::clamp<std::uint64_t>(cost.opslimit, crypto_pwhash_OPSLIMIT_MIN,
+                                            crypto_pwhash_OPSLIMIT_MAX);
+  cost.memlimit_bytes = std::clamp<std::size_t>(cost.memlimit_bytes, crypto_pwhash_MEMLIMIT_MIN,
+                                                crypto_pwhash_MEMLIMIT_MAX);
+  g_cost = cost;
+}
+
+AuthSystem::PasswordCost AuthSystem::password_cost() { return g_cost; }
+
+std::string AuthSystem::generate_salt() { return random_hex(SALT_BYTES); }
+
+std::string AuthSystem::generate_token() { return random_hex(TOKEN_BYTES); }
+
+std::string AuthSystem::hash_password(std::string_view password, std::string_view salt) {
+  std::array<unsigned char, crypto_pwhash_SALTBYTES> salt_bytes{};
+  static_assert(crypto_pwhash_SALTBYTES == SALT_BYTES);
+  if (!sodium_ready() || !from_hex(salt, salt_bytes.data(), salt_bytes.size())) return "";
+  std::array<unsigned char, HASH_BYTES> out{};
+  if (crypto_pwhash(out.data(), out.size(), password.data(), password.size(), salt_bytes.data(),
+                    g_cost.opslimit, g_cost.memlimit_bytes, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+    return "";
+  }
+  return to_hex(out.data(), out.size());
+}
+
+bool AuthSystem::verify_password(const AccountEntity& account, std::string_view password) {
+  if (account.password_hash.size() != HASH_BYTES * 2) return false;
+  std::string computed = hash_password(password, account.password_salt);
+  if (computed.size() != account.password_hash.size()) return false;
+  return sodium_memcmp(computed.data(), account.password_hash.data(), computed.size()) == 0;
+}
+
+std::string AuthSystem::base64url_encode(std::string_view bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(bytes.data()),
+                          static_cast<int>(bytes.size()));
+  out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  for (char& c : out) {
+    if (c == '+') c = '-';
+    if (c == '/') c = '_';
+  }
+  while (!out.empty() && out.back() == '=') out.pop_back();
+  return out;
+}
+
+std::string AuthSystem::generate_pkce_verifier() {
+  std::array<unsigned char, 32> buf{};
+  sodium_ready();
+  randombytes_buf(buf.data(), buf.size());
+  return base64url_encode(
+      std::string_view(reinterpret_cast<const char*>(buf.data()), buf.size()));
+}
+
+std::string AuthSystem::pkce_challenge(std::string_view verifier) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> md{};
+  unsigned int len = 0;
+  if (EVP_Digest(verifier.data(), verifier.size(), md.data(), &len, EVP_sha256(), nullptr) != 1) {
+    return "";
+  }
+  return base64url_encode(std::string_view(reinterpret_cast<const char*>(md.data()), len));
+}
+
+bool AuthSystem::is_token_expired(double issued_at_unix_sec, double now_unix_sec,
+                                  double ttl_sec) {
+  double age = now_unix_sec - issued_at_unix_sec;
+  // A damaged issue time must not make a token live for ever.
+  if (!std::isfinite(age)) return true;
+  return age > ttl_sec;
+}
+
+std::string AuthSystem::sha256_hex(std::string_view bytes) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> md{};
+  unsigned int len = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), md.data(), &len, EVP_sha256(), nullptr) != 1) {
+    return "";
+  }
+  return to_hex(md.data(), len);
+}
+
+}  // namespace kasdor

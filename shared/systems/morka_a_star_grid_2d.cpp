@@ -1,0 +1,168 @@
+#include "shared/systems/morka_a_star_grid_2d.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <queue>
+
+namespace kasdor {
+
+namespace {
+
+constexpr double SQRT2 = 1.4142135623730951;
+
+struct OpenEntry {
+  double f;
+  double h;
+  std::uint32_t index;
+};
+
+// Lowest f first; on equal f the entry nearer the goal, then the lower index, so that a
+// search is reproducible.
+struct OpenOrder {
+  bool operator()(const OpenEntry& a, const OpenEntry& b) const {
+    if (a.f != b.f) return a.f > b.f;
+    if (a.h != b.h) return a.h > b.h;
+    return a.index > b.index;
+  }
+};
+
+struct Step {
+  int dx;
+  int dy;
+  double cost;
+};
+
+constexpr Step STEPS[8] = {{1, 0, 1.0},    {-1, 0, 1.0},    {0, 1, 1.0},   {0, -1, 1.0},
+                           {1, 1, SQRT2},  {-1, -1, SQRT2}, {1, -1, SQRT2}, {-1, 1, SQRT2}};
+
+}  // namespace
+
+MorkaAStarGrid2D::MorkaAStarGrid2D() { set_region(Rect2i{}); }
+
+void MorkaAStarGrid2D::set_region(Rect2i region) {
+  region.size.x = std::max(region.size.x, 0);
+  region.size.y = std::max(region.size.y, 0);
+  _region = region;
+  const std::size_t cells =
+      static_cast<std::size_t>(region.size.x) * static_cast<std::size_t>(region.size.y);
+  _solid.assign(cells, 0);
+  _nodes.clear();
+  _nodes.shrink_to_fit();
+  _search_id = 0;
+}
+
+std::size_t MorkaAStarGrid2D::index_of(Vector2i tile) const {
+  return static_cast<std::size_t>(static_cast<std::int64_t>(tile.y) - _region.position.y) *
+             static_cast<std::size_t>(_region.size.x) +
+         static_cast<std::size_t>(static_cast<std::int64_t>(tile.x) - _region.position.x);
+}
+
+Vector2i MorkaAStarGrid2D::tile_at(std::size_t index) const {
+  const auto w = static_cast<std::size_t>(_region.size.x);
+  return Vector2i{static_cast<std::int32_t>(_region.position.x + static_cast<std::int64_t>(index % w)),
+                  static_cast<std::int32_t>(_region.position.y + static_cast<std::int64_t>(index / w))};
+}
+
+bool MorkaAStarGrid2D::is_point_solid(Vector2i tile) const {
+  return is_in_bounds(tile) && _solid[index_of(tile)] != 0;
+}
+
+void MorkaAStarGrid2D::set_point_solid(Vector2i tile, bool solid) {
+  if (is_in_bounds(tile)) _solid[index_of(tile)] = solid ? 1 : 0;
+}
+
+bool MorkaAStarGrid2D::is_walkable(Vector2i tile) const {
+  return is_in_bounds(tile) && _solid[index_of(tile)] == 0;
+}
+
+std::size_t MorkaAStarGrid2D::solid_count() const {
+  return static_cast<std::size_t>(std::count(_solid.begin(), _solid.end(), 1));
+}
+
+double MorkaAStarGrid2D::octile(Vector2i a, Vector2i b) {
+  const double dx = std::abs(static_cast<double>(a.x) - b.x);
+  const double dy = std::abs(static_cast<double>(a.y) - b.y);
+  return std::max(dx, dy) + (SQRT2 - 1.0) * std::min(dx, dy);
+}
+
+double MorkaAStarGrid2D::estimate(Vector2i t) const {
+  const double cross = (static_cast<double>(t.x) - goal_tile.x) *
+                           (static_cast<double>(start_tile.y) - goal_tile.y) -
+                       (static_cast<double>(start_tile.x) - goal_tile.x) *
+                           (static_cast<double>(t.y) - goal_tile.y);
+  return octile(t, goal_tile) + 0.001 * std::abs(cross);
+}
+
+std::vector<Vector2i> MorkaAStarGrid2D::search(Vector2i from, Vector2i to) {
+  if (!is_in_bounds(from) || !is_in_bounds(to)) return {};
+  if (from == to) return {from};
+
+  if (_nodes.size() != _solid.size()) _nodes.assign(_solid.size(), Node{});
+  if (_search_id >= 0x7ffffffeu) {
+    std::fill(_nodes.begin(), _nodes.end(), Node{});
+    _search_id = 0;
+  }
+  ++_search_id;
+  const std::uint32_t seen = 2 * _search_id;
+  const std::uint32_t closed = seen + 1;
+
+  const auto start = static_cast<std::uint32_t>(index_of(from));
+  const auto goal = static_cast<std::uint32_t>(index_of(to));
+  std::vector<OpenEntry> storage;
+  storage.reserve(256);
+  std::priority_queue<OpenEntry, std::vector<OpenEntry>, OpenOrder> open(OpenOrder{},
+                                                                         std::move(storage));
+  _nodes[start] = Node{0.0, -1, seen};
+  const double h0 = estimate(from);
+  open.push({h0, h0, start});
+
+  bool found = false;
+  std::size_t peak = 1;
+  while (!open.empty()) {
+    const OpenEntry top = open.top();
+    open.pop();
+    Node& node = _nodes[top.index];
+    if (node.stamp == closed) continue;
+    node.stamp = closed;
+    if (top.index == goal) {
+      found = true;
+      break;
+    }
+    const Vector2i here = tile_at(top.index);
+    for (const Step& s : STEPS) {
+      const Vector2i next{here.x + s.dx, here.y + s.dy};
+      if (!is_walkable(next)) continue;
+      if (s.dx != 0 && s.dy != 0 &&
+          (!is_walkable(Vector2i{here.x + s.dx, here.y}) ||
+           !is_walkable(Vector2i{here.x, here.y + s.dy}))) {
+        continue;
+      }
+      const auto ni = static_cast<std::uint32_t>(index_of(next));
+      Node& n = _nodes[ni];
+      if (n.stamp == closed) continue;
+      const double g = node.g + s.cost;
+      if (n.stamp == seen && g >= n.g) continue;
+      n = Node{g, static_cast<std::int32_t>(top.index), seen};
+      const double h = estimate(next);
+      open.push({g + h, h, ni});
+      peak = std::max(peak, open.size());
+    }
+  }
+  _heap_capacity_bytes = std::max(_heap_capacity_bytes, peak * sizeof(OpenEntry));
+  if (!found) return {};
+
+  std::vector<Vector2i> path;
+  for (std::int64_t i = goal; i >= 0; i = _nodes[static_cast<std::size_t>(i)].parent) {
+    path.push_back(tile_at(static_cast<std::size_t>(i)));
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+std::size_t MorkaAStarGrid2D::memory_bytes() const {
+  return _solid.capacity() * sizeof(std::uint8_t) + _nodes.capacity() * sizeof(Node) +
+         _heap_capacity_bytes;
+}
+
+}  // namespace kasdor

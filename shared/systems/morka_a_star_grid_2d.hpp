@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "shared/systems/tile_types.hpp"
+
+namespace kasdor {
+
+// The movement grid: a region of tiles with one solid flag each, 8-way steps that never cut a
+// corner, octile step costs and an estimate that prefers paths near the straight start-goal
+// line. Every grid of the program is of this class (made by MovementSystem::new_grid).
+class MorkaAStarGrid2D {
+ public:
+  MorkaAStarGrid2D();
+
+  // Sets the region and clears every solid flag. A negative size counts as 0.
+  void set_region(Rect2i region);
+  const Rect2i& region() const { return _region; }
+  double cell_size = 32.0;
+
+  bool is_in_bounds(Vector2i tile) const { return _region.has_point(tile); }
+  // Out of bounds reads as not solid.
+  bool is_point_solid(Vector2i tile) const;
+  // Out of bounds is ignored.
+  void set_point_solid(Vector2i tile, bool solid);
+  // In bounds and not solid.
+  bool is_walkable(Vector2i tile) const;
+  std::size_t solid_count() const;
+
+  // The ends of the search under way; the estimate reads them.
+  Vector2i start_tile;
+  Vector2i goal_tile;
+
+  static double octile(Vector2i a, Vector2i b);
+  // octile(t, goal) + 0.001 * distance-like term from the start-goal line.
+  double estimate(Vector2i tile) const;
+
+  // A* from `from` to `to` on the present flags: the tiles from origin to destination
+  // inclusive, one tile when they are equal, empty when unreachable or out of bounds.
+  std::vector<Vector2i> search(Vector2i from, Vector2i to);
+
+  // Bytes held by the flags and the search records (benchmarks report it).
+  std::size_t memory_bytes() const;
+
+ private:
+  struct Node {
+    double g = 0.0;
+    std::int32_t parent = -1;
+    std::uint32_t stamp = 0;  // 2*search for seen, 2*search+1 for closed
+  };
+
+  std::size_t index_of(Vector2i tile) const;
+  Vector2i tile_at(std::size_t index) const;
+
+  Rect2i _region;
+  std::vector<std::uint8_t> _solid;
+  // Search records, one per tile, allocated at the first search and kept for the next ones.
+  std::vector<Node> _nodes;
+  std::uint32_t _search_id = 0;
+  std::size_t _heap_capacity_bytes = 0;
+};
+
+}  // namespace kasdor

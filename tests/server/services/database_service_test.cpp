@@ -1,0 +1,200 @@
+#include "server/services/database_service.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/log.hpp"
+#include "platform/message_pack_codec.hpp"
+#include "tests/server/services/store_files.hpp"
+#include "tests/support/temp_store.hpp"
+
+namespace kasdor {
+namespace {
+
+namespace fs = std::filesystem;
+using store_files::all_file_names;
+using store_files::read_bytes;
+using store_files::write_bytes;
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+bool has_name_starting_with(const fs::path& dir, std::string_view prefix) {
+  for (const std::string& name : all_file_names(dir)) {
+    if (name.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+class DatabaseServiceTest : public ::testing::Test {
+ protected:
+  TempStore store;
+};
+
+TEST_F(DatabaseServiceTest, SavedRecordComesBackWithItsTypesAndOrder) {
+  Dictionary record{{"zeta", 1},
+                    {"real", 42.0},
+                    {"pos", Vector2{123.0f, 456.0f}},
+                    {"colour", Color{0.5f, 0.25f, 1.0f, 1.0f}},
+                    {"nested", Dictionary{{"list", Array{1, "two", 3.5}}}},
+                    {"alpha", "olá"}};
+  ASSERT_TRUE(DatabaseService::save_record("things", "Alice", record));
+
+  Loaded<Dictionary> back = DatabaseService::load_record("things", "Alice");
+  ASSERT_TRUE(back.found());
+  EXPECT_EQ(back.value, record);
+  EXPECT_TRUE(back.value.get("real").is_real());
+  EXPECT_TRUE(back.value.get("pos").is_vector2());
+  EXPECT_EQ(back.value.keys(), record.keys());
+
+  // Keys are exact: another letter case is another record.
+  EXPECT_TRUE(DatabaseService::load_record("things", "alice").missing());
+  EXPECT_TRUE(DatabaseService::load_record("things", "never").missing());
+
+  ASSERT_TRUE(DatabaseService::save_record("things", "Alice", Dictionary{{"v", 2}}));
+  EXPECT_EQ(DatabaseService::load_record("things", "Alice").value, (Dictionary{{"v", 2}}));
+  EXPECT_EQ(all_file_names(store.dir()), std::vector<std::string>{"Alice.bin"});
+}
+
+TEST_F(DatabaseServiceTest, DeleteAnswersWhetherARecordWasThere) {
+  ASSERT_TRUE(DatabaseService::save_record("things", "k", Dictionary{{"v", 1}}));
+  EXPECT_TRUE(DatabaseService::record_exists("things", "k"));
+  EXPECT_TRUE(DatabaseService::delete_record("things", "k"));
+  EXPECT_FALSE(DatabaseService::record_exists("things", "k"));
+  EXPECT_TRUE(DatabaseService::load_record("things", "k").missing());
+  EXPECT_FALSE(DatabaseService::delete_record("things", "k"));
+  EXPECT_FALSE(DatabaseService::delete_record("never_written", "k"));
+}
+
+struct UnsafeKey {
+  const char* what;
+  std::string key;
+};
+
+TEST_F(DatabaseServiceTest, UnsafeKeysAreAbsentAndWriteNothing) {
+  const UnsafeKey cases[] = {
+      {"empty", ""},           {"leading dot", ".x"},   {"parent folder", ".."},
+      {"slash", "a/b"},        {"backslash", "a\\b"},   {"newline", "a\nb"},
+      {"climbs out", "../../x"}, {"control char", std::string("a\x1f", 2)},
+  };
+  // A plain file under the name that a traversal would reach, to see it is never touched.
+  write_bytes(DatabaseService::root() / "x.bin", MessagePackCodec::encode(Dictionary{{"v", 1}}));
+  for (const UnsafeKey& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(DatabaseService::is_safe_key(c.key));
+    EXPECT_FALSE(DatabaseService::save_record("things", c.key, Dictionary{{"v", 1}}));
+    EXPECT_FALSE(DatabaseService::save_record(c.key, "k", Dictionary{{"v", 1}}));
+    EXPECT_TRUE(DatabaseService::load_record("things", c.key).missing());
+    EXPECT_FALSE(DatabaseService::record_exists("things", c.key));
+    EXPECT_FALSE(DatabaseService::delete_record("things", c.key));
+    EXPECT_FALSE(DatabaseService::save_group({{"things", "fine", Dictionary{{"v", 1}}},
+                                              {"things", c.key, Dictionary{{"v", 1}}}}));
+  }
+  EXPECT_EQ(all_file_names(store.dir()), std::vector<std::string>{"x.bin"});
+  EXPECT_FALSE(fs::exists(store.table_dir("things")));
+}
+
+TEST_F(DatabaseServiceTest, ListKeysGivesOnlyRecords) {
+  ASSERT_TRUE(DatabaseService::save_record("players", "alice", Dictionary{{"v", 1}}));
+  ASSERT_TRUE(DatabaseService::save_record("players", "bob", Dictionary{{"v", 2}}));
+  const fs::path table = store.table_dir("players");
+  fs::create_directories(table / "folder.bin");
+  write_bytes(table / ".tmp.1.2", "partial");
+  write_bytes(table / ".journal.1.2", "journal");
+  write_bytes(table / ".hidden.bin", "x");
+  write_bytes(table / "notes.txt", "x");
+  write_bytes(table / ".bin", "x");
+
+  EXPECT_EQ(sorted(DatabaseService::list_keys("players")),
+            (std::vector<std::string>{"alice", "bob"}));
+  EXPECT_TRUE(DatabaseService::list_keys("never_written").empty());
+}
+
+struct DamagedFile {
+  const char* what;
+  std::string bytes;
+};
+
+TEST_F(DatabaseServiceTest, DamagedRecordIsUnreadableNotMissingAndIsKept) {
+  std::string whole = MessagePackCodec::encode(Dictionary{{"name", "alice"}, {"gold", 100}});
+  const DamagedFile cases[] = {
+      {"cut short", whole.substr(0, whole.size() - 3)},
+      {"garbage", "\xc1\xc1\xc1 not a value"},
+      {"empty file", ""},
+      {"not a dictionary", MessagePackCodec::encode(Variant(Array{1, 2}))},
+      {"trailing bytes", whole + "x"},
+  };
+  for (const DamagedFile& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = store.record_file("players", "alice");
+    write_bytes(file, c.bytes);
+    ScopedLogCapture log;
+    EXPECT_TRUE(DatabaseService::load_record("players", "alice").unreadable());
+    EXPECT_TRUE(log.contains("players/alice"));
+    EXPECT_TRUE(DatabaseService::record_exists("players", "alice"));
+    EXPECT_EQ(read_bytes(file), c.bytes);
+  }
+  fs::remove(store.record_file("players", "alice"));
+  fs::create_directories(store.record_file("players", "alice"));
+  EXPECT_TRUE(DatabaseService::load_record("players", "alice").unreadable());
+}
+
+TEST_F(DatabaseServiceTest, FailedSaveReportsAndLogsTableAndKey) {
+  // A file where the table folder should be makes every save into it fail.
+  write_bytes(store.table_dir("players"), "in the way");
+  ScopedLogCapture log;
+  EXPECT_FALSE(DatabaseService::save_record("players", "alice", Dictionary{{"v", 1}}));
+  EXPECT_TRUE(log.contains("players/alice"));
+}
+
+TEST_F(DatabaseServiceTest, GroupSaveWritesEveryRecordAndLeavesNoJournal) {
+  ASSERT_TRUE(DatabaseService::save_group({{"players", "alice", Dictionary{{"gold", 10}}},
+                                           {"players", "bob", Dictionary{{"gold", 20}}},
+                                           {"market", "singleton", Dictionary{{"v", 1}}}}));
+  EXPECT_EQ(DatabaseService::load_record("players", "alice").value, (Dictionary{{"gold", 10}}));
+  EXPECT_EQ(DatabaseService::load_record("players", "bob").value, (Dictionary{{"gold", 20}}));
+  EXPECT_TRUE(DatabaseService::load_record("market", "singleton").found());
+  EXPECT_FALSE(has_name_starting_with(store.dir(), ".journal"));
+  EXPECT_FALSE(has_name_starting_with(store.dir(), ".tmp"));
+}
+
+TEST_F(DatabaseServiceTest, InterruptedGroupIsFinishedBeforeAnythingElseAndAtNextOpen) {
+  ASSERT_TRUE(DatabaseService::save_record("players", "alice", Dictionary{{"gold", 100}}));
+  // Bob's table cannot be written, so the group stops after Alice's record.
+  write_bytes(store.table_dir("depots"), "in the way");
+  ScopedLogCapture log;
+  EXPECT_FALSE(DatabaseService::save_group({{"players", "alice", Dictionary{{"gold", 50}}},
+                                            {"depots", "bob", Dictionary{{"gold", 50}}}}));
+  // Later writes would be overwritten by a replay of the older group, so they are refused.
+  EXPECT_FALSE(DatabaseService::save_record("players", "alice", Dictionary{{"gold", 7}}));
+  EXPECT_EQ(DatabaseService::load_record("players", "alice").value, (Dictionary{{"gold", 50}}));
+
+  // A restart with the obstacle gone completes the group.
+  fs::remove(store.table_dir("depots"));
+  EXPECT_EQ(DatabaseService::open(store.dir()), 1);
+  EXPECT_EQ(DatabaseService::load_record("depots", "bob").value, (Dictionary{{"gold", 50}}));
+  EXPECT_FALSE(has_name_starting_with(store.dir(), ".journal"));
+  EXPECT_TRUE(DatabaseService::save_record("players", "alice", Dictionary{{"gold", 7}}));
+  EXPECT_EQ(DatabaseService::open(store.dir()), 0);
+  EXPECT_EQ(DatabaseService::load_record("players", "alice").value, (Dictionary{{"gold", 7}}));
+}
+
+TEST_F(DatabaseServiceTest, InterruptedGroupIsFinishedByTheNextWriteOnceItCanBe) {
+  write_bytes(store.table_dir("depots"), "in the way");
+  ScopedLogCapture log;
+  EXPECT_FALSE(DatabaseService::save_group({{"players", "alice", Dictionary{{"gold", 50}}},
+                                            {"depots", "bob", Dictionary{{"gold", 50}}}}));
+  fs::remove(store.table_dir("depots"));
+  EXPECT_TRUE(DatabaseService::save_record("players", "carol", Dictionary{{"gold", 1}}));
+  EXPECT_EQ(DatabaseService::load_record("depots", "bob").value, (Dictionary{{"gold", 50}}));
+  EXPECT_FALSE(has_name_starting_with(store.dir(), ".journal"));
+}
+
+}  // namespace
+}  // namespace kasdor

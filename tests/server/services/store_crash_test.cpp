@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "platform/readers.hpp"
+#include "server/services/database_service.hpp"
+#include "tests/server/services/store_files.hpp"
+#include "tests/support/temp_store.hpp"
+
+namespace kasdor {
+namespace {
+
+// Two tables that a group save changes together, and one of single saves.
+constexpr const char* GROUP_A = "group_a";
+constexpr const char* GROUP_B = "group_b";
+constexpr const char* SINGLES = "singles";
+
+std::int64_t generation_of(const char* table) {
+  Loaded<Dictionary> read = DatabaseService::load_record(table, "pair");
+  return read.found() ? readers::read_int(read.value, "generation", -1) : 0;
+}
+
+// The child: saves in a loop from where the store stands, one progress byte per round.
+[[noreturn]] void write_forever(int progress_fd, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::int64_t generation = generation_of(GROUP_A);
+  for (;;) {
+    ++generation;
+    // Records large enough that a write takes a while, so kills land inside writes too.
+    std::string pad(4096 + rng() % 60000, static_cast<char>('a' + generation % 26));
+    Dictionary record{{"generation", generation}, {"pad", pad}};
+    DatabaseService::save_group({{GROUP_A, "pair", record}, {GROUP_B, "pair", record}});
+    DatabaseService::save_record(SINGLES, "k" + std::to_string(generation % 8), record);
+    char byte = 1;
+    if (::write(progress_fd, &byte, 1) != 1) ::_exit(1);
+  }
+}
+
+TEST(StoreCrashSafety, KilledWriterLeavesWholeRecordsAndWholeGroups) {
+  TempStore store;
+  const std::uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::int64_t last_generation = 0;
+
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::uint32_t child_seed = rng();
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      write_forever(fds[1], child_seed);
+    }
+    ::close(fds[1]);
+    // Let it finish a few rounds, then kill it at a random moment of the next ones.
+    for (std::uint32_t n = rng() % 3; n > 0; --n) {
+      char byte;
+      if (::read(fds[0], &byte, 1) != 1) break;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 4000);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ::close(fds[0]);
+
+    // What the next start of a server does.
+    DatabaseService::open(store.dir());
+
+    for (const char* table : {GROUP_A, GROUP_B, SINGLES}) {
+      for (const std::string& key : DatabaseService::list_keys(table)) {
+        EXPECT_TRUE(DatabaseService::load_record(table, key).found()) << table << "/" << key;
+      }
+    }
+    const std::int64_t a = generation_of(GROUP_A);
+    const std::int64_t b = generation_of(GROUP_B);
+    ASSERT_EQ(a, b) << "a group save was torn";
+    ASSERT_GE(a, last_generation) << "a finished group was lost";
+    last_generation = a;
+    for (const std::string& name : store_files::all_file_names(store.dir())) {
+      EXPECT_EQ(name.rfind(".", 0), std::string::npos) << "left behind: " << name;
+    }
+  }
+  EXPECT_GT(last_generation, 0);
+}
+
+}  // namespace
+}  // namespace kasdor

@@ -1,0 +1,141 @@
+#include "shared/systems/auth_system.hpp"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "shared/entities/account_entity.hpp"
+
+namespace kasdor {
+namespace {
+
+bool is_lower_hex(const std::string& s, std::size_t length) {
+  return s.size() == length && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+std::string standard_base64(const std::string& hex) {
+  std::string raw(hex.size() / 2, '\0');
+  sodium_hex2bin(reinterpret_cast<unsigned char*>(raw.data()), raw.size(), hex.data(), hex.size(),
+                 nullptr, nullptr, nullptr);
+  std::string out(sodium_base64_encoded_len(raw.size(), sodium_base64_VARIANT_ORIGINAL_NO_PADDING),
+                  '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(raw.data()),
+                    raw.size(), sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+AccountEntity account_with_password(const std::string& password) {
+  AccountEntity a;
+  a.username = "alice";
+  a.password_salt = AuthSystem::generate_salt();
+  a.password_hash = AuthSystem::hash_password(password, a.password_salt);
+  return a;
+}
+
+TEST(AuthSystem, HashIsDeterministicPerSaltAndDiffersAcrossSalts) {
+  ScopedPasswordCost cheap;
+  std::string salt = AuthSystem::generate_salt();
+  std::string other_salt = AuthSystem::generate_salt();
+  EXPECT_TRUE(is_lower_hex(salt, 32));
+  EXPECT_NE(salt, other_salt);
+  std::string hash = AuthSystem::hash_password("hunter2", salt);
+  EXPECT_TRUE(is_lower_hex(hash, 64));
+  EXPECT_EQ(AuthSystem::hash_password("hunter2", salt), hash);
+  EXPECT_NE(AuthSystem::hash_password("hunter2", other_salt), hash);
+  EXPECT_NE(AuthSystem::hash_password("hunter3", salt), hash);
+  EXPECT_NE(hash, "hunter2");
+  for (const char* bad_salt : {"", "abc", "zz0102030405060708090a0b0c0d0e0f"}) {
+    EXPECT_EQ(AuthSystem::hash_password("hunter2", bad_salt), "") << bad_salt;
+  }
+}
+
+TEST(AuthSystem, HashIsArgon2idOfTheRawSaltAtTheDeploymentCost) {
+  ASSERT_EQ(AuthSystem::password_cost(), (AuthSystem::PasswordCost{2, 19u * 1024u * 1024u}));
+  std::string salt = AuthSystem::generate_salt();
+  std::string hash = AuthSystem::hash_password("correct horse", salt);
+  // The standard encoded form, checked by the library's own verifier.
+  std::string encoded = "$argon2id$v=19$m=19456,t=2,p=1$" + standard_base64(salt) + "$" +
+                        standard_base64(hash);
+  EXPECT_EQ(crypto_pwhash_str_verify(encoded.c_str(), "correct horse", 13), 0);
+  EXPECT_NE(crypto_pwhash_str_verify(encoded.c_str(), "wrong horse", 11), 0);
+}
+
+TEST(AuthSystem, VerifyAcceptsOnlyTheRightPassword) {
+  ScopedPasswordCost cheap;
+  AccountEntity account = account_with_password("s3cret pässword");
+  EXPECT_TRUE(AuthSystem::verify_password(account, "s3cret pässword"));
+  for (const char* wrong : {"", "s3cret password", "S3cret pässword", "s3cret pässword "}) {
+    EXPECT_FALSE(AuthSystem::verify_password(account, wrong)) << wrong;
+  }
+  AccountEntity damaged = account;
+  damaged.password_salt = "not hex";
+  EXPECT_FALSE(AuthSystem::verify_password(damaged, "s3cret pässword"));
+}
+
+TEST(AuthSystem, ProviderAccountNeverVerifies) {
+  ScopedPasswordCost cheap;
+  AccountEntity provider;
+  provider.username = "google_1234";
+  provider.google_sub = "1234";
+  for (const char* password : {"", "x", "google_1234"}) {
+    EXPECT_FALSE(AuthSystem::verify_password(provider, password)) << password;
+  }
+  // Nor does a salt without a hash.
+  provider.password_salt = AuthSystem::generate_salt();
+  EXPECT_FALSE(AuthSystem::verify_password(provider, ""));
+}
+
+TEST(AuthSystem, TokensAreFreshHex) {
+  std::string a = AuthSystem::generate_token();
+  EXPECT_TRUE(is_lower_hex(a, 64));
+  EXPECT_NE(a, AuthSystem::generate_token());
+  EXPECT_EQ(AuthSystem::token_record_key(a), AuthSystem::sha256_hex(a));
+  EXPECT_EQ(AuthSystem::sha256_hex("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(AuthSystem, Base64UrlFollowsRfc4648) {
+  struct Case {
+    std::string bytes;
+    const char* text;
+  };
+  const Case cases[] = {{"", ""},          {"f", "Zg"},         {"fo", "Zm8"},
+                        {"foo", "Zm9v"},   {"foob", "Zm9vYg"},  {"fooba", "Zm9vYmE"},
+                        {"\xfb\xff", "-_8"}, {std::string("\0\0\0", 3), "AAAA"}};
+  for (const Case& c : cases) EXPECT_EQ(AuthSystem::base64url_encode(c.bytes), c.text);
+}
+
+TEST(AuthSystem, PkceMatchesRfc7636AppendixB) {
+  EXPECT_EQ(AuthSystem::pkce_challenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+            "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+  std::string verifier = AuthSystem::generate_pkce_verifier();
+  EXPECT_EQ(verifier.size(), 43u);
+  EXPECT_EQ(verifier.find_first_of("+/="), std::string::npos);
+  EXPECT_NE(verifier, AuthSystem::generate_pkce_verifier());
+  EXPECT_EQ(AuthSystem::pkce_challenge(verifier).size(), 43u);
+}
+
+TEST(AuthSystem, TokenExpiresOnlyWhenStrictlyOlderThanItsLifetime) {
+  struct Case {
+    double issued, now, ttl;
+    bool expired;
+  };
+  const Case cases[] = {{1000.0, 1059.0, 60.0, false}, {1000.0, 1060.0, 60.0, false},
+                        {1000.0, 1061.0, 60.0, true},  {1000.0, 1000.0 + 6 * 3600, 6 * 3600, false},
+                        {NAN, 1000.0, 60.0, true},     {-INFINITY, 1000.0, 60.0, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(AuthSystem::is_token_expired(c.issued, c.now, c.ttl), c.expired)
+        << c.issued << " " << c.now;
+  }
+  EXPECT_FALSE(AuthSystem::is_token_expired(1000.0, 1060.0));
+  EXPECT_TRUE(AuthSystem::is_token_expired(1000.0, 1060.5));
+}
+
+}  // namespace
+}  // namespace kasdor
