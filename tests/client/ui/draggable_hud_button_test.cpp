@@ -58,7 +58,7 @@ TEST_F(DraggableButton, DragStopsAtTheScreenEdges) {
   gesture_by({-30, -30}, 8);
   EXPECT_EQ(gear->position(), (Vector2{0, 0}));
   gesture_by({50, 50}, 10);
-  EXPECT_EQ(gear->position(), (Vector2{320 - 20, 180 - 20}));
+  EXPECT_EQ(gear->position(), (Vector2{320 - gear->size().x, 180 - gear->size().y}));
   EXPECT_EQ(saves, 2);
 }
 
