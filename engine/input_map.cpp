@@ -24,6 +24,7 @@ InputMap::InputMap() {
   };
   for (const auto& [action, key] : keys) bind_key(action, key);
   bind_mouse("click", 1);
+  bind_touch("click");
 }
 
 void InputMap::add_action(std::string name) { _actions.try_emplace(std::move(name)); }
@@ -38,6 +39,11 @@ void InputMap::bind_key(std::string_view action, std::int32_t keycode) {
 void InputMap::bind_mouse(std::string_view action, int button) {
   add_action(std::string(action));
   find(action)->bindings.push_back({Binding::Kind::MOUSE_BUTTON, button});
+}
+
+void InputMap::bind_touch(std::string_view action) {
+  add_action(std::string(action));
+  find(action)->bindings.push_back({Binding::Kind::TOUCH, 0});
 }
 
 void InputMap::clear_bindings(std::string_view action) {
@@ -62,6 +68,7 @@ InputMap::Action* InputMap::find(std::string_view name) {
 
 bool InputMap::matches(const Binding& b, const InputEvent& e) {
   if (b.kind == Binding::Kind::KEY) return e.kind == InputEvent::Kind::KEY && e.keycode == b.code;
+  if (b.kind == Binding::Kind::TOUCH) return e.kind == InputEvent::Kind::TOUCH;
   return e.kind == InputEvent::Kind::MOUSE_BUTTON && e.button == b.code;
 }
 

@@ -15,9 +15,9 @@ namespace kasdor {
 class InputMap {
  public:
   struct Binding {
-    enum class Kind { KEY, MOUSE_BUTTON };
+    enum class Kind { KEY, MOUSE_BUTTON, TOUCH };
     Kind kind = Kind::KEY;
-    std::int32_t code = 0;  // SDL key code, or mouse button
+    std::int32_t code = 0;  // SDL key code, or mouse button (unused for touch)
   };
 
   // With the game's actions and the usual interface actions bound to their default keys.
@@ -27,6 +27,8 @@ class InputMap {
   bool has_action(std::string_view name) const;
   void bind_key(std::string_view action, std::int32_t keycode);
   void bind_mouse(std::string_view action, int button);
+  // A finger touching or leaving the screen.
+  void bind_touch(std::string_view action);
   void clear_bindings(std::string_view action);
   std::vector<std::string> actions() const;
 

@@ -842,6 +842,16 @@ void Screen::draw() {
   }
 }
 
+Color Screen::pixel_at(int x, int y) const {
+  if (!_surface || x < 0 || y < 0 || x >= _surface->w || y >= _surface->h) return {0, 0, 0, 0};
+  SDL_RenderFlush(_renderer);
+  const auto* row = static_cast<const Uint8*>(_surface->pixels) + y * _surface->pitch;
+  Uint32 v = reinterpret_cast<const Uint32*>(row)[x];
+  Uint8 r, g, b, a;
+  SDL_GetRGBA(v, _surface->format, &r, &g, &b, &a);
+  return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+}
+
 bool Screen::save_screenshot(const std::filesystem::path& path) {
   draw();
   std::error_code ec;

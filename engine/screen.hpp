@@ -154,6 +154,8 @@ class Screen {
 
   // Draws the current frame and writes it as PNG.
   bool save_screenshot(const std::filesystem::path& path);
+  // The colour of one pixel of the last drawn frame (headless screens; transparent otherwise).
+  Color pixel_at(int x, int y) const;
   void draw();
   Color clear_color = {0.05f, 0.05f, 0.07f, 1};
 

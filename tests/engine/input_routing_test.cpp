@@ -137,6 +137,10 @@ TEST_F(InputRouting, ActionsHaveStrengthsAndDirections) {
   click.button = 1;
   click.pressed = true;
   EXPECT_TRUE(m.event_is_action_pressed(click, "click"));
+  InputEvent tap;
+  tap.kind = InputEvent::Kind::TOUCH;
+  tap.pressed = true;
+  EXPECT_TRUE(m.event_is_action_pressed(tap, "click"));
 }
 
 TEST_F(InputRouting, HoverShowsTooltipAfterDelay) {
