@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
       options.assets_dir = argv[++i];
     }
   }
-  if (!screenshot.empty()) options.headless = true;
+  if (!screenshot.empty())
+    options.headless = true;
   std::unique_ptr<Screen> screen = Screen::create(options);
   if (!screen) {
     Log::error("Client: could not open the screen");

@@ -10,7 +10,7 @@ namespace kasdor {
 // Sound effects and loops. When no audio device opens, everything here does nothing and the
 // client runs on in silence.
 class Audio {
- public:
+public:
   explicit Audio(std::string assets_dir);
   ~Audio();
   Audio(const Audio&) = delete;
@@ -23,7 +23,7 @@ class Audio {
   void stop(int channel);
   bool is_playing(int channel) const;
 
- private:
+private:
   Mix_Chunk* chunk(const std::string& path);
 
   std::string _assets_dir;
@@ -31,4 +31,4 @@ class Audio {
   std::map<std::string, Mix_Chunk*> _chunks;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -11,23 +11,30 @@ namespace kasdor {
 namespace {
 const char* box_name(Button::State s) {
   switch (s) {
-    case Button::State::HOVER: return "button_hover";
-    case Button::State::PRESSED: return "button_pressed";
-    case Button::State::DISABLED: return "button_disabled";
-    default: return "button_normal";
+  case Button::State::HOVER:
+    return "button_hover";
+  case Button::State::PRESSED:
+    return "button_pressed";
+  case Button::State::DISABLED:
+    return "button_disabled";
+  default:
+    return "button_normal";
   }
 }
-}  // namespace
+} // namespace
 
-Button::Button(std::string text, std::string name) : Control(std::move(name)), _text(std::move(text)) {}
+Button::Button(std::string text, std::string name)
+    : Control(std::move(name)), _text(std::move(text)) {}
 
 void Button::set_disabled(bool d) {
   _disabled = d;
-  if (d) _held = false;
+  if (d)
+    _held = false;
 }
 
 void Button::set_pressed(bool p) {
-  if (_pressed == p) return;
+  if (_pressed == p)
+    return;
   _pressed = p;
   toggled.emit(p);
 }
@@ -40,14 +47,18 @@ StyleBox Button::style(State state) const {
 }
 
 Button::State Button::draw_state() const {
-  if (_disabled) return State::DISABLED;
-  if (_held || (_toggle && _pressed)) return State::PRESSED;
-  if (is_hovered()) return State::HOVER;
+  if (_disabled)
+    return State::DISABLED;
+  if (_held || (_toggle && _pressed))
+    return State::PRESSED;
+  if (is_hovered())
+    return State::HOVER;
   return State::NORMAL;
 }
 
 Color Button::font_color() const {
-  if (_font_color) return *_font_color;
+  if (_font_color)
+    return *_font_color;
   return _disabled ? theme().font_disabled_color : theme().font_color;
 }
 
@@ -56,26 +67,32 @@ Vector2 Button::content_minimum_size() {
   TextStyle s = text_style();
   Fonts* f = screen() ? &screen()->fonts() : nullptr;
   static Fonts standalone;
-  if (!f) f = &standalone;
+  if (!f)
+    f = &standalone;
   Vector2 t = _text.empty() ? Vector2{0, f->line_height(s)} : f->measure(s, _text);
   float icon_w = 0;
-  if (!_icon.empty()) icon_w = (_icon_size.x > 0 ? _icon_size.x : t.y) + (_text.empty() ? 0 : 2);
+  if (!_icon.empty())
+    icon_w = (_icon_size.x > 0 ? _icon_size.x : t.y) + (_text.empty() ? 0 : 2);
   return {t.x + icon_w + b.margin_left + b.margin_right,
           std::max(t.y, _icon_size.y) + b.margin_top + b.margin_bottom};
 }
 
 bool Button::gui_input(InputEvent& e) {
-  if (e.kind != InputEvent::Kind::MOUSE_BUTTON || e.button != 1) return false;
-  if (_disabled) return true;
+  if (e.kind != InputEvent::Kind::MOUSE_BUTTON || e.button != 1)
+    return false;
+  if (_disabled)
+    return true;
   if (e.pressed) {
     _held = true;
     button_down.emit();
     return true;
   }
-  if (!_held) return true;
+  if (!_held)
+    return true;
   _held = false;
   button_up.emit();
-  if (!has_point(e.position)) return true;
+  if (!has_point(e.position))
+    return true;
   // Keep this alive through handlers that free it.
   std::shared_ptr<Node> hold = shared();
   if (_toggle) {
@@ -108,7 +125,8 @@ void Button::draw_text_and_icon(Painter& p, const Rect2& content) {
     p.texture(*icon, {}, {x, content.y + (content.h - isz.y) / 2, isz.x, isz.y});
     x += isz.x + (_text.empty() ? 0 : 2);
   }
-  if (!_text.empty()) p.text({x, content.y + (content.h - lh) / 2}, s, _text, font_color());
+  if (!_text.empty())
+    p.text({x, content.y + (content.h - lh) / 2}, s, _text, font_color());
 }
 
 void Button::draw(Painter& p) {
@@ -138,13 +156,15 @@ void CheckBox::draw(Painter& p) {
   float box = std::min(lh, size().y);
   float y = (size().y - box) / 2;
   StyleBox b = theme().box("check_box");
-  if (is_hovered() && !disabled()) b.border = theme().font_hover_color;
+  if (is_hovered() && !disabled())
+    b.border = theme().font_hover_color;
   b.draw(p, {0, y, box, box});
   if (is_pressed()) {
     float m = std::max(1.0f, box * 0.25f);
     p.fill_rect({m, y + m, box - 2 * m, box - 2 * m}, theme().check_color);
   }
-  if (!text().empty()) p.text({box + 3, (size().y - lh) / 2}, s, text(), font_color());
+  if (!text().empty())
+    p.text({box + 3, (size().y - lh) / 2}, s, text(), font_color());
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -12,7 +12,7 @@ namespace kasdor {
 // in toggle mode the click also flips the pressed state and fires `toggled`. Check boxes, option
 // lists and the colour picker's button are buttons too.
 class Button : public Control {
- public:
+public:
   enum class State { NORMAL, HOVER, PRESSED, DISABLED };
 
   explicit Button(std::string text = {}, std::string name = "Button");
@@ -51,13 +51,13 @@ class Button : public Control {
   void draw(Painter& p) override;
   void on_hover_changed(bool) override {}
 
- protected:
+protected:
   Vector2 content_minimum_size() override;
   // What a click does before `pressed` fires (subclasses open pop-ups and the like).
   virtual void on_click() {}
   void draw_text_and_icon(Painter& p, const Rect2& content);
 
- private:
+private:
   std::string _text;
   std::string _icon;
   Vector2 _icon_size{0, 0};
@@ -72,12 +72,12 @@ class Button : public Control {
 
 // A button with a tick box; its pressed state is the tick.
 class CheckBox : public Button {
- public:
+public:
   explicit CheckBox(std::string text = {}, std::string name = "CheckBox");
   void draw(Painter& p) override;
 
- protected:
+protected:
   Vector2 content_minimum_size() override;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -11,20 +11,38 @@ ColorPalette::ColorPalette(std::string name) : Panel(std::move(name)), _colors(d
 
 const std::vector<Color>& ColorPalette::default_colors() {
   static const std::vector<Color> colors = {
-      {1, 1, 1, 1},         {0.75f, 0.75f, 0.75f, 1}, {0.5f, 0.5f, 0.5f, 1}, {0.2f, 0.2f, 0.2f, 1},
-      {0, 0, 0, 1},         {1, 0.85f, 0.2f, 1},      {1, 0.6f, 0.1f, 1},    {0.6f, 0.35f, 0.1f, 1},
-      {1, 0.25f, 0.25f, 1}, {0.7f, 0.1f, 0.1f, 1},    {1, 0.45f, 0.7f, 1},   {0.6f, 0.2f, 0.8f, 1},
-      {0.3f, 0.55f, 1, 1},  {0.1f, 0.25f, 0.7f, 1},   {0.3f, 0.9f, 1, 1},    {0.1f, 0.6f, 0.6f, 1},
-      {0.4f, 1, 0.4f, 1},   {0.1f, 0.6f, 0.2f, 1},    {0.7f, 0.9f, 0.3f, 1}, {0.4f, 0.45f, 0.2f, 1},
-      {1, 1, 0.55f, 1},     {0.95f, 0.8f, 0.6f, 1},   {0.55f, 0.47f, 0.3f, 1}, {0.3f, 0.2f, 0.15f, 1},
+      {1, 1, 1, 1},
+      {0.75f, 0.75f, 0.75f, 1},
+      {0.5f, 0.5f, 0.5f, 1},
+      {0.2f, 0.2f, 0.2f, 1},
+      {0, 0, 0, 1},
+      {1, 0.85f, 0.2f, 1},
+      {1, 0.6f, 0.1f, 1},
+      {0.6f, 0.35f, 0.1f, 1},
+      {1, 0.25f, 0.25f, 1},
+      {0.7f, 0.1f, 0.1f, 1},
+      {1, 0.45f, 0.7f, 1},
+      {0.6f, 0.2f, 0.8f, 1},
+      {0.3f, 0.55f, 1, 1},
+      {0.1f, 0.25f, 0.7f, 1},
+      {0.3f, 0.9f, 1, 1},
+      {0.1f, 0.6f, 0.6f, 1},
+      {0.4f, 1, 0.4f, 1},
+      {0.1f, 0.6f, 0.2f, 1},
+      {0.7f, 0.9f, 0.3f, 1},
+      {0.4f, 0.45f, 0.2f, 1},
+      {1, 1, 0.55f, 1},
+      {0.95f, 0.8f, 0.6f, 1},
+      {0.55f, 0.47f, 0.3f, 1},
+      {0.3f, 0.2f, 0.15f, 1},
   };
   return colors;
 }
 
 Rect2 ColorPalette::swatch_rect(int index) const {
   int col = index % COLUMNS, row = index / COLUMNS;
-  return {GAP + static_cast<float>(col) * (SWATCH + GAP), GAP + static_cast<float>(row) * (SWATCH + GAP),
-          SWATCH, SWATCH};
+  return {GAP + static_cast<float>(col) * (SWATCH + GAP),
+          GAP + static_cast<float>(row) * (SWATCH + GAP), SWATCH, SWATCH};
 }
 
 Vector2 ColorPalette::content_minimum_size() {
@@ -34,12 +52,14 @@ Vector2 ColorPalette::content_minimum_size() {
 
 void ColorPalette::open_under(Rect2 anchor) {
   Screen* sc = screen();
-  if (!sc) return;
+  if (!sc)
+    return;
   Vector2 m = minimum_size();
   Vector2 canvas = sc->canvas_size();
   float x = std::clamp(anchor.x, 0.0f, std::max(0.0f, canvas.x - m.x));
   float y = anchor.y + anchor.h;
-  if (y + m.y > canvas.y) y = std::max(0.0f, anchor.y - m.y);
+  if (y + m.y > canvas.y)
+    y = std::max(0.0f, anchor.y - m.y);
   set_position({x, y});
   set_size(m);
   show();
@@ -48,7 +68,8 @@ void ColorPalette::open_under(Rect2 anchor) {
 
 void ColorPalette::close() {
   hide();
-  if (screen()) screen()->pop_modal(*this);
+  if (screen())
+    screen()->pop_modal(*this);
 }
 
 bool ColorPalette::gui_input(InputEvent& e) {
@@ -57,7 +78,8 @@ bool ColorPalette::gui_input(InputEvent& e) {
       if (swatch_rect(i).contains(e.position)) {
         std::shared_ptr<Node> hold = shared();
         Color c = _colors[i];
-        if (layer() && layer()->number() == Screen::POPUP_LAYER) close();
+        if (layer() && layer()->number() == Screen::POPUP_LAYER)
+          close();
         picked.emit(c);
         return true;
       }
@@ -79,18 +101,21 @@ ColorPickerButton::ColorPickerButton(Color color, std::string name)
     : Button({}, std::move(name)), _color(color) {}
 
 ColorPickerButton::~ColorPickerButton() {
-  if (_palette && _palette->parent()) _palette->queue_free();
+  if (_palette && _palette->parent())
+    _palette->queue_free();
 }
 
 void ColorPickerButton::on_click() {
   Screen* sc = screen();
-  if (!sc) return;
+  if (!sc)
+    return;
   if (!_palette || !_palette->is_inside_tree()) {
     _palette = std::make_shared<ColorPalette>();
     _palette->hide();
     sc->popup_layer().add_child(_palette);
     _palette->picked.connect(lifetime(), [this](Color c) {
-      if (c == _color) return;
+      if (c == _color)
+        return;
       _color = c;
       color_changed.emit(c);
     });
@@ -102,8 +127,9 @@ void ColorPickerButton::draw(Painter& p) {
   Button::draw(p);
   StyleBox b = style(draw_state());
   Rect2 in = b.content_rect({0, 0, size().x, size().y});
-  if (in.w < 2 || in.h < 2) in = {2, 2, std::max(0.0f, size().x - 4), std::max(0.0f, size().y - 4)};
+  if (in.w < 2 || in.h < 2)
+    in = {2, 2, std::max(0.0f, size().x - 4), std::max(0.0f, size().y - 4)};
   p.fill_rect(in, _color);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

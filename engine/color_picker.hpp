@@ -10,7 +10,7 @@ namespace kasdor {
 
 // A grid of colour swatches; a click picks one.
 class ColorPalette : public Panel {
- public:
+public:
   static constexpr int COLUMNS = 8;
   static constexpr float SWATCH = 9;
   static constexpr float GAP = 2;
@@ -29,16 +29,16 @@ class ColorPalette : public Panel {
   bool gui_input(InputEvent& e) override;
   void draw(Painter& p) override;
 
- protected:
+protected:
   Vector2 content_minimum_size() override;
 
- private:
+private:
   std::vector<Color> _colors;
 };
 
 // A button showing a colour that opens a palette to change it.
 class ColorPickerButton : public Button {
- public:
+public:
   explicit ColorPickerButton(Color color = {}, std::string name = "ColorPickerButton");
   ~ColorPickerButton() override;
   Color color() const { return _color; }
@@ -50,13 +50,13 @@ class ColorPickerButton : public Button {
 
   void draw(Painter& p) override;
 
- protected:
+protected:
   void on_click() override;
   Vector2 content_minimum_size() override { return {16, 10}; }
 
- private:
+private:
   Color _color;
   std::shared_ptr<ColorPalette> _palette;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -13,12 +13,22 @@ namespace kasdor {
 // parent's rectangle plus offsets, or by a container parent. Pointer events reach the topmost
 // control under the pointer; keys reach the control with the focus.
 class Control : public Visual {
- public:
+public:
   enum class MouseFilter { STOP, PASS, IGNORE };
   enum class FocusMode { NONE, CLICK };
   enum SizeFlags { FILL = 1, EXPAND = 2, SHRINK_CENTER = 4 };
-  enum class Preset { TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT, CENTER, FULL_RECT, TOP_WIDE,
-                      BOTTOM_WIDE, CENTER_TOP, CENTER_BOTTOM };
+  enum class Preset {
+    TOP_LEFT,
+    TOP_RIGHT,
+    BOTTOM_LEFT,
+    BOTTOM_RIGHT,
+    CENTER,
+    FULL_RECT,
+    TOP_WIDE,
+    BOTTOM_WIDE,
+    CENTER_TOP,
+    CENTER_BOTTOM
+  };
 
   using Visual::Visual;
 
@@ -91,13 +101,13 @@ class Control : public Visual {
   virtual void on_focus_changed(bool /*focused*/) {}
   virtual void on_hover_changed(bool /*hovered*/) {}
 
- protected:
+protected:
   virtual Vector2 content_minimum_size() { return {0, 0}; }
   // Places the children; the default applies anchors to the children that use them.
   virtual void layout_children();
   void fit_child(Control& child, const Rect2& r);
 
- private:
+private:
   Vector2 _size{0, 0};
   Vector2 _custom_min{0, 0};
   bool _use_anchors = false;
@@ -114,4 +124,4 @@ class Control : public Visual {
   int _font_size = 0;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

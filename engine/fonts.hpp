@@ -14,19 +14,20 @@ namespace kasdor {
 
 // How a piece of text is set: which font file, at what size in canvas units, outlined or not.
 struct TextStyle {
-  std::string font;  // file path; empty means the regular default font
+  std::string font; // file path; empty means the regular default font
   int size = 8;
   bool bold = false;
-  int outline = 0;  // outline width in canvas units
+  int outline = 0; // outline width in canvas units
   Color outline_color{0, 0, 0, 1};
 };
 
 // Opens TrueType fonts on demand and measures text in canvas units. Measuring uses a finer size
 // than the canvas, so layout does not jump when the window is scaled.
 class Fonts {
- public:
+public:
   static constexpr const char* DEFAULT_REGULAR = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  static constexpr const char* DEFAULT_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  static constexpr const char* DEFAULT_BOLD =
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
   Fonts();
   ~Fonts();
@@ -46,9 +47,9 @@ class Fonts {
   std::vector<std::string> wrap(const TextStyle& style, std::string_view text, float width,
                                 bool break_words = true);
 
- private:
+private:
   std::map<std::tuple<std::string, int, int>, TTF_Font*> _fonts;
   std::map<std::string, bool> _openable;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

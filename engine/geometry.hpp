@@ -49,4 +49,4 @@ struct Transform2 {
   }
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -13,16 +13,16 @@ struct InputEvent {
 
   Kind kind = Kind::KEY;
   bool pressed = false;
-  bool echo = false;  // key repeat
+  bool echo = false; // key repeat
   // Keys: the layout's key code and the physical scan code (SDL values), and SDL_Keymod bits.
   std::int32_t keycode = 0;
   std::int32_t scancode = 0;
   std::uint16_t modifiers = 0;
-  std::string text;  // TEXT: UTF-8 typed text
+  std::string text; // TEXT: UTF-8 typed text
   int button = 0;
-  Vector2 position;  // canvas coordinates (pointer events)
-  Vector2 relative;  // motion since the previous event
-  Vector2 wheel;     // MOUSE_WHEEL: y > 0 scrolls up
+  Vector2 position; // canvas coordinates (pointer events)
+  Vector2 relative; // motion since the previous event
+  Vector2 wheel;    // MOUSE_WHEEL: y > 0 scrolls up
   int finger = 0;
   // ACTION events (pressed by code, e.g. the touch stick).
   std::string action;
@@ -31,11 +31,11 @@ struct InputEvent {
   bool handled = false;
 
   bool is_pointer() const {
-    return kind == Kind::MOUSE_BUTTON || kind == Kind::MOUSE_MOTION ||
-           kind == Kind::MOUSE_WHEEL || kind == Kind::TOUCH || kind == Kind::TOUCH_DRAG;
+    return kind == Kind::MOUSE_BUTTON || kind == Kind::MOUSE_MOTION || kind == Kind::MOUSE_WHEEL ||
+           kind == Kind::TOUCH || kind == Kind::TOUCH_DRAG;
   }
   bool is_left_press() const { return kind == Kind::MOUSE_BUTTON && button == 1 && pressed; }
   bool is_left_release() const { return kind == Kind::MOUSE_BUTTON && button == 1 && !pressed; }
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -13,11 +13,11 @@ namespace kasdor {
 // Named input actions bound to keys and mouse buttons, with a strength from 0 to 1. Code can
 // press and release actions itself (the touch stick does), with any strength.
 class InputMap {
- public:
+public:
   struct Binding {
     enum class Kind { KEY, MOUSE_BUTTON, TOUCH };
     Kind kind = Kind::KEY;
-    std::int32_t code = 0;  // SDL key code, or mouse button (unused for touch)
+    std::int32_t code = 0; // SDL key code, or mouse button (unused for touch)
   };
 
   // With the game's actions and the usual interface actions bound to their default keys.
@@ -52,7 +52,7 @@ class InputMap {
   // Follows pressed and released bindings; the screen calls it for every raw event.
   void update_from_event(const InputEvent& e, std::uint64_t frame);
 
- private:
+private:
   struct Action {
     std::vector<Binding> bindings;
     float strength = 0.0f;
@@ -66,4 +66,4 @@ class InputMap {
   std::uint64_t _frame = 0;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

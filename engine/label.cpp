@@ -13,15 +13,17 @@ Fonts& fonts_of(const Node& n) {
   static Fonts standalone;
   return n.screen() ? n.screen()->fonts() : standalone;
 }
-}  // namespace
+} // namespace
 
-Label::Label(std::string text, std::string name) : Control(std::move(name)), _text(std::move(text)) {
+Label::Label(std::string text, std::string name)
+    : Control(std::move(name)), _text(std::move(text)) {
   set_mouse_filter(MouseFilter::IGNORE);
 }
 
 TextStyle Label::style() const {
   TextStyle s = text_style();
-  if (!_font.empty()) s.font = _font;
+  if (!_font.empty())
+    s.font = _font;
   s.bold = _bold;
   s.outline = _outline;
   s.outline_color = _outline_color;
@@ -36,7 +38,8 @@ std::vector<std::string> Label::lines() {
     while (true) {
       std::size_t nl = _text.find('\n', start);
       out.push_back(_text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-      if (nl == std::string::npos) break;
+      if (nl == std::string::npos)
+        break;
       start = nl + 1;
     }
     return out;
@@ -49,7 +52,8 @@ Vector2 Label::text_size() {
   TextStyle s = style();
   float w = 0;
   std::vector<std::string> ls = lines();
-  for (const std::string& l : ls) w = std::max(w, f.measure(s, l).x);
+  for (const std::string& l : ls)
+    w = std::max(w, f.measure(s, l).x);
   return {w, f.line_height(s) * static_cast<float>(ls.size())};
 }
 
@@ -67,7 +71,9 @@ void Label::draw(Painter& p) {
   std::vector<std::string> ls = lines();
   float lh = f.line_height(s);
   float total = lh * static_cast<float>(ls.size());
-  float y = _v == VAlign::TOP ? 0 : _v == VAlign::CENTER ? (size().y - total) / 2 : size().y - total;
+  float y = _v == VAlign::TOP      ? 0
+            : _v == VAlign::CENTER ? (size().y - total) / 2
+                                   : size().y - total;
   for (const std::string& l : ls) {
     float w = f.measure(s, l).x;
     float x = _h == HAlign::LEFT ? 0 : _h == HAlign::CENTER ? (size().x - w) / 2 : size().x - w;
@@ -76,4 +82,4 @@ void Label::draw(Painter& p) {
   }
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -12,8 +12,8 @@ enum class VAlign { TOP, CENTER, BOTTOM };
 
 // Text in a box: size, colour, outline, alignment and wrapping. Ignores the mouse by default.
 class Label : public Control {
- public:
-  enum class Wrap { NONE, WORD, WORD_SMART };  // WORD_SMART also breaks words too long for a line
+public:
+  enum class Wrap { NONE, WORD, WORD_SMART }; // WORD_SMART also breaks words too long for a line
 
   explicit Label(std::string text = {}, std::string name = "Label");
 
@@ -27,6 +27,7 @@ class Label : public Control {
   }
   int outline_size() const { return _outline; }
   void set_font(std::string path) { _font = std::move(path); }
+  const std::string& font() const { return _font; }
   void set_bold(bool b) { _bold = b; }
   void set_h_align(HAlign a) { _h = a; }
   void set_v_align(VAlign a) { _v = a; }
@@ -41,10 +42,10 @@ class Label : public Control {
 
   void draw(Painter& p) override;
 
- protected:
+protected:
   Vector2 content_minimum_size() override;
 
- private:
+private:
   std::string _text;
   Color _color{1, 1, 1, 1};
   int _outline = 0;
@@ -56,4 +57,4 @@ class Label : public Control {
   Wrap _wrap = Wrap::NONE;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

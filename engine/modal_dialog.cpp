@@ -16,21 +16,25 @@ ModalDialog::ModalDialog(Vector2 panel_size, std::string name) : Control(std::mo
 }
 
 void ModalDialog::on_enter_tree() {
-  if (_want_open && visible() && screen()) screen()->push_modal(*this, false);
+  if (_want_open && visible() && screen())
+    screen()->push_modal(*this, false);
 }
 
 void ModalDialog::open() {
   _want_open = true;
   show();
-  if (screen()) screen()->push_modal(*this, false);
+  if (screen())
+    screen()->push_modal(*this, false);
 }
 
 void ModalDialog::close() {
   bool was_open = visible();
   _want_open = false;
   hide();
-  if (screen()) screen()->pop_modal(*this);
-  if (was_open) closed.emit();
+  if (screen())
+    screen()->pop_modal(*this);
+  if (was_open)
+    closed.emit();
 }
 
 void ModalDialog::draw(Painter& p) {
@@ -38,4 +42,4 @@ void ModalDialog::draw(Painter& p) {
   p.fill_rect({0, 0, size().x, size().y}, c);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -9,7 +9,7 @@ namespace kasdor {
 // A dialog over a backdrop that covers the whole canvas. While it is open it takes every pointer
 // event: clicks on the backdrop are swallowed, only its own controls respond.
 class ModalDialog : public Control {
- public:
+public:
   explicit ModalDialog(Vector2 panel_size, std::string name = "ModalDialog");
 
   // The centred panel that holds the dialog's controls.
@@ -24,13 +24,13 @@ class ModalDialog : public Control {
   bool gui_input(InputEvent&) override { return true; }
   void draw(Painter& p) override;
 
- protected:
+protected:
   void on_enter_tree() override;
 
- private:
+private:
   Panel* _panel;
   std::optional<Color> _backdrop;
   bool _want_open = false;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -11,13 +11,14 @@ std::vector<std::shared_ptr<Node>>& free_queue() {
   static std::vector<std::shared_ptr<Node>> queue;
   return queue;
 }
-}  // namespace
+} // namespace
 
 Node::Node() = default;
 Node::Node(std::string name) : _name(std::move(name)) {}
 
 Node::~Node() {
-  for (auto& c : _children) c->_parent = nullptr;
+  for (auto& c : _children)
+    c->_parent = nullptr;
 }
 
 void Node::set_name(std::string name) {
@@ -26,46 +27,57 @@ void Node::set_name(std::string name) {
 }
 
 int Node::index_in_parent() const {
-  if (!_parent) return -1;
+  if (!_parent)
+    return -1;
   const auto& sib = _parent->_children;
   for (std::size_t i = 0; i < sib.size(); ++i) {
-    if (sib[i].get() == this) return static_cast<int>(i);
+    if (sib[i].get() == this)
+      return static_cast<int>(i);
   }
   return -1;
 }
 
 std::string Node::unique_child_name(std::string wanted) const {
-  if (wanted.empty()) return wanted;
+  if (wanted.empty())
+    return wanted;
   auto taken = [&](const std::string& n) {
     return std::any_of(_children.begin(), _children.end(),
                        [&](const std::shared_ptr<Node>& c) { return c->_name == n; });
   };
-  if (!taken(wanted)) return wanted;
+  if (!taken(wanted))
+    return wanted;
   for (int i = 2;; ++i) {
     std::string candidate = wanted + std::to_string(i);
-    if (!taken(candidate)) return candidate;
+    if (!taken(candidate))
+      return candidate;
   }
 }
 
 Node& Node::add_child(std::shared_ptr<Node> child) {
-  if (!child || child.get() == this || child->is_ancestor_of(*this)) return *this;
-  if (child->_parent) child->_parent->remove_child(*child);
+  if (!child || child.get() == this || child->is_ancestor_of(*this))
+    return *this;
+  if (child->_parent)
+    child->_parent->remove_child(*child);
   child->_name = unique_child_name(child->_name);
   child->_parent = this;
   _children.push_back(child);
-  if (_screen && !child->is_freed()) child->enter_tree(_screen);
+  if (_screen && !child->is_freed())
+    child->enter_tree(_screen);
   return *this;
 }
 
 std::shared_ptr<Node> Node::remove_child(Node& child) {
   auto it = std::find_if(_children.begin(), _children.end(),
                          [&](const std::shared_ptr<Node>& c) { return c.get() == &child; });
-  if (it == _children.end()) return nullptr;
+  if (it == _children.end())
+    return nullptr;
   std::shared_ptr<Node> owned = *it;
-  if (owned->_screen) owned->exit_tree();
+  if (owned->_screen)
+    owned->exit_tree();
   // Look again: an exit callback may have changed the list.
   it = std::find(_children.begin(), _children.end(), owned);
-  if (it != _children.end()) _children.erase(it);
+  if (it != _children.end())
+    _children.erase(it);
   owned->_parent = nullptr;
   return owned;
 }
@@ -73,7 +85,8 @@ std::shared_ptr<Node> Node::remove_child(Node& child) {
 void Node::move_child(Node& child, std::size_t index) {
   auto it = std::find_if(_children.begin(), _children.end(),
                          [&](const std::shared_ptr<Node>& c) { return c.get() == &child; });
-  if (it == _children.end()) return;
+  if (it == _children.end())
+    return;
   std::shared_ptr<Node> owned = *it;
   _children.erase(it);
   index = std::min(index, _children.size());
@@ -91,7 +104,8 @@ Node* Node::get_node(std::string_view path) const {
     std::size_t slash = path.find('/');
     std::string_view part = path.substr(0, slash);
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-    if (part.empty() || part == ".") continue;
+    if (part.empty() || part == ".")
+      continue;
     if (part == "..") {
       cur = cur->_parent;
       continue;
@@ -110,11 +124,13 @@ Node* Node::get_node(std::string_view path) const {
 
 Node* Node::find_child(std::string_view name, bool recursive) const {
   for (const auto& c : _children) {
-    if (c->_name == name) return c.get();
+    if (c->_name == name)
+      return c.get();
   }
   if (recursive) {
     for (const auto& c : _children) {
-      if (Node* found = c->find_child(name, true)) return found;
+      if (Node* found = c->find_child(name, true))
+        return found;
     }
   }
   return nullptr;
@@ -122,18 +138,21 @@ Node* Node::find_child(std::string_view name, bool recursive) const {
 
 bool Node::is_ancestor_of(const Node& other) const {
   for (const Node* p = other._parent; p; p = p->_parent) {
-    if (p == this) return true;
+    if (p == this)
+      return true;
   }
   return false;
 }
 
 std::string Node::path() const {
-  if (!_parent) return "/" + _name;
+  if (!_parent)
+    return "/" + _name;
   return _parent->path() + "/" + _name;
 }
 
 void Node::add_to_group(std::string group) {
-  if (!is_in_group(group)) _groups.push_back(std::move(group));
+  if (!is_in_group(group))
+    _groups.push_back(std::move(group));
 }
 
 void Node::remove_from_group(std::string_view group) {
@@ -145,7 +164,8 @@ bool Node::is_in_group(std::string_view group) const {
 }
 
 void Node::queue_free() {
-  if (_queued_free || is_freed()) return;
+  if (_queued_free || is_freed())
+    return;
   _queued_free = true;
   free_queue().push_back(shared_from_this());
 }
@@ -156,8 +176,10 @@ void Node::flush_queued_frees() {
     std::vector<std::shared_ptr<Node>> batch;
     batch.swap(free_queue());
     for (auto& n : batch) {
-      if (n->is_freed()) continue;
-      if (n->_parent) n->_parent->remove_child(*n);
+      if (n->is_freed())
+        continue;
+      if (n->_parent)
+        n->_parent->remove_child(*n);
       n->free_now();
     }
   }
@@ -165,14 +187,18 @@ void Node::flush_queued_frees() {
 
 void Node::free_now() {
   _life.reset();
-  for (auto& c : _children) c->free_now();
+  for (auto& c : _children)
+    c->free_now();
 }
 
 bool Node::can_process() const {
-  if (!_screen || !_screen->paused()) return true;
+  if (!_screen || !_screen->paused())
+    return true;
   for (const Node* n = this; n; n = n->_parent) {
-    if (n->_process_mode == ProcessMode::ALWAYS) return true;
-    if (n->_process_mode == ProcessMode::PAUSABLE) return false;
+    if (n->_process_mode == ProcessMode::ALWAYS)
+      return true;
+    if (n->_process_mode == ProcessMode::PAUSABLE)
+      return false;
   }
   return false;
 }
@@ -191,7 +217,8 @@ void Node::enter_tree(Screen* screen) {
   // Copy: a callback may add or remove children.
   std::vector<std::shared_ptr<Node>> kids = _children;
   for (auto& c : kids) {
-    if (c->_parent == this && !c->_screen) c->enter_tree(screen);
+    if (c->_parent == this && !c->_screen)
+      c->enter_tree(screen);
   }
   if (!_ready_done && _screen) {
     _ready_done = true;
@@ -205,11 +232,13 @@ void Node::exit_tree() {
   tree_exiting.emit();
   std::vector<std::shared_ptr<Node>> kids = _children;
   for (auto& c : kids) {
-    if (c->_screen) c->exit_tree();
+    if (c->_screen)
+      c->exit_tree();
   }
   on_exit_tree();
-  if (_screen) _screen->forget(*this);
+  if (_screen)
+    _screen->forget(*this);
   _screen = nullptr;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

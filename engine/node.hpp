@@ -17,7 +17,7 @@ class Screen;
 // callbacks of the frame. Freeing is deferred: queue_free() takes effect at the end of the frame,
 // so a node may free itself inside its own signal or timer callback.
 class Node : public std::enable_shared_from_this<Node> {
- public:
+public:
   // Whether the node keeps running while the screen is paused.
   enum class ProcessMode { INHERIT, PAUSABLE, ALWAYS };
 
@@ -37,8 +37,7 @@ class Node : public std::enable_shared_from_this<Node> {
 
   // Adds a child (taking it out of any former parent). Names are made unique among siblings.
   Node& add_child(std::shared_ptr<Node> child);
-  template <typename T, typename... A>
-  T& add(A&&... args) {
+  template <typename T, typename... A> T& add(A&&... args) {
     auto n = std::make_shared<T>(std::forward<A>(args)...);
     T& ref = *n;
     add_child(std::move(n));
@@ -52,8 +51,7 @@ class Node : public std::enable_shared_from_this<Node> {
 
   // "A/B/C" from this node, ".." for the parent; nullptr when absent.
   Node* get_node(std::string_view path) const;
-  template <typename T>
-  T* get_node_as(std::string_view path) const {
+  template <typename T> T* get_node_as(std::string_view path) const {
     return dynamic_cast<T*>(get_node(path));
   }
   Node* find_child(std::string_view name, bool recursive = true) const;
@@ -91,7 +89,7 @@ class Node : public std::enable_shared_from_this<Node> {
   Signal<> ready;
   Signal<> renamed;
 
- protected:
+protected:
   // Called in tree order; ready once, after the children are ready, the first time in the tree.
   virtual void on_enter_tree() {}
   virtual void on_ready() {}
@@ -105,7 +103,7 @@ class Node : public std::enable_shared_from_this<Node> {
   // After the interface (and the focused control) left it unhandled.
   virtual void unhandled_input(InputEvent& /*event*/) {}
 
- private:
+private:
   friend class Screen;
   void enter_tree(Screen* screen);
   void exit_tree();
@@ -123,4 +121,4 @@ class Node : public std::enable_shared_from_this<Node> {
   std::shared_ptr<const int> _life = std::make_shared<const int>(0);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

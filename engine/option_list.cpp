@@ -16,16 +16,19 @@ float PopupList::row_height() {
 
 void PopupList::open(const std::vector<std::string>& entries, Rect2 anchor, int highlighted) {
   Screen* sc = screen();
-  if (!sc) return;
+  if (!sc)
+    return;
   _entries = entries;
   _highlighted = highlighted;
   float w = anchor.w;
-  for (const auto& e : _entries) w = std::max(w, sc->fonts().measure(text_style(), e).x + 6);
+  for (const auto& e : _entries)
+    w = std::max(w, sc->fonts().measure(text_style(), e).x + 6);
   float h = row_height() * static_cast<float>(_entries.size()) + 2;
   Vector2 canvas = sc->canvas_size();
   float x = std::clamp(anchor.x, 0.0f, std::max(0.0f, canvas.x - w));
   float y = anchor.y + anchor.h;
-  if (y + h > canvas.y) y = std::max(0.0f, anchor.y - h);
+  if (y + h > canvas.y)
+    y = std::max(0.0f, anchor.y - h);
   set_position({x, y});
   set_size({w, h});
   show();
@@ -34,7 +37,8 @@ void PopupList::open(const std::vector<std::string>& entries, Rect2 anchor, int 
 
 void PopupList::close() {
   hide();
-  if (screen()) screen()->pop_modal(*this);
+  if (screen())
+    screen()->pop_modal(*this);
 }
 
 std::vector<Rect2> PopupList::item_rects() {
@@ -50,7 +54,8 @@ bool PopupList::gui_input(InputEvent& e) {
   auto rects = item_rects();
   if (e.kind == InputEvent::Kind::MOUSE_MOTION) {
     for (std::size_t i = 0; i < rects.size(); ++i) {
-      if (rects[i].contains(e.position)) _highlighted = static_cast<int>(i);
+      if (rects[i].contains(e.position))
+        _highlighted = static_cast<int>(i);
     }
     return true;
   }
@@ -72,7 +77,8 @@ void PopupList::draw(Painter& p) {
   auto rects = item_rects();
   TextStyle s = text_style();
   for (std::size_t i = 0; i < rects.size(); ++i) {
-    if (static_cast<int>(i) == _highlighted) p.fill_rect(rects[i], theme().selection_color);
+    if (static_cast<int>(i) == _highlighted)
+      p.fill_rect(rects[i], theme().selection_color);
     p.text({rects[i].x + 2, rects[i].y + 1}, s, _entries[i], theme().font_color);
   }
 }
@@ -82,12 +88,14 @@ OptionList::OptionList(std::string name) : Button({}, std::move(name)) {
 }
 
 OptionList::~OptionList() {
-  if (_popup && _popup->parent()) _popup->queue_free();
+  if (_popup && _popup->parent())
+    _popup->queue_free();
 }
 
 void OptionList::add_item(std::string text, int id) {
   _items.push_back({std::move(text), id < 0 ? static_cast<int>(_items.size()) : id});
-  if (_selected < 0) select(0);
+  if (_selected < 0)
+    select(0);
 }
 
 void OptionList::clear_items() {
@@ -105,7 +113,8 @@ int OptionList::item_id(int index) const {
 }
 
 void OptionList::select(int index) {
-  if (index < -1 || index >= item_count()) return;
+  if (index < -1 || index >= item_count())
+    return;
   _selected = index;
   set_text(item_text(index));
 }
@@ -114,20 +123,23 @@ bool OptionList::popup_open() const { return _popup && _popup->is_visible_in_tre
 
 void OptionList::on_click() {
   Screen* sc = screen();
-  if (!sc || _items.empty()) return;
+  if (!sc || _items.empty())
+    return;
   if (!_popup || !_popup->is_inside_tree()) {
     _popup = std::make_shared<PopupList>();
     _popup->set_theme(own_theme());
     _popup->set_font_size(font_size_override());
     sc->popup_layer().add_child(_popup);
     _popup->chosen.connect(lifetime(), [this](int i) {
-      if (i == _selected) return;
+      if (i == _selected)
+        return;
       select(i);
       item_selected.emit(i);
     });
   }
   std::vector<std::string> entries;
-  for (const auto& it : _items) entries.push_back(it.text);
+  for (const auto& it : _items)
+    entries.push_back(it.text);
   _popup->open(entries, global_rect(), _selected);
 }
 
@@ -136,7 +148,8 @@ Vector2 OptionList::content_minimum_size() {
   Fonts* f = screen() ? &screen()->fonts() : nullptr;
   if (f) {
     float w = 0;
-    for (const auto& it : _items) w = std::max(w, f->measure(text_style(), it.text).x);
+    for (const auto& it : _items)
+      w = std::max(w, f->measure(text_style(), it.text).x);
     StyleBox b = style(State::NORMAL);
     m.x = std::max(m.x, w + b.margin_left + b.margin_right + 8);
   }
@@ -150,4 +163,4 @@ void OptionList::draw(Painter& p) {
   p.polygon({{x, h / 2 - 1.5f}, {x + 4, h / 2 - 1.5f}, {x + 2, h / 2 + 1.5f}}, font_color());
 }
 
-}  // namespace kasdor
+} // namespace kasdor

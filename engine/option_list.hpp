@@ -12,7 +12,7 @@ namespace kasdor {
 
 // A list of choices shown in the pop-up layer; a press outside closes it without a choice.
 class PopupList : public Panel {
- public:
+public:
   explicit PopupList(std::string name = "PopupList");
   // Shows the entries under `anchor` (canvas coordinates) and takes the pointer until closed.
   void open(const std::vector<std::string>& entries, Rect2 anchor, int highlighted);
@@ -25,7 +25,7 @@ class PopupList : public Panel {
   bool gui_input(InputEvent& e) override;
   void draw(Painter& p) override;
 
- private:
+private:
   float row_height();
   std::vector<std::string> _entries;
   int _highlighted = -1;
@@ -33,7 +33,7 @@ class PopupList : public Panel {
 
 // A button that shows its selected item and opens a list of the others.
 class OptionList : public Button {
- public:
+public:
   explicit OptionList(std::string name = "OptionList");
   ~OptionList() override;
 
@@ -53,11 +53,11 @@ class OptionList : public Button {
 
   void draw(Painter& p) override;
 
- protected:
+protected:
   void on_click() override;
   Vector2 content_minimum_size() override;
 
- private:
+private:
   struct Item {
     std::string text;
     int id;
@@ -67,4 +67,4 @@ class OptionList : public Button {
   std::shared_ptr<PopupList> _popup;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

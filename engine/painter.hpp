@@ -20,7 +20,7 @@ struct Texture;
 // Immediate drawing on the renderer for one frame. Coordinates are local to the node being
 // drawn: the current transform maps them to pixels; the current modulate tints every colour.
 class Painter {
- public:
+public:
   Painter(SDL_Renderer* renderer, Fonts& fonts);
   ~Painter();
   Painter(const Painter&) = delete;
@@ -53,7 +53,7 @@ class Painter {
   // Text with its top-left corner at `pos`, outlined when the style says so.
   void text(Vector2 pos, const TextStyle& style, std::string_view text, Color color);
 
- private:
+private:
   struct CachedText {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
@@ -67,10 +67,10 @@ class Painter {
   Fonts& _fonts;
   Transform2 _transform;
   Color _modulate;
-  std::vector<Rect2> _clips;  // in pixels
+  std::vector<Rect2> _clips; // in pixels
   using TextKey = std::tuple<std::string, int, int, std::string>;
   std::map<TextKey, CachedText> _text_cache;
   std::list<TextKey> _text_order;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

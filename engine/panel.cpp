@@ -9,11 +9,12 @@ std::vector<Control*> visible_controls(const Node& n) {
   std::vector<Control*> out;
   for (const auto& c : n.children()) {
     auto* ctl = dynamic_cast<Control*>(c.get());
-    if (ctl && ctl->visible()) out.push_back(ctl);
+    if (ctl && ctl->visible())
+      out.push_back(ctl);
   }
   return out;
 }
-}  // namespace
+} // namespace
 
 Vector2 PanelBox::content_minimum_size() {
   StyleBox b = style();
@@ -54,14 +55,16 @@ Vector2 BoxContainer::content_minimum_size() {
 
 void BoxContainer::layout_children() {
   auto kids = visible_controls(*this);
-  if (kids.empty()) return;
+  if (kids.empty())
+    return;
   std::vector<Vector2> mins;
   float used = 0, ratio_sum = 0;
   for (Control* c : kids) {
     mins.push_back(c->minimum_size());
     used += _vertical ? mins.back().y : mins.back().x;
     int flags = _vertical ? c->size_flags_vertical() : c->size_flags_horizontal();
-    if (flags & EXPAND) ratio_sum += c->stretch_ratio();
+    if (flags & EXPAND)
+      ratio_sum += c->stretch_ratio();
   }
   used += _separation * static_cast<float>(kids.size() - 1);
   float along = _vertical ? size().y : size().x;
@@ -73,7 +76,8 @@ void BoxContainer::layout_children() {
     int flags = _vertical ? c->size_flags_vertical() : c->size_flags_horizontal();
     int cross_flags = _vertical ? c->size_flags_horizontal() : c->size_flags_vertical();
     float len = _vertical ? mins[i].y : mins[i].x;
-    if ((flags & EXPAND) && ratio_sum > 0) len += spare * c->stretch_ratio() / ratio_sum;
+    if ((flags & EXPAND) && ratio_sum > 0)
+      len += spare * c->stretch_ratio() / ratio_sum;
     float cross_min = _vertical ? mins[i].x : mins[i].y;
     float cross_len = (cross_flags & FILL) ? across : cross_min;
     float cross_pos = (cross_flags & SHRINK_CENTER) ? (across - cross_len) / 2 : 0;
@@ -99,8 +103,10 @@ Vector2 GridBox::content_minimum_size() {
     row[i / _columns] = std::max(row[i / _columns], s.y);
   }
   Vector2 m{0, 0};
-  for (float c : col) m.x += c;
-  for (float r : row) m.y += r;
+  for (float c : col)
+    m.x += c;
+  for (float r : row)
+    m.y += r;
   if (!kids.empty()) {
     std::size_t used_cols = std::min<std::size_t>(kids.size(), _columns);
     m.x += _hsep * static_cast<float>(used_cols - 1);
@@ -123,7 +129,8 @@ void GridBox::layout_children() {
     float x = 0;
     for (int c = 0; c < _columns; ++c) {
       std::size_t i = r * _columns + static_cast<std::size_t>(c);
-      if (i >= kids.size()) break;
+      if (i >= kids.size())
+        break;
       fit_child(*kids[i], {x, y, col[c], row[r]});
       kids[i]->update_layout(nullptr);
       x += col[c] + _hsep;
@@ -132,4 +139,4 @@ void GridBox::layout_children() {
   }
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -9,22 +9,22 @@ namespace kasdor {
 // A box drawn with a style box (background and per-side border); its children are placed freely
 // or by anchors. Stops the pointer from reaching what lies below.
 class Panel : public Control {
- public:
+public:
   explicit Panel(std::string name = "Panel") : Control(std::move(name)) {}
   void set_style(const StyleBox& box) { _style = box; }
   StyleBox style() const { return _style ? *_style : theme().box("panel"); }
   void draw(Painter& p) override { style().draw(p, {0, 0, size().x, size().y}); }
 
- private:
+private:
   std::optional<StyleBox> _style;
 };
 
 // A panel that holds one content child inside its inner margins and grows to fit it.
 class PanelBox : public Panel {
- public:
+public:
   explicit PanelBox(std::string name = "PanelBox") : Panel(std::move(name)) {}
 
- protected:
+protected:
   Vector2 content_minimum_size() override;
   void layout_children() override;
 };
@@ -32,7 +32,7 @@ class PanelBox : public Panel {
 // Lines children up one after another: vertically or horizontally, `separation` apart. Children
 // get at least their minimum size; those with EXPAND share what is left; across, children fill.
 class BoxContainer : public Control {
- public:
+public:
   BoxContainer(bool vertical, std::string name) : Control(std::move(name)), _vertical(vertical) {
     set_mouse_filter(MouseFilter::IGNORE);
   }
@@ -40,28 +40,28 @@ class BoxContainer : public Control {
   void set_separation(float s) { _separation = s; }
   bool vertical() const { return _vertical; }
 
- protected:
+protected:
   Vector2 content_minimum_size() override;
   void layout_children() override;
 
- private:
+private:
   bool _vertical;
   float _separation = 2;
 };
 
 class VBox : public BoxContainer {
- public:
+public:
   explicit VBox(std::string name = "VBox") : BoxContainer(true, std::move(name)) {}
 };
 
 class HBox : public BoxContainer {
- public:
+public:
   explicit HBox(std::string name = "HBox") : BoxContainer(false, std::move(name)) {}
 };
 
 // Places children in rows of `columns` cells; a column is as wide as its widest child.
 class GridBox : public Control {
- public:
+public:
   explicit GridBox(int columns = 2, std::string name = "GridBox")
       : Control(std::move(name)), _columns(columns > 0 ? columns : 1) {
     set_mouse_filter(MouseFilter::IGNORE);
@@ -73,14 +73,14 @@ class GridBox : public Control {
     _vsep = v;
   }
 
- protected:
+protected:
   Vector2 content_minimum_size() override;
   void layout_children() override;
 
- private:
+private:
   std::vector<Control*> shown_children() const;
   int _columns;
   float _hsep = 2, _vsep = 2;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -13,7 +13,7 @@ Fonts& fonts_for(const Node& n) {
   static Fonts standalone;
   return n.screen() ? n.screen()->fonts() : standalone;
 }
-}  // namespace
+} // namespace
 
 RichText::RichText(std::string name) : Control(std::move(name)) {
   set_mouse_filter(MouseFilter::IGNORE);
@@ -45,7 +45,8 @@ std::optional<Color> RichText::named_color(std::string_view name) {
       {"orange", {1, 0.6f, 0.1f, 1}},   {"cyan", {0.3f, 0.9f, 1, 1}},
   };
   for (const Named& n : table) {
-    if (name == n.name) return n.color;
+    if (name == n.name)
+      return n.color;
   }
   if (name.size() == 7 && name[0] == '#') {
     auto hex = [&](std::size_t i) -> int {
@@ -55,7 +56,8 @@ std::optional<Color> RichText::named_color(std::string_view name) {
       return end == h + 2 ? static_cast<int>(v) : -1;
     };
     int r = hex(1), g = hex(3), b = hex(5);
-    if (r >= 0 && g >= 0 && b >= 0) return Color{r / 255.0f, g / 255.0f, b / 255.0f, 1};
+    if (r >= 0 && g >= 0 && b >= 0)
+      return Color{r / 255.0f, g / 255.0f, b / 255.0f, 1};
   }
   return std::nullopt;
 }
@@ -66,11 +68,13 @@ std::vector<RichText::Span> RichText::parse(std::string_view m, ParseState& stat
   std::vector<std::optional<Color>>& colors = state.colors;
   std::string cur;
   auto flush = [&] {
-    if (cur.empty()) return;
+    if (cur.empty())
+      return;
     Span s;
     s.text = std::move(cur);
     s.bold = bold > 0;
-    if (!colors.empty()) s.color = colors.back();
+    if (!colors.empty())
+      s.color = colors.back();
     out.push_back(std::move(s));
     cur.clear();
   };
@@ -99,14 +103,15 @@ std::vector<RichText::Span> RichText::parse(std::string_view m, ParseState& stat
       colors.push_back(named_color(tag.substr(6)));
     } else if (tag == "/color") {
       flush();
-      if (!colors.empty()) colors.pop_back();
+      if (!colors.empty())
+        colors.pop_back();
     } else {
       known = false;
     }
     if (known) {
       i = close + 1;
     } else {
-      cur += m[i++];  // an unknown tag shows as it is
+      cur += m[i++]; // an unknown tag shows as it is
     }
   }
   flush();
@@ -114,11 +119,13 @@ std::vector<RichText::Span> RichText::parse(std::string_view m, ParseState& stat
 }
 
 void RichText::append_markup(std::string_view markup) {
-  for (Span& s : parse(markup, _state)) _spans.push_back(std::move(s));
+  for (Span& s : parse(markup, _state))
+    _spans.push_back(std::move(s));
 }
 
 void RichText::add_text(std::string_view plain) {
-  if (plain.empty()) return;
+  if (plain.empty())
+    return;
   append_markup(escape(plain));
 }
 
@@ -129,7 +136,8 @@ void RichText::clear() {
 
 std::string RichText::plain_text() const {
   std::string out;
-  for (const Span& s : _spans) out += s.text;
+  for (const Span& s : _spans)
+    out += s.text;
   return out;
 }
 
@@ -153,8 +161,10 @@ std::vector<RichText::Piece> RichText::layout_pieces(float width, float* height)
       }
       // A word with the spaces that follow it.
       std::size_t j = i;
-      while (j < t.size() && t[j] != ' ' && t[j] != '\n') ++j;
-      while (j < t.size() && t[j] == ' ') ++j;
+      while (j < t.size() && t[j] != ' ' && t[j] != '\n')
+        ++j;
+      while (j < t.size() && t[j] == ' ')
+        ++j;
       std::string word = t.substr(i, j - i);
       std::string trimmed = word.substr(0, word.find_last_not_of(' ') + 1);
       float w = f.measure(st, trimmed).x;
@@ -167,12 +177,14 @@ std::vector<RichText::Piece> RichText::layout_pieces(float width, float* height)
       i = j;
     }
   }
-  if (height) *height = _spans.empty() ? 0 : y + lh;
+  if (height)
+    *height = _spans.empty() ? 0 : y + lh;
   return out;
 }
 
 Vector2 RichText::content_minimum_size() {
-  if (!_fit) return {0, 0};
+  if (!_fit)
+    return {0, 0};
   float h = 0;
   layout_pieces(size().x, &h);
   return {0, h};
@@ -188,4 +200,4 @@ void RichText::draw(Painter& p) {
   }
 }
 
-}  // namespace kasdor
+} // namespace kasdor

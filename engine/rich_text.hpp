@@ -13,7 +13,7 @@ namespace kasdor {
 // NAME a known colour name or #rrggbb, and [lb] for a literal '['. Text that comes from players
 // must go through add_text() (or escape()), so it can never open a tag.
 class RichText : public Control {
- public:
+public:
   struct Span {
     std::string text;
     bool bold = false;
@@ -47,10 +47,10 @@ class RichText : public Control {
 
   void draw(Painter& p) override;
 
- protected:
+protected:
   Vector2 content_minimum_size() override;
 
- private:
+private:
   struct Piece {
     std::string text;
     std::size_t span;
@@ -64,4 +64,4 @@ class RichText : public Control {
   bool _fit = true;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -5,8 +5,8 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/audio.hpp"
@@ -27,21 +27,23 @@ constexpr int MAX_DEFERRED_ROUNDS = 16;
 
 void collect(Node& n, std::vector<Node*>& out) {
   out.push_back(&n);
-  for (const auto& c : n.children()) collect(*c, out);
+  for (const auto& c : n.children())
+    collect(*c, out);
 }
 
 void collect_shared(const std::shared_ptr<Node>& n, std::vector<std::shared_ptr<Node>>& out) {
   out.push_back(n);
-  for (const auto& c : n->children()) collect_shared(c, out);
+  for (const auto& c : n->children())
+    collect_shared(c, out);
 }
 
 bool inside(const Node& ancestor, const Node& n) {
   return &ancestor == &n || ancestor.is_ancestor_of(n);
 }
-}  // namespace
+} // namespace
 
 class ScreenRoot : public Node {
- public:
+public:
   ScreenRoot() : Node("root") {}
 };
 
@@ -49,7 +51,8 @@ Screen::Screen(const Options& options) : _options(options), _root(std::make_shar
 
 std::unique_ptr<Screen> Screen::create(const Options& options) {
   std::unique_ptr<Screen> s(new Screen(options));
-  if (!s->init()) return nullptr;
+  if (!s->init())
+    return nullptr;
   return s;
 }
 
@@ -70,7 +73,8 @@ bool Screen::init() {
   if (_options.headless) {
     _surface = SDL_CreateRGBSurfaceWithFormat(0, _options.pixel_width, _options.pixel_height, 32,
                                               SDL_PIXELFORMAT_RGBA32);
-    if (!_surface) return false;
+    if (!_surface)
+      return false;
     _renderer = SDL_CreateSoftwareRenderer(_surface);
   } else {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
@@ -85,7 +89,8 @@ bool Screen::init() {
       return false;
     }
     _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
-    if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_renderer)
+      _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
     SDL_StartTextInput();
   }
   if (!_renderer) {
@@ -95,14 +100,16 @@ bool Screen::init() {
   _textures = std::make_unique<TextureCache>(_renderer, _options.assets_dir);
   _painter = std::make_unique<Painter>(_renderer, _fonts);
   _audio = std::make_unique<Audio>(_options.assets_dir);
-  if (_options.audio) _audio->open();
+  if (_options.audio)
+    _audio->open();
   _root->enter_tree(this);
   return true;
 }
 
 Screen::~Screen() {
   // Leave the tree while the screen still exists, then drop what is queued.
-  if (_root->is_inside_tree()) _root->exit_tree();
+  if (_root->is_inside_tree())
+    _root->exit_tree();
   _current_scene.reset();
   _tweens.clear();
   _timers.clear();
@@ -113,14 +120,18 @@ Screen::~Screen() {
   _painter.reset();
   _textures.reset();
   _audio.reset();
-  if (_renderer) SDL_DestroyRenderer(_renderer);
-  if (_surface) SDL_FreeSurface(_surface);
-  if (_window) SDL_DestroyWindow(_window);
+  if (_renderer)
+    SDL_DestroyRenderer(_renderer);
+  if (_surface)
+    SDL_FreeSurface(_surface);
+  if (_window)
+    SDL_DestroyWindow(_window);
 }
 
 Vector2 Screen::pixel_size() const {
   int w = _options.pixel_width, h = _options.pixel_height;
-  if (_renderer) SDL_GetRendererOutputSize(_renderer, &w, &h);
+  if (_renderer)
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
@@ -129,12 +140,14 @@ Transform2 canvas_to_pixels(Vector2 canvas, Vector2 pixels) {
   float s = std::min(pixels.x / canvas.x, pixels.y / canvas.y);
   return {{(pixels.x - canvas.x * s) / 2, (pixels.y - canvas.y * s) / 2}, {s, s}};
 }
-}  // namespace
+} // namespace
 
 void Screen::change_scene(std::shared_ptr<Node> scene) {
-  if (_current_scene) _current_scene->queue_free();
+  if (_current_scene)
+    _current_scene->queue_free();
   _current_scene = scene;
-  if (scene) _root->add_child(std::move(scene));
+  if (scene)
+    _root->add_child(std::move(scene));
 }
 
 std::vector<Node*> Screen::all_nodes() const {
@@ -146,7 +159,8 @@ std::vector<Node*> Screen::all_nodes() const {
 std::vector<Node*> Screen::nodes_in_group(std::string_view group) const {
   std::vector<Node*> out;
   for (Node* n : all_nodes()) {
-    if (n->is_in_group(group) && !n->is_queued_for_deletion()) out.push_back(n);
+    if (n->is_in_group(group) && !n->is_queued_for_deletion())
+      out.push_back(n);
   }
   return out;
 }
@@ -164,14 +178,16 @@ void Screen::forget(Node& node) {
     _hover = nullptr;
     _tooltip_text.clear();
   }
-  if (_pointer_capture == &node) _pointer_capture = nullptr;
+  if (_pointer_capture == &node)
+    _pointer_capture = nullptr;
   std::erase_if(_modals, [&](const Modal& m) { return m.control == &node; });
 }
 
 // ---- frame ----
 
 void Screen::step(double delta) {
-  if (!std::isfinite(delta) || delta < 0) delta = 0;
+  if (!std::isfinite(delta) || delta < 0)
+    delta = 0;
   ++_frame;
   _time += delta;
   layout();
@@ -188,9 +204,11 @@ void Screen::step(double delta) {
       }
     }
   }
-  if (steps == MAX_PHYSICS_STEPS) _physics_owed = 0;  // drop a backlog rather than spiral
+  if (steps == MAX_PHYSICS_STEPS)
+    _physics_owed = 0; // drop a backlog rather than spiral
   for (auto& n : nodes) {
-    if (n->is_inside_tree() && !n->is_freed() && n->can_process()) n->process(delta);
+    if (n->is_inside_tree() && !n->is_freed() && n->can_process())
+      n->process(delta);
   }
   run_timers(delta);
   run_tweens(delta);
@@ -204,21 +222,25 @@ void Screen::step(double delta) {
 void Screen::run_timers(double delta) {
   for (std::size_t i = 0; i < _timers.size(); ++i) {
     Timer& t = _timers[i];
-    if (t.cancelled) continue;
+    if (t.cancelled)
+      continue;
     if (t.owner.expired()) {
       t.cancelled = true;
       continue;
     }
-    if (_paused && !t.always) continue;
+    if (_paused && !t.always)
+      continue;
     t.remaining -= delta;
-    if (t.remaining > 1e-9) continue;
+    if (t.remaining > 1e-9)
+      continue;
     if (t.repeat) {
       t.remaining += t.interval;
-      if (t.remaining <= 0) t.remaining = t.interval;
+      if (t.remaining <= 0)
+        t.remaining = t.interval;
     } else {
       t.cancelled = true;
     }
-    auto fn = t.fn;  // the callback may add timers (and move this vector)
+    auto fn = t.fn; // the callback may add timers (and move this vector)
     fn();
   }
   std::erase_if(_timers, [](const Timer& t) { return t.cancelled; });
@@ -227,7 +249,8 @@ void Screen::run_timers(double delta) {
 void Screen::run_tweens(double delta) {
   std::vector<std::shared_ptr<Tween>> running = _tweens;
   for (auto& tw : running) {
-    if (_paused && !tw->process_always()) continue;
+    if (_paused && !tw->process_always())
+      continue;
     tw->advance(delta);
   }
   std::erase_if(_tweens, [](const std::shared_ptr<Tween>& t) { return !t->is_running(); });
@@ -236,12 +259,14 @@ void Screen::run_tweens(double delta) {
 void Screen::run_waits() {
   std::vector<Wait> due;
   for (auto& w : _waits) {
-    if (--w.frames <= 0) due.push_back(w);
+    if (--w.frames <= 0)
+      due.push_back(w);
   }
   std::erase_if(_waits, [](const Wait& w) { return w.frames <= 0; });
   for (auto& w : due) {
     std::shared_ptr<Node> n = w.node.lock();
-    if (n && !n->is_freed() && n->is_inside_tree()) w.fn();
+    if (n && !n->is_freed() && n->is_inside_tree())
+      w.fn();
   }
 }
 
@@ -250,15 +275,16 @@ void Screen::run_deferred() {
     std::vector<Deferred> batch;
     batch.swap(_deferred);
     for (auto& d : batch) {
-      if (!d.owner.expired()) d.fn();
+      if (!d.owner.expired())
+        d.fn();
     }
   }
 }
 
 Screen::TimerId Screen::after(double seconds, LifetimeToken owner, std::function<void()> fn) {
   TimerId id = _next_timer++;
-  _timers.push_back({id, std::move(owner), std::max(0.0, seconds), 0, false, false, false,
-                     std::move(fn)});
+  _timers.push_back(
+      {id, std::move(owner), std::max(0.0, seconds), 0, false, false, false, std::move(fn)});
   return id;
 }
 
@@ -281,7 +307,8 @@ bool Screen::cancel_timer(TimerId id) {
 
 void Screen::set_timer_process_always(TimerId id, bool on) {
   for (auto& t : _timers) {
-    if (t.id == id) t.always = on;
+    if (t.id == id)
+      t.always = on;
   }
 }
 
@@ -303,14 +330,16 @@ int Screen::run() {
   std::int64_t last = Clock::now_usec();
   while (!_quit) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handle_sdl_event(e);
+    while (SDL_PollEvent(&e))
+      handle_sdl_event(e);
     std::int64_t now = Clock::now_usec();
     double delta = std::clamp(static_cast<double>(now - last) / 1e6, 0.0, 0.25);
     last = now;
     step(delta);
     draw();
     std::int64_t wait = limiter.wait_usec(Clock::now_usec());
-    if (wait > 0) SDL_Delay(static_cast<Uint32>(wait / 1000));
+    if (wait > 0)
+      SDL_Delay(static_cast<Uint32>(wait / 1000));
   }
   return 0;
 }
@@ -321,7 +350,8 @@ void Screen::layout() {
   Rect2 canvas{0, 0, canvas_size().x, canvas_size().y};
   for (Node* n : all_nodes()) {
     auto* c = dynamic_cast<Control*>(n);
-    if (!c || dynamic_cast<Control*>(c->parent())) continue;
+    if (!c || dynamic_cast<Control*>(c->parent()))
+      continue;
     // Controls at the top of a layer, or right under the root, are laid out on the canvas.
     bool on_canvas = dynamic_cast<Layer*>(c->parent()) != nullptr || c->parent() == _root.get();
     c->update_layout(on_canvas ? &canvas : nullptr);
@@ -345,71 +375,79 @@ void Screen::handle_sdl_event(const SDL_Event& e) {
   };
   InputEvent ev;
   switch (e.type) {
-    case SDL_QUIT: _quit = true; return;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      ev.kind = InputEvent::Kind::KEY;
-      ev.pressed = e.type == SDL_KEYDOWN;
-      ev.echo = e.key.repeat != 0;
-      ev.keycode = e.key.keysym.sym;
-      ev.scancode = e.key.keysym.scancode;
-      ev.modifiers = e.key.keysym.mod;
-      break;
-    case SDL_TEXTINPUT:
-      ev.kind = InputEvent::Kind::TEXT;
-      ev.text = e.text.text;
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      ev.kind = InputEvent::Kind::MOUSE_BUTTON;
-      ev.pressed = e.type == SDL_MOUSEBUTTONDOWN;
-      ev.button = e.button.button;
-      ev.position = from_window(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-      break;
-    case SDL_MOUSEMOTION: {
-      ev.kind = InputEvent::Kind::MOUSE_MOTION;
-      ev.position = from_window(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-      Vector2 prev = from_window(static_cast<float>(e.motion.x - e.motion.xrel),
-                                 static_cast<float>(e.motion.y - e.motion.yrel));
-      ev.relative = ev.position - prev;
-      break;
-    }
-    case SDL_MOUSEWHEEL:
-      ev.kind = InputEvent::Kind::MOUSE_WHEEL;
-      ev.position = _pointer;
-      ev.wheel = {e.wheel.preciseX, e.wheel.preciseY};
-      break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERUP:
-    case SDL_FINGERMOTION: {
-      Vector2 px = pixel_size();
-      ev.kind = e.type == SDL_FINGERMOTION ? InputEvent::Kind::TOUCH_DRAG : InputEvent::Kind::TOUCH;
-      ev.pressed = e.type != SDL_FINGERUP;
-      ev.finger = static_cast<int>(e.tfinger.fingerId);
-      ev.position = t.inverse({e.tfinger.x * px.x, e.tfinger.y * px.y});
-      ev.relative = {e.tfinger.dx * px.x / t.scale.x, e.tfinger.dy * px.y / t.scale.y};
-      break;
-    }
-    default: return;
+  case SDL_QUIT:
+    _quit = true;
+    return;
+  case SDL_KEYDOWN:
+  case SDL_KEYUP:
+    ev.kind = InputEvent::Kind::KEY;
+    ev.pressed = e.type == SDL_KEYDOWN;
+    ev.echo = e.key.repeat != 0;
+    ev.keycode = e.key.keysym.sym;
+    ev.scancode = e.key.keysym.scancode;
+    ev.modifiers = e.key.keysym.mod;
+    break;
+  case SDL_TEXTINPUT:
+    ev.kind = InputEvent::Kind::TEXT;
+    ev.text = e.text.text;
+    break;
+  case SDL_MOUSEBUTTONDOWN:
+  case SDL_MOUSEBUTTONUP:
+    ev.kind = InputEvent::Kind::MOUSE_BUTTON;
+    ev.pressed = e.type == SDL_MOUSEBUTTONDOWN;
+    ev.button = e.button.button;
+    ev.position = from_window(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+    break;
+  case SDL_MOUSEMOTION: {
+    ev.kind = InputEvent::Kind::MOUSE_MOTION;
+    ev.position = from_window(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+    Vector2 prev = from_window(static_cast<float>(e.motion.x - e.motion.xrel),
+                               static_cast<float>(e.motion.y - e.motion.yrel));
+    ev.relative = ev.position - prev;
+    break;
+  }
+  case SDL_MOUSEWHEEL:
+    ev.kind = InputEvent::Kind::MOUSE_WHEEL;
+    ev.position = _pointer;
+    ev.wheel = {e.wheel.preciseX, e.wheel.preciseY};
+    break;
+  case SDL_FINGERDOWN:
+  case SDL_FINGERUP:
+  case SDL_FINGERMOTION: {
+    Vector2 px = pixel_size();
+    ev.kind = e.type == SDL_FINGERMOTION ? InputEvent::Kind::TOUCH_DRAG : InputEvent::Kind::TOUCH;
+    ev.pressed = e.type != SDL_FINGERUP;
+    ev.finger = static_cast<int>(e.tfinger.fingerId);
+    ev.position = t.inverse({e.tfinger.x * px.x, e.tfinger.y * px.y});
+    ev.relative = {e.tfinger.dx * px.x / t.scale.x, e.tfinger.dy * px.y / t.scale.y};
+    break;
+  }
+  default:
+    return;
   }
   dispatch(std::move(ev));
 }
 
 void Screen::dispatch(InputEvent e) {
   bool mouse = e.kind == InputEvent::Kind::MOUSE_BUTTON || e.kind == InputEvent::Kind::MOUSE_MOTION;
-  if (mouse) _pointer = e.position;
+  if (mouse)
+    _pointer = e.position;
   _input_map.update_from_event(e, _frame);
   layout();
-  if (e.kind == InputEvent::Kind::MOUSE_MOTION) update_hover(e.position);
+  if (e.kind == InputEvent::Kind::MOUSE_MOTION)
+    update_hover(e.position);
 
   std::vector<std::shared_ptr<Node>> nodes;
   collect_shared(_root, nodes);
   for (auto it = nodes.rbegin(); it != nodes.rend() && !e.handled; ++it) {
-    if ((*it)->is_inside_tree() && !(*it)->is_freed() && (*it)->can_process()) (*it)->input(e);
+    if ((*it)->is_inside_tree() && !(*it)->is_freed() && (*it)->can_process())
+      (*it)->input(e);
   }
-  if (e.handled) return;
+  if (e.handled)
+    return;
   deliver_gui(e);
-  if (e.handled) return;
+  if (e.handled)
+    return;
   for (auto it = nodes.rbegin(); it != nodes.rend() && !e.handled; ++it) {
     if ((*it)->is_inside_tree() && !(*it)->is_freed() && (*it)->can_process()) {
       (*it)->unhandled_input(e);
@@ -426,13 +464,15 @@ bool Screen::send_to_control(Control& c, InputEvent& event) {
   local.handled = false;
   c.gui_event.emit(local);
   bool consumed = local.handled;
-  if (!consumed && c.is_inside_tree()) consumed = c.gui_input(local);
+  if (!consumed && c.is_inside_tree())
+    consumed = c.gui_input(local);
   return consumed;
 }
 
 void Screen::deliver_gui(InputEvent& e) {
   if (e.kind == InputEvent::Kind::KEY || e.kind == InputEvent::Kind::TEXT) {
-    if (_focus && _focus->is_visible_in_tree() && send_to_control(*_focus, e)) e.handled = true;
+    if (_focus && _focus->is_visible_in_tree() && send_to_control(*_focus, e))
+      e.handled = true;
     return;
   }
   if (e.kind != InputEvent::Kind::MOUSE_BUTTON && e.kind != InputEvent::Kind::MOUSE_MOTION &&
@@ -443,7 +483,8 @@ void Screen::deliver_gui(InputEvent& e) {
   if (_pointer_capture && e.kind != InputEvent::Kind::MOUSE_WHEEL &&
       !(e.kind == InputEvent::Kind::MOUSE_BUTTON && e.pressed)) {
     Control* c = _pointer_capture;
-    if (e.kind == InputEvent::Kind::MOUSE_BUTTON && !e.pressed) _pointer_capture = nullptr;
+    if (e.kind == InputEvent::Kind::MOUSE_BUTTON && !e.pressed)
+      _pointer_capture = nullptr;
     send_to_control(*c, e);
     e.handled = true;
     return;
@@ -478,23 +519,30 @@ void Screen::deliver_gui(InputEvent& e) {
     }
     if (consumed || stops) {
       e.handled = true;
-      if (e.kind == InputEvent::Kind::MOUSE_BUTTON && e.pressed) _pointer_capture = c;
-      if (modal) e.handled = true;
+      if (e.kind == InputEvent::Kind::MOUSE_BUTTON && e.pressed)
+        _pointer_capture = c;
+      if (modal)
+        e.handled = true;
       return;
     }
     c = dynamic_cast<Control*>(c->parent());
   }
-  if (modal || stopped) e.handled = true;
+  if (modal || stopped)
+    e.handled = true;
 }
 
 Control* Screen::pick(Node& node, Vector2 at, bool inside_layer) {
-  if (auto* v = dynamic_cast<Visual*>(&node); v && !v->visible()) return nullptr;
+  if (auto* v = dynamic_cast<Visual*>(&node); v && !v->visible())
+    return nullptr;
   auto* c = dynamic_cast<Control*>(&node);
-  if (c && c->clip_contents() && !c->has_point(c->space_transform().inverse(at))) return nullptr;
+  if (c && c->clip_contents() && !c->has_point(c->space_transform().inverse(at)))
+    return nullptr;
   const auto& kids = node.children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-    if (dynamic_cast<Layer*>(it->get())) continue;
-    if (Control* r = pick(**it, at, inside_layer)) return r;
+    if (dynamic_cast<Layer*>(it->get()))
+      continue;
+    if (Control* r = pick(**it, at, inside_layer))
+      return r;
   }
   if (c && c->mouse_filter() != Control::MouseFilter::IGNORE &&
       c->has_point(c->space_transform().inverse(at))) {
@@ -504,34 +552,42 @@ Control* Screen::pick(Node& node, Vector2 at, bool inside_layer) {
 }
 
 Control* Screen::control_at(Vector2 at) {
-  if (Control* modal = top_modal()) return pick(*modal, at, true);
+  if (Control* modal = top_modal())
+    return pick(*modal, at, true);
   std::vector<Layer*> layers;
   for (Node* n : all_nodes()) {
-    if (auto* l = dynamic_cast<Layer*>(n)) layers.push_back(l);
+    if (auto* l = dynamic_cast<Layer*>(n))
+      layers.push_back(l);
   }
   std::stable_sort(layers.begin(), layers.end(),
                    [](Layer* a, Layer* b) { return a->number() > b->number(); });
   // Equal numbers: the one later in the tree is drawn on top, so it is asked first.
   for (std::size_t i = 0; i < layers.size();) {
     std::size_t j = i;
-    while (j < layers.size() && layers[j]->number() == layers[i]->number()) ++j;
+    while (j < layers.size() && layers[j]->number() == layers[i]->number())
+      ++j;
     std::reverse(layers.begin() + static_cast<std::ptrdiff_t>(i),
                  layers.begin() + static_cast<std::ptrdiff_t>(j));
     i = j;
   }
   for (Layer* l : layers) {
-    if (!l->visible()) continue;
+    if (!l->visible())
+      continue;
     const auto& kids = l->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-      if (dynamic_cast<Layer*>(it->get())) continue;
-      if (Control* r = pick(**it, at, true)) return r;
+      if (dynamic_cast<Layer*>(it->get()))
+        continue;
+      if (Control* r = pick(**it, at, true))
+        return r;
     }
   }
   // A control right under the root (a full-screen scene) sits below every layer.
   const auto& top = _root->children();
   for (auto it = top.rbegin(); it != top.rend(); ++it) {
-    if (!dynamic_cast<Control*>(it->get())) continue;
-    if (Control* r = pick(**it, at, false)) return r;
+    if (!dynamic_cast<Control*>(it->get()))
+      continue;
+    if (Control* r = pick(**it, at, false))
+      return r;
   }
   return nullptr;
 }
@@ -569,7 +625,8 @@ void Screen::update_tooltip(double delta) {
 }
 
 void Screen::set_focus(Control* control) {
-  if (control == _focus) return;
+  if (control == _focus)
+    return;
   Control* old = _focus;
   _focus = control;
   if (old) {
@@ -593,7 +650,8 @@ void Screen::pop_modal(Control& control) {
 }
 
 Layer& Screen::popup_layer() {
-  if (auto l = _popup_layer.lock(); l && l->is_inside_tree()) return *l;
+  if (auto l = _popup_layer.lock(); l && l->is_inside_tree())
+    return *l;
   auto l = std::make_shared<Layer>(POPUP_LAYER, "PopupLayer");
   _root->add_child(l);
   _popup_layer = l;
@@ -602,7 +660,8 @@ Layer& Screen::popup_layer() {
 
 Control* Screen::top_modal() const {
   for (auto it = _modals.rbegin(); it != _modals.rend(); ++it) {
-    if (!it->node.expired() && it->control->is_visible_in_tree()) return it->control;
+    if (!it->node.expired() && it->control->is_visible_in_tree())
+      return it->control;
   }
   return nullptr;
 }
@@ -616,7 +675,8 @@ void Screen::mouse_move(Vector2 to) {
 }
 
 void Screen::mouse_press(Vector2 at, int button) {
-  if (!(at == _pointer)) mouse_move(at);
+  if (!(at == _pointer))
+    mouse_move(at);
   InputEvent e;
   e.kind = InputEvent::Kind::MOUSE_BUTTON;
   e.pressed = true;
@@ -626,7 +686,8 @@ void Screen::mouse_press(Vector2 at, int button) {
 }
 
 void Screen::mouse_release(Vector2 at, int button) {
-  if (!(at == _pointer)) mouse_move(at);
+  if (!(at == _pointer))
+    mouse_move(at);
   InputEvent e;
   e.kind = InputEvent::Kind::MOUSE_BUTTON;
   e.pressed = false;
@@ -651,7 +712,8 @@ void Screen::drag(Vector2 from, Vector2 to, int steps, int button) {
 }
 
 void Screen::wheel(Vector2 at, float dy) {
-  if (!(at == _pointer)) mouse_move(at);
+  if (!(at == _pointer))
+    mouse_move(at);
   InputEvent e;
   e.kind = InputEvent::Kind::MOUSE_WHEEL;
   e.position = at;
@@ -696,19 +758,21 @@ void Screen::type_text(const std::string& utf8) {
 Camera* Screen::current_camera() const {
   for (Node* n : all_nodes()) {
     auto* c = dynamic_cast<Camera*>(n);
-    if (c && c->current() && !c->layer()) return c;
+    if (c && c->current() && !c->layer())
+      return c;
   }
   return nullptr;
 }
 
 namespace {
 Transform2 camera_transform(const Camera* cam, Vector2 canvas) {
-  if (!cam) return {};
+  if (!cam)
+    return {};
   Vector2 p = cam->global_position();
   float z = cam->zoom();
   return {{canvas.x / 2 - p.x * z, canvas.y / 2 - p.y * z}, {z, z}};
 }
-}  // namespace
+} // namespace
 
 Vector2 Screen::world_to_canvas(Vector2 world) const {
   return camera_transform(current_camera(), canvas_size()).apply(world);
@@ -731,13 +795,15 @@ struct WorldItem {
 
 void collect_world(Node& n, const Transform2& t, Color m, int z, bool sorted, float sort_y,
                    bool parent_sorts, std::vector<WorldItem>& out) {
-  if (dynamic_cast<Layer*>(&n)) return;
+  if (dynamic_cast<Layer*>(&n))
+    return;
   Transform2 tt = t;
   Color mm = m;
   auto* v = dynamic_cast<Visual*>(&n);
   bool sorts_children = parent_sorts;
   if (v) {
-    if (!v->visible()) return;
+    if (!v->visible())
+      return;
     tt = t.then(v->position(), v->scale());
     mm = m * v->modulate();
     z += v->z_index();
@@ -748,9 +814,10 @@ void collect_world(Node& n, const Transform2& t, Color m, int z, bool sorted, fl
     out.push_back({z, sorted, sort_y, out.size(), v, tt, mm});
     sorts_children = v->y_sort_enabled();
   }
-  for (const auto& c : n.children()) collect_world(*c, tt, mm, z, sorted, sort_y, sorts_children, out);
+  for (const auto& c : n.children())
+    collect_world(*c, tt, mm, z, sorted, sort_y, sorts_children, out);
 }
-}  // namespace
+} // namespace
 
 void Screen::draw_world() {
   Transform2 px = canvas_to_pixels(canvas_size(), pixel_size());
@@ -759,10 +826,12 @@ void Screen::draw_world() {
   std::vector<WorldItem> items;
   collect_world(*_root, base, Color{}, 0, false, 0, false, items);
   std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
-    if (a.z != b.z) return a.z < b.z;
+    if (a.z != b.z)
+      return a.z < b.z;
     float ay = a.sorted ? a.sort_y : -std::numeric_limits<float>::infinity();
     float by = b.sorted ? b.sort_y : -std::numeric_limits<float>::infinity();
-    if (ay != by) return ay < by;
+    if (ay != by)
+      return ay < by;
     return a.seq < b.seq;
   });
   for (const WorldItem& it : items) {
@@ -778,7 +847,8 @@ void Screen::draw_layer_subtree(Node& node, const Transform2& base, Color modula
   auto* c = dynamic_cast<Control*>(&node);
   bool clip = false;
   if (auto* v = dynamic_cast<Visual*>(&node)) {
-    if (!v->visible()) return;
+    if (!v->visible())
+      return;
     t = base.then(v->position(), v->scale());
     m = modulate * v->modulate();
     _painter->set_transform(t);
@@ -791,14 +861,17 @@ void Screen::draw_layer_subtree(Node& node, const Transform2& base, Color modula
     }
   }
   for (const auto& child : node.children()) {
-    if (dynamic_cast<Layer*>(child.get())) continue;
+    if (dynamic_cast<Layer*>(child.get()))
+      continue;
     draw_layer_subtree(*child, t, m);
   }
-  if (clip) _painter->pop_clip();
+  if (clip)
+    _painter->pop_clip();
 }
 
 void Screen::draw_tooltip() {
-  if (_tooltip_text.empty()) return;
+  if (_tooltip_text.empty())
+    return;
   const Theme& theme = *Theme::default_theme();
   TextStyle style;
   style.size = theme.font_size;
@@ -816,22 +889,26 @@ void Screen::draw_tooltip() {
 }
 
 void Screen::draw() {
-  if (!_painter) return;
+  if (!_painter)
+    return;
   layout();
   _painter->clear(clear_color);
   draw_world();
   std::vector<Layer*> layers;
   for (Node* n : all_nodes()) {
-    if (auto* l = dynamic_cast<Layer*>(n)) layers.push_back(l);
+    if (auto* l = dynamic_cast<Layer*>(n))
+      layers.push_back(l);
   }
   std::stable_sort(layers.begin(), layers.end(),
                    [](Layer* a, Layer* b) { return a->number() < b->number(); });
   Transform2 px = canvas_to_pixels(canvas_size(), pixel_size());
   for (Layer* l : layers) {
-    if (!l->visible()) continue;
+    if (!l->visible())
+      continue;
     Transform2 base{px.apply(l->offset()), px.scale};
     for (const auto& c : l->children()) {
-      if (!dynamic_cast<Layer*>(c.get())) draw_layer_subtree(*c, base, Color{});
+      if (!dynamic_cast<Layer*>(c.get()))
+        draw_layer_subtree(*c, base, Color{});
     }
   }
   draw_tooltip();
@@ -843,7 +920,8 @@ void Screen::draw() {
 }
 
 Color Screen::pixel_at(int x, int y) const {
-  if (!_surface || x < 0 || y < 0 || x >= _surface->w || y >= _surface->h) return {0, 0, 0, 0};
+  if (!_surface || x < 0 || y < 0 || x >= _surface->w || y >= _surface->h)
+    return {0, 0, 0, 0};
   SDL_RenderFlush(_renderer);
   const auto* row = static_cast<const Uint8*>(_surface->pixels) + y * _surface->pitch;
   Uint32 v = reinterpret_cast<const Uint32*>(row)[x];
@@ -855,13 +933,15 @@ Color Screen::pixel_at(int x, int y) const {
 bool Screen::save_screenshot(const std::filesystem::path& path) {
   draw();
   std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  if (_surface) return IMG_SavePNG(_surface, path.c_str()) == 0;
+  if (path.has_parent_path())
+    std::filesystem::create_directories(path.parent_path(), ec);
+  if (_surface)
+    return IMG_SavePNG(_surface, path.c_str()) == 0;
   Vector2 px = pixel_size();
-  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(px.x),
-                                                     static_cast<int>(px.y), 32,
-                                                     SDL_PIXELFORMAT_RGBA32);
-  if (!shot) return false;
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(
+      0, static_cast<int>(px.x), static_cast<int>(px.y), 32, SDL_PIXELFORMAT_RGBA32);
+  if (!shot)
+    return false;
   bool ok = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
                                  shot->pitch) == 0 &&
             IMG_SavePNG(shot, path.c_str()) == 0;
@@ -869,4 +949,4 @@ bool Screen::save_screenshot(const std::filesystem::path& path) {
   return ok;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

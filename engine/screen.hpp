@@ -34,7 +34,7 @@ class Visual;
 // One frame (step): fixed-rate callbacks at 60 Hz for the time owed, per-frame callbacks,
 // timers, tweens, frame waits, deferred calls, then the nodes queued for freeing, then drawing.
 class Screen {
- public:
+public:
   static constexpr double FRAME_SECONDS = 1.0 / 60.0;
 
   struct Options {
@@ -46,7 +46,7 @@ class Screen {
     bool headless = true;
     bool audio = false;
     std::string title = "Kasdor";
-    std::string assets_dir;  // empty: $KASDOR_ASSETS_DIR, else "assets" in the working folder
+    std::string assets_dir; // empty: $KASDOR_ASSETS_DIR, else "assets" in the working folder
   };
 
   // nullptr when SDL cannot give what was asked (no window under the driver, and so on).
@@ -60,8 +60,9 @@ class Screen {
   Node* current_scene() const { return _current_scene.get(); }
   void change_scene(std::shared_ptr<Node> scene);
 
-  Vector2 canvas_size() const { return {static_cast<float>(_options.canvas_width),
-                                        static_cast<float>(_options.canvas_height)}; }
+  Vector2 canvas_size() const {
+    return {static_cast<float>(_options.canvas_width), static_cast<float>(_options.canvas_height)};
+  }
   Vector2 pixel_size() const;
   InputMap& input_map() { return _input_map; }
   Fonts& fonts() { return _fonts; }
@@ -77,7 +78,8 @@ class Screen {
   // One frame of `delta` seconds; frames are stepped, never slept, here.
   void step(double delta = FRAME_SECONDS);
   void step_frames(int count) {
-    for (int i = 0; i < count; ++i) step();
+    for (int i = 0; i < count; ++i)
+      step();
   }
   // Runs the window's loop at no more than 60 frames a second until quit() or the window closes.
   int run();
@@ -86,7 +88,9 @@ class Screen {
   // Input: raw events from SDL, or events made by tests and by code.
   void handle_sdl_event(const SDL_Event& e);
   void dispatch(InputEvent event);
-  bool is_action_pressed(std::string_view action) const { return _input_map.is_action_pressed(action); }
+  bool is_action_pressed(std::string_view action) const {
+    return _input_map.is_action_pressed(action);
+  }
   bool is_action_just_pressed(std::string_view action) const {
     return _input_map.is_action_just_pressed(action, _frame);
   }
@@ -163,11 +167,11 @@ class Screen {
   double tooltip_delay = 0.5;
   const std::string& shown_tooltip() const { return _tooltip_text; }
 
- private:
+private:
   friend class Node;
   explicit Screen(const Options& options);
   bool init();
-  void forget(Node& node);  // a node left the tree
+  void forget(Node& node); // a node left the tree
   void layout();
   void run_timers(double delta);
   void run_tweens(double delta);
@@ -210,7 +214,7 @@ class Screen {
   Options _options;
   SDL_Window* _window = nullptr;
   SDL_Renderer* _renderer = nullptr;
-  SDL_Surface* _surface = nullptr;  // headless target
+  SDL_Surface* _surface = nullptr; // headless target
   Fonts _fonts;
   std::unique_ptr<TextureCache> _textures;
   std::unique_ptr<Painter> _painter;
@@ -242,4 +246,4 @@ class Screen {
   Vector2 _tooltip_at;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

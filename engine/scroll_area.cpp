@@ -10,21 +10,24 @@ ScrollArea::ScrollArea(std::string name) : Control(std::move(name)) { set_clip_c
 
 Control* ScrollArea::content() const {
   for (const auto& c : children()) {
-    if (auto* ctl = dynamic_cast<Control*>(c.get())) return ctl;
+    if (auto* ctl = dynamic_cast<Control*>(c.get()))
+      return ctl;
   }
   return nullptr;
 }
 
 Vector2 ScrollArea::content_minimum_size() {
   Control* c = content();
-  if (!c) return {0, 0};
+  if (!c)
+    return {0, 0};
   Vector2 m = c->minimum_size();
   return {_horizontal ? 0 : m.x + BAR_WIDTH, _vertical ? 0 : m.y};
 }
 
 Vector2 ScrollArea::max_scroll() {
   Control* c = content();
-  if (!c) return {0, 0};
+  if (!c)
+    return {0, 0};
   return {std::max(0.0f, c->size().x - (size().x - BAR_WIDTH)),
           std::max(0.0f, c->size().y - size().y)};
 }
@@ -33,15 +36,18 @@ void ScrollArea::set_scroll(Vector2 s) {
   Vector2 m = max_scroll();
   Vector2 clamped{_horizontal ? std::clamp(s.x, 0.0f, m.x) : 0.0f,
                   _vertical ? std::clamp(s.y, 0.0f, m.y) : 0.0f};
-  if (clamped == _scroll) return;
+  if (clamped == _scroll)
+    return;
   _scroll = clamped;
-  if (Control* c = content()) c->set_position({-_scroll.x, -_scroll.y});
+  if (Control* c = content())
+    c->set_position({-_scroll.x, -_scroll.y});
   scrolled.emit(_scroll);
 }
 
 void ScrollArea::layout_children() {
   Control* c = content();
-  if (!c) return;
+  if (!c)
+    return;
   Vector2 m = c->minimum_size();
   float w = _horizontal ? std::max(m.x, size().x - BAR_WIDTH) : size().x - BAR_WIDTH;
   float h = _vertical ? std::max(m.y, size().y) : size().y;
@@ -85,7 +91,8 @@ bool ScrollArea::gui_input(InputEvent& e) {
 
 void ScrollArea::draw(Painter& p) {
   Control* c = content();
-  if (!c || !_vertical || c->size().y <= size().y) return;
+  if (!c || !_vertical || c->size().y <= size().y)
+    return;
   float x = size().x - BAR_WIDTH;
   theme().box("scrollbar").draw(p, {x, 0, BAR_WIDTH, size().y});
   float visible = size().y / c->size().y;
@@ -94,4 +101,4 @@ void ScrollArea::draw(Painter& p) {
   theme().box("scrollbar_grabber").draw(p, {x, y, BAR_WIDTH, h});
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -8,7 +8,7 @@ namespace kasdor {
 // a drag on the content scroll it, a drag on the bar moves it proportionally. Horizontal
 // scrolling is off unless enabled; the content then takes the area's width.
 class ScrollArea : public Control {
- public:
+public:
   static constexpr float BAR_WIDTH = 3;
   static constexpr float WHEEL_STEP = 16;
 
@@ -26,11 +26,11 @@ class ScrollArea : public Control {
   bool gui_input(InputEvent& e) override;
   void draw(Painter& p) override;
 
- protected:
+protected:
   Vector2 content_minimum_size() override;
   void layout_children() override;
 
- private:
+private:
   bool _horizontal = false;
   bool _vertical = true;
   Vector2 _scroll{0, 0};
@@ -38,4 +38,4 @@ class ScrollArea : public Control {
   bool _bar_drag = false;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

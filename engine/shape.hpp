@@ -8,7 +8,7 @@ namespace kasdor {
 
 // A drawn figure: rectangle, circle (disc and/or ring), line strip or convex polygon.
 class Shape : public Visual {
- public:
+public:
   enum class Kind { RECT, CIRCLE, LINES, POLYGON };
 
   explicit Shape(Kind kind = Kind::RECT, std::string name = "Shape")
@@ -32,7 +32,7 @@ class Shape : public Visual {
 
   void draw(Painter& p) override;
 
- private:
+private:
   Kind _kind;
   Rect2 _rect;
   Vector2 _centre{0, 0};
@@ -45,4 +45,4 @@ class Shape : public Visual {
   float _outline_width = 0;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

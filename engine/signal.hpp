@@ -15,9 +15,8 @@ using LifetimeToken = std::weak_ptr<const void>;
 // A synchronous observer list. Emitting is safe when a listener connects, disconnects, frees
 // the listener's owner or destroys the signal itself during the emission: the list is copied
 // before calling out, and a dropped connection is skipped.
-template <typename... Args>
-class Signal {
- public:
+template <typename... Args> class Signal {
+public:
   using Callback = std::function<void(Args...)>;
 
   Signal() : _state(std::make_shared<State>()) {}
@@ -48,12 +47,14 @@ class Signal {
     return false;
   }
   void disconnect_all() {
-    for (auto& c : _state->slots) c->alive = false;
+    for (auto& c : _state->slots)
+      c->alive = false;
     _state->slots.clear();
   }
   bool is_connected(std::uint64_t id) const {
     for (const auto& c : _state->slots) {
-      if (c->id == id && c->alive && (!c->tracked || !c->owner.expired())) return true;
+      if (c->id == id && c->alive && (!c->tracked || !c->owner.expired()))
+        return true;
     }
     return false;
   }
@@ -61,28 +62,31 @@ class Signal {
   std::size_t connection_count() const {
     std::size_t n = 0;
     for (const auto& c : _state->slots) {
-      if (c->alive && (!c->tracked || !c->owner.expired())) ++n;
+      if (c->alive && (!c->tracked || !c->owner.expired()))
+        ++n;
     }
     return n;
   }
 
   void emit(Args... args) {
-    std::shared_ptr<State> state = _state;  // keeps the list alive if the signal dies meanwhile
+    std::shared_ptr<State> state = _state; // keeps the list alive if the signal dies meanwhile
     prune(*state);
     std::vector<std::shared_ptr<Slot>> slots = state->slots;
     for (const auto& c : slots) {
-      if (!c->alive) continue;
+      if (!c->alive)
+        continue;
       if (c->tracked && c->owner.expired()) {
         c->alive = false;
         continue;
       }
-      if (c->once) c->alive = false;
-      Callback fn = c->fn;  // the callback may disconnect its own slot
+      if (c->once)
+        c->alive = false;
+      Callback fn = c->fn; // the callback may disconnect its own slot
       fn(args...);
     }
   }
 
- private:
+private:
   struct Slot {
     std::uint64_t id = 0;
     LifetimeToken owner;
@@ -116,4 +120,4 @@ class Signal {
   std::shared_ptr<State> _state;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

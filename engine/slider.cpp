@@ -11,7 +11,8 @@ namespace kasdor {
 Slider::Slider(std::string name) : Control(std::move(name)) {}
 
 void Slider::set_range(double min, double max, double step) {
-  if (!std::isfinite(min) || !std::isfinite(max) || !std::isfinite(step)) return;
+  if (!std::isfinite(min) || !std::isfinite(max) || !std::isfinite(step))
+    return;
   _min = min;
   _max = std::max(min, max);
   _step = step > 0 ? step : 0;
@@ -19,14 +20,17 @@ void Slider::set_range(double min, double max, double step) {
 }
 
 double Slider::snap(double v) const {
-  if (!std::isfinite(v)) v = _min;
-  if (_step > 0) v = _min + std::round((v - _min) / _step) * _step;
+  if (!std::isfinite(v))
+    v = _min;
+  if (_step > 0)
+    v = _min + std::round((v - _min) / _step) * _step;
   return std::clamp(v, _min, _max);
 }
 
 void Slider::set_value(double v) {
   double s = snap(v);
-  if (s == _value) return;
+  if (s == _value)
+    return;
   _value = s;
   value_changed.emit(_value);
 }
@@ -55,7 +59,8 @@ bool Slider::gui_input(InputEvent& e) {
     return true;
   }
   if (e.kind == InputEvent::Kind::MOUSE_MOTION) {
-    if (_dragging) set_value(value_at(e.position.x));
+    if (_dragging)
+      set_value(value_at(e.position.x));
     return true;
   }
   if (e.kind == InputEvent::Kind::MOUSE_WHEEL && e.wheel.y != 0) {
@@ -80,7 +85,8 @@ void Slider::draw(Painter& p) {
 }
 
 void ProgressBar::set_value(double v) {
-  if (!std::isfinite(v)) return;
+  if (!std::isfinite(v))
+    return;
   _value = std::clamp(v, _min, std::max(_min, _max));
 }
 
@@ -90,7 +96,8 @@ void ProgressBar::draw(Painter& p) {
   Rect2 r{0, 0, size().x, size().y};
   theme().box("progress_bg").draw(p, r);
   StyleBox fill = theme().box("progress_fill");
-  if (_fill) fill.bg = *_fill;
+  if (_fill)
+    fill.bg = *_fill;
   float inset = 1;
   fill.draw(p, {inset, inset, std::max(0.0f, (r.w - 2 * inset) * static_cast<float>(ratio())),
                 std::max(0.0f, r.h - 2 * inset)});
@@ -103,4 +110,4 @@ void ProgressBar::draw(Painter& p) {
   }
 }
 
-}  // namespace kasdor
+} // namespace kasdor

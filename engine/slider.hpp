@@ -10,7 +10,7 @@ namespace kasdor {
 // at every step crossed and drag_ended once at the release (with whether the value changed
 // during the drag). The wheel moves it by one step.
 class Slider : public Control {
- public:
+public:
   explicit Slider(std::string name = "Slider");
 
   double min_value() const { return _min; }
@@ -32,10 +32,10 @@ class Slider : public Control {
   bool gui_input(InputEvent& e) override;
   void draw(Painter& p) override;
 
- protected:
+protected:
   Vector2 content_minimum_size() override { return {20, 8}; }
 
- private:
+private:
   double snap(double v) const;
   double value_at(float x) const;
   static constexpr float GRABBER_W = 5;
@@ -47,7 +47,7 @@ class Slider : public Control {
 
 // A bar that fills with its value between min and max.
 class ProgressBar : public Control {
- public:
+public:
   explicit ProgressBar(std::string name = "ProgressBar") : Control(std::move(name)) {
     set_mouse_filter(MouseFilter::IGNORE);
   }
@@ -63,13 +63,13 @@ class ProgressBar : public Control {
   void set_show_percentage(bool s) { _percent = s; }
   void draw(Painter& p) override;
 
- protected:
+protected:
   Vector2 content_minimum_size() override { return {4, 4}; }
 
- private:
+private:
   double _min = 0, _max = 100, _value = 0;
   std::optional<Color> _fill;
   bool _percent = false;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -9,7 +9,7 @@ namespace kasdor {
 // Plays one sound from the assets folder, once or looping, through the screen's audio. Silent
 // (and harmless) without an audio device.
 class SoundPlayer : public Node {
- public:
+public:
   explicit SoundPlayer(std::string path = {}, std::string name = "SoundPlayer")
       : Node(std::move(name)), _path(std::move(path)) {}
   void set_path(std::string p) { _path = std::move(p); }
@@ -20,14 +20,14 @@ class SoundPlayer : public Node {
   void stop();
   bool is_playing() const;
 
- protected:
+protected:
   void on_exit_tree() override { stop(); }
 
- private:
+private:
   std::string _path;
   bool _loop = false;
   float _volume = 1.0f;
   int _channel = -1;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

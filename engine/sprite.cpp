@@ -15,19 +15,22 @@ void Sprite::set_sheet(int hframes, int vframes) {
 }
 
 const Texture* Sprite::texture() {
-  if (_texture.empty() || !screen()) return nullptr;
+  if (_texture.empty() || !screen())
+    return nullptr;
   return screen()->textures().get(_texture);
 }
 
 Vector2 Sprite::frame_size() {
   const Texture* t = texture();
-  if (!t) return {0, 0};
+  if (!t)
+    return {0, 0};
   return {static_cast<float>(t->width / _hframes), static_cast<float>(t->height / _vframes)};
 }
 
 void Sprite::draw(Painter& p) {
   const Texture* t = texture();
-  if (!t) return;
+  if (!t)
+    return;
   Vector2 fs = frame_size();
   int f = _frame % frame_count();
   Rect2 src{static_cast<float>(f % _hframes) * fs.x, static_cast<float>(f / _hframes) * fs.y, fs.x,
@@ -42,8 +45,10 @@ AnimatedSprite::AnimatedSprite(std::string texture, std::string name)
 
 bool AnimatedSprite::play(const std::string& name) {
   auto it = _clips.find(name);
-  if (it == _clips.end() || it->second.frames.empty()) return false;
-  if (_playing && _clip == name) return true;
+  if (it == _clips.end() || it->second.frames.empty())
+    return false;
+  if (_playing && _clip == name)
+    return true;
   _clip = name;
   _playing = true;
   _index = 0;
@@ -53,11 +58,14 @@ bool AnimatedSprite::play(const std::string& name) {
 }
 
 void AnimatedSprite::process(double delta) {
-  if (!_playing) return;
+  if (!_playing)
+    return;
   auto it = _clips.find(_clip);
-  if (it == _clips.end()) return;
+  if (it == _clips.end())
+    return;
   const Clip& c = it->second;
-  if (c.fps <= 0) return;
+  if (c.fps <= 0)
+    return;
   _elapsed += delta;
   double per = 1.0 / c.fps;
   while (_elapsed >= per && _playing) {
@@ -76,4 +84,4 @@ void AnimatedSprite::process(double delta) {
   }
 }
 
-}  // namespace kasdor
+} // namespace kasdor

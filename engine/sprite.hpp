@@ -13,7 +13,7 @@ struct Texture;
 // An image, or one frame of a sheet cut into equal cells, drawn centred on the node's position
 // (or from its top-left corner), optionally mirrored.
 class Sprite : public Visual {
- public:
+public:
   explicit Sprite(std::string texture = {}, std::string name = "Sprite");
 
   const std::string& texture_path() const { return _texture; }
@@ -34,10 +34,10 @@ class Sprite : public Visual {
 
   void draw(Painter& p) override;
 
- protected:
+protected:
   const Texture* texture();
 
- private:
+private:
   std::string _texture;
   int _hframes = 1, _vframes = 1, _frame = 0;
   bool _flip_h = false, _flip_v = false, _centered = true;
@@ -47,7 +47,7 @@ class Sprite : public Visual {
 
 // A sprite that plays named clips of sheet frames at a frame rate, looping or once.
 class AnimatedSprite : public Sprite {
- public:
+public:
   struct Clip {
     std::vector<int> frames;
     double fps = 8;
@@ -66,10 +66,10 @@ class AnimatedSprite : public Sprite {
 
   Signal<const std::string&> animation_finished;
 
- protected:
+protected:
   void process(double delta) override;
 
- private:
+private:
   std::map<std::string, Clip> _clips;
   std::string _clip;
   bool _playing = false;
@@ -77,4 +77,4 @@ class AnimatedSprite : public Sprite {
   double _elapsed = 0;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -12,12 +12,13 @@ Fonts& fonts_for(const Node& n) {
   static Fonts standalone;
   return n.screen() ? n.screen()->fonts() : standalone;
 }
-}  // namespace
+} // namespace
 
 std::vector<Control*> TabContainer::tabs() const {
   std::vector<Control*> out;
   for (const auto& c : children()) {
-    if (auto* ctl = dynamic_cast<Control*>(c.get())) out.push_back(ctl);
+    if (auto* ctl = dynamic_cast<Control*>(c.get()))
+      out.push_back(ctl);
   }
   return out;
 }
@@ -28,18 +29,22 @@ Control* TabContainer::tab_control(int index) const {
 }
 
 void TabContainer::set_current_tab(int index) {
-  if (index < 0 || index >= tab_count() || index == _current) return;
+  if (index < 0 || index >= tab_count() || index == _current)
+    return;
   _current = index;
   tab_changed.emit(index);
 }
 
 void TabContainer::set_current_tab_no_signal(int index) {
-  if (index >= 0 && index < tab_count()) _current = index;
+  if (index >= 0 && index < tab_count())
+    _current = index;
 }
 
 void TabContainer::set_tab_title(int index, std::string title) {
-  if (index < 0) return;
-  if (static_cast<int>(_titles.size()) <= index) _titles.resize(index + 1);
+  if (index < 0)
+    return;
+  if (static_cast<int>(_titles.size()) <= index)
+    _titles.resize(index + 1);
   _titles[index] = std::move(title);
 }
 
@@ -61,7 +66,8 @@ std::vector<Rect2> TabContainer::tab_rects() {
   StyleBox b = theme().box("tab_selected");
   float x = 0, h = bar_height();
   for (int i = 0; i < tab_count(); ++i) {
-    float w = fonts_for(*this).measure(text_style(), tab_title(i)).x + b.margin_left + b.margin_right;
+    float w =
+        fonts_for(*this).measure(text_style(), tab_title(i)).x + b.margin_left + b.margin_right;
     out.push_back({x, 0, w, h});
     x += w + 1;
   }
@@ -76,14 +82,16 @@ Vector2 TabContainer::content_minimum_size() {
     m.y = std::max(m.y, s.y);
   }
   auto rects = tab_rects();
-  if (!rects.empty()) m.x = std::max(m.x, rects.back().x + rects.back().w);
+  if (!rects.empty())
+    m.x = std::max(m.x, rects.back().x + rects.back().w);
   return {m.x, m.y + bar_height()};
 }
 
 void TabContainer::layout_children() {
   float h = bar_height();
   auto t = tabs();
-  if (_current >= static_cast<int>(t.size())) _current = std::max(0, static_cast<int>(t.size()) - 1);
+  if (_current >= static_cast<int>(t.size()))
+    _current = std::max(0, static_cast<int>(t.size()) - 1);
   for (int i = 0; i < static_cast<int>(t.size()); ++i) {
     t[i]->set_visible(i == _current);
     fit_child(*t[i], {0, h, size().x, std::max(0.0f, size().y - h)});
@@ -92,7 +100,8 @@ void TabContainer::layout_children() {
 }
 
 bool TabContainer::gui_input(InputEvent& e) {
-  if (e.kind != InputEvent::Kind::MOUSE_BUTTON || !e.pressed || e.button != 1) return false;
+  if (e.kind != InputEvent::Kind::MOUSE_BUTTON || !e.pressed || e.button != 1)
+    return false;
   auto rects = tab_rects();
   for (int i = 0; i < static_cast<int>(rects.size()); ++i) {
     if (rects[i].contains(e.position)) {
@@ -112,8 +121,9 @@ void TabContainer::draw(Painter& p) {
     StyleBox b = theme().box(i == _current ? "tab_selected" : "tab_unselected");
     b.draw(p, rects[i]);
     Rect2 in = b.content_rect(rects[i]);
-    p.text({in.x, in.y}, s, tab_title(i), i == _current ? theme().font_color : theme().font_disabled_color);
+    p.text({in.x, in.y}, s, tab_title(i),
+           i == _current ? theme().font_color : theme().font_disabled_color);
   }
 }
 
-}  // namespace kasdor
+} // namespace kasdor

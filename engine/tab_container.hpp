@@ -10,7 +10,7 @@ namespace kasdor {
 // Shows one of its control children at a time under a row of tabs, one per child, titled by the
 // child's name unless a title is set.
 class TabContainer : public Control {
- public:
+public:
   explicit TabContainer(std::string name = "TabContainer") : Control(std::move(name)) {}
 
   int tab_count() const { return static_cast<int>(tabs().size()); }
@@ -29,11 +29,11 @@ class TabContainer : public Control {
   bool gui_input(InputEvent& e) override;
   void draw(Painter& p) override;
 
- protected:
+protected:
   Vector2 content_minimum_size() override;
   void layout_children() override;
 
- private:
+private:
   std::vector<Control*> tabs() const;
   float bar_height();
 
@@ -41,4 +41,4 @@ class TabContainer : public Control {
   std::vector<std::string> _titles;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

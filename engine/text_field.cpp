@@ -17,7 +17,7 @@ Fonts& fonts_for(const Node& n) {
   static Fonts standalone;
   return n.screen() ? n.screen()->fonts() : standalone;
 }
-}  // namespace
+} // namespace
 
 TextField::TextField(std::string name) : Control(std::move(name)) {
   set_focus_mode(FocusMode::CLICK);
@@ -27,7 +27,8 @@ std::size_t TextField::length() const { return utf8::length(_text); }
 
 void TextField::set_text(std::string text) {
   _text = utf8::sanitize(text);
-  if (_max_length > 0 && length() > _max_length) _text = utf8::substr(_text, 0, _max_length);
+  if (_max_length > 0 && length() > _max_length)
+    _text = utf8::substr(_text, 0, _max_length);
   _cursor = _anchor = length();
 }
 
@@ -54,7 +55,8 @@ void TextField::select(std::size_t from, std::size_t to) {
 void TextField::select_all() { select(0, length()); }
 
 void TextField::erase_selection() {
-  if (!has_selection()) return;
+  if (!has_selection())
+    return;
   std::size_t a = selection_from(), b = selection_to();
   _text = utf8::substr(_text, 0, a) + utf8::substr(_text, b);
   _cursor = _anchor = a;
@@ -68,13 +70,15 @@ void TextField::changed() {
 void TextField::insert_text(const std::string& raw) {
   std::string add = utf8::sanitize(raw);
   bool had_selection = has_selection();
-  if (add.empty() && !had_selection) return;
+  if (add.empty() && !had_selection)
+    return;
   erase_selection();
   if (_max_length > 0) {
     std::size_t room = _max_length > length() ? _max_length - length() : 0;
     add = utf8::substr(add, 0, room);
   }
-  if (add.empty() && !had_selection) return;
+  if (add.empty() && !had_selection)
+    return;
   std::size_t at = utf8::byte_offset(_text, _cursor);
   _text.insert(at, add);
   _cursor = _anchor = _cursor + utf8::length(add);
@@ -82,15 +86,18 @@ void TextField::insert_text(const std::string& raw) {
 }
 
 std::string TextField::display_text() const {
-  if (!_secret) return _text;
+  if (!_secret)
+    return _text;
   std::string out;
-  for (std::size_t i = 0; i < length(); ++i) out += BULLET;
+  for (std::size_t i = 0; i < length(); ++i)
+    out += BULLET;
   return out;
 }
 
 void TextField::on_focus_changed(bool focused) {
   _dragging = false;
-  if (!focused) deselect();
+  if (!focused)
+    deselect();
 }
 
 Vector2 TextField::content_minimum_size() {
@@ -136,91 +143,108 @@ bool TextField::gui_input(InputEvent& e) {
     return true;
   }
   if (e.kind == InputEvent::Kind::MOUSE_MOTION) {
-    if (_dragging) _cursor = index_at(e.position.x);
+    if (_dragging)
+      _cursor = index_at(e.position.x);
     return true;
   }
   if (e.kind == InputEvent::Kind::TEXT) {
-    if (_editable) insert_text(e.text);
+    if (_editable)
+      insert_text(e.text);
     return true;
   }
-  if (e.kind != InputEvent::Kind::KEY || !e.pressed) return false;
+  if (e.kind != InputEvent::Kind::KEY || !e.pressed)
+    return false;
   bool shift = (e.modifiers & KMOD_SHIFT) != 0;
   bool ctrl = (e.modifiers & (KMOD_CTRL | KMOD_GUI)) != 0;
   auto move = [&](std::size_t to) {
     _cursor = std::min(to, length());
-    if (!shift) _anchor = _cursor;
+    if (!shift)
+      _anchor = _cursor;
   };
   switch (e.keycode) {
-    case SDLK_LEFT:
-      if (!shift && has_selection()) {
-        set_cursor(selection_from());
-      } else {
-        move(_cursor > 0 ? _cursor - 1 : 0);
-      }
-      return true;
-    case SDLK_RIGHT:
-      if (!shift && has_selection()) {
-        set_cursor(selection_to());
-      } else {
-        move(_cursor + 1);
-      }
-      return true;
-    case SDLK_HOME: move(0); return true;
-    case SDLK_END: move(length()); return true;
-    case SDLK_BACKSPACE:
-      if (!_editable) return true;
-      if (has_selection()) {
-        erase_selection();
-        changed();
-      } else if (_cursor > 0) {
-        select(_cursor - 1, _cursor);
-        erase_selection();
-        changed();
-      }
-      return true;
-    case SDLK_DELETE:
-      if (!_editable) return true;
-      if (has_selection()) {
-        erase_selection();
-        changed();
-      } else if (_cursor < length()) {
-        select(_cursor, _cursor + 1);
-        erase_selection();
-        changed();
-      }
-      return true;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: {
-      std::string copy = _text;
-      text_submitted.emit(copy);
-      return true;
+  case SDLK_LEFT:
+    if (!shift && has_selection()) {
+      set_cursor(selection_from());
+    } else {
+      move(_cursor > 0 ? _cursor - 1 : 0);
     }
-    case SDLK_ESCAPE: release_focus(); return true;
-    default: break;
+    return true;
+  case SDLK_RIGHT:
+    if (!shift && has_selection()) {
+      set_cursor(selection_to());
+    } else {
+      move(_cursor + 1);
+    }
+    return true;
+  case SDLK_HOME:
+    move(0);
+    return true;
+  case SDLK_END:
+    move(length());
+    return true;
+  case SDLK_BACKSPACE:
+    if (!_editable)
+      return true;
+    if (has_selection()) {
+      erase_selection();
+      changed();
+    } else if (_cursor > 0) {
+      select(_cursor - 1, _cursor);
+      erase_selection();
+      changed();
+    }
+    return true;
+  case SDLK_DELETE:
+    if (!_editable)
+      return true;
+    if (has_selection()) {
+      erase_selection();
+      changed();
+    } else if (_cursor < length()) {
+      select(_cursor, _cursor + 1);
+      erase_selection();
+      changed();
+    }
+    return true;
+  case SDLK_RETURN:
+  case SDLK_KP_ENTER: {
+    std::string copy = _text;
+    text_submitted.emit(copy);
+    return true;
+  }
+  case SDLK_ESCAPE:
+    release_focus();
+    return true;
+  default:
+    break;
   }
   if (ctrl) {
     switch (e.keycode) {
-      case SDLK_a: select_all(); return true;
-      case SDLK_c:
-        if (!_secret && has_selection()) SDL_SetClipboardText(selected_text().c_str());
-        return true;
-      case SDLK_x:
-        if (!_secret && _editable && has_selection()) {
-          SDL_SetClipboardText(selected_text().c_str());
-          erase_selection();
-          changed();
+    case SDLK_a:
+      select_all();
+      return true;
+    case SDLK_c:
+      if (!_secret && has_selection())
+        SDL_SetClipboardText(selected_text().c_str());
+      return true;
+    case SDLK_x:
+      if (!_secret && _editable && has_selection()) {
+        SDL_SetClipboardText(selected_text().c_str());
+        erase_selection();
+        changed();
+      }
+      return true;
+    case SDLK_v:
+      if (_editable && SDL_HasClipboardText()) {
+        char* clip = SDL_GetClipboardText();
+        if (clip) {
+          insert_text(clip);
+          SDL_free(clip);
         }
-        return true;
-      case SDLK_v:
-        if (_editable && SDL_HasClipboardText()) {
-          char* clip = SDL_GetClipboardText();
-          if (clip) {
-            insert_text(clip);
-            SDL_free(clip);
-          }
-        }
-        return true;
-      default: break;
+      }
+      return true;
+    default:
+      break;
     }
   }
   // Other keys typed into a focused field are its own (they arrive as text).
@@ -238,11 +262,14 @@ void TextField::draw(Painter& p) {
   float y = inner.y + (inner.h - lh) / 2;
   // Keep the cursor in view.
   float cx = x_of(_cursor);
-  if (cx - _scroll > inner.w) _scroll = cx - inner.w;
-  if (cx - _scroll < 0) _scroll = cx;
+  if (cx - _scroll > inner.w)
+    _scroll = cx - inner.w;
+  if (cx - _scroll < 0)
+    _scroll = cx;
   p.push_clip(inner);
   if (_text.empty()) {
-    if (!_placeholder.empty()) p.text({inner.x, y}, s, _placeholder, theme().font_placeholder_color);
+    if (!_placeholder.empty())
+      p.text({inner.x, y}, s, _placeholder, theme().font_placeholder_color);
   } else {
     if (has_focus() && has_selection()) {
       float a = x_of(selection_from()) - _scroll, z = x_of(selection_to()) - _scroll;
@@ -250,8 +277,9 @@ void TextField::draw(Painter& p) {
     }
     p.text({inner.x - _scroll, y}, s, display_text(), theme().font_color);
   }
-  if (has_focus() && _editable) p.fill_rect({inner.x + cx - _scroll, y, 1, lh}, theme().caret_color);
+  if (has_focus() && _editable)
+    p.fill_rect({inner.x + cx - _scroll, y, 1, lh}, theme().caret_color);
   p.pop_clip();
 }
 
-}  // namespace kasdor
+} // namespace kasdor

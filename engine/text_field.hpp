@@ -11,7 +11,7 @@ namespace kasdor {
 // placeholder, a maximum length, masked (secret) input, and Enter to submit. A masked field shows
 // only bullets and never hands its text to the clipboard.
 class TextField : public Control {
- public:
+public:
   explicit TextField(std::string name = "TextField");
 
   const std::string& text() const { return _text; }
@@ -48,10 +48,10 @@ class TextField : public Control {
   void draw(Painter& p) override;
   void on_focus_changed(bool focused) override;
 
- protected:
+protected:
   Vector2 content_minimum_size() override;
 
- private:
+private:
   std::size_t length() const;
   void erase_selection();
   void changed();
@@ -69,4 +69,4 @@ class TextField : public Control {
   float _scroll = 0;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -12,18 +12,21 @@ TextureCache::TextureCache(SDL_Renderer* renderer, std::string assets_dir)
 
 TextureCache::~TextureCache() {
   for (auto& [path, tex] : _textures) {
-    if (tex && tex->handle) SDL_DestroyTexture(tex->handle);
+    if (tex && tex->handle)
+      SDL_DestroyTexture(tex->handle);
   }
 }
 
 std::string TextureCache::resolve(const std::string& path) const {
-  if (!path.empty() && path.front() == '/') return path;
+  if (!path.empty() && path.front() == '/')
+    return path;
   return _assets_dir + "/" + path;
 }
 
 const Texture* TextureCache::get(const std::string& path) {
   auto it = _textures.find(path);
-  if (it != _textures.end()) return it->second.get();
+  if (it != _textures.end())
+    return it->second.get();
   std::unique_ptr<Texture> tex;
   if (_renderer) {
     SDL_Surface* surface = IMG_Load(resolve(path).c_str());
@@ -35,11 +38,12 @@ const Texture* TextureCache::get(const std::string& path) {
       }
       SDL_FreeSurface(surface);
     }
-    if (!tex) Log::warn("Textures: cannot load " + path);
+    if (!tex)
+      Log::warn("Textures: cannot load " + path);
   }
   const Texture* out = tex.get();
   _textures.emplace(path, std::move(tex));
   return out;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -17,7 +17,7 @@ struct Texture {
 
 // Images loaded once per path. Paths are relative to the assets folder unless absolute.
 class TextureCache {
- public:
+public:
   TextureCache(SDL_Renderer* renderer, std::string assets_dir);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
@@ -28,10 +28,10 @@ class TextureCache {
   const std::string& assets_dir() const { return _assets_dir; }
   std::string resolve(const std::string& path) const;
 
- private:
+private:
   SDL_Renderer* _renderer;
   std::string _assets_dir;
   std::map<std::string, std::unique_ptr<Texture>> _textures;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -16,7 +16,7 @@ StyleBox make(Color bg, Color border, float border_w, float margin) {
   b.set_margin_all(margin);
   return b;
 }
-}  // namespace
+} // namespace
 
 std::shared_ptr<const Theme> Theme::default_theme() {
   static const std::shared_ptr<const Theme> theme = [] {
@@ -25,7 +25,8 @@ std::shared_ptr<const Theme> Theme::default_theme() {
     t->set_box("button_normal", make({0.22f, 0.2f, 0.18f, 0.95f}, edge, 1, 4));
     t->set_box("button_hover", make({0.3f, 0.27f, 0.22f, 0.95f}, {0.75f, 0.64f, 0.4f, 1}, 1, 4));
     t->set_box("button_pressed", make({0.13f, 0.12f, 0.11f, 0.95f}, edge, 1, 4));
-    t->set_box("button_disabled", make({0.18f, 0.18f, 0.18f, 0.8f}, {0.35f, 0.35f, 0.35f, 1}, 1, 4));
+    t->set_box("button_disabled",
+               make({0.18f, 0.18f, 0.18f, 0.8f}, {0.35f, 0.35f, 0.35f, 1}, 1, 4));
     t->set_box("panel", make({0.08f, 0.08f, 0.1f, 0.92f}, edge, 1, 4));
     t->set_box("popup", make({0.1f, 0.1f, 0.12f, 0.98f}, edge, 1, 2));
     t->set_box("tooltip", make({0.05f, 0.05f, 0.06f, 0.95f}, {0.8f, 0.8f, 0.8f, 1}, 1, 2));
@@ -47,4 +48,4 @@ std::shared_ptr<const Theme> Theme::default_theme() {
   return theme;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -18,8 +18,8 @@ namespace kasdor {
 // progress_fill, tab_selected, tab_unselected, scrollbar, scrollbar_grabber, check_box,
 // backdrop.
 class Theme {
- public:
-  std::string font;  // empty: the default font
+public:
+  std::string font; // empty: the default font
   std::string bold_font;
   int font_size = 8;
   Color font_color{1, 1, 1, 1};
@@ -32,12 +32,14 @@ class Theme {
 
   StyleBox box(std::string_view name) const;
   void set_box(std::string name, StyleBox box) { _boxes[std::move(name)] = box; }
-  bool has_box(std::string_view name) const { return _boxes.find(std::string(name)) != _boxes.end(); }
+  bool has_box(std::string_view name) const {
+    return _boxes.find(std::string(name)) != _boxes.end();
+  }
 
   static std::shared_ptr<const Theme> default_theme();
 
- private:
+private:
   std::map<std::string, StyleBox> _boxes;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -9,7 +9,7 @@ namespace kasdor {
 // A timer in the scene: counts frame time while running and fires `timeout`, once or
 // repeatedly. Stops when it leaves the tree; follows the screen's pause like any node.
 class Timer : public Node {
- public:
+public:
   explicit Timer(double wait_seconds = 1.0, bool one_shot = true, std::string name = "Timer")
       : Node(std::move(name)), _wait(wait_seconds), _one_shot(one_shot) {}
 
@@ -25,14 +25,15 @@ class Timer : public Node {
 
   Signal<> timeout;
 
- protected:
+protected:
   void on_ready() override {
-    if (_autostart) start();
+    if (_autostart)
+      start();
   }
   void on_exit_tree() override { _running = false; }
   void process(double delta) override;
 
- private:
+private:
   double _wait;
   bool _one_shot;
   bool _autostart = false;
@@ -40,4 +41,4 @@ class Timer : public Node {
   double _left = 0;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -9,12 +9,18 @@ namespace kasdor {
 double apply_ease(Ease ease, double t) {
   t = std::clamp(t, 0.0, 1.0);
   switch (ease) {
-    case Ease::LINEAR: return t;
-    case Ease::QUAD_IN: return t * t;
-    case Ease::QUAD_OUT: return 1.0 - (1.0 - t) * (1.0 - t);
-    case Ease::QUAD_IN_OUT: return t < 0.5 ? 2 * t * t : 1.0 - std::pow(-2 * t + 2, 2) / 2;
-    case Ease::CUBIC_OUT: return 1.0 - std::pow(1.0 - t, 3);
-    case Ease::SINE_IN_OUT: return -(std::cos(std::numbers::pi * t) - 1.0) / 2.0;
+  case Ease::LINEAR:
+    return t;
+  case Ease::QUAD_IN:
+    return t * t;
+  case Ease::QUAD_OUT:
+    return 1.0 - (1.0 - t) * (1.0 - t);
+  case Ease::QUAD_IN_OUT:
+    return t < 0.5 ? 2 * t * t : 1.0 - std::pow(-2 * t + 2, 2) / 2;
+  case Ease::CUBIC_OUT:
+    return 1.0 - std::pow(1.0 - t, 3);
+  case Ease::SINE_IN_OUT:
+    return -(std::cos(std::numbers::pi * t) - 1.0) / 2.0;
   }
   return t;
 }
@@ -73,12 +79,14 @@ Tween& Tween::chain() {
 
 double Tween::total_seconds() const {
   double end = _chain_start;
-  for (const Track& t : _tracks) end = std::max(end, t.start + t.seconds);
+  for (const Track& t : _tracks)
+    end = std::max(end, t.start + t.seconds);
   return end;
 }
 
 bool Tween::advance(double delta) {
-  if (_killed || _done) return false;
+  if (_killed || _done)
+    return false;
   if (_owner_gone()) {
     _killed = true;
     return false;
@@ -86,7 +94,8 @@ bool Tween::advance(double delta) {
   _elapsed += delta;
   for (std::size_t i = 0; i < _tracks.size(); ++i) {
     // A hair of slack so that frame steps summing to a duration end it exactly.
-    if (_tracks[i].done || _elapsed + 1e-9 < _tracks[i].start) continue;
+    if (_tracks[i].done || _elapsed + 1e-9 < _tracks[i].start)
+      continue;
     // Callbacks may free the owner or kill the tween: copy what is needed first.
     Track& t = _tracks[i];
     if (t.once) {
@@ -102,7 +111,8 @@ bool Tween::advance(double delta) {
       auto fn = t.apply;
       fn(apply_ease(t.ease, k));
     }
-    if (_killed || _owner_gone()) return false;
+    if (_killed || _owner_gone())
+      return false;
   }
   if (std::all_of(_tracks.begin(), _tracks.end(), [](const Track& t) { return t.done; })) {
     _done = true;
@@ -112,4 +122,4 @@ bool Tween::advance(double delta) {
   return true;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

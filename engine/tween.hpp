@@ -16,7 +16,7 @@ double apply_ease(Ease ease, double t);
 // the tracks added next start when everything before has ended. The tween stops (without
 // finishing) when its owner is freed, and emits `finished` once when every track is done.
 class Tween {
- public:
+public:
   explicit Tween(LifetimeToken owner) : _owner(std::move(owner)) {}
 
   // The general track: `apply` receives the eased progress from 0 to 1.
@@ -47,7 +47,7 @@ class Tween {
 
   Signal<> finished;
 
- private:
+private:
   struct Track {
     double start = 0, seconds = 0;
     Ease ease = Ease::LINEAR;
@@ -67,4 +67,4 @@ class Tween {
   bool _done = false;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

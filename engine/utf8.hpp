@@ -17,4 +17,4 @@ std::string substr(std::string_view s, std::size_t from, std::size_t count = std
 // Drops invalid sequences and control characters (typed text and pasted text).
 std::string sanitize(std::string_view s);
 
-}  // namespace kasdor::utf8
+} // namespace kasdor::utf8

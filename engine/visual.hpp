@@ -15,7 +15,7 @@ class Layer;
 // World nodes (outside any Layer) are drawn through the camera, ordered by z_index and, among
 // the children of a y-sorting parent, by their y. Nodes inside a Layer are drawn in tree order.
 class Visual : public Node {
- public:
+public:
   using Node::Node;
 
   Vector2 position() const { return _position; }
@@ -52,7 +52,7 @@ class Visual : public Node {
   // Draws this node only, in local coordinates; children are drawn by the screen.
   virtual void draw(Painter& /*painter*/) {}
 
- private:
+private:
   Vector2 _position{0, 0};
   Vector2 _scale{1, 1};
   bool _visible = true;
@@ -65,8 +65,9 @@ class Visual : public Node {
 // A screen layer: its subtree is drawn over the world (and over layers of lower numbers) in
 // canvas coordinates, unaffected by the camera. Pointer input reaches higher layers first.
 class Layer : public Node {
- public:
-  explicit Layer(int number = 1, std::string name = "Layer") : Node(std::move(name)), _number(number) {}
+public:
+  explicit Layer(int number = 1, std::string name = "Layer")
+      : Node(std::move(name)), _number(number) {}
   int number() const { return _number; }
   void set_number(int n) { _number = n; }
   bool visible() const { return _visible; }
@@ -74,7 +75,7 @@ class Layer : public Node {
   Vector2 offset() const { return _offset; }
   void set_offset(Vector2 o) { _offset = o; }
 
- private:
+private:
   int _number;
   bool _visible = true;
   Vector2 _offset{0, 0};
@@ -82,7 +83,7 @@ class Layer : public Node {
 
 // The world view: the current camera's position is drawn at the canvas centre, with a zoom.
 class Camera : public Visual {
- public:
+public:
   using Visual::Visual;
   float zoom() const { return _zoom; }
   void set_zoom(float z) { _zoom = z > 0 ? z : 1.0f; }
@@ -90,9 +91,9 @@ class Camera : public Visual {
   void make_current();
   void set_current(bool on) { _current = on; }
 
- private:
+private:
   float _zoom = 1.0f;
   bool _current = true;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -27,7 +27,7 @@ namespace kasdor {
 // defaults. A value of the wrong type, or a non-finite real, counts as missing. Strings are always
 // quoted and escaped, so no value can open a key or a section. Saving replaces the file atomically.
 class SettingsFile {
- public:
+public:
   using IntPair = std::pair<std::int64_t, std::int64_t>;
 
   // Nothing when the text is not a valid settings file.
@@ -60,8 +60,7 @@ class SettingsFile {
 
   // Typed reads with a default for a missing or wrongly typed value.
   bool get_bool(std::string_view section, std::string_view key, bool fallback) const;
-  std::int64_t get_int(std::string_view section, std::string_view key,
-                       std::int64_t fallback) const;
+  std::int64_t get_int(std::string_view section, std::string_view key, std::int64_t fallback) const;
   // Integers count as reals; non-finite values count as missing.
   double get_real(std::string_view section, std::string_view key, double fallback) const;
   std::string get_string(std::string_view section, std::string_view key,
@@ -69,9 +68,9 @@ class SettingsFile {
   // Both components finite.
   Vector2 get_vector2(std::string_view section, std::string_view key, Vector2 fallback) const;
   std::optional<std::vector<IntPair>> get_int_pairs(std::string_view section,
-                                                     std::string_view key) const;
+                                                    std::string_view key) const;
 
- private:
+private:
   // The stored value (nil when absent): bool, int, real, string, Vector2 or an Array of
   // two-int Arrays.
   const Variant& value(std::string_view section, std::string_view key) const;
@@ -82,4 +81,4 @@ class SettingsFile {
   std::vector<std::pair<std::string, Dictionary>> _sections;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -14,10 +14,12 @@ void set_alpha(Button& b, float alpha) {
 }
 
 void apply_tree(Node& n, float alpha) {
-  if (auto* b = dynamic_cast<Button*>(&n)) set_alpha(*b, alpha);
-  for (const auto& c : n.children()) apply_tree(*c, alpha);
+  if (auto* b = dynamic_cast<Button*>(&n))
+    set_alpha(*b, alpha);
+  for (const auto& c : n.children())
+    apply_tree(*c, alpha);
 }
-}  // namespace
+} // namespace
 
 float ButtonThemeUtils::global_opacity() { return g_opacity; }
 
@@ -33,7 +35,7 @@ void ButtonThemeUtils::apply_to(Button& button, int font_size) {
       {Button::State::PRESSED, "button_pressed"},
   };
   for (const auto& [state, name] : states) {
-    StyleBox b = theme->box(name);  // a copy of its own for this button
+    StyleBox b = theme->box(name); // a copy of its own for this button
     b.margin_left = b.margin_right = 3;
     b.margin_top = b.margin_bottom = 1;
     button.set_style(state, b);
@@ -49,7 +51,8 @@ std::shared_ptr<Button> ButtonThemeUtils::create_button(const std::string& text,
 
 void ButtonThemeUtils::apply_opacity_to_tree(Node* root, float opacity) {
   set_global_opacity(opacity);
-  if (root) apply_tree(*root, g_opacity);
+  if (root)
+    apply_tree(*root, g_opacity);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -10,7 +10,7 @@ namespace kasdor {
 // Gives buttons the shared look in a compact style, and keeps the one button opacity that the
 // settings panel controls.
 class ButtonThemeUtils {
- public:
+public:
   static constexpr const char* THEME_PATH = "client/ui/shared_theme";
   static constexpr int DEFAULT_FONT_SIZE = 7;
 
@@ -27,4 +27,4 @@ class ButtonThemeUtils {
   static void apply_opacity_to_tree(Node* root, float opacity);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -12,12 +12,11 @@ DraggableHudButton::DraggableHudButton(Control& button, std::function<void()> on
 
 DraggableHudButton::DraggableHudButton(Control& button, std::function<void()> on_click,
                                        std::function<void()> on_save, Options options)
-    : _button(button),
-      _on_click(std::move(on_click)),
-      _on_save(std::move(on_save)),
+    : _button(button), _on_click(std::move(on_click)), _on_save(std::move(on_save)),
       _options(options) {
   _button.gui_event.connect(LifetimeToken(_life), [this](InputEvent& e) {
-    if (handle(e)) e.handled = true;
+    if (handle(e))
+      e.handled = true;
   });
 }
 
@@ -39,17 +38,21 @@ bool DraggableHudButton::handle(InputEvent& e) {
       _drag = false;
       return true;
     }
-    if (!_pressing) return false;
+    if (!_pressing)
+      return false;
     _pressing = false;
     if (_drag || _options.save_without_drag) {
-      if (_on_save) _on_save();
+      if (_on_save)
+        _on_save();
     }
-    if (!_drag && _on_click) _on_click();
+    if (!_drag && _on_click)
+      _on_click();
     return true;
   }
   if (e.kind == InputEvent::Kind::MOUSE_MOTION && _pressing) {
     _travel += e.relative;
-    if (!_enabled) return true;
+    if (!_enabled)
+      return true;
     if (_drag) {
       move_by(e.relative);
     } else if (length(_travel) > LIMIAR_ARRASTO) {
@@ -61,4 +64,4 @@ bool DraggableHudButton::handle(InputEvent& e) {
   return false;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -13,7 +13,7 @@ namespace kasdor {
 // position after a drag and clicks otherwise. It takes the button's raw pointer input, so a
 // drag never counts as the button's own click.
 class DraggableHudButton {
- public:
+public:
   static constexpr float LIMIAR_ARRASTO = 4.0f;
 
   struct Options {
@@ -25,8 +25,8 @@ class DraggableHudButton {
 
   DraggableHudButton(Control& button, std::function<void()> on_click,
                      std::function<void()> on_save);
-  DraggableHudButton(Control& button, std::function<void()> on_click,
-                     std::function<void()> on_save, Options options);
+  DraggableHudButton(Control& button, std::function<void()> on_click, std::function<void()> on_save,
+                     Options options);
   DraggableHudButton(const DraggableHudButton&) = delete;
   DraggableHudButton& operator=(const DraggableHudButton&) = delete;
 
@@ -39,7 +39,7 @@ class DraggableHudButton {
   // The gesture step for one event in the button's local coordinates; true when consumed.
   bool handle(InputEvent& e);
 
- private:
+private:
   void move_by(Vector2 delta);
 
   Control& _button;
@@ -54,4 +54,4 @@ class DraggableHudButton {
   std::shared_ptr<const int> _life = std::make_shared<const int>(0);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -15,21 +15,21 @@ using LabelScene = std::function<std::shared_ptr<Label>()>;
 // A pool of released floating labels shared by every caller. Labels live in the current floor
 // scene; those freed with an old floor expire and are dropped when met.
 class FloatingLabelPool {
- public:
+public:
   // A released label that still exists, else a new one from `scene`.
   std::shared_ptr<Label> take(const LabelScene& scene);
   void release(Label& label);
   // Released labels that still exist.
   std::size_t available() const;
 
- private:
+private:
   std::vector<std::weak_ptr<Label>> _pool;
 };
 
 // Floating combat numbers over characters: a text that rises 25 units over a second, slowing
 // down, and fades out in its second half.
 class DamageLabels {
- public:
+public:
   static constexpr const char* DAMAGE_LABEL_SCENE = "client/ui/damage_label";
   static constexpr const char* DAMAGE_FONT = "Fonts/Macondo-Regular.ttf";
   static constexpr int FONT_SIZE = 12;
@@ -54,7 +54,7 @@ class DamageLabels {
 // Floating overhead messages: a wrapped text box whose bottom centre sits at the given point,
 // fully shown for 3 s and then faded out over 0.8 s.
 class MessageLabels {
- public:
+public:
   static constexpr const char* MESSAGE_LABEL_SCENE = "client/ui/message_label";
   static constexpr double HOLD_SECONDS = 3.0;
   static constexpr double FADE_SECONDS = 0.8;
@@ -68,4 +68,4 @@ class MessageLabels {
   static FloatingLabelPool& pool();
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -5,7 +5,7 @@ namespace kasdor {
 // A closable HUD panel. The player scene closes every open one before another opens, and fades
 // them all together with the "UI Opacity" setting.
 class HudPanel {
- public:
+public:
   virtual ~HudPanel() = default;
   // Hides what the panel shows.
   virtual void close() = 0;
@@ -13,4 +13,4 @@ class HudPanel {
   virtual void set_ui_opacity(float alpha) = 0;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -6,15 +6,22 @@ namespace kasdor {
 
 namespace {
 // Combat states as they travel in `combat_state`.
-enum CombatState { NORMAL = 0, PZ_BLOCK_PVE = 1, PZ_BLOCK_PVP = 2, PK_WHITE = 3, PK_RED = 4,
-                   PK_BLACK = 5, DEAD = 6 };
+enum CombatState {
+  NORMAL = 0,
+  PZ_BLOCK_PVE = 1,
+  PZ_BLOCK_PVP = 2,
+  PK_WHITE = 3,
+  PK_RED = 4,
+  PK_BLACK = 5,
+  DEAD = 6
+};
 
 // Scales itself to the display width once its image is known.
 class SkullSprite : public Sprite {
- public:
+public:
   SkullSprite() : Sprite(SkullIndicator::SKULL_ICON_TEXTURE, "SkullIndicator") {}
 
- protected:
+protected:
   void on_enter_tree() override {
     Vector2 fs = frame_size();
     if (fs.x > 0) {
@@ -23,7 +30,7 @@ class SkullSprite : public Sprite {
     }
   }
 };
-}  // namespace
+} // namespace
 
 std::shared_ptr<Sprite> SkullIndicator::make(float center_y) {
   auto s = std::make_shared<SkullSprite>();
@@ -37,8 +44,10 @@ bool SkullIndicator::should_show(int state) {
 }
 
 Color SkullIndicator::tint_for(int state) {
-  if (state == PK_BLACK) return {0.25f, 0.25f, 0.25f, 1};
-  if (state == PK_RED) return {1.0f, 0.25f, 0.25f, 1};
+  if (state == PK_BLACK)
+    return {0.25f, 0.25f, 0.25f, 1};
+  if (state == PK_RED)
+    return {1.0f, 0.25f, 0.25f, 1};
   return {1, 1, 1, 1};
 }
 
@@ -62,4 +71,4 @@ std::shared_ptr<StateDot> LoginProtectIndicator::make(float center_y) {
   return d;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -12,7 +12,7 @@ namespace kasdor {
 
 // The skull of a character's player-versus-player state.
 class SkullIndicator {
- public:
+public:
   static constexpr const char* SKULL_ICON_TEXTURE = "Icon/Pk Skull Icon.png";
   static constexpr float DISPLAY_SIZE = 14.0f;
   static constexpr float CENTER_X = -27.0f;
@@ -26,17 +26,17 @@ class SkullIndicator {
 
 // A filled disc with a white ring, drawn around the node's origin.
 class StateDot : public Visual {
- public:
+public:
   StateDot(Color color, std::string name) : Visual(std::move(name)), _color(color) {}
   Color color() const { return _color; }
   void draw(Painter& p) override;
 
- private:
+private:
   Color _color;
 };
 
 class PZIndicator {
- public:
+public:
   static constexpr float DISPLAY_SIZE = 9.0f;
   static constexpr Color COLOR{0.3f, 0.55f, 1.0f, 1.0f};
   static constexpr float CENTER_X = -44.5f;
@@ -44,7 +44,7 @@ class PZIndicator {
 };
 
 class LoginProtectIndicator {
- public:
+public:
   static constexpr float DISPLAY_SIZE = 9.0f;
   static constexpr Color COLOR{1.0f, 0.85f, 0.2f, 1.0f};
   static constexpr float CENTER_X = -59.5f;
@@ -53,10 +53,10 @@ class LoginProtectIndicator {
 
 // The colour of a name: gold for a supporter.
 class SupporterIndicator {
- public:
+public:
   static constexpr Color GOLD{1.0f, 0.85f, 0.2f, 1.0f};
   static constexpr Color NORMAL{1.0f, 1.0f, 1.0f, 1.0f};
   static Color name_color(bool is_supporter) { return is_supporter ? GOLD : NORMAL; }
 };
 
-}  // namespace kasdor
+} // namespace kasdor

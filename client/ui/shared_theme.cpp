@@ -11,7 +11,7 @@ StyleBox box(Color bg, Color border, float border_w, float margin) {
   b.set_margin_all(margin);
   return b;
 }
-}  // namespace
+} // namespace
 
 std::shared_ptr<const Theme> SharedTheme::load() {
   static const std::shared_ptr<const Theme> theme = [] {
@@ -29,4 +29,4 @@ std::shared_ptr<const Theme> SharedTheme::load() {
   return theme;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

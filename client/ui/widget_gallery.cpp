@@ -35,7 +35,7 @@ void build_controls(Screen& screen, Layer& hud) {
   frame.set_theme(theme);
   frame.set_rect({4, 4, 312, 110});
   StyleBox fb = theme->box("panel");
-  fb.border_left = 3;  // a border of its own width on each side
+  fb.border_left = 3; // a border of its own width on each side
   fb.border_top = 1;
   fb.border_right = 1;
   fb.border_bottom = 2;
@@ -154,7 +154,7 @@ void build_controls(Screen& screen, Layer& hud) {
   poly.set_points({{52, 10}, {58, 0}, {64, 10}});
   poly.set_fill({0.6f, 0.2f, 0.8f, 1});
   auto& faded = shapes.add<Visual>("Faded");
-  faded.set_modulate({1, 1, 1, 0.35f});  // opacity carries to the whole subtree
+  faded.set_modulate({1, 1, 1, 0.35f}); // opacity carries to the whole subtree
   auto& fr = faded.add<Shape>(Shape::Kind::RECT);
   fr.set_rect({70, 0, 14, 10});
   fr.set_fill({1, 1, 1, 1});
@@ -204,7 +204,7 @@ void build_hud_widgets(Node& world) {
                             {165, 170});
 }
 
-}  // namespace
+} // namespace
 
 void WidgetGallery::build(Screen& screen) {
   auto scene = std::make_shared<Visual>("GalleryScene");
@@ -215,4 +215,4 @@ void WidgetGallery::build(Screen& screen) {
   ButtonThemeUtils::apply_opacity_to_tree(scene.get(), 1.0f);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

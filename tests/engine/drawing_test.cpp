@@ -30,7 +30,7 @@ TEST_F(Drawing, OpacityCarriesToTheWholeSubtree) {
   auto& inner = faded.add<Visual>("Inner");
   white_rect(inner, {10, 10, 10, 10});
   auto& own = make<Visual>(*hud, "Own");
-  own.set_self_modulate({1, 1, 1, 0.5f});  // tints this node only
+  own.set_self_modulate({1, 1, 1, 0.5f}); // tints this node only
   white_rect(own, {40, 10, 10, 10});
   screen->draw();
   EXPECT_NEAR(screen->pixel_at(15, 15).r, 0.5f, 0.02f);
@@ -52,8 +52,8 @@ TEST_F(Drawing, ClippingAndCameraPlaceWhatIsDrawn) {
   white_rect(screen->root().add<Visual>("Thing"), {995, 995, 10, 10});
   screen->draw();
   EXPECT_GT(screen->pixel_at(110, 110).r, 0.9f);
-  EXPECT_LT(screen->pixel_at(95, 110).r, 0.1f);   // left of the clip
-  EXPECT_LT(screen->pixel_at(125, 110).r, 0.1f);  // right of the clip
+  EXPECT_LT(screen->pixel_at(95, 110).r, 0.1f);  // left of the clip
+  EXPECT_LT(screen->pixel_at(125, 110).r, 0.1f); // right of the clip
   EXPECT_GT(screen->pixel_at(160, 90).r, 0.9f);
   EXPECT_EQ(screen->world_to_canvas({1000, 1000}), (Vector2{160, 90}));
   cam.set_zoom(2);
@@ -70,7 +70,7 @@ TEST_F(Drawing, AnimatedSpritePlaysClipsAndMirrors) {
   s.animation_finished.connect([&](const std::string& c) { finished.push_back(c); });
   EXPECT_FALSE(s.play("missing"));
   ASSERT_TRUE(s.play("attack"));
-  screen->step_frames(7);  // 0.117 s: second frame
+  screen->step_frames(7); // 0.117 s: second frame
   EXPECT_EQ(s.frame(), 1);
   screen->step_frames(12);
   EXPECT_EQ(s.frame(), 3);
@@ -78,7 +78,7 @@ TEST_F(Drawing, AnimatedSpritePlaysClipsAndMirrors) {
   EXPECT_FALSE(s.is_playing());
   s.set_flip_h(true);
   s.play("idle");
-  screen->draw();  // draws mirrored without trouble
+  screen->draw(); // draws mirrored without trouble
   EXPECT_EQ(s.frame(), 2);
 }
 
@@ -87,13 +87,14 @@ TEST_F(Drawing, MissingImagesAndSoundsAreHarmless) {
   EXPECT_EQ(s.frame_size(), (Vector2{0, 0}));
   screen->draw();
   auto& sound = make<SoundPlayer>(screen->root(), "nope/missing.wav");
-  EXPECT_FALSE(sound.play());  // this screen has no audio
+  EXPECT_FALSE(sound.play()); // this screen has no audio
   EXPECT_FALSE(sound.is_playing());
 }
 
 TEST(Audio, PlaysOnceAndLoopsWhenADeviceOpens) {
   Audio audio((std::filesystem::path(KASDOR_BINARY_DIR) / "test_tmp").string());
-  if (!audio.open()) GTEST_SKIP() << "no audio device here";
+  if (!audio.open())
+    GTEST_SKIP() << "no audio device here";
   // A tenth of a second of silence as a WAV file.
   std::filesystem::create_directories(std::filesystem::path(KASDOR_BINARY_DIR) / "test_tmp");
   std::string path = (std::filesystem::path(KASDOR_BINARY_DIR) / "test_tmp" / "beep.wav").string();
@@ -102,10 +103,21 @@ TEST(Audio, PlaysOnceAndLoopsWhenADeviceOpens) {
     auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
     std::uint32_t samples = 4410;
-    f.write("RIFF", 4); u32(36 + samples * 2); f.write("WAVE", 4);
-    f.write("fmt ", 4); u32(16); u16(1); u16(1); u32(44100); u32(88200); u16(2); u16(16);
-    f.write("data", 4); u32(samples * 2);
-    for (std::uint32_t i = 0; i < samples; ++i) u16(0);
+    f.write("RIFF", 4);
+    u32(36 + samples * 2);
+    f.write("WAVE", 4);
+    f.write("fmt ", 4);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(44100);
+    u32(88200);
+    u16(2);
+    u16(16);
+    f.write("data", 4);
+    u32(samples * 2);
+    for (std::uint32_t i = 0; i < samples; ++i)
+      u16(0);
   }
   int looping = audio.play("beep.wav", 0.5f, -1);
   ASSERT_GE(looping, 0);
@@ -115,5 +127,5 @@ TEST(Audio, PlaysOnceAndLoopsWhenADeviceOpens) {
   EXPECT_EQ(audio.play("absent.wav"), -1);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -39,11 +39,11 @@ TEST(FrameLimiter, AStallDoesNotCauseABurst) {
   FrameLimiter limiter(60);
   std::int64_t now = 0;
   now += limiter.wait_usec(now);
-  now += 500'000;  // half a second lost
+  now += 500'000; // half a second lost
   EXPECT_EQ(limiter.wait_usec(now), 0);
   // The next frame waits a full period again instead of racing to catch up.
   EXPECT_EQ(limiter.wait_usec(now), limiter.period_usec());
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

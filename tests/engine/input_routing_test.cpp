@@ -17,7 +17,8 @@ struct World : Node {
       clicks.push_back(e.position);
       e.handled = true;
     }
-    if (e.kind == InputEvent::Kind::KEY && e.pressed) keys.push_back(e.keycode);
+    if (e.kind == InputEvent::Kind::KEY && e.pressed)
+      keys.push_back(e.keycode);
   }
   std::vector<Vector2> clicks;
   std::vector<std::int32_t> keys;
@@ -50,7 +51,7 @@ TEST_F(InputRouting, HigherLayerThenLowerLayerThenWorld) {
 
   screen->click({75, 25});   // both overlap: the higher layer wins
   screen->click({25, 25});   // only the lower layer
-  screen->click({200, 100});  // nothing: the world
+  screen->click({200, 100}); // nothing: the world
   EXPECT_EQ(got, (std::vector<std::string>{"top", "low"}));
   ASSERT_EQ(world.clicks.size(), 1u);
   EXPECT_EQ(world.clicks[0], (Vector2{200, 100}));
@@ -81,8 +82,8 @@ TEST_F(InputRouting, ModalDialogTakesAllPointerInput) {
   });
   dialog.open();
   screen->step();
-  screen->click({5, 5});      // backdrop: swallowed
-  screen->click({300, 170});  // backdrop: swallowed
+  screen->click({5, 5});     // backdrop: swallowed
+  screen->click({300, 170}); // backdrop: swallowed
   EXPECT_EQ(behind_presses, 0);
   EXPECT_TRUE(world.clicks.empty());
   Rect2 r = ok.global_rect();
@@ -103,26 +104,26 @@ TEST_F(InputRouting, KeysGoToFocusThenUnhandledAndEarlyHandlersFirst) {
   screen->click({20, 15});
   EXPECT_TRUE(field.has_focus());
   screen->press_key(SDLK_x);  // the field keeps typing keys
-  screen->press_key(SDLK_F1);  // a key it does not use falls through
+  screen->press_key(SDLK_F1); // a key it does not use falls through
   EXPECT_EQ(world.keys, (std::vector<std::int32_t>{SDLK_x, SDLK_F1}));
-  screen->press_key(SDLK_F4);  // acted on before the interface, even with a field focused
+  screen->press_key(SDLK_F4); // acted on before the interface, even with a field focused
   EXPECT_EQ(early.status_toggles, 1);
   EXPECT_EQ(world.keys.size(), 2u);
-  screen->click({200, 150});  // clicking elsewhere drops the focus
+  screen->click({200, 150}); // clicking elsewhere drops the focus
   EXPECT_FALSE(field.has_focus());
 }
 
 TEST_F(InputRouting, ActionsHaveStrengthsAndDirections) {
   InputMap& m = screen->input_map();
   m.action_press("move_right", 0.5f);
-  m.action_press("move_up", 2.0f);  // clamped to 1
+  m.action_press("move_up", 2.0f); // clamped to 1
   EXPECT_FLOAT_EQ(m.get_action_strength("move_right"), 0.5f);
   Vector2 v = m.get_vector("move_left", "move_right", "move_up", "move_down");
   EXPECT_NEAR(length(v), 1.0f, 1e-5f);
   EXPECT_LT(v.y, 0);
   m.action_release("move_up");
   EXPECT_EQ(m.get_vector("move_left", "move_right", "move_up", "move_down"), (Vector2{0.5f, 0}));
-  m.action_press("move_left", NAN);  // not a strength: released
+  m.action_press("move_left", NAN); // not a strength: released
   EXPECT_FALSE(m.is_action_pressed("move_left"));
 
   screen->key_down(SDLK_LEFT);
@@ -156,5 +157,5 @@ TEST_F(InputRouting, HoverShowsTooltipAfterDelay) {
   EXPECT_TRUE(screen->shown_tooltip().empty());
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

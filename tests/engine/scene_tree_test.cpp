@@ -21,8 +21,8 @@ struct Recorder : Node {
 };
 
 class SceneTree : public ScreenTest {
- protected:
-  std::vector<std::string> log;  // outlives the screen, which logs exits when it closes
+protected:
+  std::vector<std::string> log; // outlives the screen, which logs exits when it closes
 };
 
 TEST_F(SceneTree, PathsGroupsAndReadyOrder) {
@@ -37,7 +37,7 @@ TEST_F(SceneTree, PathsGroupsAndReadyOrder) {
   EXPECT_EQ(a->get_node("B/X"), nullptr);
   auto players = screen->nodes_in_group("player");
   ASSERT_EQ(players.size(), 2u);
-  EXPECT_EQ(players[0]->name(), "C");  // tree order
+  EXPECT_EQ(players[0]->name(), "C"); // tree order
   EXPECT_EQ(screen->first_in_group("player")->name(), "C");
   // Sibling names stay unique so paths stay unambiguous.
   EXPECT_EQ(a->add<Node>("D").name(), "D2");
@@ -49,7 +49,7 @@ TEST_F(SceneTree, RemovalWaitsForTheEndOfTheFrame) {
   std::weak_ptr<Node> weak = n.shared();
   n.queue_free();
   EXPECT_TRUE(n.is_inside_tree());
-  EXPECT_TRUE(screen->nodes_in_group("enemies").empty());  // a dying node is no longer listed
+  EXPECT_TRUE(screen->nodes_in_group("enemies").empty()); // a dying node is no longer listed
   screen->step();
   EXPECT_TRUE(weak.expired());
   EXPECT_EQ(screen->root().get_node("N"), nullptr);
@@ -62,11 +62,11 @@ TEST_F(SceneTree, FreeingInsideOwnSignalAndTimerIsSafe) {
   button.pressed.connect(button.lifetime(), [&] {
     ++presses;
     button.queue_free();
-    button.queue_free();  // twice is harmless
+    button.queue_free(); // twice is harmless
   });
   screen->step();
   screen->click({20, 15});
-  screen->click({20, 15});  // still there until the frame ends: one more press is fine
+  screen->click({20, 15}); // still there until the frame ends: one more press is fine
   screen->step();
   screen->click({20, 15});
   EXPECT_EQ(presses, 2);
@@ -105,7 +105,7 @@ TEST_F(SceneTree, TimersInSecondsAndMillisecondsDropFreedOwners) {
   auto& doomed = make<Node>(screen->root(), "Doomed");
   screen->after_ms(100, doomed.lifetime(), [&] { log.push_back("doomed"); });
   doomed.queue_free();
-  screen->step_frames(30);  // 0.5 s
+  screen->step_frames(30); // 0.5 s
   EXPECT_EQ(log, (std::vector<std::string>{"tick", "once", "tick"}));
   EXPECT_TRUE(screen->cancel_timer(rep));
   screen->step_frames(60);
@@ -115,11 +115,21 @@ TEST_F(SceneTree, TimersInSecondsAndMillisecondsDropFreedOwners) {
 TEST_F(SceneTree, TweensEaseAndFinish) {
   auto& v = make<Visual>(screen->root(), "V");
   Tween& t = screen->create_tween(v.lifetime());
-  t.tween_float(0, 25, 1.0, [&](float y) { v.set_position({0, -y}); }, Ease::QUAD_OUT);
-  t.tween_float(1, 0, 0.5, [&](float a) { v.set_modulate({1, 1, 1, a}); }, Ease::LINEAR, 0.5);
+  t.tween_float(
+      0, 25, 1.0,
+      [&](float y) {
+        v.set_position({0, -y});
+      },
+      Ease::QUAD_OUT);
+  t.tween_float(
+      1, 0, 0.5,
+      [&](float a) {
+        v.set_modulate({1, 1, 1, a});
+      },
+      Ease::LINEAR, 0.5);
   bool finished = false;
   t.finished.connect([&] { finished = true; });
-  screen->step_frames(30);  // half way: quadratic ease-out is already at 3/4
+  screen->step_frames(30); // half way: quadratic ease-out is already at 3/4
   EXPECT_NEAR(v.position().y, -18.75f, 0.01f);
   EXPECT_FLOAT_EQ(v.modulate().a, 1.0f);
   screen->step_frames(15);
@@ -183,5 +193,5 @@ TEST_F(SceneTree, YSortAndZIndexOrderWorldDrawing) {
   EXPECT_EQ(order, (std::vector<std::string>{"Bag", "High", "Low"}));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -11,7 +11,7 @@ namespace kasdor {
 
 // A headless 320 by 180 screen drawn at one pixel per canvas unit, with a HUD layer.
 class ScreenTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     Screen::Options o;
     o.pixel_width = 320;
@@ -23,8 +23,7 @@ class ScreenTest : public ::testing::Test {
   }
   void TearDown() override { screen.reset(); }
 
-  template <typename T, typename... A>
-  T& make(Node& parent, A&&... args) {
+  template <typename T, typename... A> T& make(Node& parent, A&&... args) {
     return parent.add<T>(std::forward<A>(args)...);
   }
 
@@ -32,4 +31,4 @@ class ScreenTest : public ::testing::Test {
   Layer* hud = nullptr;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -16,7 +16,7 @@ TEST(Signal, ConnectionToFreedNodeIsNeverCalled) {
   s.connect(listener->lifetime(), [&](int) { ++calls; });
   s.emit(1);
   listener->queue_free();
-  s.emit(2);  // freeing is deferred: still connected
+  s.emit(2); // freeing is deferred: still connected
   Node::flush_queued_frees();
   s.emit(3);
   EXPECT_EQ(calls, 2);
@@ -29,7 +29,7 @@ TEST(Signal, ListenersMayDisconnectConnectAndDestroyDuringEmission) {
   std::uint64_t second = 0;
   owner->connect([&] {
     log.push_back("first");
-    owner->disconnect(second);  // a later slot dropped mid-emission is skipped
+    owner->disconnect(second); // a later slot dropped mid-emission is skipped
     owner->connect([&] { log.push_back("added"); });
   });
   second = owner->connect([&] { log.push_back("second"); });
@@ -40,7 +40,10 @@ TEST(Signal, ListenersMayDisconnectConnectAndDestroyDuringEmission) {
   Signal<>* raw = owner.get();
   log.clear();
   raw->disconnect_all();
-  raw->connect([&] { owner.reset(); log.push_back("destroyed"); });
+  raw->connect([&] {
+    owner.reset();
+    log.push_back("destroyed");
+  });
   raw->connect([&] { log.push_back("after"); });
   raw->emit();
   EXPECT_EQ(owner, nullptr);
@@ -53,7 +56,7 @@ TEST(Signal, OnceConnectionFiresOnce) {
   s.connect_once([&](int v) {
     got = v;
     ++calls;
-    s.emit(v + 1);  // re-entrant emission does not call it again
+    s.emit(v + 1); // re-entrant emission does not call it again
   });
   s.emit(5);
   s.emit(6);
@@ -61,5 +64,5 @@ TEST(Signal, OnceConnectionFiresOnce) {
   EXPECT_EQ(calls, 1);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -67,25 +67,25 @@ TEST_F(Widgets, TextFieldEditsUtf8WithCursorAndSelection) {
   EXPECT_EQ(f.cursor(), 5u);
   screen->press_key(SDLK_LEFT);
   screen->press_key(SDLK_LEFT);
-  screen->press_key(SDLK_BACKSPACE);  // removes "á" as one character
+  screen->press_key(SDLK_BACKSPACE); // removes "á" as one character
   EXPECT_EQ(f.text(), "ol ç");
   screen->press_key(SDLK_HOME);
   screen->press_key(SDLK_RIGHT, KMOD_LSHIFT);
   screen->press_key(SDLK_RIGHT, KMOD_LSHIFT);
   EXPECT_EQ(f.selected_text(), "ol");
-  screen->type_text("€");  // replaces the selection
+  screen->type_text("€"); // replaces the selection
   EXPECT_EQ(f.text(), "€ ç");
   screen->press_key(SDLK_END);
-  screen->type_text("123456789");  // cut at the limit of 8 characters
+  screen->type_text("123456789"); // cut at the limit of 8 characters
   EXPECT_EQ(f.text(), "€ ç12345");
   screen->press_key(SDLK_a, KMOD_LCTRL);
   screen->press_key(SDLK_DELETE);
   EXPECT_EQ(f.text(), "");
-  screen->type_text("a\x01\nb\xff");  // control characters and broken bytes are dropped
+  screen->type_text("a\x01\nb\xff"); // control characters and broken bytes are dropped
   EXPECT_EQ(f.text(), "ab");
   screen->press_key(SDLK_RETURN);
   EXPECT_EQ(submits, (std::vector<std::string>{"ab"}));
-  f.set_text("quiet");  // setting the text fires nothing
+  f.set_text("quiet"); // setting the text fires nothing
   EXPECT_EQ(changes.back(), "ab");
 }
 
@@ -98,12 +98,13 @@ TEST_F(Widgets, MaskedTextNeverAppearsInAnyOutput) {
   screen->click(centre(f));
   screen->type_text("hunter2");
   screen->press_key(SDLK_a, KMOD_LCTRL);
-  screen->press_key(SDLK_c, KMOD_LCTRL);  // a masked field never copies
+  screen->press_key(SDLK_c, KMOD_LCTRL); // a masked field never copies
   EXPECT_EQ(f.text(), "hunter2");
   EXPECT_EQ(f.display_text().find("hunter"), std::string::npos);
   EXPECT_EQ(f.display_text(), "•••••••");
   screen->draw();
-  for (const auto& line : logs.lines()) EXPECT_EQ(line.text.find("hunter2"), std::string::npos);
+  for (const auto& line : logs.lines())
+    EXPECT_EQ(line.text.find("hunter2"), std::string::npos);
 }
 
 TEST_F(Widgets, SliderStepsAndReportsDragEnd) {
@@ -120,9 +121,10 @@ TEST_F(Widgets, SliderStepsAndReportsDragEnd) {
   screen->drag({102.5f, 105}, {52.5f, 105}, 4);
   ASSERT_FALSE(values.empty());
   EXPECT_DOUBLE_EQ(values.back(), 60.0);
-  for (double v : values) EXPECT_EQ(std::fmod(v - 20, 5.0), 0.0) << v;
+  for (double v : values)
+    EXPECT_EQ(std::fmod(v - 20, 5.0), 0.0) << v;
   EXPECT_EQ(ends, (std::vector<bool>{true}));
-  s.set_value(61.9);  // snaps to the grid
+  s.set_value(61.9); // snaps to the grid
   EXPECT_DOUBLE_EQ(s.value(), 60.0);
   s.set_value(1000);
   EXPECT_DOUBLE_EQ(s.value(), 100.0);
@@ -148,7 +150,7 @@ TEST_F(Widgets, ScrollAreaClipsAndScrolls) {
   // A row below the visible window cannot be clicked through the clip.
   EXPECT_EQ(screen->control_at({20, 75}), nullptr);
   EXPECT_EQ(screen->control_at({20, 15}), rows[0]);
-  screen->wheel({50, 30}, -1);  // over a button: the wheel still scrolls the area
+  screen->wheel({50, 30}, -1); // over a button: the wheel still scrolls the area
   EXPECT_FLOAT_EQ(area.scroll().y, ScrollArea::WHEEL_STEP);
   screen->wheel({50, 30}, -10);
   EXPECT_FLOAT_EQ(area.scroll().y, 60.0f);
@@ -176,7 +178,7 @@ TEST_F(Widgets, OptionListTabsAndColourPicker) {
   EXPECT_EQ(picked, (std::vector<int>{1}));
   EXPECT_EQ(opt.text(), "Floating");
   screen->click(centre(opt));
-  screen->click({300, 170});  // outside: closes, no choice
+  screen->click({300, 170}); // outside: closes, no choice
   EXPECT_FALSE(opt.popup_open());
   EXPECT_EQ(picked.size(), 1u);
 
@@ -239,7 +241,7 @@ TEST_F(Widgets, LabelWrapsAtWordsAndBreaksLongWords) {
   for (const auto& line : lines) {
     EXPECT_LE(screen->fonts().measure(l.style(), line).x, 40.0f) << line;
   }
-  EXPECT_GT(l.size().y, 8.0f * 2);  // grew down to hold the lines
+  EXPECT_GT(l.size().y, 8.0f * 2); // grew down to hold the lines
 }
 
 TEST_F(Widgets, ContainersLayOutChildren) {
@@ -267,5 +269,5 @@ TEST_F(Widgets, ContainersLayOutChildren) {
   EXPECT_EQ(centred.global_rect(), (Rect2{30, 10, 260, 160}));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

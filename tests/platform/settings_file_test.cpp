@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SettingsFileOnDisk : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     dir = fs::path(KASDOR_BINARY_DIR) / "test_tmp" /
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -76,24 +76,23 @@ TEST(SettingsFile, HostileStringCannotAddKeyOrSection) {
 }
 
 TEST(SettingsFile, WrongTypeOrNonFiniteCountsAsMissing) {
-  std::optional<SettingsFile> f = SettingsFile::parse(
-      "[geral]\n"
-      "flag = 1\n"
-      "count = 2.5\n"
-      "zoom = \"0.5\"\n"
-      "whole = 3\n"
-      "nan = nan\n"
-      "inf = -inf\n"
-      "huge = 1e999\n"
-      "pos = (1e39, 2)\n"
-      "pos_nan = (nan, 1)\n"
-      "pairs = [(1.5, 2)]\n"
-      "text = 5\n");
+  std::optional<SettingsFile> f = SettingsFile::parse("[geral]\n"
+                                                      "flag = 1\n"
+                                                      "count = 2.5\n"
+                                                      "zoom = \"0.5\"\n"
+                                                      "whole = 3\n"
+                                                      "nan = nan\n"
+                                                      "inf = -inf\n"
+                                                      "huge = 1e999\n"
+                                                      "pos = (1e39, 2)\n"
+                                                      "pos_nan = (nan, 1)\n"
+                                                      "pairs = [(1.5, 2)]\n"
+                                                      "text = 5\n");
   ASSERT_TRUE(f.has_value());
   EXPECT_TRUE(f->get_bool("geral", "flag", true));
   EXPECT_EQ(f->get_int("geral", "count", 9), 9);
   EXPECT_EQ(f->get_real("geral", "zoom", 0.25), 0.25);
-  EXPECT_EQ(f->get_real("geral", "whole", 0), 3.0);  // an integer is a valid real
+  EXPECT_EQ(f->get_real("geral", "whole", 0), 3.0); // an integer is a valid real
   EXPECT_EQ(f->get_real("geral", "nan", 1.0), 1.0);
   EXPECT_EQ(f->get_real("geral", "inf", 1.0), 1.0);
   EXPECT_EQ(f->get_real("geral", "huge", 1.0), 1.0);
@@ -133,7 +132,7 @@ TEST(SettingsFile, GarbageOrTruncatedTextIsUnreadable) {
 
 TEST_F(SettingsFileOnDisk, MissingOrUnreadableFileGivesNothing) {
   EXPECT_FALSE(SettingsFile::load(dir / "absent.cfg").has_value());
-  EXPECT_FALSE(SettingsFile::load(dir).has_value());  // a folder, not a file
+  EXPECT_FALSE(SettingsFile::load(dir).has_value()); // a folder, not a file
   write_raw(dir / "bad.cfg", "[geral]\nzoom = \"");
   EXPECT_FALSE(SettingsFile::load(dir / "bad.cfg").has_value());
 }
@@ -183,5 +182,5 @@ TEST_F(SettingsFileOnDisk, InterruptedWriteLeavesOldFile) {
   EXPECT_EQ(SettingsFile::load(p)->get_real("geral", "opacidade_ui", 0), 0.9);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -11,7 +11,7 @@ namespace kasdor {
 namespace {
 
 class ButtonTheme : public ScreenTest {
- protected:
+protected:
   void TearDown() override {
     ButtonThemeUtils::set_global_opacity(1.0f);
     ScreenTest::TearDown();
@@ -59,5 +59,5 @@ TEST_F(ButtonTheme, OpacityReachesExistingAndLaterButtons) {
   EXPECT_FLOAT_EQ(ButtonThemeUtils::create_button("Later")->modulate().a, 0.8f);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

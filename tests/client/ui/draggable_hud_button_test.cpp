@@ -9,7 +9,7 @@ namespace kasdor {
 namespace {
 
 class DraggableButton : public ScreenTest {
- protected:
+protected:
   void SetUp() override {
     ScreenTest::SetUp();
     gear = &hud->add<Button>("Gear");
@@ -41,16 +41,16 @@ TEST_F(DraggableButton, ShortTravelClicksLongerTravelMovesAndSaves) {
   make();
   int own_presses = 0;
   gear->pressed.connect([&] { ++own_presses; });
-  gesture_by({1, 0}, 3);  // 3 units: a click
+  gesture_by({1, 0}, 3); // 3 units: a click
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(saves, 0);
   EXPECT_EQ(gear->position(), (Vector2{100, 100}));
 
-  gesture_by({1, 0}, 5);  // crosses 4 at the fifth unit: only that motion moves it
+  gesture_by({1, 0}, 5); // crosses 4 at the fifth unit: only that motion moves it
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(gear->position(), (Vector2{101, 100}));
-  EXPECT_EQ(own_presses, 0);  // the gesture owns the button's pointer input
+  EXPECT_EQ(own_presses, 0); // the gesture owns the button's pointer input
 }
 
 TEST_F(DraggableButton, DragStopsAtTheScreenEdges) {
@@ -73,5 +73,5 @@ TEST_F(DraggableButton, HotkeyVariantMovesWholeTravelAndAlwaysSaves) {
   EXPECT_EQ(saves, 2);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -8,7 +8,7 @@ namespace kasdor {
 namespace {
 
 class FloatingLabels : public ScreenTest {
- protected:
+protected:
   void SetUp() override {
     ScreenTest::SetUp();
     floor = std::make_shared<Visual>("Floor");
@@ -20,7 +20,8 @@ class FloatingLabels : public ScreenTest {
     std::vector<Label*> out;
     for (Node* n : screen->all_nodes()) {
       auto* l = dynamic_cast<Label*>(n);
-      if (l && l->name().rfind(name, 0) == 0 && l->visible()) out.push_back(l);
+      if (l && l->name().rfind(name, 0) == 0 && l->visible())
+        out.push_back(l);
     }
     return out;
   }
@@ -40,12 +41,12 @@ TEST_F(FloatingLabels, DamageTextRisesFadesAndReturnsToThePool) {
   EXPECT_EQ(shown[2]->text(), "Miss");
   Label* l = shown[0];
   EXPECT_EQ(l->parent(), floor.get());
-  EXPECT_FLOAT_EQ(l->position().x + l->size().x / 2, 100.0f);  // centred on the point
+  EXPECT_FLOAT_EQ(l->position().x + l->size().x / 2, 100.0f); // centred on the point
   EXPECT_FLOAT_EQ(l->position().y, 50.0f);
 
-  screen->set_paused(true);  // floating texts run on while paused
+  screen->set_paused(true); // floating texts run on while paused
   screen->step_frames(30);
-  EXPECT_NEAR(l->position().y, 50 - 25 * 0.75f, 0.01f);  // fast at first, slowing down
+  EXPECT_NEAR(l->position().y, 50 - 25 * 0.75f, 0.01f); // fast at first, slowing down
   EXPECT_FLOAT_EQ(l->modulate().a, 1.0f);
   screen->step_frames(15);
   EXPECT_NEAR(l->modulate().a, 0.5f, 0.01f);
@@ -79,7 +80,7 @@ TEST_F(FloatingLabels, AfterAFloorChangeANewLabelIsMade) {
   auto next_floor = std::make_shared<Visual>("NextFloor");
   screen->change_scene(next_floor);
   auto& player = next_floor->add<Visual>("Player");
-  screen->step();  // the old floor and its pooled labels are freed
+  screen->step(); // the old floor and its pooled labels are freed
   EXPECT_EQ(DamageLabels::pool().available(), 0u);
   int made = 0;
   DamageLabels::spawn(&player, 9, {1, 1, 1, 1}, {0, 0}, [&] {
@@ -97,12 +98,12 @@ TEST_F(FloatingLabels, MessageHoldsThenFadesWithItsBottomCentreOnThePoint) {
   auto shown = labels("message_label");
   ASSERT_EQ(shown.size(), 1u);
   Label* l = shown[0];
-  EXPECT_FLOAT_EQ(l->modulate().a, 1.0f);  // alpha forced to 1
+  EXPECT_FLOAT_EQ(l->modulate().a, 1.0f); // alpha forced to 1
   EXPECT_FLOAT_EQ(l->size().x, MessageLabels::BOX_WIDTH);
   EXPECT_GT(l->lines().size(), 1u);
   EXPECT_FLOAT_EQ(l->position().x + l->size().x / 2, 200.0f);
   EXPECT_FLOAT_EQ(l->position().y + l->size().y, 100.0f);
-  screen->step_frames(180);  // 3 s: still fully shown
+  screen->step_frames(180); // 3 s: still fully shown
   EXPECT_FLOAT_EQ(l->modulate().a, 1.0f);
   screen->step_frames(24);
   EXPECT_NEAR(l->modulate().a, 0.5f, 0.03f);
@@ -110,5 +111,5 @@ TEST_F(FloatingLabels, MessageHoldsThenFadesWithItsBottomCentreOnThePoint) {
   EXPECT_FALSE(l->visible());
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -57,5 +57,5 @@ TEST_F(Indicators, MadeHiddenInOneRowLeftOfTheName) {
   EXPECT_FLOAT_EQ(skull->scale().x, skull->scale().y);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

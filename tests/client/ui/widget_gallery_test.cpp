@@ -21,8 +21,8 @@ TEST(WidgetGallery, RendersEveryWidgetToAPng) {
   ASSERT_NE(screen, nullptr);
   WidgetGallery::build(*screen);
   screen->step_frames(10);
-  std::filesystem::path png = std::filesystem::path(KASDOR_BINARY_DIR) / "screenshots" /
-                              "widget_gallery.png";
+  std::filesystem::path png =
+      std::filesystem::path(KASDOR_BINARY_DIR) / "screenshots" / "widget_gallery.png";
   ASSERT_TRUE(screen->save_screenshot(png));
 
   SDL_Surface* loaded = IMG_Load(png.c_str());
@@ -40,7 +40,8 @@ TEST(WidgetGallery, RendersEveryWidgetToAPng) {
     for (int x = 0; x < img->w; x += 2) {
       Uint32 p = px[y * (img->pitch / 4) + x];
       colours.insert(p);
-      if (p != background) ++differing;
+      if (p != background)
+        ++differing;
     }
   }
   SDL_FreeSurface(img);
@@ -49,5 +50,5 @@ TEST(WidgetGallery, RendersEveryWidgetToAPng) {
   EXPECT_GT(colours.size(), 50u);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor
