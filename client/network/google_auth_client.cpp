@@ -36,7 +36,7 @@ std::vector<pid_t>& browser_children() {
   return children;
 }
 
-}  // namespace
+} // namespace
 
 GoogleAuthClient::GoogleAuthClient(GoogleAuthConfig config)
     : _config(std::move(config)),
@@ -83,7 +83,8 @@ bool GoogleAuthClient::begin() {
   _deadline_ms = Clock::now_ms() + static_cast<std::int64_t>(FLOW_TIMEOUT_SEC * 1000.0);
   const std::string url = GoogleAuthSystem::build_auth_url(
       _config, _redirect_uri, AuthSystem::pkce_challenge(_code_verifier), _state);
-  if (_log) _log("Opening Google sign-in in your browser...");
+  if (_log)
+    _log("Opening Google sign-in in your browser...");
   if (!_open_browser || !_open_browser(url)) {
     Log::warn("GoogleAuthClient: could not open the web browser");
   }
@@ -95,11 +96,13 @@ void GoogleAuthClient::process() {
   if (is_active() && Clock::now_ms() > _deadline_ms) {
     close_flow();
     emit_failed("google_flow_timeout");
-    if (!*_alive) return;
+    if (!*_alive)
+      return;
   } else if (_connection) {
     const auto alive = _alive;
     read_connection();
-    if (!*alive) return;
+    if (!*alive)
+      return;
   } else if (_listener) {
     if (auto connection = _listener->accept()) {
       _connection = std::move(connection);
@@ -162,15 +165,18 @@ void GoogleAuthClient::start_exchange(const std::string& code) {
     }
     emit_succeeded(body["id_token"].get<std::string>());
   });
-  if (!started) emit_failed("google_exchange_failed");
+  if (!started)
+    emit_failed("google_exchange_failed");
 }
 
 void GoogleAuthClient::emit_succeeded(const std::string& id_token) {
   const auto alive = _alive;
   const auto handlers = _succeeded;
   for (const auto& handler : handlers) {
-    if (handler) handler(id_token);
-    if (!*alive) return;
+    if (handler)
+      handler(id_token);
+    if (!*alive)
+      return;
   }
 }
 
@@ -178,8 +184,10 @@ void GoogleAuthClient::emit_failed(const std::string& reason) {
   const auto alive = _alive;
   const auto handlers = _failed;
   for (const auto& handler : handlers) {
-    if (handler) handler(reason);
-    if (!*alive) return;
+    if (handler)
+      handler(reason);
+    if (!*alive)
+      return;
   }
 }
 
@@ -190,18 +198,21 @@ void GoogleAuthClient::reap_browsers() {
 
 bool GoogleAuthClient::open_in_system_browser(const std::string& url) {
   const bool web_address = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
-  if (!web_address) return false;
+  if (!web_address)
+    return false;
   for (const char c : url) {
     const auto u = static_cast<unsigned char>(c);
-    if (u <= 32 || u == 127) return false;
+    if (u <= 32 || u == 127)
+      return false;
   }
   std::string program = "xdg-open";
   std::string argument = url;
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+    return false;
   browser_children().push_back(pid);
   return true;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

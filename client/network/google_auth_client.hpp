@@ -20,7 +20,7 @@ class TcpStream;
 // the redirect on a loopback listener of its own, checks the state and exchanges the code (with
 // its PKCE verifier) for an ID token. Runs once per frame through process(); headless.
 class GoogleAuthClient {
- public:
+public:
   static constexpr std::array<std::uint16_t, 5> LOOPBACK_PORTS = {53789, 53790, 53791, 53792,
                                                                   53793};
   static constexpr double FLOW_TIMEOUT_SEC = 180.0;
@@ -65,7 +65,7 @@ class GoogleAuthClient {
   // http and https addresses only, passed as one argument to the handler (no shell).
   static bool open_in_system_browser(const std::string& url);
 
- private:
+private:
   void close_flow();
   void read_connection();
   void start_exchange(const std::string& code);
@@ -90,4 +90,4 @@ class GoogleAuthClient {
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -18,7 +18,7 @@ struct TlsSettings {
 
 struct HttpRequest {
   std::string method = "GET";
-  std::string url;  // https only
+  std::string url; // https only
   HttpHeaders headers;
   std::string body;
 };
@@ -37,7 +37,7 @@ enum class HttpResult : int {
 struct HttpResponse {
   HttpResult result = HttpResult::OK;
   int status = 0;
-  HttpHeaders headers;  // names in lower case
+  HttpHeaders headers; // names in lower case
   std::string body;
 
   // The first header of that lower-case name, empty when absent.
@@ -48,7 +48,7 @@ struct HttpResponse {
 // peer is always verified, host name included. Callbacks run inside poll(); requests still
 // running when the client is destroyed end without a callback.
 class HttpClient {
- public:
+public:
   using Callback = std::function<void(const HttpResponse&)>;
   static constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;
   static constexpr int DEFAULT_TIMEOUT_MS = 30000;
@@ -65,7 +65,7 @@ class HttpClient {
   std::size_t pending() const;
   void set_timeout_ms(int timeout_ms);
 
- private:
+private:
   struct Impl;
   std::unique_ptr<Impl> _impl;
 };
@@ -78,4 +78,4 @@ struct HttpsUrl {
 };
 bool parse_https_url(const std::string& url, HttpsUrl& out);
 
-}  // namespace kasdor
+} // namespace kasdor

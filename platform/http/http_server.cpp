@@ -23,7 +23,7 @@ constexpr auto CONNECTION_TIMEOUT = std::chrono::seconds(10);
 
 template <class Stream>
 class ServerSession : public std::enable_shared_from_this<ServerSession<Stream>> {
- public:
+public:
   ServerSession(Stream stream, const HttpServer::Handler& handler)
       : _stream(std::move(stream)), _handler(handler) {
     _parser.header_limit(HttpServer::MAX_HEAD_BYTES);
@@ -35,18 +35,20 @@ class ServerSession : public std::enable_shared_from_this<ServerSession<Stream>>
     if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
       _stream.async_handshake(ssl::stream_base::server,
                               [self = this->shared_from_this()](boost::system::error_code ec) {
-                                if (!ec) self->read();
+                                if (!ec)
+                                  self->read();
                               });
     } else {
       read();
     }
   }
 
- private:
+private:
   void read() {
     http::async_read(_stream, _buffer, _parser,
                      [self = this->shared_from_this()](boost::system::error_code ec, std::size_t) {
-                       if (!ec) self->answer();
+                       if (!ec)
+                         self->answer();
                      });
   }
 
@@ -57,22 +59,25 @@ class ServerSession : public std::enable_shared_from_this<ServerSession<Stream>>
     request.target = std::string(message.target());
     for (const auto& field : message) {
       std::string name(field.name_string());
-      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       request.headers.emplace_back(std::move(name), std::string(field.value()));
     }
     request.body = message.body();
     HttpServerResponse reply = _handler ? _handler(request) : HttpServerResponse{404, {}, {}};
     _response.version(11);
     _response.result(static_cast<unsigned>(reply.status));
-    for (const auto& [name, value] : reply.headers) _response.set(name, value);
+    for (const auto& [name, value] : reply.headers)
+      _response.set(name, value);
     _response.set(http::field::connection, "close");
     _response.body() = std::move(reply.body);
     _response.prepare_payload();
     http::async_write(_stream, _response,
                       [self = this->shared_from_this()](boost::system::error_code, std::size_t) {
                         boost::system::error_code ignored;
-                        beast::get_lowest_layer(self->_stream).socket().shutdown(
-                            tcp::socket::shutdown_both, ignored);
+                        beast::get_lowest_layer(self->_stream)
+                            .socket()
+                            .shutdown(tcp::socket::shutdown_both, ignored);
                         beast::get_lowest_layer(self->_stream).socket().close(ignored);
                       });
   }
@@ -84,7 +89,7 @@ class ServerSession : public std::enable_shared_from_this<ServerSession<Stream>>
   http::response<http::string_body> _response;
 };
 
-}  // namespace
+} // namespace
 
 struct HttpServer::Impl {
   std::optional<ssl::context> tls;
@@ -94,7 +99,8 @@ struct HttpServer::Impl {
 
   void accept() {
     acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
-      if (ec) return;
+      if (ec)
+        return;
       if (tls) {
         std::make_shared<ServerSession<beast::ssl_stream<beast::tcp_stream>>>(
             beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls),
@@ -126,16 +132,20 @@ bool HttpServer::listen_loopback(std::uint16_t port, Handler handler,
         asio::buffer(tls->certificate_chain_pem.data(), tls->certificate_chain_pem.size()), ec);
     if (!ec) {
       _impl->tls->use_private_key(
-          asio::buffer(tls->private_key_pem.data(), tls->private_key_pem.size()),
-          ssl::context::pem, ec);
+          asio::buffer(tls->private_key_pem.data(), tls->private_key_pem.size()), ssl::context::pem,
+          ec);
     }
-    if (ec) return false;
+    if (ec)
+      return false;
   }
   const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
   _impl->acceptor.open(endpoint.protocol(), ec);
-  if (!ec) _impl->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-  if (!ec) _impl->acceptor.bind(endpoint, ec);
-  if (!ec) _impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (!ec)
+    _impl->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec)
+    _impl->acceptor.bind(endpoint, ec);
+  if (!ec)
+    _impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
     close();
     return false;
@@ -151,7 +161,8 @@ std::uint16_t HttpServer::port() const {
 }
 
 void HttpServer::poll() {
-  if (_impl->io.stopped()) _impl->io.restart();
+  if (_impl->io.stopped())
+    _impl->io.restart();
   _impl->io.poll();
 }
 
@@ -160,4 +171,4 @@ void HttpServer::close() {
   _impl->acceptor.close(ec);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

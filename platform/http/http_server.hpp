@@ -12,8 +12,8 @@ namespace kasdor {
 
 struct HttpServerRequest {
   std::string method;
-  std::string target;   // path and query as sent
-  HttpHeaders headers;  // names in lower case
+  std::string target;  // path and query as sent
+  HttpHeaders headers; // names in lower case
   std::string body;
 };
 
@@ -32,7 +32,7 @@ struct TlsServerSettings {
 // A small HTTP/1.1 server on 127.0.0.1, plain or over TLS, driven by poll() from the main loop.
 // One request per connection, answered by the handler and then closed.
 class HttpServer {
- public:
+public:
   using Handler = std::function<HttpServerResponse(const HttpServerRequest&)>;
   static constexpr std::size_t MAX_HEAD_BYTES = 8 * 1024;
   static constexpr std::size_t MAX_BODY_BYTES = 64 * 1024;
@@ -50,9 +50,9 @@ class HttpServer {
   void poll();
   void close();
 
- private:
+private:
   struct Impl;
   std::unique_ptr<Impl> _impl;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -19,4 +19,4 @@ struct TcpStream::Impl {
       : io(std::move(context)), socket(*io) {}
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -24,10 +24,14 @@ int TcpListener::listen_loopback(std::uint16_t port) {
   acceptor.open(endpoint.protocol(), ec);
   // Lets a restarted server take its port back while old connections linger in TIME_WAIT;
   // on Linux it never lets two listeners share a port.
-  if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-  if (!ec) acceptor.bind(endpoint, ec);
-  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
-  if (!ec) acceptor.non_blocking(true, ec);
+  if (!ec)
+    acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec)
+    acceptor.bind(endpoint, ec);
+  if (!ec)
+    acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (!ec)
+    acceptor.non_blocking(true, ec);
   if (ec) {
     boost::system::error_code ignored;
     acceptor.close(ignored);
@@ -39,18 +43,21 @@ int TcpListener::listen_loopback(std::uint16_t port) {
 bool TcpListener::is_listening() const { return _impl->acceptor.is_open(); }
 
 std::uint16_t TcpListener::port() const {
-  if (!is_listening()) return 0;
+  if (!is_listening())
+    return 0;
   boost::system::error_code ec;
   const auto endpoint = _impl->acceptor.local_endpoint(ec);
   return ec ? 0 : endpoint.port();
 }
 
 std::unique_ptr<TcpStream> TcpListener::accept() {
-  if (!is_listening()) return nullptr;
+  if (!is_listening())
+    return nullptr;
   auto impl = std::make_unique<TcpStream::Impl>(_impl->io);
   boost::system::error_code ec;
   _impl->acceptor.accept(impl->socket, ec);
-  if (ec) return nullptr;
+  if (ec)
+    return nullptr;
   return std::make_unique<TcpStream>(std::move(impl));
 }
 
@@ -59,4 +66,4 @@ void TcpListener::close() {
   _impl->acceptor.close(ec);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

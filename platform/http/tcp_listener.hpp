@@ -9,7 +9,7 @@ namespace kasdor {
 
 // A TCP listener on 127.0.0.1 only, polled from the main loop.
 class TcpListener {
- public:
+public:
   TcpListener();
   ~TcpListener();
   TcpListener(const TcpListener&) = delete;
@@ -25,9 +25,9 @@ class TcpListener {
   std::unique_ptr<TcpStream> accept();
   void close();
 
- private:
+private:
   struct Impl;
   std::unique_ptr<Impl> _impl;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -17,7 +17,8 @@ using asio::ip::tcp;
 TcpStream::TcpStream(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {
   boost::system::error_code ec;
   _impl->socket.non_blocking(true, ec);
-  if (ec) close();
+  if (ec)
+    close();
 }
 
 TcpStream::~TcpStream() { close(); }
@@ -26,19 +27,22 @@ std::unique_ptr<TcpStream> TcpStream::connect_loopback(std::uint16_t port) {
   auto impl = std::make_unique<Impl>(std::make_shared<asio::io_context>());
   boost::system::error_code ec;
   impl->socket.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port), ec);
-  if (ec) return nullptr;
+  if (ec)
+    return nullptr;
   return std::make_unique<TcpStream>(std::move(impl));
 }
 
 std::size_t TcpStream::read_available(std::string& out, std::size_t max_bytes) {
-  if (!is_open()) return 0;
+  if (!is_open())
+    return 0;
   std::size_t total = 0;
   char chunk[4096];
   while (total < max_bytes) {
     boost::system::error_code ec;
     const std::size_t want = std::min(sizeof chunk, max_bytes - total);
     const std::size_t n = _impl->socket.read_some(asio::buffer(chunk, want), ec);
-    if (ec == asio::error::would_block || ec == asio::error::try_again) break;
+    if (ec == asio::error::would_block || ec == asio::error::try_again)
+      break;
     if (ec == asio::error::eof) {
       _impl->peer_closed = true;
       break;
@@ -56,7 +60,8 @@ std::size_t TcpStream::read_available(std::string& out, std::size_t max_bytes) {
 bool TcpStream::is_open() const { return _impl->socket.is_open() && !_impl->peer_closed; }
 
 bool TcpStream::write_all(std::string_view bytes) {
-  if (!_impl->socket.is_open()) return false;
+  if (!_impl->socket.is_open())
+    return false;
   boost::system::error_code ec;
   // Answers are small; a peer that does not read for a second is given up on.
   _impl->socket.non_blocking(false, ec);
@@ -69,10 +74,11 @@ bool TcpStream::write_all(std::string_view bytes) {
 }
 
 void TcpStream::close() {
-  if (!_impl->socket.is_open()) return;
+  if (!_impl->socket.is_open())
+    return;
   boost::system::error_code ec;
   _impl->socket.shutdown(tcp::socket::shutdown_both, ec);
   _impl->socket.close(ec);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

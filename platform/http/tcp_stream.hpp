@@ -11,7 +11,7 @@ namespace kasdor {
 // One TCP connection read and written without blocking the main loop: each frame takes
 // whatever bytes have arrived. Made by TcpListener::accept or connect_loopback.
 class TcpStream {
- public:
+public:
   struct Impl;
   explicit TcpStream(std::unique_ptr<Impl> impl);
   ~TcpStream();
@@ -31,8 +31,8 @@ class TcpStream {
   bool write_all(std::string_view bytes);
   void close();
 
- private:
+private:
   std::unique_ptr<Impl> _impl;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -9,11 +9,10 @@
 #include "platform/variant.hpp"
 #include "server/world/insertion_map.hpp"
 #include "shared/systems/tile_types.hpp"
+#include "shared/data/monster_data.hpp"
 #include "shared/entities/monster_entity.hpp"
 
 namespace kasdor {
-
-struct MonsterData;
 
 // One live monster. Defaults marked in the species table are overwritten at spawn. Target
 // fields hold PEER ids; damage_by_player is keyed by ENTITY ids.
@@ -34,7 +33,7 @@ struct ServerMonster {
   std::int64_t xp_reward = 40;
   std::int64_t min_gold = 5;
   std::int64_t max_gold = 15;
-  Dictionary drop_table;  // item name -> percent
+  std::vector<MonsterData::DropChance> drop_table;
   Vector2 spawn_position;
   int ai_state = 0;  // State of AiSystem; 0 is SPAWNING
   double speed = 20.0;
@@ -47,7 +46,8 @@ struct ServerMonster {
   Vector2 wander_direction;
   std::int64_t _next_attack_ready_ms = 0;
   std::int64_t _next_wander_pick_ms = 0;
-  std::shared_ptr<const MonsterData> data;
+  // The species row; it lives in the process-wide species table.
+  const MonsterData* data = nullptr;
   double leash_distance = 320.0;
   double attack_interval_sec = 2.0;
   double target_switch_cooldown_sec = 2.0;

@@ -26,77 +26,95 @@ constexpr int MAX_READS_PER_FRAME = 10;
 
 std::string trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
+  if (first == std::string_view::npos)
+    return {};
   const auto last = text.find_last_not_of(" \t");
   return std::string(text.substr(first, last - first + 1));
 }
 
 std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : text)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
 ordered_json to_json(const Variant& value) {
   switch (value.type()) {
-    case Variant::Type::BOOL: return value.as_bool();
-    case Variant::Type::INT: return value.as_int();
-    case Variant::Type::REAL: return value.as_real();
-    case Variant::Type::STRING: return value.as_string();
-    case Variant::Type::ARRAY: {
-      ordered_json out = ordered_json::array();
-      for (const Variant& item : value.as_array()) out.push_back(to_json(item));
-      return out;
-    }
-    case Variant::Type::DICTIONARY: {
-      ordered_json out = ordered_json::object();
-      const Dictionary& d = value.as_dictionary();
-      for (std::size_t i = 0; i < d.size(); ++i) out[d.key_at(i)] = to_json(d.value_at(i));
-      return out;
-    }
-    default: return nullptr;
+  case Variant::Type::BOOL:
+    return value.as_bool();
+  case Variant::Type::INT:
+    return value.as_int();
+  case Variant::Type::REAL:
+    return value.as_real();
+  case Variant::Type::STRING:
+    return value.as_string();
+  case Variant::Type::ARRAY: {
+    ordered_json out = ordered_json::array();
+    for (const Variant& item : value.as_array())
+      out.push_back(to_json(item));
+    return out;
+  }
+  case Variant::Type::DICTIONARY: {
+    ordered_json out = ordered_json::object();
+    const Dictionary& d = value.as_dictionary();
+    for (std::size_t i = 0; i < d.size(); ++i)
+      out[d.key_at(i)] = to_json(d.value_at(i));
+    return out;
+  }
+  default:
+    return nullptr;
   }
 }
 
 // The body's top-level texts; a body that is not a JSON object counts as an empty one.
 Dictionary body_fields(const std::string& body) {
   Dictionary out;
-  if (body.empty()) return out;
+  if (body.empty())
+    return out;
   const json parsed = json::parse(body, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return out;
+  if (parsed.is_discarded() || !parsed.is_object())
+    return out;
   for (const auto& [key, value] : parsed.items()) {
-    if (value.is_string()) out.set(key, value.get<std::string>());
+    if (value.is_string())
+      out.set(key, value.get<std::string>());
   }
   return out;
 }
 
 const char* status_text(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    default: return "Error";
+  case 200:
+    return "OK";
+  case 401:
+    return "Unauthorized";
+  case 404:
+    return "Not Found";
+  default:
+    return "Error";
   }
 }
 
 Dictionary refuse(const char* reason) { return Dictionary{{"ok", false}, {"reason", reason}}; }
 
-}  // namespace
+} // namespace
 
 InternalApiServer::Parse InternalApiServer::parse_request(std::string_view bytes,
                                                           ParsedRequest& out) {
   const std::size_t head_end = bytes.find(HEADER_TERMINATOR);
   if (head_end == std::string_view::npos) {
     return bytes.size() > MAX_HEAD_BYTES + HEADER_TERMINATOR.size() ? Parse::REFUSED
-                                                                     : Parse::INCOMPLETE;
+                                                                    : Parse::INCOMPLETE;
   }
-  if (head_end > MAX_HEAD_BYTES) return Parse::REFUSED;
+  if (head_end > MAX_HEAD_BYTES)
+    return Parse::REFUSED;
   const std::string_view head = bytes.substr(0, head_end);
   ParsedRequest request;
   std::size_t line_start = 0;
   bool first = true;
   while (line_start <= head.size()) {
     std::size_t line_end = head.find("\r\n", line_start);
-    if (line_end == std::string_view::npos) line_end = head.size();
+    if (line_end == std::string_view::npos)
+      line_end = head.size();
     const std::string_view line = head.substr(line_start, line_end - line_start);
     line_start = line_end + 2;
     if (first) {
@@ -105,18 +123,21 @@ InternalApiServer::Parse InternalApiServer::parse_request(std::string_view bytes
       std::size_t start = 0;
       while (start <= line.size()) {
         std::size_t end = line.find(' ', start);
-        if (end == std::string_view::npos) end = line.size();
+        if (end == std::string_view::npos)
+          end = line.size();
         parts.push_back(line.substr(start, end - start));
         start = end + 1;
       }
       // Without a method and a path the request never becomes whole; the time-out ends it.
-      if (parts.size() < 2) return Parse::INCOMPLETE;
+      if (parts.size() < 2)
+        return Parse::INCOMPLETE;
       request.method = std::string(parts[0]);
       request.path = std::string(parts[1]);
       continue;
     }
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) continue;
+    if (colon == std::string_view::npos)
+      continue;
     request.headers.set(lower(trim(line.substr(0, colon))), trim(line.substr(colon + 1)));
   }
   std::size_t length = 0;
@@ -126,17 +147,20 @@ InternalApiServer::Parse InternalApiServer::parse_request(std::string_view bytes
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
       return Parse::REFUSED;
     }
-    if (length > MAX_BODY_BYTES) return Parse::REFUSED;
+    if (length > MAX_BODY_BYTES)
+      return Parse::REFUSED;
   }
   const std::size_t body_start = head_end + HEADER_TERMINATOR.size();
-  if (bytes.size() - body_start < length) return Parse::INCOMPLETE;
+  if (bytes.size() - body_start < length)
+    return Parse::INCOMPLETE;
   request.body = std::string(bytes.substr(body_start, length));
   out = std::move(request);
   return Parse::COMPLETE;
 }
 
 bool InternalApiServer::secret_matches(std::string_view configured, std::string_view offered) {
-  if (configured.empty()) return false;
+  if (configured.empty())
+    return false;
   // Runs over the whole offered value whatever its length, and only then looks at the result.
   unsigned difference = configured.size() == offered.size() ? 0u : 1u;
   for (std::size_t i = 0; i < offered.size(); ++i) {
@@ -150,14 +174,17 @@ bool InternalApiServer::secret_matches(std::string_view configured, std::string_
 std::optional<std::uint16_t> InternalApiServer::parse_port(std::string_view text) {
   unsigned value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (value < 1 || value > 65535) return std::nullopt;
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+    return std::nullopt;
+  if (value < 1 || value > 65535)
+    return std::nullopt;
   return static_cast<std::uint16_t>(value);
 }
 
 std::unique_ptr<InternalApiServer> InternalApiServer::start_for_host(std::string_view port_text,
-                                                                    std::string_view secret) {
-  if (port_text.empty() || secret.empty()) return nullptr;
+                                                                     std::string_view secret) {
+  if (port_text.empty() || secret.empty())
+    return nullptr;
   const std::optional<std::uint16_t> port = parse_port(port_text);
   auto server = std::make_unique<InternalApiServer>();
   if (!port || !server->start(*port, std::string(secret))) {
@@ -177,8 +204,8 @@ InternalApiServer::~InternalApiServer() { stop(); }
 bool InternalApiServer::start(int port, std::string secret) {
   stop();
   auto listener = std::make_unique<TcpListener>();
-  const int error = port < 0 || port > 65535 ? 22 : listener->listen_loopback(
-                                                        static_cast<std::uint16_t>(port));
+  const int error =
+      port < 0 || port > 65535 ? 22 : listener->listen_loopback(static_cast<std::uint16_t>(port));
   if (error != 0) {
     Log::error("InternalApiServer: failed to listen on 127.0.0.1:" + std::to_string(port) +
                " (error " + std::to_string(error) + ")");
@@ -200,12 +227,14 @@ bool InternalApiServer::is_listening() const { return _listener && _listener->is
 std::uint16_t InternalApiServer::port() const { return _listener ? _listener->port() : 0; }
 
 void InternalApiServer::poll() {
-  if (!is_listening()) return;
+  if (!is_listening())
+    return;
   const double now = Clock::unix_seconds();
   // Beyond the ceiling, connections wait in the system's queue until a slot frees.
   while (_waiting.size() < MAX_WAITING_CONNECTIONS) {
     auto stream = _listener->accept();
-    if (!stream) break;
+    if (!stream)
+      break;
     _waiting.push_back(Waiting{std::move(stream), {}, now});
   }
   constexpr std::size_t MAX_REQUEST_BYTES =
@@ -215,14 +244,18 @@ void InternalApiServer::poll() {
     for (int i = 0; i < MAX_READS_PER_FRAME; ++i) {
       // One byte past the ceiling is enough to tell that a request is over it.
       const std::size_t room = MAX_REQUEST_BYTES + 1 - std::min(w.bytes.size(), MAX_REQUEST_BYTES);
-      if (w.stream->read_available(w.bytes, room) == 0) break;
+      if (w.stream->read_available(w.bytes, room) == 0)
+        break;
     }
-    if (!w.stream->is_open() && w.bytes.empty()) continue;  // left without a word
+    if (!w.stream->is_open() && w.bytes.empty())
+      continue; // left without a word
     ParsedRequest request;
     const Parse parse = parse_request(w.bytes, request);
-    if (parse == Parse::REFUSED) continue;
+    if (parse == Parse::REFUSED)
+      continue;
     if (parse == Parse::INCOMPLETE) {
-      if (now - w.accepted_at < READ_TIMEOUT_SEC) kept.push_back(std::move(w));
+      if (now - w.accepted_at < READ_TIMEOUT_SEC)
+        kept.push_back(std::move(w));
       continue;
     }
     const auto [status, body] = answer(request);
@@ -239,7 +272,8 @@ std::pair<int, Dictionary> InternalApiServer::answer(const ParsedRequest& reques
   if (!secret_matches(_secret, readers::read_string(request.headers, "x-internal-secret"))) {
     return {401, refuse("unauthorized")};
   }
-  if (request.path == "/api/login") return {200, route_login(body_fields(request.body))};
+  if (request.path == "/api/login")
+    return {200, route_login(body_fields(request.body))};
   if (request.path == "/api/account_by_google") {
     return {200, route_account_by_google(body_fields(request.body))};
   }
@@ -249,10 +283,10 @@ std::pair<int, Dictionary> InternalApiServer::answer(const ParsedRequest& reques
 Dictionary InternalApiServer::route_login(const Dictionary& body) {
   const std::string username = readers::read_string(body, "username");
   const std::string password = readers::read_string(body, "password");
-  if (username.empty() || password.empty()) return refuse("invalid_credentials");
+  if (username.empty() || password.empty())
+    return refuse("invalid_credentials");
   const auto loaded = AccountService::load_account(username);
-  if (!loaded.found() || !loaded.value ||
-      !AuthSystem::verify_password(*loaded.value, password)) {
+  if (!loaded.found() || !loaded.value || !AuthSystem::verify_password(*loaded.value, password)) {
     return refuse("invalid_credentials");
   }
   return Dictionary{{"ok", true},
@@ -269,4 +303,4 @@ Dictionary InternalApiServer::route_account_by_google(const Dictionary& body) {
       Dictionary{{"sub", sub}, {"email", readers::read_string(body, "email")}});
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -19,7 +19,7 @@ class TcpStream;
 // machine: "/api/login" and "/api/account_by_google". Every request must carry the deployment's
 // shared secret in "X-Internal-Secret". One request per connection, answered and closed.
 class InternalApiServer {
- public:
+public:
   static constexpr double READ_TIMEOUT_SEC = 10.0;
   static constexpr std::string_view HEADER_TERMINATOR = "\r\n\r\n";
   // Ceilings, so that no client can hold memory or slots without bound.
@@ -30,13 +30,13 @@ class InternalApiServer {
   struct ParsedRequest {
     std::string method;
     std::string path;
-    Dictionary headers;  // lower-case trimmed name -> trimmed value, later ones replace
+    Dictionary headers; // lower-case trimmed name -> trimmed value, later ones replace
     std::string body;
   };
   enum class Parse {
-    INCOMPLETE,  // wait for more bytes
+    INCOMPLETE, // wait for more bytes
     COMPLETE,
-    REFUSED,  // over a ceiling or a malformed Content-Length: close without an answer
+    REFUSED, // over a ceiling or a malformed Content-Length: close without an answer
   };
   static Parse parse_request(std::string_view bytes, ParsedRequest& out);
   // Constant time over the offered value; an empty configured secret never matches.
@@ -66,7 +66,7 @@ class InternalApiServer {
   // Status and body for a whole request (the secret check included).
   std::pair<int, Dictionary> answer(const ParsedRequest& request) const;
 
- private:
+private:
   struct Waiting {
     std::unique_ptr<TcpStream> stream;
     std::string bytes;
@@ -80,4 +80,4 @@ class InternalApiServer {
   std::vector<Waiting> _waiting;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

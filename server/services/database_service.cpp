@@ -133,7 +133,8 @@ bool write_record(std::string_view table, std::string_view key, const Dictionary
 enum class FileRead { OK, MISSING, FAILED };
 
 FileRead read_file(const fs::path& path, std::string& out) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a special file planted in the store cannot stall the server.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     return (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) ? FileRead::MISSING
                                                                           : FileRead::FAILED;

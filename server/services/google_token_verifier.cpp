@@ -28,12 +28,15 @@ void GoogleTokenVerifier::fetch_claims(const std::string& id_token, Callback don
       Log::warn("GoogleTokenVerifier: tokeninfo rejeitou o id_token (result " +
                 std::to_string(static_cast<int>(response.result)) + ", http " +
                 std::to_string(response.status) + ")");
-      if (done) done(Dictionary{});
+      if (done)
+        done(Dictionary{});
       return;
     }
-    if (done) done(claims_from_json(response.body));
+    if (done)
+      done(claims_from_json(response.body));
   });
-  if (!started) _not_started.push_back(std::move(done));
+  if (!started)
+    _not_started.push_back(std::move(done));
 }
 
 void GoogleTokenVerifier::check_id_token(const std::string& id_token, Callback done) {
@@ -43,10 +46,12 @@ void GoogleTokenVerifier::check_id_token(const std::string& id_token, Callback d
     if (readers::read_bool(checked, "ok")) {
       checked = Dictionary{{"ok", true}};
       for (std::size_t i = 0; i < claims.size(); ++i) {
-        if (claims.key_at(i) != "ok") checked.set(claims.key_at(i), claims.value_at(i));
+        if (claims.key_at(i) != "ok")
+          checked.set(claims.key_at(i), claims.value_at(i));
       }
     }
-    if (done) done(checked);
+    if (done)
+      done(checked);
   });
 }
 
@@ -54,7 +59,8 @@ void GoogleTokenVerifier::poll() {
   std::vector<Callback> failed;
   failed.swap(_not_started);
   for (auto& callback : failed) {
-    if (callback) callback(Dictionary{});
+    if (callback)
+      callback(Dictionary{});
   }
   _http->poll();
 }
@@ -63,7 +69,8 @@ std::size_t GoogleTokenVerifier::pending() const { return _http->pending() + _no
 
 Dictionary GoogleTokenVerifier::claims_from_json(const std::string& body) {
   const json parsed = json::parse(body, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return {};
+  if (parsed.is_discarded() || !parsed.is_object())
+    return {};
   Dictionary claims;
   for (const auto& [key, value] : parsed.items()) {
     if (value.is_string()) {
@@ -79,4 +86,4 @@ Dictionary GoogleTokenVerifier::claims_from_json(const std::string& body) {
   return claims;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

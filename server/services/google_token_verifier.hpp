@@ -14,7 +14,7 @@ class HttpClient;
 // The login server's asynchronous lookup of an ID token's claims at the provider's
 // token-information endpoint. Answers arrive through poll(), once per server frame.
 class GoogleTokenVerifier {
- public:
+public:
   // The claims object, or an empty dictionary on any failure.
   using Callback = std::function<void(const Dictionary& claims)>;
 
@@ -36,10 +36,10 @@ class GoogleTokenVerifier {
   // A JSON object's top-level texts, numbers and booleans; empty for anything but an object.
   static Dictionary claims_from_json(const std::string& body);
 
- private:
+private:
   GoogleAuthConfig _config;
   std::unique_ptr<HttpClient> _http;
   std::vector<Callback> _not_started;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

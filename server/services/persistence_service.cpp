@@ -1,9 +1,14 @@
 #include "server/services/persistence_service.hpp"
 
 #include <cmath>
+#include <string>
 
 #include "platform/readers.hpp"
 #include "server/diagnostics/performance_profiler.hpp"
+#include "server/entities/server_monster.hpp"
+#include "server/world/ground_item_bag.hpp"
+#include "server/world/map_instance.hpp"
+#include "server/world/world.hpp"
 #include "shared/config/skill_formula.hpp"
 #include "shared/systems/guild_system.hpp"
 #include "shared/systems/market_system.hpp"
@@ -265,8 +270,35 @@ Loaded<Dictionary> PersistenceService::load_guilds() {
   return read;
 }
 
-bool PersistenceService::save_world(const Dictionary& world_record) {
-  return DatabaseService::save_record(WORLD_TABLE, WORLD_KEY, world_record);
+Dictionary PersistenceService::world_record(const World& world) {
+  Array monsters;
+  // Dictionary keys are text, so drop ids are written in decimal.
+  Dictionary ground_items;
+  for (const auto& [floor_id, floor] : world.map_instances) {
+    if (!floor) continue;
+    for (const auto& [id, monster] : floor->monsters) {
+      if (!monster) continue;
+      monsters.push_back(Dictionary{{"id", monster->id},
+                                    {"species", monster->species},
+                                    {"position", monster->position},
+                                    {"hp", monster->entity ? monster->entity->hp : 0.0},
+                                    {"max_hp", monster->entity ? monster->entity->max_hp : 0.0}});
+    }
+    for (const auto& [drop_id, bag] : floor->ground_items) {
+      if (!bag) continue;
+      ground_items.set(std::to_string(drop_id),
+                       Dictionary{{"items", bag->items},
+                                  {"gold", bag->gold},
+                                  {"position", bag->position},
+                                  {"map_id", bag->map_id},
+                                  {"owner_entity_id", bag->owner_entity_id}});
+    }
+  }
+  return Dictionary{{"monsters", std::move(monsters)}, {"ground_items", std::move(ground_items)}};
+}
+
+bool PersistenceService::save_world(const World& world) {
+  return DatabaseService::save_record(WORLD_TABLE, WORLD_KEY, world_record(world));
 }
 
 Loaded<Dictionary> PersistenceService::load_world() {

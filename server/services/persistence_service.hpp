@@ -12,6 +12,8 @@
 
 namespace kasdor {
 
+class World;
+
 // Characters and their side records on the store. Every loader says whether the record was
 // found, missing or unreadable; an unreadable record must not be saved over with defaults.
 class PersistenceService {
@@ -58,8 +60,10 @@ class PersistenceService {
   // The stored guild state with each missing key defaulted, else the default guild state.
   static Loaded<Dictionary> load_guilds();
 
-  // {monsters: [...], ground_items: {drop id: bag}}; no running server writes or reads it.
-  static bool save_world(const Dictionary& world_record);
+  // {monsters: [{id, species, position, hp, max_hp}], ground_items: {drop id: bag}} over every
+  // floor; no running server writes or reads it.
+  static Dictionary world_record(const World& world);
+  static bool save_world(const World& world);
   // As stored; an empty dictionary unless found.
   static Loaded<Dictionary> load_world();
 

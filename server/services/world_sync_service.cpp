@@ -18,6 +18,7 @@
 #include "shared/entities/party.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/guild_system.hpp"
+#include "shared/systems/hunt_helper_system.hpp"
 #include "shared/systems/party_system.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "shared/systems/player_state_system.hpp"
@@ -220,6 +221,12 @@ void WorldSyncService::push_stamina(World& world, const ClientConnection& connec
 void WorldSyncService::push_skills(World& world, const ClientConnection& connection) {
   world.push_to(connection.peer_id, NetworkProtocol::SKILLS_UPDATE,
                 Dictionary{{"skills", connection.session->entity->skills}});
+}
+
+void WorldSyncService::push_hunt_helper_state(World& world, const ClientConnection& connection) {
+  world.push_to(connection.peer_id, NetworkProtocol::HUNT_HELPER_UPDATE,
+                HuntHelperSystem::build_state_payload(connection.session->entity->hunt_helper,
+                                                      Clock::unix_seconds_int()));
 }
 
 void WorldSyncService::broadcast_combat_state(World& world, const PlayerSession& session) {

@@ -36,6 +36,7 @@ class WorldSyncService {
   static void push_stats(World& world, const ClientConnection& connection);
   static void push_stamina(World& world, const ClientConnection& connection);
   static void push_skills(World& world, const ClientConnection& connection);
+  static void push_hunt_helper_state(World& world, const ClientConnection& connection);
   static void broadcast_combat_state(World& world, const PlayerSession& session);
   static void broadcast_supporter_state(World& world, const PlayerSession& session,
                                         bool is_supporter);

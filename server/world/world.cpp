@@ -15,6 +15,9 @@
 #include "server/simulation/world_tick.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/ground_item_bag.hpp"
+#include "shared/data/floor_scene_loader.hpp"
+#include "shared/data/map_registry.hpp"
+#include "shared/data/monster_registry.hpp"
 #include "shared/entities/party.hpp"
 #include "shared/entities/trade_session.hpp"
 #include "shared/events/network_protocol.hpp"
@@ -288,6 +291,60 @@ bool World::save_character(const PlayerSession& session) {
   return player_saved && location_saved;
 }
 
-void World::apply_species(ServerMonster& monster) { monster.recompute_leash(); }
+void World::apply_species(ServerMonster& monster) {
+  // An unknown species gets the "slime" row and keeps its own name.
+  const MonsterData& d = MonsterRegistry::instance().get_data(monster.species);
+  monster.data = &d;
+  monster.entity->max_hp = static_cast<double>(d.max_hp);
+  monster.entity->hp = static_cast<double>(d.max_hp);
+  monster.entity->defense = d.defense;
+  monster.hit_chance = d.hit_chance;
+  monster.min_damage = d.min_damage;
+  monster.max_damage = d.max_damage;
+  monster.xp_reward = d.xp_reward;
+  monster.min_gold = d.min_gold;
+  monster.max_gold = d.max_gold;
+  monster.drop_table = d.drop_table;
+  monster.sight_range = d.sight_range;
+  monster.chase_range = d.chase_range;
+  monster.attack_range = d.attack_range;
+  monster.attack_interval_sec = d.attack_interval_sec;
+  monster.target_switch_cooldown_sec = d.target_switch_cooldown_sec;
+  monster.target_weight_nearest = d.target_weight_nearest;
+  monster.target_weight_health = d.target_weight_health;
+  monster.target_weight_damage = d.target_weight_damage;
+  monster.change_target_chance_percent = d.change_target_chance_percent;
+  monster.speed = d.speed;
+  monster.flee_hp_percent = d.flee_hp_percent;
+  monster.max_wander_radius = d.home_radius;
+  monster.respawn_delay_sec = d.respawn_delay_sec;
+  monster.can_walk = d.can_walk;
+  monster.can_target_players = d.can_target_players;
+  monster.can_retarget = d.can_retarget;
+  monster.can_flee = d.can_flee;
+  monster.can_heal = d.can_heal;
+  monster.heal_chance_percent = d.heal_chance_percent;
+  monster.heal_amount = d.heal_amount;
+  monster.recompute_leash();
+}
+
+void World::start() {
+  for (const std::string& floor_id : MapRegistry::instance().all_floor_ids()) {
+    const std::optional<MapDefinition> definition = MapRegistry::instance().get_data(floor_id);
+    if (!definition) continue;
+    FloorSceneLoadResult loaded = FloorSceneLoader::load(definition->scene_path);
+    if (!loaded.scene) {
+      // The floor still exists (players can be placed on it), but holds nothing.
+      Log::error("World: map scene '" + definition->scene_path + "' of floor '" + floor_id +
+                 "' could not be loaded (" + loaded.error +
+                 ") -- the floor keeps a default grid and no monsters or NPCs.");
+      loaded.scene = TilemapGridMap{};
+      loaded.scene->has_ysort = false;
+    }
+    build_floor(floor_id, definition->map_name, definition->z_level, definition->scene_path,
+                *loaded.scene);
+  }
+  for (QuestData& quest : QuestData::starting_quests()) quest_definitions.add(std::move(quest));
+}
 
 }  // namespace kasdor

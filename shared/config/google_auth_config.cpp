@@ -9,9 +9,11 @@ namespace kasdor {
 namespace {
 
 bool is_https(const std::string& url) {
-  if (url.size() <= 8) return false;
+  if (url.size() <= 8)
+    return false;
   std::string scheme = url.substr(0, 8);
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : scheme)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return scheme == "https://";
 }
 
@@ -20,22 +22,25 @@ std::vector<std::string> split_list(const std::string& text) {
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find(',', start);
-    if (end == std::string::npos) end = text.size();
+    if (end == std::string::npos)
+      end = text.size();
     std::string item = text.substr(start, end - start);
     const auto first = item.find_first_not_of(" \t");
     const auto last = item.find_last_not_of(" \t");
-    if (first != std::string::npos) out.push_back(item.substr(first, last - first + 1));
+    if (first != std::string::npos)
+      out.push_back(item.substr(first, last - first + 1));
     start = end + 1;
   }
   return out;
 }
 
-}  // namespace
+} // namespace
 
 GoogleAuthConfig GoogleAuthConfig::from_lookup(const Lookup& lookup) {
   GoogleAuthConfig config;
   const auto read = [&](std::string_view name, std::string& field) {
-    if (auto value = lookup(name); value && !value->empty()) field = *value;
+    if (auto value = lookup(name); value && !value->empty())
+      field = *value;
   };
   const auto read_endpoint = [&](std::string_view name, std::string& field) {
     read(name, field);
@@ -59,9 +64,10 @@ GoogleAuthConfig GoogleAuthConfig::from_lookup(const Lookup& lookup) {
 GoogleAuthConfig GoogleAuthConfig::from_environment() {
   return from_lookup([](std::string_view name) -> std::optional<std::string> {
     const char* value = std::getenv(std::string(name).c_str());
-    if (!value) return std::nullopt;
+    if (!value)
+      return std::nullopt;
     return std::string(value);
   });
 }
 
-}  // namespace kasdor
+} // namespace kasdor

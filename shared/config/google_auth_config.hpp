@@ -41,4 +41,4 @@ struct GoogleAuthConfig {
   static GoogleAuthConfig from_environment();
 };
 
-}  // namespace kasdor
+} // namespace kasdor

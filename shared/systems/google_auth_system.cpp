@@ -13,9 +13,12 @@ bool is_unreserved(unsigned char c) {
 }
 
 int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
   return -1;
 }
 
@@ -25,7 +28,8 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   while (true) {
     const std::size_t end = text.find(separator, start);
     parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) break;
+    if (end == std::string_view::npos)
+      break;
     start = end + 1;
   }
   return parts;
@@ -43,7 +47,8 @@ double claim_number(const Dictionary& claims, std::string_view key) {
     const std::string& text = value.as_string();
     char* end = nullptr;
     number = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size()) number = 0.0;
+    if (text.empty() || end != text.c_str() + text.size())
+      number = 0.0;
   }
   // An unbounded expiry would never lapse.
   return std::isfinite(number) ? number : 0.0;
@@ -51,7 +56,7 @@ double claim_number(const Dictionary& claims, std::string_view key) {
 
 Dictionary failure(const char* reason) { return Dictionary{{"ok", false}, {"reason", reason}}; }
 
-}  // namespace
+} // namespace
 
 std::string GoogleAuthSystem::percent_encode(std::string_view text) {
   static constexpr char HEX[] = "0123456789ABCDEF";
@@ -94,8 +99,8 @@ std::string GoogleAuthSystem::build_auth_url(const GoogleAuthConfig& config,
                                              std::string_view state) {
   return config.AUTH_ENDPOINT + "?client_id=" + percent_encode(config.CLIENT_ID) +
          "&redirect_uri=" + percent_encode(redirect_uri) + "&response_type=code" +
-         "&scope=" + percent_encode(config.SCOPE) + "&code_challenge=" +
-         percent_encode(code_challenge) + "&code_challenge_method=S256" +
+         "&scope=" + percent_encode(config.SCOPE) +
+         "&code_challenge=" + percent_encode(code_challenge) + "&code_challenge_method=S256" +
          "&state=" + percent_encode(state);
 }
 
@@ -111,25 +116,30 @@ std::string GoogleAuthSystem::build_token_exchange_body(const GoogleAuthConfig& 
 
 Dictionary GoogleAuthSystem::parse_redirect_request(std::string_view request_line) {
   const auto parts = split(request_line, ' ');
-  if (parts.size() < 2 || parts[0] != "GET") return {};
+  if (parts.size() < 2 || parts[0] != "GET")
+    return {};
   const std::string_view path = parts[1];
   const std::size_t question = path.find('?');
-  if (question == std::string_view::npos) return {};
+  if (question == std::string_view::npos)
+    return {};
   Dictionary params;
   for (const std::string_view piece : split(path.substr(question + 1), '&')) {
     const std::size_t equals = piece.find('=');
-    if (equals == std::string_view::npos || equals == 0) continue;
+    if (equals == std::string_view::npos || equals == 0)
+      continue;
     params.set(percent_decode(piece.substr(0, equals)), percent_decode(piece.substr(equals + 1)));
   }
-  if (!params.has("code")) return {};
-  return Dictionary{{"code", params.get("code")},
-                    {"state", params.get("state").to_string()}};
+  if (!params.has("code"))
+    return {};
+  return Dictionary{{"code", params.get("code")}, {"state", params.get("state").to_string()}};
 }
 
 std::string GoogleAuthSystem::claim_text(const Dictionary& claims, std::string_view key) {
   const Variant& value = claims.get(key);
-  if (value.is_string()) return value.as_string();
-  if (value.is_int()) return std::to_string(value.as_int());
+  if (value.is_string())
+    return value.as_string();
+  if (value.is_int())
+    return std::to_string(value.as_int());
   return {};
 }
 
@@ -137,18 +147,22 @@ Dictionary GoogleAuthSystem::validate_claims(const Dictionary& claims, std::stri
                                              std::int64_t now_unix_sec,
                                              const std::vector<std::string>& valid_issuers) {
   const std::string sub = claim_text(claims, "sub");
-  if (claims.empty() || sub.empty()) return failure("invalid_google_token");
+  if (claims.empty() || sub.empty())
+    return failure("invalid_google_token");
   // An empty configured audience must never match a token without one.
   const std::string aud = claim_text(claims, "aud");
-  if (client_id.empty() || aud != client_id) return failure("invalid_google_token");
+  if (client_id.empty() || aud != client_id)
+    return failure("invalid_google_token");
   const std::string iss = claim_text(claims, "iss");
   bool issuer_ok = false;
-  for (const auto& valid : valid_issuers) issuer_ok = issuer_ok || (!valid.empty() && iss == valid);
-  if (!issuer_ok) return failure("invalid_google_token");
+  for (const auto& valid : valid_issuers)
+    issuer_ok = issuer_ok || (!valid.empty() && iss == valid);
+  if (!issuer_ok)
+    return failure("invalid_google_token");
   if (claim_number(claims, "exp") < static_cast<double>(now_unix_sec)) {
     return failure("google_token_expired");
   }
   return Dictionary{{"ok", true}, {"sub", sub}, {"email", claim_text(claims, "email")}};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -13,7 +13,7 @@ namespace kasdor {
 // Provider sign-in rules shared by client and server: the authorization address, the code
 // exchange form, the loopback redirect's request line and the check of a token's claims.
 class GoogleAuthSystem {
- public:
+public:
   // Every byte outside RFC 3986's unreserved characters as %XX (upper-case hex).
   static std::string percent_encode(std::string_view text);
   // %XX sequences decoded; malformed ones stay as they are.
@@ -36,4 +36,4 @@ class GoogleAuthSystem {
   static std::string claim_text(const Dictionary& claims, std::string_view key);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

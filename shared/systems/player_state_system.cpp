@@ -30,4 +30,22 @@ std::int64_t PlayerStateSystem::skull_seconds(const PlayerEntity&, const PlayerS
   return 0;
 }
 
+void PlayerStateSystem::trigger_login_protect(PlayerSession& session, std::int64_t now_ms) {
+  constexpr std::int64_t LOGIN_PROTECT_MS = 15000;
+  session.login_protect_expires_at_ms = now_ms + LOGIN_PROTECT_MS;
+  session.login_protected = true;
+}
+
+bool PlayerStateSystem::reset_pvp_kill_record(PlayerEntity& entity) {
+  entity.pvp_kill_count = 0;
+  entity.pvp_kill_window_started_at = 0.0;
+  entity.pvp_skull_active_since = 0.0;
+  if (entity.combat_state == PK_WHITE || entity.combat_state == PK_RED ||
+      entity.combat_state == PK_BLACK) {
+    entity.combat_state = NORMAL;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace kasdor

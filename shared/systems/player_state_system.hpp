@@ -34,6 +34,11 @@ class PlayerStateSystem {
   static bool tick_login_protect(PlayerSession& session, std::int64_t now_ms);
   static std::int64_t skull_seconds(const PlayerEntity& entity, const PlayerSession& session,
                                     std::int64_t now_ms, double now_unix);
+
+  // Login protection for 15 s from now_ms.
+  static void trigger_login_protect(PlayerSession& session, std::int64_t now_ms);
+  // Clears the kill record; a white, red or black skull turns NORMAL (true), other states stay.
+  static bool reset_pvp_kill_record(PlayerEntity& entity);
 };
 
 }  // namespace kasdor

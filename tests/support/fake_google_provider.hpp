@@ -28,20 +28,24 @@ inline std::string s256(const std::string& verifier) {
   unsigned char b64[64];
   const int n = EVP_EncodeBlock(b64, digest, sizeof digest);
   std::string out(reinterpret_cast<char*>(b64), static_cast<std::size_t>(n));
-  for (char& c : out) c = c == '+' ? '-' : c == '/' ? '_' : c;
-  while (!out.empty() && out.back() == '=') out.pop_back();
+  for (char& c : out)
+    c = c == '+' ? '-' : c == '/' ? '_' : c;
+  while (!out.empty() && out.back() == '=')
+    out.pop_back();
   return out;
 }
 
 inline std::map<std::string, std::string> query_of(const std::string& target) {
   std::map<std::string, std::string> out;
   const auto q = target.find('?');
-  if (q == std::string::npos) return out;
+  if (q == std::string::npos)
+    return out;
   std::string rest = target.substr(q + 1);
   std::size_t start = 0;
   while (start <= rest.size()) {
     auto end = rest.find('&', start);
-    if (end == std::string::npos) end = rest.size();
+    if (end == std::string::npos)
+      end = rest.size();
     const std::string piece = rest.substr(start, end - start);
     const auto eq = piece.find('=');
     if (eq != std::string::npos) {
@@ -54,20 +58,20 @@ inline std::map<std::string, std::string> query_of(const std::string& target) {
 }
 
 class FakeGoogleProvider {
- public:
+public:
   // What the endpoints answer; tests change these between steps.
   std::string client_id = "kasdor-test-client";
   std::string client_secret = "kasdor-test-secret-0123456789abcdef";
   std::string subject = "109876543210";
   std::string email = "player@example.org";
-  std::string audience;  // empty: the client id
+  std::string audience; // empty: the client id
   std::string issuer = "https://accounts.google.com";
   double now_unix = 1'700'000'000.0;
   long exp_offset_sec = 3600;
   int token_status = 200;
   bool token_omits_id_token = false;
   bool deny_authorization = false;
-  std::string state_override;  // non-empty: the redirect carries this state instead
+  std::string state_override; // non-empty: the redirect carries this state instead
 
   int tokeninfo_requests = 0;
   int token_requests = 0;
@@ -99,24 +103,27 @@ class FakeGoogleProvider {
   // The ID token the token endpoint hands out for the current subject.
   std::string id_token_for_subject() const { return "idtok." + subject; }
 
- private:
+private:
   HttpServerResponse json_answer(int status, const nlohmann::json& body) {
     return {status, {{"Content-Type", "application/json"}}, body.dump()};
   }
 
   HttpServerResponse handle(const HttpServerRequest& r) {
     const std::string path = r.target.substr(0, r.target.find('?'));
-    if (path == "/o/oauth2/v2/auth") return authorize(query_of(r.target));
-    if (path == "/token" && r.method == "POST") return token(query_of("?" + r.body));
-    if (path == "/tokeninfo" && r.method == "GET") return tokeninfo(query_of(r.target));
+    if (path == "/o/oauth2/v2/auth")
+      return authorize(query_of(r.target));
+    if (path == "/token" && r.method == "POST")
+      return token(query_of("?" + r.body));
+    if (path == "/tokeninfo" && r.method == "GET")
+      return tokeninfo(query_of(r.target));
     return json_answer(404, {{"error", "not_found"}});
   }
 
   HttpServerResponse authorize(std::map<std::string, std::string> q) {
     const std::string redirect = q["redirect_uri"];
     std::string location;
-    if (deny_authorization || q["client_id"] != client_id ||
-        q["code_challenge_method"] != "S256" || q["response_type"] != "code") {
+    if (deny_authorization || q["client_id"] != client_id || q["code_challenge_method"] != "S256" ||
+        q["response_type"] != "code") {
       location = redirect + "/?error=access_denied&state=" + q["state"];
     } else {
       const std::string code = "4/code+" + std::to_string(++_codes);
@@ -136,17 +143,22 @@ class FakeGoogleProvider {
                        form["grant_type"] == "authorization_code" &&
                        form["redirect_uri"] == it->second.second &&
                        s256(form["code_verifier"]) == it->second.first;
-    if (it != _challenges.end()) _challenges.erase(it);  // codes are single-use
-    if (!valid) return json_answer(400, {{"error", "invalid_grant"}});
-    if (token_status != 200) return json_answer(token_status, {{"error", "invalid_request"}});
-    if (token_omits_id_token) return json_answer(200, {{"access_token", "at"}});
+    if (it != _challenges.end())
+      _challenges.erase(it); // codes are single-use
+    if (!valid)
+      return json_answer(400, {{"error", "invalid_grant"}});
+    if (token_status != 200)
+      return json_answer(token_status, {{"error", "invalid_request"}});
+    if (token_omits_id_token)
+      return json_answer(200, {{"access_token", "at"}});
     return json_answer(200, {{"id_token", id_token_for_subject()}, {"token_type", "Bearer"}});
   }
 
   HttpServerResponse tokeninfo(std::map<std::string, std::string> q) {
     ++tokeninfo_requests;
     const std::string token = q["id_token"];
-    if (token.rfind("idtok.", 0) != 0) return json_answer(400, {{"error", "invalid_token"}});
+    if (token.rfind("idtok.", 0) != 0)
+      return json_answer(400, {{"error", "invalid_token"}});
     return json_answer(200, {{"sub", token.substr(6)},
                              {"aud", audience.empty() ? client_id : audience},
                              {"iss", issuer},
@@ -165,26 +177,29 @@ class FakeGoogleProvider {
 // Follows an authorization address like a browser: asks the provider, then takes the redirect
 // to the loopback listener. Also sends arbitrary request lines to the listener.
 class ScriptedBrowser {
- public:
+public:
   explicit ScriptedBrowser(FakeGoogleProvider& provider, const std::string& ca_bundle)
       : _provider(provider), _http(TlsSettings{ca_bundle}) {}
 
   // The Location the provider answered for the address, or empty.
   std::string authorize(const std::string& auth_url) {
     std::optional<HttpResponse> got;
-    if (!_http.send({"GET", auth_url, {}, {}}, [&](const HttpResponse& r) { got = r; })) return {};
+    if (!_http.send({"GET", auth_url, {}, {}}, [&](const HttpResponse& r) { got = r; }))
+      return {};
     for (int i = 0; i < 2'000'000 && !got; ++i) {
       _provider.poll();
       _http.poll();
     }
-    if (!got || got->status != 302) return {};
+    if (!got || got->status != 302)
+      return {};
     return got->header("location");
   }
 
   // Opens a connection to the loopback address's port and sends one raw request head.
   static std::unique_ptr<TcpStream> send_raw(std::uint16_t port, const std::string& bytes) {
     auto stream = TcpStream::connect_loopback(port);
-    if (stream) stream->write_all(bytes);
+    if (stream)
+      stream->write_all(bytes);
     return stream;
   }
 
@@ -192,17 +207,19 @@ class ScriptedBrowser {
   static bool split_redirect(const std::string& location, std::uint16_t& port,
                              std::string& request_line) {
     const std::string prefix = "http://127.0.0.1:";
-    if (location.rfind(prefix, 0) != 0) return false;
+    if (location.rfind(prefix, 0) != 0)
+      return false;
     const auto slash = location.find('/', prefix.size());
-    if (slash == std::string::npos) return false;
+    if (slash == std::string::npos)
+      return false;
     port = static_cast<std::uint16_t>(std::stoi(location.substr(prefix.size(), slash)));
     request_line = "GET " + location.substr(slash) + " HTTP/1.1";
     return true;
   }
 
- private:
+private:
   FakeGoogleProvider& _provider;
   HttpClient _http;
 };
 
-}  // namespace kasdor::test_google
+} // namespace kasdor::test_google

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,8 +18,7 @@ namespace kasdor {
 class TempStore {
  public:
   TempStore() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "kasdor-store-XXXXXX").string();
+    std::string pattern = (base_folder() / "kasdor-store-XXXXXX").string();
     // A test that cannot get a private folder must not fall back to a shared one.
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     _dir = pattern;
@@ -40,6 +40,15 @@ class TempStore {
   }
 
  private:
+  // Memory-backed when available: every save flushes, and on a busy disk that is slow.
+  static std::filesystem::path base_folder() {
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) {
+      return "/dev/shm";
+    }
+    return std::filesystem::temp_directory_path();
+  }
+
   std::filesystem::path _dir;
   ScopedPasswordCost _cheap_hashing;
 };

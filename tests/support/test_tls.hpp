@@ -29,7 +29,8 @@ using Cert = std::unique_ptr<X509, CertDeleter>;
 
 inline Key make_key() {
   Key key(EVP_EC_gen("P-256"));
-  if (!key) throw std::runtime_error("EVP_EC_gen failed");
+  if (!key)
+    throw std::runtime_error("EVP_EC_gen failed");
   return key;
 }
 
@@ -38,7 +39,8 @@ inline void add_extension(X509* cert, X509* issuer, int nid, const char* value) 
   X509V3_set_ctx_nodb(&ctx);
   X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
   X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-  if (!ext) throw std::runtime_error("X509V3_EXT_conf_nid failed");
+  if (!ext)
+    throw std::runtime_error("X509V3_EXT_conf_nid failed");
   X509_add_ext(cert, ext, -1);
   X509_EXTENSION_free(ext);
 }
@@ -91,13 +93,13 @@ inline std::string to_pem(EVP_PKEY* key) {
 
 // A CA whose certificate sits in a temporary PEM file (the CA bundle setting points at it).
 class TestCa {
- public:
+public:
   explicit TestCa(const std::string& name = "Kasdor Test CA") : _key(make_key()) {
     _cert = make_cert(_key.get(), name, nullptr, nullptr, nullptr, 1);
     static int counter = 0;
-    _bundle = std::filesystem::temp_directory_path() /
-              ("kasdor_test_ca_" + std::to_string(::getpid()) + "_" +
-               std::to_string(++counter) + ".pem");
+    _bundle =
+        std::filesystem::temp_directory_path() /
+        ("kasdor_test_ca_" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + ".pem");
     std::ofstream(_bundle) << to_pem(_cert.get());
   }
   ~TestCa() {
@@ -121,11 +123,11 @@ class TestCa {
     return {to_pem(cert.get()), to_pem(key.get())};
   }
 
- private:
+private:
   Key _key;
   Cert _cert;
   std::filesystem::path _bundle;
   long _serial = 1;
 };
 
-}  // namespace kasdor::test_tls
+} // namespace kasdor::test_tls

@@ -14,7 +14,7 @@ using test_google::FakeGoogleProvider;
 using test_google::ScriptedBrowser;
 
 class GoogleAuthClientTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { make_client(); }
 
   void make_client() {
@@ -25,14 +25,18 @@ class GoogleAuthClientTest : public ::testing::Test {
       return true;
     });
     client->set_log_hook([this](const std::string& m) { network_log.push_back(m); });
-    client->on_flow_succeeded([this](const std::string& token) { events.push_back("ok:" + token); });
-    client->on_flow_failed([this](const std::string& reason) { events.push_back("fail:" + reason); });
+    client->on_flow_succeeded(
+        [this](const std::string& token) { events.push_back("ok:" + token); });
+    client->on_flow_failed(
+        [this](const std::string& reason) { events.push_back("fail:" + reason); });
   }
 
   void pump_until(const std::function<bool()>& done) {
     for (int i = 0; i < 2'000'000 && !done(); ++i) {
-      if (!provider_paused) provider.poll();
-      if (client) client->process();
+      if (!provider_paused)
+        provider.poll();
+      if (client)
+        client->process();
     }
   }
 
@@ -42,9 +46,10 @@ class GoogleAuthClientTest : public ::testing::Test {
 
   // Sends one request head to the listener and returns everything the client answers.
   std::string browse(const std::string& request_line) {
-    auto stream = ScriptedBrowser::send_raw(loopback_port(),
-                                            request_line + "\r\nHost: 127.0.0.1\r\n\r\n");
-    if (!stream) return "no listener";
+    auto stream =
+        ScriptedBrowser::send_raw(loopback_port(), request_line + "\r\nHost: 127.0.0.1\r\n\r\n");
+    if (!stream)
+      return "no listener";
     std::string answer;
     pump_until([&] {
       stream->read_available(answer);
@@ -67,7 +72,7 @@ class GoogleAuthClientTest : public ::testing::Test {
   }
 
   FakeGoogleProvider provider;
-  bool provider_paused = false;  // holds the token endpoint's answer back
+  bool provider_paused = false; // holds the token endpoint's answer back
   std::unique_ptr<GoogleAuthClient> client;
   std::vector<std::string> opened;
   std::vector<std::string> network_log;
@@ -90,7 +95,7 @@ TEST_F(GoogleAuthClientTest, CompletesTheFlowAfterIgnoringAPageIconRequest) {
   const std::string page = browse(line);
   EXPECT_EQ(page.rfind("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n", 0), 0u);
   EXPECT_NE(page.find("Login concluido!"), std::string::npos);
-  EXPECT_FALSE(client->is_active());  // listener closed once the code is taken
+  EXPECT_FALSE(client->is_active()); // listener closed once the code is taken
 
   pump_until([&] { return !events.empty(); });
   // The fake token endpoint answers only when the verifier matches the challenge it was shown.
@@ -145,7 +150,8 @@ TEST_F(GoogleAuthClientTest, ExchangeFailures) {
     browse(redirect_line());
     pump_until([&] { return !events.empty(); });
     EXPECT_EQ(events, std::vector<std::string>{"fail:google_exchange_failed"});
-    EXPECT_EQ(log.contains("GoogleAuthClient: token exchange falhou (result 0, http 400)"), c.warns);
+    EXPECT_EQ(log.contains("GoogleAuthClient: token exchange falhou (result 0, http 400)"),
+              c.warns);
   }
 }
 
@@ -186,7 +192,7 @@ TEST_F(GoogleAuthClientTest, CancelledOrReplacedFlowsEndSilentlyAndAnExchangeOut
   client->cancel();
   EXPECT_FALSE(client->is_active());
   ASSERT_TRUE(client->begin());
-  ASSERT_TRUE(client->begin());  // replaces the running one
+  ASSERT_TRUE(client->begin()); // replaces the running one
   EXPECT_TRUE(events.empty());
 
   // An exchange started by one flow still reports after a new flow has begun.
@@ -202,7 +208,8 @@ TEST_F(GoogleAuthClientTest, CancelledOrReplacedFlowsEndSilentlyAndAnExchangeOut
   provider_paused = true;
   browse(line);
   client.reset();
-  for (int i = 0; i < 1000; ++i) provider.poll();
+  for (int i = 0; i < 1000; ++i)
+    provider.poll();
   EXPECT_TRUE(events.empty());
 }
 
@@ -219,7 +226,8 @@ TEST_F(GoogleAuthClientTest, OverlongRequestLinesAndSilentCloseDropOnlyThatConne
     EXPECT_TRUE(ignored.empty());
   }
   ScriptedBrowser::send_raw(loopback_port(), "GET /?co")->close();
-  for (int i = 0; i < 100; ++i) client->process();
+  for (int i = 0; i < 100; ++i)
+    client->process();
   EXPECT_TRUE(client->is_active());
   browse(redirect_line());
   pump_until([&] { return !events.empty(); });
@@ -234,5 +242,5 @@ TEST(GoogleAuthClientBrowserTest, OpensOnlyWebAddresses) {
   }
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -14,7 +14,8 @@ namespace {
 // bounded so a fault fails instead of hanging).
 std::optional<HttpResponse> run(HttpClient& client, HttpServer& server, HttpRequest request) {
   std::optional<HttpResponse> got;
-  if (!client.send(request, [&](const HttpResponse& r) { got = r; })) return std::nullopt;
+  if (!client.send(request, [&](const HttpResponse& r) { got = r; }))
+    return std::nullopt;
   for (int i = 0; i < 2'000'000 && !got; ++i) {
     server.poll();
     client.poll();
@@ -25,7 +26,8 @@ std::optional<HttpResponse> run(HttpClient& client, HttpServer& server, HttpRequ
 HttpServerResponse echo(const HttpServerRequest& r) {
   std::string content_type;
   for (const auto& [name, value] : r.headers)
-    if (name == "content-type") content_type = value;
+    if (name == "content-type")
+      content_type = value;
   return {201, {{"X-Echo-Method", r.method}}, r.target + "|" + content_type + "|" + r.body};
 }
 
@@ -81,7 +83,7 @@ TEST(HttpClientTest, RefusesPeersItCannotVerify) {
 TEST(HttpClientTest, StartsOnlyHttpsRequestsWithAUsableCaStore) {
   test_tls::TestCa ca;
   HttpClient client(TlsSettings{ca.bundle_path()});
-  const char* refused[] = {"http://127.0.0.1:1/", "ftp://example.org/", "https://",
+  const char* refused[] = {"http://127.0.0.1:1/", "ftp://example.org/",  "https://",
                            "https://host:0/",     "https://host:70000/", "https://user@host/",
                            "https://ho st/",      "https://:443/"};
   for (const char* url : refused) {
@@ -119,7 +121,7 @@ TEST(HttpClientTest, SplitsHttpsAddresses) {
 
 TEST(HttpClientTest, AnUnreachablePortFailsAndADestroyedClientNeverCallsBack) {
   test_tls::TestCa ca;
-  HttpServer placeholder;  // bound then closed: nobody listens on that port afterwards
+  HttpServer placeholder; // bound then closed: nobody listens on that port afterwards
   ASSERT_TRUE(placeholder.listen_loopback(0, echo));
   const auto port = placeholder.port();
   placeholder.close();
@@ -128,7 +130,8 @@ TEST(HttpClientTest, AnUnreachablePortFailsAndADestroyedClientNeverCallsBack) {
     std::optional<HttpResponse> got;
     ASSERT_TRUE(client.send({"GET", "https://127.0.0.1:" + std::to_string(port) + "/", {}, {}},
                             [&](const HttpResponse& r) { got = r; }));
-    for (int i = 0; i < 2'000'000 && !got; ++i) client.poll();
+    for (int i = 0; i < 2'000'000 && !got; ++i)
+      client.poll();
     ASSERT_TRUE(got);
     EXPECT_EQ(got->result, HttpResult::CONNECT_FAILED);
   }
@@ -137,13 +140,13 @@ TEST(HttpClientTest, AnUnreachablePortFailsAndADestroyedClientNeverCallsBack) {
     HttpServer server;
     ASSERT_TRUE(server.listen_loopback(0, echo));
     HttpClient client(TlsSettings{ca.bundle_path()});
-    ASSERT_TRUE(client.send(
-        {"GET", "https://127.0.0.1:" + std::to_string(server.port()) + "/", {}, {}},
-        [&](const HttpResponse&) { called = true; }));
+    ASSERT_TRUE(
+        client.send({"GET", "https://127.0.0.1:" + std::to_string(server.port()) + "/", {}, {}},
+                    [&](const HttpResponse&) { called = true; }));
     client.poll();
   }
   EXPECT_FALSE(called);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -7,7 +7,8 @@ namespace {
 
 std::unique_ptr<TcpStream> accept_one(TcpListener& listener) {
   for (int i = 0; i < 1'000'000; ++i) {
-    if (auto s = listener.accept()) return s;
+    if (auto s = listener.accept())
+      return s;
   }
   return nullptr;
 }
@@ -15,7 +16,7 @@ std::unique_ptr<TcpStream> accept_one(TcpListener& listener) {
 TEST(TcpListenerTest, CarriesBytesBothWaysAndSeesThePeerClose) {
   TcpListener listener;
   ASSERT_EQ(listener.listen_loopback(0), 0);
-  EXPECT_EQ(listener.accept(), nullptr);  // nobody waiting: no block, no connection
+  EXPECT_EQ(listener.accept(), nullptr); // nobody waiting: no block, no connection
   auto client = TcpStream::connect_loopback(listener.port());
   ASSERT_TRUE(client);
   auto server = accept_one(listener);
@@ -23,15 +24,18 @@ TEST(TcpListenerTest, CarriesBytesBothWaysAndSeesThePeerClose) {
 
   ASSERT_TRUE(client->write_all("GET / HTTP/1.1\r\n"));
   std::string received;
-  for (int i = 0; i < 1'000'000 && received.size() < 16; ++i) server->read_available(received);
+  for (int i = 0; i < 1'000'000 && received.size() < 16; ++i)
+    server->read_available(received);
   EXPECT_EQ(received, "GET / HTTP/1.1\r\n");
   ASSERT_TRUE(server->write_all("ok"));
   std::string answer;
-  for (int i = 0; i < 1'000'000 && answer.size() < 2; ++i) client->read_available(answer);
+  for (int i = 0; i < 1'000'000 && answer.size() < 2; ++i)
+    client->read_available(answer);
   EXPECT_EQ(answer, "ok");
 
   client->close();
-  for (int i = 0; i < 1'000'000 && server->is_open(); ++i) server->read_available(received);
+  for (int i = 0; i < 1'000'000 && server->is_open(); ++i)
+    server->read_available(received);
   EXPECT_FALSE(server->is_open());
 }
 
@@ -42,8 +46,7 @@ TEST(TcpListenerTest, ATakenPortIsReported) {
   EXPECT_NE(second.listen_loopback(first.port()), 0);
   EXPECT_FALSE(second.is_listening());
   EXPECT_EQ(second.port(), 0);
-
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -21,15 +21,15 @@ using test_google::FakeGoogleProvider;
 using testing::EnvelopeClient;
 
 class GoogleLoginTest : public ::testing::Test {
- protected:
+protected:
   explicit GoogleLoginTest(bool trusted = true) : provider(trusted) {}
 
   void SetUp() override {
     verifier = std::make_unique<GoogleTokenVerifier>(provider.config());
-    server.set_provider_check([this](const std::string& id_token,
-                                     LoginServer::ClaimsCallback done) {
-      verifier->check_id_token(id_token, std::move(done));
-    });
+    server.set_provider_check(
+        [this](const std::string& id_token, LoginServer::ClaimsCallback done) {
+          verifier->check_id_token(id_token, std::move(done));
+        });
     ASSERT_TRUE(server.start(0, "127.0.0.1"));
   }
 
@@ -42,19 +42,21 @@ class GoogleLoginTest : public ::testing::Test {
   void frame() {
     server.poll();
     verifier->poll();
-    if (!provider_paused) provider.poll();
+    if (!provider_paused)
+      provider.poll();
   }
 
   Dictionary sign_in(EnvelopeClient& c) {
     auto reply = c.request(P::GOOGLE_LOGIN_REQUEST,
                            Dictionary{{"id_token", provider.id_token_for_subject()}});
     EXPECT_TRUE(reply);
-    if (!reply) return {};
+    if (!reply)
+      return {};
     EXPECT_EQ(reply->type, P::LOGIN_RESULT);
     return reply->payload;
   }
 
-  ScopedFakeClock clock{0, 1'700'000'000.0};  // the provider's tokens are dated from here
+  ScopedFakeClock clock{0, 1'700'000'000.0}; // the provider's tokens are dated from here
   TempStore store;
   FakeGoogleProvider provider;
   bool provider_paused = false;
@@ -119,18 +121,19 @@ TEST_F(GoogleLoginTest, APeerThatDropsDuringTheLookupGetsNoReplyAndNeitherDoesAN
   {
     EnvelopeClient gone = connect();
     gone.send(P::GOOGLE_LOGIN_REQUEST, Dictionary{{"id_token", provider.id_token_for_subject()}});
-    ASSERT_TRUE(testing::pump_until([&] { gone.round(); }, [&] { return verifier->pending() == 1; }));
+    ASSERT_TRUE(
+        testing::pump_until([&] { gone.round(); }, [&] { return verifier->pending() == 1; }));
     gone.disconnect();
   }
   EnvelopeClient newcomer = connect();
   provider_paused = false;
-  ASSERT_TRUE(testing::pump_until([&] { newcomer.round(); },
-                                  [&] { return verifier->pending() == 0; }));
+  ASSERT_TRUE(
+      testing::pump_until([&] { newcomer.round(); }, [&] { return verifier->pending() == 0; }));
   EXPECT_TRUE(newcomer.drain().empty());
 }
 
 class UntrustedProviderTest : public GoogleLoginTest {
- protected:
+protected:
   UntrustedProviderTest() : GoogleLoginTest(false) {}
 };
 
@@ -140,5 +143,5 @@ TEST_F(UntrustedProviderTest, AnUntrustedCertificateMeansAnInvalidToken) {
   EXPECT_EQ(provider.tokeninfo_requests, 0);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -35,8 +35,8 @@ TEST(InternalApiParseTest, RequestsBecomeWholeOnlyWithTheirHeadAndBody) {
       {"empty length", "POST / HTTP/1.1\r\nContent-Length:\r\n\r\n", Parse::REFUSED},
       {"body over the ceiling", "POST / HTTP/1.1\r\nContent-Length: 65537\r\n\r\n", Parse::REFUSED},
       {"head over the ceiling", "GET / HTTP/1.1\r\nX: " + std::string(9000, 'a'), Parse::REFUSED},
-      {"long head ending late",
-       "GET / HTTP/1.1\r\nX: " + std::string(9000, 'a') + "\r\n\r\n", Parse::REFUSED},
+      {"long head ending late", "GET / HTTP/1.1\r\nX: " + std::string(9000, 'a') + "\r\n\r\n",
+       Parse::REFUSED},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -69,8 +69,8 @@ TEST(InternalApiParseTest, SecretAndPortChecks) {
     bool matches;
   };
   const SecretCase secrets[] = {
-      {"s3cret", "s3cret", true},  {"s3cret", "s3creT", false}, {"s3cret", "", false},
-      {"s3cret", "s3cretx", false}, {"s3cret", "s3cre", false}, {"", "", false},
+      {"s3cret", "s3cret", true},   {"s3cret", "s3creT", false}, {"s3cret", "", false},
+      {"s3cret", "s3cretx", false}, {"s3cret", "s3cre", false},  {"", "", false},
   };
   for (const auto& c : secrets) {
     SCOPED_TRACE(std::string(c.configured) + " vs " + c.offered);
@@ -85,7 +85,7 @@ TEST(InternalApiParseTest, SecretAndPortChecks) {
 }
 
 class InternalApiServerTest : public ::testing::Test {
- protected:
+protected:
   static constexpr const char* SECRET = "companion-secret-1";
 
   void SetUp() override { ASSERT_TRUE(server.start(0, SECRET)); }
@@ -101,7 +101,8 @@ class InternalApiServerTest : public ::testing::Test {
   Answer exchange(const std::string& bytes) {
     auto stream = TcpStream::connect_loopback(server.port());
     EXPECT_TRUE(stream);
-    if (!stream) return {};
+    if (!stream)
+      return {};
     stream->write_all(bytes);
     std::string received;
     for (int i = 0; i < 1'000'000 && stream->is_open(); ++i) {
@@ -123,7 +124,8 @@ class InternalApiServerTest : public ::testing::Test {
   Answer call(const std::string& path, const json& body, const char* secret = SECRET) {
     const std::string text = body.dump();
     std::string head = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    if (secret) head += std::string("X-Internal-Secret: ") + secret + "\r\n";
+    if (secret)
+      head += std::string("X-Internal-Secret: ") + secret + "\r\n";
     return exchange(head + "Content-Type: application/json\r\nContent-Length: " +
                     std::to_string(text.size()) + "\r\n\r\n" + text);
   }
@@ -166,9 +168,10 @@ TEST_F(InternalApiServerTest, LoginListsTheCharactersOfAPasswordAccountOnly) {
   EXPECT_NE(ok.head.find("Connection: close"), std::string::npos);
   EXPECT_NE(ok.head.find("Content-Length: " + std::to_string(ok.body.dump().size())),
             std::string::npos);
-  EXPECT_EQ(ok.body, (json{{"ok", true},
-                           {"username", "ana"},
-                           {"characters", {{{"name", "Fenwick"}, {"level", 1}, {"vocation", 0}}}}}));
+  EXPECT_EQ(ok.body,
+            (json{{"ok", true},
+                  {"username", "ana"},
+                  {"characters", {{{"name", "Fenwick"}, {"level", 1}, {"vocation", 0}}}}}));
 
   const json refused = {{"ok", false}, {"reason", "invalid_credentials"}};
   const json bodies[] = {
@@ -185,9 +188,9 @@ TEST_F(InternalApiServerTest, LoginListsTheCharactersOfAPasswordAccountOnly) {
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body, refused);
   }
-  const Answer not_json = exchange(
-      "POST /api/login HTTP/1.1\r\nX-Internal-Secret: companion-secret-1\r\n"
-      "Content-Length: 9\r\n\r\n[1,2,3,4]");
+  const Answer not_json =
+      exchange("POST /api/login HTTP/1.1\r\nX-Internal-Secret: companion-secret-1\r\n"
+               "Content-Length: 9\r\n\r\n[1,2,3,4]");
   EXPECT_EQ(not_json.body, refused);
 }
 
@@ -226,8 +229,7 @@ TEST_F(InternalApiServerTest, AccountByGoogleMakesThenReusesTheProviderAccount) 
 
 TEST_F(InternalApiServerTest, MalformedOrOversizedRequestsAreClosedWithoutAnAnswer) {
   const std::string requests[] = {
-      "GET / HTTP/1.1\r\nX-Internal-Secret: companion-secret-1\r\nX-Pad: " +
-          std::string(9000, 'p'),
+      "GET / HTTP/1.1\r\nX-Internal-Secret: companion-secret-1\r\nX-Pad: " + std::string(9000, 'p'),
       "POST /api/login HTTP/1.1\r\nX-Internal-Secret: companion-secret-1\r\n"
       "Content-Length: 1x\r\n\r\n{}",
       "POST /api/login HTTP/1.1\r\nContent-Length: 999999\r\n\r\n",
@@ -245,15 +247,18 @@ TEST_F(InternalApiServerTest, ASilentConnectionIsClosedAfterTheReadTimeout) {
   ASSERT_TRUE(stream);
   stream->write_all("POST /api/login HTTP/1.1\r\nContent-Le");
   std::string received;
-  for (int i = 0; i < 1000; ++i) server.poll();
+  for (int i = 0; i < 1000; ++i)
+    server.poll();
   EXPECT_EQ(server.waiting_connections(), 1u);
   Clock::advance_unix(9.9);
-  for (int i = 0; i < 1000; ++i) server.poll();
+  for (int i = 0; i < 1000; ++i)
+    server.poll();
   EXPECT_EQ(server.waiting_connections(), 1u);
   Clock::advance_unix(0.1);
   server.poll();
   EXPECT_EQ(server.waiting_connections(), 0u);
-  for (int i = 0; i < 1'000'000 && stream->is_open(); ++i) stream->read_available(received);
+  for (int i = 0; i < 1'000'000 && stream->is_open(); ++i)
+    stream->read_available(received);
   EXPECT_FALSE(stream->is_open());
   EXPECT_TRUE(received.empty());
 }
@@ -266,11 +271,13 @@ TEST_F(InternalApiServerTest, AtMostSixteenConnectionsWaitAndTheRestQueue) {
     ASSERT_TRUE(idle.back());
     idle.back()->write_all("G");
   }
-  for (int i = 0; i < 1000; ++i) server.poll();
+  for (int i = 0; i < 1000; ++i)
+    server.poll();
   EXPECT_EQ(server.waiting_connections(), InternalApiServer::MAX_WAITING_CONNECTIONS);
   // Once the first sixteen have timed out, the one that queued is taken.
   Clock::advance_unix(InternalApiServer::READ_TIMEOUT_SEC);
-  for (int i = 0; i < 1000; ++i) server.poll();
+  for (int i = 0; i < 1000; ++i)
+    server.poll();
   EXPECT_EQ(server.waiting_connections(), 1u);
 }
 
@@ -278,7 +285,8 @@ TEST_F(InternalApiServerTest, TheSecretNeverReachesTheLog) {
   ScopedLogCapture log;
   call("/api/login", {{"username", "x"}, {"password", "y"}});
   call("/nope", json::object(), "guess");
-  for (const auto& line : log.lines()) EXPECT_EQ(line.text.find(SECRET), std::string::npos);
+  for (const auto& line : log.lines())
+    EXPECT_EQ(line.text.find(SECRET), std::string::npos);
 }
 
 TEST(InternalApiServerStartTest, APortThatCannotBeBoundIsReported) {
@@ -312,14 +320,14 @@ TEST(InternalApiServerStartTest, TheHostStartsTheApiOnlyWithBothSettingsAndAVali
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(InternalApiServer::start_for_host(c.port, c.secret), nullptr);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(log.contains("Kasdor MMORPG host: InternalApiServer failed to start on port " +
-                           c.port),
-              c.logs_failure);
+    EXPECT_EQ(
+        log.contains("Kasdor MMORPG host: InternalApiServer failed to start on port " + c.port),
+        c.logs_failure);
     if (!c.logs_failure) {
       EXPECT_TRUE(log.lines().empty());
     }
   }
-  TcpListener probe;  // a port that is free right now
+  TcpListener probe; // a port that is free right now
   ASSERT_EQ(probe.listen_loopback(0), 0);
   const std::string port = std::to_string(probe.port());
   probe.close();
@@ -331,5 +339,5 @@ TEST(InternalApiServerStartTest, TheHostStartsTheApiOnlyWithBothSettingsAndAVali
   EXPECT_TRUE(api->is_listening());
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

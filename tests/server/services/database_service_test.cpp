@@ -1,6 +1,7 @@
 #include "server/services/database_service.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -143,6 +144,9 @@ TEST_F(DatabaseServiceTest, DamagedRecordIsUnreadableNotMissingAndIsKept) {
   fs::remove(store.record_file("players", "alice"));
   fs::create_directories(store.record_file("players", "alice"));
   EXPECT_TRUE(DatabaseService::load_record("players", "alice").unreadable());
+  // A pipe with no writer must not block the reader.
+  ASSERT_EQ(::mkfifo(store.record_file("players", "bob").c_str(), 0600), 0);
+  EXPECT_TRUE(DatabaseService::load_record("players", "bob").unreadable());
 }
 
 TEST_F(DatabaseServiceTest, FailedSaveReportsAndLogsTableAndKey) {

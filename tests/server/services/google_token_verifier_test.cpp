@@ -40,7 +40,7 @@ TEST(GoogleTokenVerifierTest, FailuresAnswerEmptyClaims) {
     bool trusted_certificate;
     bool endpoint_usable;
     const char* token;
-    const char* warning;  // nullptr: none
+    const char* warning; // nullptr: none
   };
   const Case cases[] = {
       {"token refused by the endpoint", true, true, "forged", "(result 0, http 400)"},
@@ -51,7 +51,8 @@ TEST(GoogleTokenVerifierTest, FailuresAnswerEmptyClaims) {
     SCOPED_TRACE(c.what);
     FakeGoogleProvider provider(c.trusted_certificate);
     GoogleAuthConfig config = provider.config();
-    if (!c.endpoint_usable) config.TOKENINFO_ENDPOINT.clear();
+    if (!c.endpoint_usable)
+      config.TOKENINFO_ENDPOINT.clear();
     GoogleTokenVerifier verifier(config);
     ScopedLogCapture log;
     const auto claims = lookup(provider, verifier, c.token);
@@ -82,7 +83,8 @@ TEST(GoogleTokenVerifierTest, OutstandingLookupsEachAnswerTheirOwnCaller) {
     provider.poll();
     verifier.poll();
   }
-  EXPECT_EQ(answered, (std::map<std::string, std::string>{{"a1", "a1"}, {"b2", "b2"}, {"c3", "c3"}}));
+  EXPECT_EQ(answered,
+            (std::map<std::string, std::string>{{"a1", "a1"}, {"b2", "b2"}, {"c3", "c3"}}));
 }
 
 TEST(GoogleTokenVerifierTest, TheServerCheckAppliesTheClaimRulesToTheLookup) {
@@ -92,7 +94,7 @@ TEST(GoogleTokenVerifierTest, TheServerCheckAppliesTheClaimRulesToTheLookup) {
     const char* audience;
     const char* issuer;
     long exp_offset;
-    const char* reason;  // nullptr: passes
+    const char* reason; // nullptr: passes
   };
   const Case cases[] = {
       {"valid", true, "", "https://accounts.google.com", 3600, nullptr},
@@ -141,5 +143,5 @@ TEST(GoogleTokenVerifierTest, ClaimsFromJsonKeepTopLevelScalarsOfAnObjectOnly) {
   }
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "platform/readers.hpp"
+#include "server/entities/server_monster.hpp"
+#include "server/world/world.hpp"
 #include "shared/config/skill_formula.hpp"
 #include "shared/data/vocation_data.hpp"
 #include "shared/systems/stat_calculator.hpp"
@@ -271,15 +273,36 @@ TEST_F(PersistenceServiceTest, DamagedMarketSaysSoInsteadOfLookingEmpty) {
   EXPECT_TRUE(PersistenceService::load_guilds().unreadable());
 }
 
-TEST_F(PersistenceServiceTest, WorldRecordComesBackAsStored) {
+TEST_F(PersistenceServiceTest, WorldRecordHoldsMonstersAndBagsOfEveryFloor) {
   EXPECT_TRUE(PersistenceService::load_world().missing());
-  Dictionary world{
-      {"monsters", Array{Dictionary{{"id", 7}, {"species", "slime"},
-                                    {"position", Vector2{16.0f, 48.0f}}, {"hp", 30.0},
-                                    {"max_hp", 30.0}}}},
-      {"ground_items", Dictionary{{"12", Dictionary{{"gold", 5}, {"items", Array{}}}}}}};
+  World world;
+  world.add_map_instance("overworld");
+  world.add_map_instance("underground");
+  auto slime = world.spawn_monster("slime", Vector2{48.0f, 80.0f}, "overworld");
+  auto bat = world.spawn_monster("bat", Vector2{16.0f, 16.0f}, "underground");
+  ASSERT_NE(slime, nullptr);
+  ASSERT_NE(bat, nullptr);
+  slime->entity->hp = 12.5;
+  Array loot{Dictionary{{"name", "Slime Jelly"}, {"quantity", 1}}};
+  std::int64_t drop = world.add_ground_item(loot, 7, Vector2{80.0f, 80.0f}, "underground", 3);
   ASSERT_TRUE(PersistenceService::save_world(world));
-  EXPECT_EQ(PersistenceService::load_world().value, world);
+
+  Loaded<Dictionary> back = PersistenceService::load_world();
+  ASSERT_TRUE(back.found());
+  const Array& monsters = readers::read_array(back.value, "monsters");
+  ASSERT_EQ(monsters.size(), 2u);
+  EXPECT_EQ(monsters[0], Variant(Dictionary{{"id", slime->id},
+                                            {"species", "slime"},
+                                            {"position", slime->position},
+                                            {"hp", 12.5},
+                                            {"max_hp", slime->entity->max_hp}}));
+  EXPECT_EQ(monsters[1].as_dictionary().get("species"), Variant("bat"));
+  EXPECT_EQ(read_dictionary(read_dictionary(back.value, "ground_items"), std::to_string(drop)),
+            (Dictionary{{"items", loot},
+                        {"gold", 7},
+                        {"position", Vector2{80.0f, 80.0f}},
+                        {"map_id", "underground"},
+                        {"owner_entity_id", 3}}));
 }
 
 TEST_F(PersistenceServiceTest, TradeOfTwoCharactersIsOneGroup) {

@@ -12,7 +12,8 @@ namespace {
 GoogleAuthConfig load(std::map<std::string, std::string> env) {
   return GoogleAuthConfig::from_lookup([&](std::string_view name) -> std::optional<std::string> {
     const auto it = env.find(std::string(name));
-    if (it == env.end()) return std::nullopt;
+    if (it == env.end())
+      return std::nullopt;
     return it->second;
   });
 }
@@ -21,9 +22,8 @@ TEST(GoogleAuthConfigTest, SignInIsOffUntilBothIdentifierAndSecretAreSet) {
   EXPECT_FALSE(load({}).is_configured());
   EXPECT_FALSE(load({{"KASDOR_GOOGLE_CLIENT_ID", "cid"}}).is_configured());
   EXPECT_FALSE(load({{"KASDOR_GOOGLE_CLIENT_SECRET", "sec"}}).is_configured());
-  EXPECT_TRUE(
-      load({{"KASDOR_GOOGLE_CLIENT_ID", "cid"}, {"KASDOR_GOOGLE_CLIENT_SECRET", "sec"}})
-          .is_configured());
+  EXPECT_TRUE(load({{"KASDOR_GOOGLE_CLIENT_ID", "cid"}, {"KASDOR_GOOGLE_CLIENT_SECRET", "sec"}})
+                  .is_configured());
 }
 
 TEST(GoogleAuthConfigTest, ReadsEverySettingAndRefusesPlainHttpEndpoints) {
@@ -44,5 +44,5 @@ TEST(GoogleAuthConfigTest, ReadsEverySettingAndRefusesPlainHttpEndpoints) {
   EXPECT_EQ(config.SCOPE, "openid email");
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

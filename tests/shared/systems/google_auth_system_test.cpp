@@ -17,11 +17,10 @@ TEST(GoogleAuthSystemTest, AuthorizationAddressCarriesEveryParameterEncodedInOrd
   const std::string url = GoogleAuthSystem::build_auth_url(
       test_config(), "http://127.0.0.1:53789", "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM",
       "st~ate value");
-  EXPECT_EQ(url,
-            "https://auth.example/o/oauth2/v2/auth?client_id=123-abc.apps.example"
-            "&redirect_uri=http%3A%2F%2F127.0.0.1%3A53789&response_type=code"
-            "&scope=openid%20email&code_challenge=E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"
-            "&code_challenge_method=S256&state=st~ate%20value");
+  EXPECT_EQ(url, "https://auth.example/o/oauth2/v2/auth?client_id=123-abc.apps.example"
+                 "&redirect_uri=http%3A%2F%2F127.0.0.1%3A53789&response_type=code"
+                 "&scope=openid%20email&code_challenge=E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"
+                 "&code_challenge_method=S256&state=st~ate%20value");
 }
 
 TEST(GoogleAuthSystemTest, TokenExchangeFormEncodesEveryValueButTheGrantType) {
@@ -74,16 +73,19 @@ TEST(GoogleAuthSystemTest, ClaimChecks) {
   constexpr std::int64_t NOW = 1'700'000'000;
   const std::vector<std::string> issuers = {"https://accounts.google.com", "accounts.google.com"};
   const auto claims = [](Variant aud, Variant iss, Variant exp) {
-    Dictionary d{{"sub", "1098"}, {"email", "p@example.org"}, {"aud", std::move(aud)},
+    Dictionary d{{"sub", "1098"},
+                 {"email", "p@example.org"},
+                 {"aud", std::move(aud)},
                  {"iss", std::move(iss)}};
-    if (!exp.is_nil()) d.set("exp", std::move(exp));
+    if (!exp.is_nil())
+      d.set("exp", std::move(exp));
     return d;
   };
   struct Case {
     const char* what;
     Dictionary claims;
     const char* client_id;
-    const char* reason;  // nullptr: passes
+    const char* reason; // nullptr: passes
   };
   const Case cases[] = {
       {"an hour ahead, exp as text",
@@ -112,7 +114,8 @@ TEST(GoogleAuthSystemTest, ClaimChecks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const Dictionary result = GoogleAuthSystem::validate_claims(c.claims, c.client_id, NOW, issuers);
+    const Dictionary result =
+        GoogleAuthSystem::validate_claims(c.claims, c.client_id, NOW, issuers);
     if (c.reason == nullptr) {
       EXPECT_EQ(result, (Dictionary{{"ok", true}, {"sub", "1098"}, {"email", "p@example.org"}}));
     } else {
@@ -121,5 +124,5 @@ TEST(GoogleAuthSystemTest, ClaimChecks) {
   }
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

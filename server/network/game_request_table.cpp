@@ -1,0 +1,64 @@
+#include "server/network/game_request_table.hpp"
+
+#include <string>
+#include <unordered_map>
+
+#include "server/managers/map_transition_manager.hpp"
+#include "server/managers/movement_manager.hpp"
+#include "server/managers/respawn_manager.hpp"
+#include "shared/events/network_protocol.hpp"
+
+namespace kasdor {
+
+namespace {
+
+using P = NetworkProtocol;
+
+// Most handlers take no scheduler.
+template <Dictionary (*F)(World&, ClientConnection&, const Dictionary&)>
+GameRequestRoute::Handler plain() {
+  return [](World& w, ClientConnection& c, const Dictionary& p, Scheduler*) { return F(w, c, p); };
+}
+
+GameRequestRoute reply(GameRequestRoute::Handler handler, std::string_view reply_type) {
+  GameRequestRoute r;
+  r.handler = std::move(handler);
+  r.reply_type = reply_type;
+  return r;
+}
+
+// The reply is followed by a "world_snapshot" of the new floor when it is "ok".
+GameRequestRoute reply_then_snapshot(GameRequestRoute::Handler handler, std::string_view reply_type) {
+  GameRequestRoute r = reply(std::move(handler), reply_type);
+  r.snapshot_on_ok = true;
+  return r;
+}
+
+std::unordered_map<std::string, GameRequestRoute> build_routes() {
+  std::unordered_map<std::string, GameRequestRoute> r;
+  r.emplace(P::MOVE_REQUEST, reply(plain<&MovementManager::handle_move>(), P::MOVE_RESULT));
+  r.emplace(P::MAP_TRANSITION_REQUEST,
+            reply_then_snapshot(plain<&MapTransitionManager::handle_transition>(),
+                                P::MAP_TRANSITION_RESULT));
+  r.emplace(P::RESPAWN_REQUEST,
+            reply_then_snapshot(
+                [](World& w, ClientConnection& c, const Dictionary& p, Scheduler* s) {
+                  return RespawnManager::handle_respawn(w, c, p, s);
+                },
+                P::RESPAWN_RESULT));
+  return r;
+}
+
+}  // namespace
+
+bool GameRequestTable::needs_scheduler(std::string_view type) {
+  return type == P::ATTACK_REQUEST || type == P::CAST_SPELL_REQUEST;
+}
+
+const GameRequestRoute* GameRequestTable::find(std::string_view type) {
+  static const std::unordered_map<std::string, GameRequestRoute> routes = build_routes();
+  auto it = routes.find(std::string(type));
+  return it == routes.end() ? nullptr : &it->second;
+}
+
+}  // namespace kasdor

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "platform/enet_server.hpp"
+#include "platform/variant.hpp"
+
+namespace kasdor {
+
+class World;
+class Simulation;
+struct ClientConnection;
+
+// The game server's network front: the hand-off sign-in, the request dispatch with its fixed
+// reply types, the end-of-frame drain of the world's queues, and departures (saved at once, or
+// left behind as a ghost while a fight with players blocks the logout).
+class GameServer {
+ public:
+  static constexpr std::uint16_t DEFAULT_PORT = 9999;
+  static constexpr std::size_t MAX_CLIENTS = 32;
+  static constexpr double INTEREST_RADIUS = 500.0;
+  static constexpr std::int64_t SNAPSHOT_THROTTLE_MS = 2000;
+
+  using PeerEvent = std::function<void(int peer_id)>;
+
+  GameServer() = default;
+  GameServer(const GameServer&) = delete;
+  GameServer& operator=(const GameServer&) = delete;
+
+  // Keeps the references and listens on every interface unless a bind address is given.
+  bool start(World& world, std::uint16_t port = DEFAULT_PORT, Simulation* simulation = nullptr,
+             const std::string& bind_address = "");
+  // Closes the transport and empties the world's connections.
+  void stop();
+  bool is_listening() const { return _transport.is_listening(); }
+  std::uint16_t port() const { return _transport.port(); }
+
+  // The per-frame step: poll (peer events first), handle the waiting packets, drain the queues.
+  void poll();
+
+  // Emitted after a successful sign-in and after every transport disconnect.
+  PeerEvent client_connected;
+  PeerEvent client_disconnected;
+
+  // Every character still in the world (live or ghost) is saved with its location and leaves
+  // it, as at a disconnect that may leave at once; the transport is closed. For shutdown.
+  void save_and_remove_everyone();
+
+  // The same steps as for a packet from a connected peer (used by poll and by tests).
+  void handle_packet(int peer_id, std::string_view bytes);
+  void handle_peer_connected(int peer_id);
+  void handle_peer_disconnected(int peer_id);
+
+ private:
+  void sign_in(int peer_id, const Dictionary& payload);
+  void dispatch(ClientConnection& connection, const std::string& type, const Dictionary& payload);
+  void send(int peer_id, std::string_view type, const Dictionary& payload);
+  void send_bytes(int peer_id, const std::string& bytes);
+  void depart(ClientConnection& connection);
+
+  World* _world = nullptr;
+  Simulation* _simulation = nullptr;
+  EnetServer _transport;
+  std::unordered_set<int> _connected_peer_ids;
+};
+
+}  // namespace kasdor
