@@ -84,6 +84,8 @@ public:
       Callback fn = c->fn; // the callback may disconnect its own slot
       fn(args...);
     }
+    // Release spent slots (and what their callbacks hold) now rather than at the next change.
+    prune(*state);
   }
 
 private:
