@@ -119,7 +119,8 @@ Dictionary WorldSyncService::player_to_puppet_payload(World& world,
       {"in_party", in_party},
       {"is_leader", is_leader},
       {"shared_exp_enabled", shared_exp},
-      {"is_supporter", SupporterSystem::is_supporter(session.supporter_expires_at, now_unix_whole())},
+      {"is_supporter",
+       SupporterSystem::is_supporter(session.supporter_expires_at, now_unix_whole())},
   };
 }
 
@@ -396,7 +397,9 @@ void WorldSyncService::run_interest_sweep(World& world, ClientConnection& connec
                   Dictionary{{"entity_id", id}, {"out_of_range", true}});
   }
   // The own id, when a floor broadcast put it there, stays: the sweep never despawns it.
-  if (session.visible_entity_ids.contains(session.entity_id)) still_visible.insert(session.entity_id);
+  if (session.visible_entity_ids.contains(session.entity_id)) {
+    still_visible.insert(session.entity_id);
+  }
   session.visible_entity_ids = std::move(still_visible);
 }
 

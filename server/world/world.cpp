@@ -121,7 +121,8 @@ std::shared_ptr<ServerMonster> World::spawn_monster(const std::string& species, 
   ProfileScope scope("Spawn");
   auto instance = get_map_instance(floor_id);
   if (!instance) return nullptr;
-  auto monster = std::make_shared<ServerMonster>(0, species, MovementSystem::snap_to_tile_center(position));
+  auto monster =
+      std::make_shared<ServerMonster>(0, species, MovementSystem::snap_to_tile_center(position));
   monster->id = entity_registry.register_entity(EntityType::MONSTER, monster);
   monster->map_id = floor_id;
   apply_species(*monster);
@@ -145,7 +146,8 @@ std::shared_ptr<ServerNpc> World::spawn_npc(NpcData npc_data, Vector2 position,
                                             const std::string& floor_id) {
   auto instance = get_map_instance(floor_id);
   if (!instance) return nullptr;
-  auto npc = std::make_shared<ServerNpc>(0, std::move(npc_data), MovementSystem::snap_to_tile_center(position));
+  auto npc = std::make_shared<ServerNpc>(0, std::move(npc_data),
+                                         MovementSystem::snap_to_tile_center(position));
   npc->id = entity_registry.register_entity(EntityType::NPC, npc);
   npc->map_id = floor_id;
   instance->npcs.set(npc->id, npc);
@@ -233,7 +235,8 @@ std::shared_ptr<MapInstance> World::build_floor(const std::string& floor_id,
       MovementSystem::build_region_from_tilemaps(region_layers, &instance->movement_grid);
       std::int64_t solid = 0;
       for (const TileLayer* layer : obstacles) {
-        solid += MovementSystem::register_solid_tiles_from_tilemap(*layer, &instance->movement_grid);
+        solid +=
+            MovementSystem::register_solid_tiles_from_tilemap(*layer, &instance->movement_grid);
       }
       MovementSystem::unblock_map_transition_triggers(scene, &instance->movement_grid);
       Log::info("World: MovementSystem grid configured for floor '" + floor_id + "' (" +

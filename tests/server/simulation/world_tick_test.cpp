@@ -216,6 +216,19 @@ TEST(Ghosts, AGhostLeavesTheWorldWhenItsBlockEndsAndOnlyThoseWhoSawItHearIt) {
   EXPECT_TRUE(f.floor()->players.contains(far->peer_id));
 }
 
+TEST(Ghosts, TwoGhostsLeavingInOneTickDoNotDisturbTheFloorLoop) {
+  WorldFixture f;
+  auto first = f.add_ghost("First", tile_centre(0, 0), "overworld", 0);
+  auto second = f.add_ghost("Second", tile_centre(0, 2), "overworld", 0);
+  auto walker = f.connect("Walker", tile_centre(0, 4));
+  walk_to(*walker, tile_centre(1, 4));
+  f.tick(1);
+  EXPECT_FALSE(f.world.entity_registry.is_registered(first->session->entity_id));
+  EXPECT_FALSE(f.world.entity_registry.is_registered(second->session->entity_id));
+  EXPECT_EQ(f.floor()->players.keys(), (std::vector<int>{walker->peer_id}));
+  EXPECT_EQ(walker->session->position, tile_centre(1, 4));  // ticked after both removals
+}
+
 TEST(Ghosts, PushesToAGhostGoNowhere) {
   WorldFixture f;
   auto ghost = f.add_ghost("Ghost", tile_centre(0, 0));

@@ -37,7 +37,8 @@ TEST(FloorBuild, GridZonesAndLogLinesFromTheScene) {
   ScopedLogCapture log;
   auto floor = f.world.build_floor("test", "Test", 0, "maps/test/test.tmj", test_scene());
 
-  EXPECT_TRUE(log.contains("World: MovementSystem grid configured for floor 'test' (5 solid tiles)."));
+  EXPECT_TRUE(
+      log.contains("World: MovementSystem grid configured for floor 'test' (5 solid tiles)."));
   EXPECT_TRUE(log.contains("World: Protection Zone configured for floor 'test' (3 tiles)."));
   EXPECT_TRUE(log.contains("World: Training Room configured for floor 'test' (2 tiles)."));
   const MorkaAStarGrid2D& grid = floor->movement_grid;
