@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "server/managers/logout_manager.hpp"
 #include "server/managers/map_transition_manager.hpp"
 #include "server/managers/movement_manager.hpp"
 #include "server/managers/respawn_manager.hpp"
@@ -46,6 +47,10 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
                   return RespawnManager::handle_respawn(w, c, p, s);
                 },
                 P::RESPAWN_RESULT));
+  r.emplace(P::LOGOUT_REQUEST,
+            reply([](World& w, ClientConnection& c, const Dictionary&,
+                     Scheduler* s) { return LogoutManager::handle_request(w, c, s); },
+                  P::LOGOUT_RESULT));
   return r;
 }
 

@@ -200,6 +200,7 @@ TEST(Ghosts, AGhostLeavesTheWorldWhenItsBlockEndsAndOnlyThoseWhoSawItHearIt) {
   auto near = f.connect("Near", tile_centre(2, 0));
   auto far = f.connect("Far", tile_centre(100, 0));
   near->session->visible_entity_ids.insert(ghost->session->entity_id);
+  near->session->friends = {"Ghost"};
   const auto ghost_id = ghost->session->entity_id;
 
   f.tick(2);  // 250 ms not yet over
@@ -208,7 +209,17 @@ TEST(Ghosts, AGhostLeavesTheWorldWhenItsBlockEndsAndOnlyThoseWhoSawItHearIt) {
   f.tick(2);
   EXPECT_FALSE(f.world.entity_registry.is_registered(ghost_id));
   EXPECT_FALSE(f.floor()->players.contains(ghost->peer_id));
-  EXPECT_EQ(f.drain_for(near->peer_id, "despawn_entity").size(), 1u);
+  const auto to_near = f.drain_for(near->peer_id);
+  auto count = [&](const char* type) {
+    return std::count_if(to_near.begin(), to_near.end(),
+                         [&](const SentMessage& m) { return m.type == type; });
+  };
+  EXPECT_EQ(count("despawn_entity"), 1);
+  EXPECT_EQ(count("system_message"), 1);
+  EXPECT_TRUE(std::any_of(to_near.begin(), to_near.end(), [](const SentMessage& m) {
+    return m.type == "system_message" && m.payload.get("text").to_string() == "Ghost left.";
+  }));
+  EXPECT_EQ(count("friend_status_update"), 1);
   EXPECT_TRUE(std::none_of(f.sent.begin(), f.sent.end(), [&](const SentMessage& m) {
     return m.peer_id == far->peer_id && m.type == "despawn_entity";
   }));
