@@ -5,6 +5,7 @@
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
+#include "server/managers/logout_manager.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/simulation/scheduler.hpp"
 #include "server/simulation/world_tick.hpp"
@@ -34,7 +35,8 @@ LootRoll roll_loot(const ServerMonster& monster) {
   LootRoll roll;
   roll.gold = monster.max_gold > 0 ? Rng::randi_range(monster.min_gold, monster.max_gold) : 0;
   for (const MonsterData::DropChance& drop : monster.drop_table) {
-    if (Rng::chance_percent(drop.chance_percent)) roll.items.emplace_back(drop.item_name);
+    if (Rng::chance_percent(drop.chance_percent))
+      roll.items.emplace_back(drop.item_name);
   }
   return roll;
 }
@@ -136,12 +138,7 @@ bool CombatManager::_record_damaging_player_hit(World& world, ClientConnection& 
     a.last_valid_hit_dealt_ms = now_ms;
   _end_login_protection(world, a, now_ms);
   t.last_combat_activity_ms = now_ms;
-  if (t.pending_logout_id != -1) {
-    if (scheduler)
-      scheduler->cancel(t.pending_logout_id);
-    t.pending_logout_id = -1;
-    world.push_to(target.peer_id, NetworkProtocol::LOGOUT_CANCELLED, Dictionary{});
-  }
+  LogoutManager::cancel_pending_on_damage(world, target, scheduler);
   if (a.entity->pk_mode_enabled) {
     t.self_defense_entries.set(a.entity_id, now_ms + PlayerStateSystem::PZ_BLOCK_PVP_DURATION_MS);
   }
