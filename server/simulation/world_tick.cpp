@@ -9,6 +9,8 @@
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/entities/server_npc.hpp"
+#include "server/managers/chat_manager.hpp"
+#include "server/managers/friend_manager.hpp"
 #include "server/managers/hunt_helper_manager.hpp"
 #include "server/managers/party_manager.hpp"
 #include "server/managers/trade_manager.hpp"
@@ -110,8 +112,13 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
   }
   const bool pvp_block_ended = PlayerStateSystem::tick_pz_block_pvp(session, entity, now_ms);
   if (session.is_ghost && PlayerStateSystem::can_logout(entity, session, now_ms)) {
+    // The ghost leaves the world as a player who may leave at once does: its friends and the
+    // other players hear of it.
+    const std::string name = session.display_name;
     WorldSyncService::finalize_player_disconnect(world, connection);
-    return;  // the ghost has left the world
+    ChatManager::broadcast_system_message(world, name + " left.");
+    FriendManager::notify_status_change(world, name, false);
+    return;
   }
   if (pvp_block_ended) WorldSyncService::broadcast_combat_state(world, session);
   if (PlayerStateSystem::tick_pk_white(session, entity, now_ms)) {

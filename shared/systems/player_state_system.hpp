@@ -9,7 +9,7 @@ struct PlayerSession;
 
 // Fight blocks, skulls and login protection of a player.
 class PlayerStateSystem {
- public:
+public:
   enum PlayerCombatState : std::int64_t {
     NORMAL = 0,
     PZ_BLOCK_PVE = 1,
@@ -20,6 +20,26 @@ class PlayerStateSystem {
     DEAD = 6,
   };
 
+  static constexpr std::int64_t PZ_BLOCK_PVE_DURATION_MS = 30000;
+  static constexpr std::int64_t PZ_BLOCK_PVP_DURATION_MS = 60000;
+  static constexpr std::int64_t PK_WHITE_DURATION_MS = 15 * 60000;
+  static constexpr std::int64_t RED_SKULL_KILL_THRESHOLD = 10;
+  static constexpr std::int64_t BLACK_SKULL_KILL_THRESHOLD = RED_SKULL_KILL_THRESHOLD + 1;
+  static constexpr double PVP_KILL_WINDOW_SECONDS = 86400.0;
+
+  // Triggers restart their own timer and only ever raise the shown state; true when the
+  // shown state changed.
+  static bool trigger_pz_block_pve(PlayerSession& session, PlayerEntity& entity,
+                                   std::int64_t now_ms);
+  static bool trigger_pz_block_pvp(PlayerSession& session, PlayerEntity& entity,
+                                   std::int64_t now_ms);
+  static bool trigger_pk_white(PlayerSession& session, PlayerEntity& entity, std::int64_t now_ms);
+  // Counts one kill in the fixed 24-hour window; true when the state became red or black.
+  static bool register_pvp_kill(PlayerEntity& entity, double now_unix);
+  static bool is_login_protected(const PlayerSession& session, std::int64_t now_ms);
+  // True when a running protection was ended.
+  static bool cancel_login_protect(PlayerSession& session, std::int64_t now_ms);
+
   // The PvP deadline is the only gate of a logout.
   static bool can_logout(const PlayerEntity& entity, const PlayerSession& session,
                          std::int64_t now_ms);
@@ -27,8 +47,7 @@ class PlayerStateSystem {
   // The timers below report true when their state ended now. Until the fight-state rules are
   // built they never end anything.
   static bool tick_pz_block(PlayerSession& session, PlayerEntity& entity, std::int64_t now_ms);
-  static bool tick_pz_block_pvp(PlayerSession& session, PlayerEntity& entity,
-                                std::int64_t now_ms);
+  static bool tick_pz_block_pvp(PlayerSession& session, PlayerEntity& entity, std::int64_t now_ms);
   static bool tick_pk_white(PlayerSession& session, PlayerEntity& entity, std::int64_t now_ms);
   static bool tick_skull_expiry(PlayerEntity& entity, double now_unix);
   static bool tick_login_protect(PlayerSession& session, std::int64_t now_ms);
@@ -41,4 +60,4 @@ class PlayerStateSystem {
   static bool reset_pvp_kill_record(PlayerEntity& entity);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -177,6 +177,27 @@ TEST(Walking, FrozenPlayerKeepsItsWalkAndTheDeadDoNotStep) {
   EXPECT_EQ(dead->session->position, tile_centre(0, 5));
 }
 
+TEST(PlayerSteps, ConditionDamageRegenerationAndStaminaReachThePlayer) {
+  WorldFixture f;
+  auto ana = f.connect("Ana", tile_centre(0, 0));
+  PlayerEntity& e = *ana->session->entity;
+  ConditionSystem::apply_condition(e, ConditionType::POISON, 2.0, 1.0, 5.0);
+  ana->session->last_valid_hit_dealt_ms = Clock::now_ms();  // fighting: stamina runs down
+  f.tick(31);  // regeneration restores every 3 s
+
+  const auto poison = f.queued_to(ana->peer_id, "condition_tick_result");
+  ASSERT_FALSE(poison.empty());
+  const Dictionary& first = poison[0].payload;
+  EXPECT_EQ(first.get("condition_type").to_int(), static_cast<std::int64_t>(ConditionType::POISON));
+  EXPECT_EQ(first.get("damage").to_int(), 5);
+  EXPECT_DOUBLE_EQ(first.get("player_max_hp").to_real(), e.max_hp);
+  EXPECT_LT(first.get("player_hp").to_real(), e.max_hp);
+  // The hurt player regenerates and is told; the first stamina change is always sent, and
+  // only once per whole minute after that.
+  EXPECT_FALSE(f.queued_to(ana->peer_id, "stats_update").empty());
+  EXPECT_EQ(f.queued_to(ana->peer_id, "stamina_update").size(), 1u);
+}
+
 TEST(Floors, OnlyFloorsWithAPlayerAreSimulatedAndAGhostCounts) {
   WorldFixture f;
   f.floor("empty");
@@ -200,6 +221,7 @@ TEST(Ghosts, AGhostLeavesTheWorldWhenItsBlockEndsAndOnlyThoseWhoSawItHearIt) {
   auto near = f.connect("Near", tile_centre(2, 0));
   auto far = f.connect("Far", tile_centre(100, 0));
   near->session->visible_entity_ids.insert(ghost->session->entity_id);
+  near->session->friends = {"Ghost"};
   const auto ghost_id = ghost->session->entity_id;
 
   f.tick(2);  // 250 ms not yet over
@@ -208,7 +230,17 @@ TEST(Ghosts, AGhostLeavesTheWorldWhenItsBlockEndsAndOnlyThoseWhoSawItHearIt) {
   f.tick(2);
   EXPECT_FALSE(f.world.entity_registry.is_registered(ghost_id));
   EXPECT_FALSE(f.floor()->players.contains(ghost->peer_id));
-  EXPECT_EQ(f.drain_for(near->peer_id, "despawn_entity").size(), 1u);
+  const auto to_near = f.drain_for(near->peer_id);
+  auto count = [&](const char* type) {
+    return std::count_if(to_near.begin(), to_near.end(),
+                         [&](const SentMessage& m) { return m.type == type; });
+  };
+  EXPECT_EQ(count("despawn_entity"), 1);
+  EXPECT_EQ(count("system_message"), 1);
+  EXPECT_TRUE(std::any_of(to_near.begin(), to_near.end(), [](const SentMessage& m) {
+    return m.type == "system_message" && m.payload.get("text").to_string() == "Ghost left.";
+  }));
+  EXPECT_EQ(count("friend_status_update"), 1);
   EXPECT_TRUE(std::none_of(f.sent.begin(), f.sent.end(), [&](const SentMessage& m) {
     return m.peer_id == far->peer_id && m.type == "despawn_entity";
   }));
