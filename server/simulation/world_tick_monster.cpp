@@ -43,7 +43,7 @@ double distance(Vector2 a, Vector2 b) {
 
 std::int64_t whole_ms(double seconds) { return static_cast<std::int64_t>(seconds * 1000.0); }
 
-State state_of(const ServerMonster& m) { return static_cast<State>(m.ai_state); }
+State state_of(const ServerMonster& m) { return m.ai_state; }
 
 std::shared_ptr<ClientConnection> target_connection(const MapInstance& instance,
                                                     const ServerMonster& m) {
@@ -322,7 +322,7 @@ void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster
   in.requires_tile_adjacency = needs_adjacency;
   in.challenge_active = monster.is_challenged(now_ms);
   const State new_state = AiSystem::decide_state(in);
-  monster.ai_state = static_cast<int>(new_state);
+  monster.ai_state = new_state;
 
   // 6. Speed under conditions.
   const double speed = monster.speed * ConditionSystem::get_speed_multiplier(*monster.entity);
@@ -378,7 +378,7 @@ void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster
         SurroundChoice choice = TargetSystem::choose_surround_tile(
             monster.position, target_pos, TILE, claimed, &instance.movement_grid, monster.id,
             monster._stuck_excluded_tile);
-        monster._stuck_excluded_tile = ServerMonster::NO_TILE;
+        monster._stuck_excluded_tile = TargetSystem::NO_TILE;
         if (choice.position) {
           monster.surround_tile = MovementSystem::world_to_tile(*choice.position);
           monster.has_surround_tile = true;

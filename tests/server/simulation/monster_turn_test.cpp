@@ -33,7 +33,7 @@ class MonsterTurnTest : public ::testing::Test {
     m->min_damage = m->max_damage = 30;
     return m;
   }
-  State state(const ServerMonster& m) { return static_cast<State>(m.ai_state); }
+  State state(const ServerMonster& m) { return m.ai_state; }
 
   // Broadcasts of one type queued since the last clear, in order.
   std::vector<Dictionary> broadcasts(std::string_view type) {
@@ -154,7 +154,7 @@ TEST_F(MonsterTurnTest, PlayersInAProtectionZoneOrDeadOrLoginProtectedAreNeverTa
       f.tick();
       ASSERT_EQ(m->current_target_peer_id, -1) << c.what;
     }
-    EXPECT_NE(static_cast<State>(m->ai_state), State::SPAWNING) << c.what << ": stays awake";
+    EXPECT_NE(m->ai_state, State::SPAWNING) << c.what << ": stays awake";
   }
 }
 
