@@ -6,8 +6,10 @@
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/map_transition_manager.hpp"
 #include "server/managers/movement_manager.hpp"
+#include "server/managers/outfit_manager.hpp"
 #include "server/managers/respawn_manager.hpp"
 #include "server/managers/spell_manager.hpp"
+#include "server/managers/vocation_manager.hpp"
 #include "shared/events/network_protocol.hpp"
 
 namespace kasdor {
@@ -62,6 +64,10 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
             reply([](World& w, ClientConnection& c, const Dictionary&,
                      Scheduler* s) { return LogoutManager::handle_request(w, c, s); },
                   P::LOGOUT_RESULT));
+  r.emplace(P::SET_VOCATION_REQUEST,
+            reply(plain<&VocationManager::handle_set_vocation>(), P::VOCATION_RESULT));
+  r.emplace(P::SET_OUTFIT_REQUEST,
+            reply(plain<&OutfitManager::handle_set_outfit>(), P::OUTFIT_RESULT));
   return r;
 }
 
