@@ -32,7 +32,8 @@ GameRequestRoute reply(GameRequestRoute::Handler handler, std::string_view reply
 }
 
 // The reply is followed by a "world_snapshot" of the new floor when it is "ok".
-GameRequestRoute reply_then_snapshot(GameRequestRoute::Handler handler, std::string_view reply_type) {
+GameRequestRoute reply_then_snapshot(GameRequestRoute::Handler handler,
+                                     std::string_view reply_type) {
   GameRequestRoute r = reply(std::move(handler), reply_type);
   r.snapshot_on_ok = true;
   return r;
@@ -44,12 +45,11 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
   r.emplace(P::MAP_TRANSITION_REQUEST,
             reply_then_snapshot(plain<&MapTransitionManager::handle_transition>(),
                                 P::MAP_TRANSITION_RESULT));
-  r.emplace(P::RESPAWN_REQUEST,
-            reply_then_snapshot(
-                [](World& w, ClientConnection& c, const Dictionary& p, Scheduler* s) {
-                  return RespawnManager::handle_respawn(w, c, p, s);
-                },
-                P::RESPAWN_RESULT));
+  r.emplace(
+      P::RESPAWN_REQUEST,
+      reply_then_snapshot([](World& w, ClientConnection& c, const Dictionary& p,
+                             Scheduler* s) { return RespawnManager::handle_respawn(w, c, p, s); },
+                          P::RESPAWN_RESULT));
   r.emplace(P::CAST_SPELL_REQUEST,
             reply(
                 [](World& w, ClientConnection& c, const Dictionary& p, Scheduler* s) {
@@ -71,7 +71,7 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
   return r;
 }
 
-}  // namespace
+} // namespace
 
 bool GameRequestTable::needs_scheduler(std::string_view type) {
   return type == P::ATTACK_REQUEST || type == P::CAST_SPELL_REQUEST;
@@ -83,4 +83,4 @@ const GameRequestRoute* GameRequestTable::find(std::string_view type) {
   return it == routes.end() ? nullptr : &it->second;
 }
 
-}  // namespace kasdor
+} // namespace kasdor
