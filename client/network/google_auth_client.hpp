@@ -59,7 +59,7 @@ public:
   // The ports tried in order (tests; 0 picks any free port).
   void set_loopback_ports(std::vector<std::uint16_t> ports) { _ports = std::move(ports); }
 
-  // "http://127.0.0.1:%d" of the running flow, empty when idle.
+  // "http://127.0.0.1:%d" of the latest flow; empty after one that found no port.
   const std::string& redirect_uri() const { return _redirect_uri; }
 
   // http and https addresses only, passed as one argument to the handler (no shell).

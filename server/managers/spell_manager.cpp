@@ -25,6 +25,7 @@
 #include "shared/systems/skill_system.hpp"
 #include "shared/systems/spell_system.hpp"
 #include "shared/systems/spell_wave_geometry.hpp"
+#include "shared/systems/target_system.hpp"
 #include "shared/systems/training_system.hpp"
 
 namespace kasdor {
@@ -441,9 +442,11 @@ Dictionary SpellManager::handle_cast_spell(World& world, ClientConnection& conne
       send_damaged(world, victim.entity_id, *victim.entity, session.map_id);
       if (spell.pvp_root_duration_sec > 0.0) {
         if (auto victim_floor = world.get_map_instance(victim.map_id)) {
-          if (const auto to =
-                  _choose_pull_position(*victim_floor, session.position, victim.position)) {
-            WorldSyncService::move_player_to_floor(world, *target, victim.map_id, *to);
+          const SurroundChoice pull =
+              TargetSystem::choose_surround_tile(victim.position, session.position, TILE,
+                                                 OccupancyMap{}, &victim_floor->movement_grid);
+          if (pull.position) {
+            WorldSyncService::move_player_to_floor(world, *target, victim.map_id, *pull.position);
           }
         }
         ConditionSystem::apply_condition(*victim.entity, ConditionType::FREEZE,
@@ -558,31 +561,6 @@ bool SpellManager::_can_pvp_hit(const ClientConnection& connection,
 
 Vector2 SpellManager::_resolve_wave_direction(Vector2 raw) {
   return SpellWaveGeometry::snap_direction(raw);
-}
-
-std::optional<Vector2> SpellManager::_choose_pull_position(const MapInstance& instance,
-                                                           Vector2 caster_position,
-                                                           Vector2 player_position) {
-  static constexpr float OFFSETS[8][2] = {{32, 0},  {-32, 0},   {0, 32},   {0, -32},
-                                          {32, 32}, {-32, -32}, {32, -32}, {-32, 32}};
-  std::optional<Vector2> best;
-  double best_distance = 0.0;
-  for (const auto& o : OFFSETS) {
-    const Vector2 candidate{caster_position.x + o[0], caster_position.y + o[1]};
-    const Vector2i tile = MovementSystem::world_to_tile(candidate);
-    if (!MovementSystem::is_tile_in_bounds(tile, &instance.movement_grid) ||
-        MovementSystem::is_tile_solid(tile, &instance.movement_grid)) {
-      continue;
-    }
-    const double dx = static_cast<double>(candidate.x) - player_position.x;
-    const double dy = static_cast<double>(candidate.y) - player_position.y;
-    const double d = dx * dx + dy * dy;
-    if (!best || d < best_distance) {
-      best = candidate;
-      best_distance = d;
-    }
-  }
-  return best;
 }
 
 } // namespace kasdor

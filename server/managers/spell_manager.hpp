@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/variant.hpp"
@@ -56,12 +55,6 @@ public:
   static bool _can_pvp_hit(const ClientConnection& connection,
                            const ClientConnection& target_connection, std::int64_t now_ms);
   static Vector2 _resolve_wave_direction(Vector2 raw);
-  // Of the caster's eight neighbours (east, west, south, north, south-east, north-west,
-  // north-east, south-west) inside the grid and not solid, the one nearest the player; the
-  // first of equals. Nothing when none qualifies.
-  static std::optional<Vector2> _choose_pull_position(const MapInstance& instance,
-                                                      Vector2 caster_position,
-                                                      Vector2 player_position);
 };
 
 } // namespace kasdor

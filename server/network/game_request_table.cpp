@@ -10,6 +10,7 @@
 #include "server/managers/movement_manager.hpp"
 #include "server/managers/pk_mode_manager.hpp"
 #include "server/managers/respawn_manager.hpp"
+#include "server/managers/spell_manager.hpp"
 #include "server/managers/training_manager.hpp"
 #include "shared/events/network_protocol.hpp"
 
@@ -51,6 +52,16 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
                   return RespawnManager::handle_respawn(w, c, p, s);
                 },
                 P::RESPAWN_RESULT));
+  r.emplace(P::CAST_SPELL_REQUEST,
+            reply(
+                [](World& w, ClientConnection& c, const Dictionary& p, Scheduler* s) {
+                  // needs_scheduler() keeps this route from running without a simulation.
+                  if (s == nullptr) {
+                    return Dictionary{{"ok", false}, {"reason", "simulation_not_wired"}};
+                  }
+                  return SpellManager::handle_cast_spell(w, c, p, *s);
+                },
+                P::SPELL_RESULT));
   r.emplace(P::LOGOUT_REQUEST,
             reply([](World& w, ClientConnection& c, const Dictionary&,
                      Scheduler* s) { return LogoutManager::handle_request(w, c, s); },

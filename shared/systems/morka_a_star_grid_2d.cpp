@@ -117,6 +117,8 @@ std::vector<Vector2i> MorkaAStarGrid2D::search(Vector2i from, Vector2i to) {
   const double h0 = estimate(from);
   open.push({h0, h0, start});
 
+  const std::int64_t w = _region.size.x;
+  const std::int64_t height = _region.size.y;
   bool found = false;
   std::size_t peak = 1;
   while (!open.empty()) {
@@ -129,22 +131,28 @@ std::vector<Vector2i> MorkaAStarGrid2D::search(Vector2i from, Vector2i to) {
       found = true;
       break;
     }
-    const Vector2i here = tile_at(top.index);
-    for (const Step& s : STEPS) {
-      const Vector2i next{here.x + s.dx, here.y + s.dy};
-      if (!is_walkable(next)) continue;
-      if (s.dx != 0 && s.dy != 0 &&
-          (!is_walkable(Vector2i{here.x + s.dx, here.y}) ||
-           !is_walkable(Vector2i{here.x, here.y + s.dy}))) {
-        continue;
-      }
-      const auto ni = static_cast<std::uint32_t>(index_of(next));
+    // Local coordinates: one bounds test per neighbour, no index arithmetic on tiles.
+    const std::int64_t lx = static_cast<std::int64_t>(top.index % w);
+    const std::int64_t ly = static_cast<std::int64_t>(top.index / w);
+    bool open_at[8];
+    for (int k = 0; k < 8; ++k) {
+      const std::int64_t nx = lx + STEPS[k].dx, ny = ly + STEPS[k].dy;
+      open_at[k] = nx >= 0 && ny >= 0 && nx < w && ny < height &&
+                   _solid[static_cast<std::size_t>(ny * w + nx)] == 0;
+    }
+    for (int k = 0; k < 8; ++k) {
+      if (!open_at[k]) continue;
+      const Step& s = STEPS[k];
+      // Diagonal k >= 4 needs both orthogonal tiles beside it: +-x is 0/1, +-y is 2/3.
+      if (k >= 4 && (!open_at[s.dx > 0 ? 0 : 1] || !open_at[s.dy > 0 ? 2 : 3])) continue;
+      const auto ni = static_cast<std::uint32_t>((ly + s.dy) * w + (lx + s.dx));
       Node& n = _nodes[ni];
       if (n.stamp == closed) continue;
       const double g = node.g + s.cost;
       if (n.stamp == seen && g >= n.g) continue;
       n = Node{g, static_cast<std::int32_t>(top.index), seen};
-      const double h = estimate(next);
+      const double h = estimate(Vector2i{static_cast<std::int32_t>(_region.position.x + lx + s.dx),
+                                         static_cast<std::int32_t>(_region.position.y + ly + s.dy)});
       open.push({g + h, h, ni});
       peak = std::max(peak, open.size());
     }

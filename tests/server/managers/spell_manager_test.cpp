@@ -709,22 +709,37 @@ TEST(SpellManager, WarScreamTauntsPullsAndRoots) {
   EXPECT_EQ(a.cast(knight, "War Scream").get("reason"), Variant("on_cooldown"));
 }
 
-TEST(SpellManager, PullPicksTheNearestOpenNeighbour) {
-  Arena a;
-  const Vector2 caster = tile_centre(0, 0);
-  auto floor = a.fx.floor();
-  EXPECT_EQ(SpellManager::_choose_pull_position(*floor, caster, caster), tile_centre(1, 0))
-      << "ties go to the first in order";
-  EXPECT_EQ(SpellManager::_choose_pull_position(*floor, caster, tile_centre(2, 2)),
-            tile_centre(1, 1));
-  MovementSystem::set_solid({1, 1}, &floor->movement_grid);
-  EXPECT_EQ(SpellManager::_choose_pull_position(*floor, caster, tile_centre(2, 2)),
-            tile_centre(1, 0));
-  for (int dx = -1; dx <= 1; ++dx) {
-    for (int dy = -1; dy <= 1; ++dy)
-      MovementSystem::set_solid({dx, dy}, &floor->movement_grid);
+TEST(SpellManager, WarScreamPullsToTheNearestOpenNeighbour) {
+  struct Case {
+    const char* what;
+    Vector2 victim_at;
+    bool wall_around;
+    Vector2 ends_at;
+  };
+  const Vector2 home = tile_centre(0, 0);
+  const Case cases[] = {
+      {"on the caster's own tile: east wins the tie", home, false, tile_centre(1, 0)},
+      {"two tiles south-east", tile_centre(2, 2), false, tile_centre(1, 1)},
+      {"every neighbour solid: rooted where it stands", tile_centre(2, 0), true, tile_centre(2, 0)},
+  };
+  for (const Case& c : cases) {
+    Arena a;
+    const Conn knight = a.caster(V::KNIGHT, 20, home);
+    knight->session->entity->pk_mode_enabled = true;
+    const Conn v = a.victim("Victim", c.victim_at);
+    if (c.wall_around) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+          if (dx != 0 || dy != 0)
+            MovementSystem::set_solid({dx, dy}, &a.fx.floor()->movement_grid);
+        }
+      }
+    }
+    ASSERT_EQ(a.cast(knight, "War Scream").get("ok"), Variant(true)) << c.what;
+    EXPECT_EQ(v->session->position, c.ends_at) << c.what;
+    EXPECT_TRUE(ConditionSystem::has_condition(*v->session->entity, ConditionType::FREEZE))
+        << c.what;
   }
-  EXPECT_FALSE(SpellManager::_choose_pull_position(*floor, caster, tile_centre(2, 2)).has_value());
 }
 
 } // namespace

@@ -1,0 +1,32 @@
+#include "server/managers/outfit_manager.hpp"
+
+#include "platform/log.hpp"
+#include "platform/readers.hpp"
+#include "server/entities/player_session.hpp"
+#include "server/services/persistence_service.hpp"
+#include "server/services/world_sync_service.hpp"
+#include "server/world/client_connection.hpp"
+#include "server/world/world.hpp"
+#include "shared/data/vocation_data.hpp"
+
+namespace kasdor {
+
+Dictionary OutfitManager::handle_set_outfit(World& world, ClientConnection& connection,
+                                            const Dictionary& payload) {
+  const std::int64_t outfit = readers::opt_int(payload, "outfit").value_or(-2);
+  if (outfit != -1 && !VocationData::has(outfit)) {
+    return {{"ok", false}, {"reason", "invalid_outfit"}};
+  }
+  if (!connection.session || !connection.session->entity) {
+    return {{"ok", false}, {"reason", "not_authenticated"}};
+  }
+  PlayerSession& session = *connection.session;
+  session.entity->outfit = outfit;
+  if (!PersistenceService::save_player(*session.entity, session.display_name)) {
+    Log::warn("OutfitManager: save failed for " + session.display_name);
+  }
+  WorldSyncService::broadcast_outfit_update(world, session);
+  return {{"ok", true}, {"outfit", outfit}};
+}
+
+} // namespace kasdor
