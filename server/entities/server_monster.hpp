@@ -8,18 +8,17 @@
 
 #include "platform/variant.hpp"
 #include "server/world/insertion_map.hpp"
-#include "shared/systems/tile_types.hpp"
+#include "shared/ai/ai_system.hpp"
 #include "shared/data/monster_data.hpp"
 #include "shared/entities/monster_entity.hpp"
+#include "shared/systems/target_system.hpp"
+#include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
 
 // One live monster. Defaults marked in the species table are overwritten at spawn. Target
 // fields hold PEER ids; damage_by_player is keyed by ENTITY ids.
 struct ServerMonster {
-  // The "no tile" value of the targeting rules.
-  static constexpr Vector2i NO_TILE{-99999, -99999};
-
   ServerMonster(std::int64_t id, std::string species, Vector2 position);
 
   std::int64_t id = 0;
@@ -35,7 +34,7 @@ struct ServerMonster {
   std::int64_t max_gold = 15;
   std::vector<MonsterData::DropChance> drop_table;
   Vector2 spawn_position;
-  int ai_state = 0;  // State of AiSystem; 0 is SPAWNING
+  AiSystem::State ai_state = AiSystem::State::SPAWNING;
   double speed = 20.0;
   double sight_range = 150.0;
   double chase_range = 150.0;
@@ -77,7 +76,7 @@ struct ServerMonster {
   bool has_surround_tile = false;
   int surround_target_peer_id = -1;
   std::int64_t _blocked_since_ms = -1;
-  Vector2i _stuck_excluded_tile = NO_TILE;
+  Vector2i _stuck_excluded_tile = TargetSystem::NO_TILE;
   InsertionMap<std::int64_t, std::int64_t> damage_by_player;
 
   // Amounts of 0 or less are ignored.

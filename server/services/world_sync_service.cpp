@@ -273,12 +273,12 @@ void WorldSyncService::move_player_to_floor(World& world, ClientConnection& conn
                                             const std::string& new_floor_id,
                                             Vector2 new_position) {
   PlayerSession& session = *connection.session;
+  auto new_instance = world.get_map_instance(new_floor_id);
+  if (!new_instance) return;  // callers pass registered floors; an unknown one changes nothing
   session._cached_path.clear();
   session._path_target.reset();
   session._next_step_ready_ms = 0;
   const Vector2 position = MovementSystem::snap_to_tile_center(new_position);
-  auto new_instance = world.get_map_instance(new_floor_id);
-  if (!new_instance) return;  // callers pass registered floors; an unknown one changes nothing
 
   if (new_floor_id == session.map_id) {
     session.position = position;

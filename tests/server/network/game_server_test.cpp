@@ -195,6 +195,28 @@ TEST_F(GameServerTest, SnapshotRequestsAreThrottled) {
   EXPECT_EQ(c.request(P::SNAPSHOT_REQUEST, {})->type, P::WORLD_SNAPSHOT);
 }
 
+TEST_F(GameServerTest, AnAcceptedTransitionIsFollowedByTheNewFloorsSnapshot) {
+  f.wf.floor("gs_below");
+  MapRegistry::instance().register_transition(
+      MapTransitionDefinition{"gs_down", "overworld", "gs_below", tile_centre(1, 1)});
+  MapRegistry::instance().register_transition(
+      MapTransitionDefinition{"gs_up", "gs_below", "overworld", tile_centre(0, 0)});
+  EnvelopeClient c = f.signed_in("acc_t", "Stairs");
+  c.send(P::MAP_TRANSITION_REQUEST, Dictionary{{"transition_id", "gs_up"}});
+  c.send(P::MAP_TRANSITION_REQUEST, Dictionary{{"transition_id", "gs_down"}});
+  c.send(P::PING_REQUEST, {});
+  std::vector<std::string> replies;
+  for (int i = 0; i < 8; ++i) {
+    auto m = c.next();
+    ASSERT_TRUE(m);
+    if (m->type != P::DESPAWN_ENTITY && m->type != P::SPAWN_PLAYER) replies.push_back(m->type);
+    if (m->type == P::PING_RESULT) break;
+  }
+  EXPECT_EQ(f.connection_of("Stairs")->session->map_id, "gs_below");
+  EXPECT_EQ(replies, (std::vector<std::string>{"map_transition_result", "map_transition_result",
+                                               "world_snapshot", "ping_result"}));
+}
+
 TEST(GameServerWithoutSimulation, AttacksAndSpellsAreNotWired) {
   GameServerFixture f(false);
   EnvelopeClient c = f.signed_in("acc_w", "Wired");

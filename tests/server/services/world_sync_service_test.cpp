@@ -334,6 +334,13 @@ TEST(FloorMoves, SameFloorTeleportsAndAnotherFloorDespawnsThenSpawns) {
   EXPECT_EQ(got(ana->peer_id, "despawn_entity"), 0);  // never its own despawn
   EXPECT_EQ(got(ana->peer_id, "spawn_player"), 1);     // its own spawn on the new floor
   EXPECT_EQ(got(below->peer_id, "spawn_player"), 1);
+
+  // An unknown floor changes nothing, the walk included.
+  ana->session->_path_target = tile_centre(2, 2);
+  WorldSyncService::move_player_to_floor(f.world, *ana, "nowhere", {0, 0});
+  EXPECT_EQ(ana->session->map_id, "subsolo");
+  EXPECT_TRUE(ana->session->_path_target.has_value());
+  EXPECT_TRUE(f.world.outbound_broadcasts.empty());
 }
 
 TEST(ProtectionZone, StateIsAnnouncedOnlyWhenItChanges) {

@@ -177,6 +177,27 @@ TEST(Walking, FrozenPlayerKeepsItsWalkAndTheDeadDoNotStep) {
   EXPECT_EQ(dead->session->position, tile_centre(0, 5));
 }
 
+TEST(PlayerSteps, ConditionDamageRegenerationAndStaminaReachThePlayer) {
+  WorldFixture f;
+  auto ana = f.connect("Ana", tile_centre(0, 0));
+  PlayerEntity& e = *ana->session->entity;
+  ConditionSystem::apply_condition(e, ConditionType::POISON, 2.0, 1.0, 5.0);
+  ana->session->last_valid_hit_dealt_ms = Clock::now_ms();  // fighting: stamina runs down
+  f.tick(31);  // regeneration restores every 3 s
+
+  const auto poison = f.queued_to(ana->peer_id, "condition_tick_result");
+  ASSERT_FALSE(poison.empty());
+  const Dictionary& first = poison[0].payload;
+  EXPECT_EQ(first.get("condition_type").to_int(), static_cast<std::int64_t>(ConditionType::POISON));
+  EXPECT_EQ(first.get("damage").to_int(), 5);
+  EXPECT_DOUBLE_EQ(first.get("player_max_hp").to_real(), e.max_hp);
+  EXPECT_LT(first.get("player_hp").to_real(), e.max_hp);
+  // The hurt player regenerates and is told; the first stamina change is always sent, and
+  // only once per whole minute after that.
+  EXPECT_FALSE(f.queued_to(ana->peer_id, "stats_update").empty());
+  EXPECT_EQ(f.queued_to(ana->peer_id, "stamina_update").size(), 1u);
+}
+
 TEST(Floors, OnlyFloorsWithAPlayerAreSimulatedAndAGhostCounts) {
   WorldFixture f;
   f.floor("empty");

@@ -97,6 +97,20 @@ TEST_F(ShippedMaps, FloorsAndTransitionsFormOneWorld) {
     }
   }
   EXPECT_EQ(floor("overworld").scene.map_label, "mapa");
+  // Every painted cell has an image to be drawn with.
+  for (const auto& [id, f] : *floors) {
+    ASSERT_EQ(f.scene.tilesets.size(), 1u) << id;
+    const TileSetRef& ts = f.scene.tilesets[0];
+    const auto image = ResourcePaths::resolve(ts.image);
+    ASSERT_TRUE(image.has_value()) << id;
+    EXPECT_TRUE(std::filesystem::is_regular_file(*image)) << ts.image;
+    for (const TileLayer& layer : f.scene.layers) {
+      for (const TileLayerCell& cell : layer.cells) {
+        ASSERT_GE(cell.gid, ts.firstgid) << id << "/" << layer.name;
+        ASSERT_LT(cell.gid, ts.firstgid + ts.tile_count) << id << "/" << layer.name;
+      }
+    }
+  }
   EXPECT_EQ(floor("subsolo_1").scene.map_label, "SUBSOLO");
   EXPECT_EQ(floor("training_area").scene.map_label, "TRAINING");
 }

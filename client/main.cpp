@@ -1,0 +1,38 @@
+#include <cstring>
+#include <string>
+
+#include "client/ui/widget_gallery.hpp"
+#include "engine/screen.hpp"
+#include "platform/log.hpp"
+
+// For now the client opens its window on the widget gallery. --screenshot FILE renders one frame
+// to a PNG and exits (works under SDL's offscreen driver).
+int main(int argc, char** argv) {
+  using namespace kasdor;
+  std::string screenshot;
+  Screen::Options options;
+  options.headless = false;
+  options.audio = true;
+  options.pixel_width = 1280;
+  options.pixel_height = 720;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
+      screenshot = argv[++i];
+    } else if (std::strcmp(argv[i], "--assets") == 0 && i + 1 < argc) {
+      options.assets_dir = argv[++i];
+    }
+  }
+  if (!screenshot.empty())
+    options.headless = true;
+  std::unique_ptr<Screen> screen = Screen::create(options);
+  if (!screen) {
+    Log::error("Client: could not open the screen");
+    return 1;
+  }
+  WidgetGallery::build(*screen);
+  if (!screenshot.empty()) {
+    screen->step_frames(10);
+    return screen->save_screenshot(screenshot) ? 0 : 1;
+  }
+  return screen->run();
+}

@@ -1,0 +1,248 @@
+#include "engine/painter.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/texture_cache.hpp"
+
+namespace kasdor {
+
+namespace {
+constexpr std::size_t TEXT_CACHE_LIMIT = 512;
+
+Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+SDL_Color to_sdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+} // namespace
+
+Painter::Painter(SDL_Renderer* renderer, Fonts& fonts) : _renderer(renderer), _fonts(fonts) {
+  if (_renderer)
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
+
+Painter::~Painter() {
+  for (auto& [key, t] : _text_cache) {
+    if (t.texture)
+      SDL_DestroyTexture(t.texture);
+  }
+}
+
+void Painter::clear(Color c) {
+  if (!_renderer)
+    return;
+  SDL_RenderSetClipRect(_renderer, nullptr);
+  _clips.clear();
+  SDL_Color s = to_sdl(c);
+  SDL_SetRenderDrawColor(_renderer, s.r, s.g, s.b, s.a);
+  SDL_RenderClear(_renderer);
+}
+
+void Painter::push_clip(const Rect2& local) {
+  Rect2 px = _transform.apply(local);
+  if (!_clips.empty())
+    px = px.intersection(_clips.back());
+  _clips.push_back(px);
+  apply_clip();
+}
+
+void Painter::pop_clip() {
+  if (!_clips.empty())
+    _clips.pop_back();
+  apply_clip();
+}
+
+void Painter::apply_clip() {
+  if (!_renderer)
+    return;
+  if (_clips.empty()) {
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    return;
+  }
+  const Rect2& c = _clips.back();
+  SDL_Rect r{static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y)),
+             static_cast<int>(std::ceil(c.w)), static_cast<int>(std::ceil(c.h))};
+  // An empty SDL clip rectangle would mean "no clip": keep one pixel off-screen instead.
+  if (r.w <= 0 || r.h <= 0)
+    r = {-2, -2, 1, 1};
+  SDL_RenderSetClipRect(_renderer, &r);
+}
+
+void Painter::fill_rect(const Rect2& r, Color c) {
+  if (!_renderer)
+    return;
+  Rect2 px = _transform.apply(r);
+  SDL_Color s = to_sdl(c * _modulate);
+  if (s.a == 0)
+    return;
+  SDL_SetRenderDrawColor(_renderer, s.r, s.g, s.b, s.a);
+  SDL_FRect f{px.x, px.y, px.w, px.h};
+  SDL_RenderFillRectF(_renderer, &f);
+}
+
+void Painter::rect_outline(const Rect2& r, Color c, float width) {
+  fill_rect({r.x, r.y, r.w, width}, c);
+  fill_rect({r.x, r.y + r.h - width, r.w, width}, c);
+  fill_rect({r.x, r.y + width, width, r.h - 2 * width}, c);
+  fill_rect({r.x + r.w - width, r.y + width, width, r.h - 2 * width}, c);
+}
+
+void Painter::triangles(const std::vector<Vector2>& pts, Color c) {
+  if (!_renderer || pts.size() < 3)
+    return;
+  SDL_Color s = to_sdl(c * _modulate);
+  if (s.a == 0)
+    return;
+  std::vector<SDL_Vertex> v;
+  v.reserve(pts.size());
+  for (Vector2 p : pts)
+    v.push_back({{p.x, p.y}, s, {0, 0}});
+  SDL_RenderGeometry(_renderer, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+void Painter::line(Vector2 a, Vector2 b, Color c, float width) {
+  Vector2 pa = _transform.apply(a), pb = _transform.apply(b);
+  Vector2 d = pb - pa;
+  float len = length(d);
+  if (len <= 0.0f)
+    return;
+  float half = std::max(0.5f, width * _transform.scale.y * 0.5f);
+  Vector2 n{-d.y / len * half, d.x / len * half};
+  triangles({pa + n, pb + n, pb - n, pa + n, pb - n, pa - n}, c);
+}
+
+void Painter::polyline(const std::vector<Vector2>& points, Color c, float width) {
+  for (std::size_t i = 1; i < points.size(); ++i)
+    line(points[i - 1], points[i], c, width);
+}
+
+void Painter::circle(Vector2 centre, float radius, Color c, int segments) {
+  segments = std::max(3, segments);
+  std::vector<Vector2> tri;
+  Vector2 pc = _transform.apply(centre);
+  for (int i = 0; i < segments; ++i) {
+    double a0 = 2 * std::numbers::pi * i / segments, a1 = 2 * std::numbers::pi * (i + 1) / segments;
+    tri.push_back(pc);
+    tri.push_back(_transform.apply(Vector2{centre.x + radius * static_cast<float>(std::cos(a0)),
+                                           centre.y + radius * static_cast<float>(std::sin(a0))}));
+    tri.push_back(_transform.apply(Vector2{centre.x + radius * static_cast<float>(std::cos(a1)),
+                                           centre.y + radius * static_cast<float>(std::sin(a1))}));
+  }
+  triangles(tri, c);
+}
+
+void Painter::ring(Vector2 centre, float radius, Color c, float width, int segments) {
+  segments = std::max(3, segments);
+  float inner = std::max(0.0f, radius - width * 0.5f), outer = radius + width * 0.5f;
+  std::vector<Vector2> tri;
+  auto at = [&](double a, float r) {
+    return _transform.apply(Vector2{centre.x + r * static_cast<float>(std::cos(a)),
+                                    centre.y + r * static_cast<float>(std::sin(a))});
+  };
+  for (int i = 0; i < segments; ++i) {
+    double a0 = 2 * std::numbers::pi * i / segments, a1 = 2 * std::numbers::pi * (i + 1) / segments;
+    Vector2 i0 = at(a0, inner), i1 = at(a1, inner), o0 = at(a0, outer), o1 = at(a1, outer);
+    tri.insert(tri.end(), {i0, o0, o1, i0, o1, i1});
+  }
+  triangles(tri, c);
+}
+
+void Painter::polygon(const std::vector<Vector2>& points, Color c) {
+  if (points.size() < 3)
+    return;
+  std::vector<Vector2> tri;
+  Vector2 p0 = _transform.apply(points[0]);
+  for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+    tri.push_back(p0);
+    tri.push_back(_transform.apply(points[i]));
+    tri.push_back(_transform.apply(points[i + 1]));
+  }
+  triangles(tri, c);
+}
+
+void Painter::texture(const Texture& tex, Rect2 src, const Rect2& dst, Color tint, bool flip_h,
+                      bool flip_v, float rotation) {
+  if (!_renderer || !tex.handle)
+    return;
+  if (src.w <= 0 || src.h <= 0)
+    src = {0, 0, static_cast<float>(tex.width), static_cast<float>(tex.height)};
+  SDL_Color s = to_sdl(tint * _modulate);
+  if (s.a == 0)
+    return;
+  SDL_SetTextureColorMod(tex.handle, s.r, s.g, s.b);
+  SDL_SetTextureAlphaMod(tex.handle, s.a);
+  Rect2 px = _transform.apply(dst);
+  SDL_Rect sr{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w),
+              static_cast<int>(src.h)};
+  SDL_FRect dr{px.x, px.y, px.w, px.h};
+  int flip = (flip_h ? SDL_FLIP_HORIZONTAL : 0) | (flip_v ? SDL_FLIP_VERTICAL : 0);
+  SDL_RenderCopyExF(_renderer, tex.handle, &sr, &dr, rotation, nullptr,
+                    static_cast<SDL_RendererFlip>(flip));
+}
+
+const Painter::CachedText* Painter::text_texture(const std::string& font, int px, int outline_px,
+                                                 std::string_view text) {
+  TextKey key{font, px, outline_px, std::string(text)};
+  auto it = _text_cache.find(key);
+  if (it != _text_cache.end())
+    return &it->second;
+  TTF_Font* f = _fonts.get(font, px, outline_px);
+  if (!f)
+    return nullptr;
+  CachedText entry;
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(f, std::get<3>(key).c_str(), {255, 255, 255, 255});
+  if (surface) {
+    entry.texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    entry.w = surface->w;
+    entry.h = surface->h;
+    SDL_FreeSurface(surface);
+    if (entry.texture)
+      SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+  }
+  if (_text_cache.size() >= TEXT_CACHE_LIMIT) {
+    const TextKey& oldest = _text_order.front();
+    auto old = _text_cache.find(oldest);
+    if (old != _text_cache.end()) {
+      if (old->second.texture)
+        SDL_DestroyTexture(old->second.texture);
+      _text_cache.erase(old);
+    }
+    _text_order.pop_front();
+  }
+  _text_order.push_back(key);
+  return &_text_cache.emplace(std::move(key), entry).first->second;
+}
+
+void Painter::text(Vector2 pos, const TextStyle& style, std::string_view text, Color color) {
+  if (!_renderer || text.empty())
+    return;
+  float scale = _transform.scale.y;
+  int px = std::max(1, static_cast<int>(std::lround(style.size * scale)));
+  int outline_px =
+      style.outline > 0 ? std::max(1, static_cast<int>(std::lround(style.outline * scale))) : 0;
+  std::string font = Fonts::resolve(style);
+  Vector2 p = _transform.apply(pos);
+  auto draw = [&](const CachedText* t, Vector2 at, Color c) {
+    if (!t || !t->texture)
+      return;
+    SDL_Color s = to_sdl(c * _modulate);
+    if (s.a == 0)
+      return;
+    SDL_SetTextureColorMod(t->texture, s.r, s.g, s.b);
+    SDL_SetTextureAlphaMod(t->texture, s.a);
+    SDL_FRect dr{std::round(at.x), std::round(at.y), static_cast<float>(t->w),
+                 static_cast<float>(t->h)};
+    SDL_RenderCopyF(_renderer, t->texture, nullptr, &dr);
+  };
+  if (outline_px > 0) {
+    draw(text_texture(font, px, outline_px, text), p, style.outline_color);
+    draw(text_texture(font, px, 0, text),
+         {p.x + static_cast<float>(outline_px), p.y + static_cast<float>(outline_px)}, color);
+  } else {
+    draw(text_texture(font, px, 0, text), p, color);
+  }
+}
+
+} // namespace kasdor

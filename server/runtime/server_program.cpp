@@ -1,0 +1,119 @@
+#include "server/runtime/server_program.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/data_dir.hpp"
+#include "platform/log.hpp"
+#include "server/network/game_server.hpp"
+#include "server/network/internal_api_server.hpp"
+#include "server/network/login_server.hpp"
+#include "server/services/database_service.hpp"
+#include "server/services/google_token_verifier.hpp"
+#include "server/services/login_session_service.hpp"
+#include "server/services/token_service.hpp"
+#include "server/simulation/simulation.hpp"
+#include "server/world/world.hpp"
+#include "shared/config/google_auth_config.hpp"
+#include "shared/data/map_registry.hpp"
+
+namespace kasdor {
+
+namespace {
+
+// The "listening" lines go to standard output as they are, for people and scripts to read.
+void print_line(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? std::string(v) : std::string();
+}
+
+}  // namespace
+
+ServerProgram::ServerProgram(Program program, ProgramOptions options)
+    : _program(program), _options(std::move(options)) {}
+
+ServerProgram::~ServerProgram() = default;
+
+void ServerProgram::start() {
+  const std::filesystem::path data_dir =
+      _options.data_dir.empty() ? DataDir::default_path() : _options.data_dir;
+  DatabaseService::open(data_dir);
+
+  if (_program == Program::HOST) {
+    if (int n = TokenService::sweep_expired(); n > 0) {
+      Log::info("Kasdor MMORPG host: " + std::to_string(n) + " tokens de sessão expirados removidos.");
+    }
+    if (int n = LoginSessionService::sweep_expired(); n > 0) {
+      Log::info("Kasdor MMORPG host: " + std::to_string(n) + " sessões de login expiradas removidas.");
+    }
+  }
+
+  if (_program == Program::HOST || _program == Program::LOGIN) {
+    _login = std::make_unique<LoginServer>();
+    GoogleAuthConfig google = GoogleAuthConfig::from_environment();
+    if (google.is_configured()) {
+      _verifier = std::make_unique<GoogleTokenVerifier>(google);
+      _login->set_provider_check([this](const std::string& id_token, LoginServer::ClaimsCallback done) {
+        _verifier->check_id_token(id_token, std::move(done));
+      });
+    }
+    const bool ok = _login->start(_options.login_port);
+    const std::string port = std::to_string(ok ? _login->port() : _options.login_port);
+    if (_program == Program::HOST) {
+      if (ok) print_line("Kasdor MMORPG host: LoginServer listening on port " + port);
+      else Log::error("Kasdor MMORPG host: LoginServer failed to start on port " + port);
+    } else {
+      if (ok) print_line("Kasdor MMORPG login server listening on port " + port);
+      else Log::error("Kasdor MMORPG login server failed to start on port " + port);
+    }
+  }
+
+  if (_program == Program::HOST || _program == Program::GAME) {
+    MapRegistry::instance();  // the floors are registered before the world builds them
+    _world = std::make_unique<World>();
+    _world->start();
+    _simulation = std::make_unique<Simulation>();
+    _simulation->start(*_world);
+    _game = std::make_unique<GameServer>();
+    const bool ok = _game->start(*_world, _options.game_port, _simulation.get());
+    const std::string port = std::to_string(ok ? _game->port() : _options.game_port);
+    if (_program == Program::HOST) {
+      if (ok) print_line("Kasdor MMORPG host: GameServer listening on port " + port);
+      else Log::error("Kasdor MMORPG host: GameServer failed to start on port " + port);
+    } else {
+      if (ok) print_line("Kasdor MMORPG server listening on port " + port);
+      else Log::error("Kasdor MMORPG server failed to start on port " + port);
+    }
+  }
+
+  if (_program == Program::HOST) {
+    _internal_api = InternalApiServer::start_for_host(env("KASDOR_INTERNAL_API_PORT"),
+                                                      env("KASDOR_INTERNAL_API_SECRET"));
+  }
+}
+
+void ServerProgram::frame(double delta_sec) {
+  if (_login) {
+    _login->poll();
+    if (_verifier) _verifier->poll();
+  }
+  if (_simulation) _simulation->process_frame(delta_sec);
+  if (_game) _game->poll();
+  if (_internal_api) _internal_api->poll();
+}
+
+void ServerProgram::shutdown() {
+  if (_shut_down) return;
+  _shut_down = true;
+  if (_game) _game->save_and_remove_everyone();
+  if (_internal_api) _internal_api->stop();
+  if (_login) _login->stop();
+}
+
+}  // namespace kasdor

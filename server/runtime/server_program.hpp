@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+
+#include "server/runtime/program_options.hpp"
+
+namespace kasdor {
+
+class LoginServer;
+class GameServer;
+class World;
+class Simulation;
+class GoogleTokenVerifier;
+class InternalApiServer;
+
+// The parts of one server program, built in its start order and run in its frame order:
+//   host:  sweeps, login server, world, simulation, game server, internal API (when set)
+//   game:  world, simulation, game server
+//   login: login server
+// A part that cannot start is reported and the others go on.
+class ServerProgram {
+ public:
+  using Program = ProgramOptions::Program;
+
+  ServerProgram(Program program, ProgramOptions options);
+  ~ServerProgram();
+  ServerProgram(const ServerProgram&) = delete;
+  ServerProgram& operator=(const ServerProgram&) = delete;
+
+  // Opens the store and starts the parts.
+  void start();
+  // One frame of the main loop.
+  void frame(double delta_sec);
+  // Saves every character still in the world (ghosts included) with its location and closes
+  // every server. Run once when the process is asked to stop.
+  void shutdown();
+
+  LoginServer* login_server() const { return _login.get(); }
+  GameServer* game_server() const { return _game.get(); }
+  World* world() const { return _world.get(); }
+
+ private:
+  Program _program;
+  ProgramOptions _options;
+  std::unique_ptr<LoginServer> _login;
+  std::unique_ptr<GoogleTokenVerifier> _verifier;
+  std::unique_ptr<World> _world;
+  std::unique_ptr<Simulation> _simulation;
+  std::unique_ptr<GameServer> _game;
+  std::unique_ptr<InternalApiServer> _internal_api;
+  bool _shut_down = false;
+};
+
+}  // namespace kasdor

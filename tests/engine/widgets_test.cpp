@@ -1,0 +1,273 @@
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include "engine/button.hpp"
+#include "engine/color_picker.hpp"
+#include "engine/label.hpp"
+#include "engine/option_list.hpp"
+#include "engine/panel.hpp"
+#include "engine/rich_text.hpp"
+#include "engine/scroll_area.hpp"
+#include "engine/slider.hpp"
+#include "engine/tab_container.hpp"
+#include "engine/text_field.hpp"
+#include "platform/log.hpp"
+#include "tests/engine/screen_fixture.hpp"
+
+namespace kasdor {
+namespace {
+
+using Widgets = ScreenTest;
+
+Vector2 centre(const Control& c) {
+  Rect2 r = c.global_rect();
+  return {r.x + r.w / 2, r.y + r.h / 2};
+}
+
+TEST_F(Widgets, ButtonsClickByPositionAndSetWithoutSignals) {
+  auto& b = make<Button>(*hud, "Go");
+  b.set_rect({20, 20, 40, 14});
+  auto& disabled = make<Button>(*hud, "No");
+  disabled.set_rect({80, 20, 40, 14});
+  disabled.set_disabled(true);
+  auto& check = make<CheckBox>(*hud, "Minimap");
+  check.set_position({20, 50});
+  int go = 0, no = 0;
+  std::vector<bool> toggles;
+  b.pressed.connect([&] { ++go; });
+  disabled.pressed.connect([&] { ++no; });
+  check.toggled.connect([&](bool on) { toggles.push_back(on); });
+  screen->step();
+
+  screen->click(centre(b));
+  screen->click(centre(disabled));
+  // Press inside, release outside: no click.
+  screen->mouse_press(centre(b));
+  screen->mouse_release({300, 170});
+  EXPECT_EQ(go, 1);
+  EXPECT_EQ(no, 0);
+
+  screen->click(centre(check));
+  EXPECT_TRUE(check.is_pressed());
+  check.set_pressed_no_signal(false);
+  screen->click(centre(check));
+  EXPECT_EQ(toggles, (std::vector<bool>{true, true}));
+}
+
+TEST_F(Widgets, TextFieldEditsUtf8WithCursorAndSelection) {
+  auto& f = make<TextField>(*hud);
+  f.set_rect({10, 10, 150, 14});
+  f.set_max_length(8);
+  std::vector<std::string> changes, submits;
+  f.text_changed.connect([&](const std::string& t) { changes.push_back(t); });
+  f.text_submitted.connect([&](const std::string& t) { submits.push_back(t); });
+  screen->click(centre(f));
+  screen->type_text("olá ç");
+  EXPECT_EQ(f.text(), "olá ç");
+  EXPECT_EQ(f.cursor(), 5u);
+  screen->press_key(SDLK_LEFT);
+  screen->press_key(SDLK_LEFT);
+  screen->press_key(SDLK_BACKSPACE); // removes "á" as one character
+  EXPECT_EQ(f.text(), "ol ç");
+  screen->press_key(SDLK_HOME);
+  screen->press_key(SDLK_RIGHT, KMOD_LSHIFT);
+  screen->press_key(SDLK_RIGHT, KMOD_LSHIFT);
+  EXPECT_EQ(f.selected_text(), "ol");
+  screen->type_text("€"); // replaces the selection
+  EXPECT_EQ(f.text(), "€ ç");
+  screen->press_key(SDLK_END);
+  screen->type_text("123456789"); // cut at the limit of 8 characters
+  EXPECT_EQ(f.text(), "€ ç12345");
+  screen->press_key(SDLK_a, KMOD_LCTRL);
+  screen->press_key(SDLK_DELETE);
+  EXPECT_EQ(f.text(), "");
+  screen->type_text("a\x01\nb\xff"); // control characters and broken bytes are dropped
+  EXPECT_EQ(f.text(), "ab");
+  screen->press_key(SDLK_RETURN);
+  EXPECT_EQ(submits, (std::vector<std::string>{"ab"}));
+  f.set_text("quiet"); // setting the text fires nothing
+  EXPECT_EQ(changes.back(), "ab");
+}
+
+TEST_F(Widgets, MaskedTextNeverAppearsInAnyOutput) {
+  ScopedLogCapture logs;
+  auto& f = make<TextField>(*hud);
+  f.set_rect({10, 10, 150, 14});
+  f.set_secret(true);
+  f.set_placeholder("Password");
+  screen->click(centre(f));
+  screen->type_text("hunter2");
+  screen->press_key(SDLK_a, KMOD_LCTRL);
+  screen->press_key(SDLK_c, KMOD_LCTRL); // a masked field never copies
+  EXPECT_EQ(f.text(), "hunter2");
+  EXPECT_EQ(f.display_text().find("hunter"), std::string::npos);
+  EXPECT_EQ(f.display_text(), "•••••••");
+  screen->draw();
+  for (const auto& line : logs.lines())
+    EXPECT_EQ(line.text.find("hunter2"), std::string::npos);
+}
+
+TEST_F(Widgets, SliderStepsAndReportsDragEnd) {
+  auto& s = make<Slider>(*hud);
+  s.set_rect({0, 100, 105, 10});
+  s.set_range(20, 100, 5);
+  s.set_value_no_signal(100);
+  std::vector<double> values;
+  std::vector<bool> ends;
+  s.value_changed.connect([&](double v) { values.push_back(v); });
+  s.drag_ended.connect([&](bool changed) { ends.push_back(changed); });
+  screen->step();
+  // The usable track is 100 wide: 2.5 + 50 is the middle, value 60.
+  screen->drag({102.5f, 105}, {52.5f, 105}, 4);
+  ASSERT_FALSE(values.empty());
+  EXPECT_DOUBLE_EQ(values.back(), 60.0);
+  for (double v : values)
+    EXPECT_EQ(std::fmod(v - 20, 5.0), 0.0) << v;
+  EXPECT_EQ(ends, (std::vector<bool>{true}));
+  s.set_value(61.9); // snaps to the grid
+  EXPECT_DOUBLE_EQ(s.value(), 60.0);
+  s.set_value(1000);
+  EXPECT_DOUBLE_EQ(s.value(), 100.0);
+  screen->wheel({50, 105}, -1);
+  EXPECT_DOUBLE_EQ(s.value(), 95.0);
+  s.set_value_no_signal(NAN);
+  EXPECT_DOUBLE_EQ(s.value(), 20.0);
+}
+
+TEST_F(Widgets, ScrollAreaClipsAndScrolls) {
+  auto& area = make<ScrollArea>(*hud);
+  area.set_rect({10, 10, 100, 40});
+  auto& list = area.add<VBox>();
+  list.set_separation(0);
+  std::vector<Panel*> rows;
+  for (int i = 0; i < 10; ++i) {
+    auto& b = list.add<Panel>("Row" + std::to_string(i));
+    b.set_custom_minimum_size({0, 10});
+    rows.push_back(&b);
+  }
+  screen->step();
+  EXPECT_FLOAT_EQ(area.max_scroll().y, 60.0f);
+  // A row below the visible window cannot be clicked through the clip.
+  EXPECT_EQ(screen->control_at({20, 75}), nullptr);
+  EXPECT_EQ(screen->control_at({20, 15}), rows[0]);
+  screen->wheel({50, 30}, -1); // over a button: the wheel still scrolls the area
+  EXPECT_FLOAT_EQ(area.scroll().y, ScrollArea::WHEEL_STEP);
+  screen->wheel({50, 30}, -10);
+  EXPECT_FLOAT_EQ(area.scroll().y, 60.0f);
+  EXPECT_EQ(screen->control_at({20, 15}), rows[6]);
+  // Dragging the bar back up.
+  screen->drag({108.5f, 45}, {108.5f, 0}, 3);
+  EXPECT_FLOAT_EQ(area.scroll().y, 0.0f);
+}
+
+TEST_F(Widgets, OptionListTabsAndColourPicker) {
+  auto& opt = make<OptionList>(*hud);
+  opt.set_position({10, 10});
+  opt.add_item("Fixed");
+  opt.add_item("Floating");
+  std::vector<int> picked;
+  opt.item_selected.connect([&](int i) { picked.push_back(i); });
+  screen->step();
+  screen->click(centre(opt));
+  ASSERT_TRUE(opt.popup_open());
+  auto rects = opt.popup()->item_rects();
+  Rect2 pr = opt.popup()->global_rect();
+  screen->step();
+  screen->click({pr.x + rects[1].x + 3, pr.y + rects[1].y + 3});
+  EXPECT_FALSE(opt.popup_open());
+  EXPECT_EQ(picked, (std::vector<int>{1}));
+  EXPECT_EQ(opt.text(), "Floating");
+  screen->click(centre(opt));
+  screen->click({300, 170}); // outside: closes, no choice
+  EXPECT_FALSE(opt.popup_open());
+  EXPECT_EQ(picked.size(), 1u);
+
+  auto& tabs = make<TabContainer>(*hud);
+  tabs.set_rect({10, 60, 200, 80});
+  tabs.add<Panel>("Config");
+  tabs.add<Panel>("Hotkeys");
+  tabs.set_tab_title(1, "Keys");
+  std::vector<int> changed;
+  tabs.tab_changed.connect([&](int i) { changed.push_back(i); });
+  screen->step();
+  Rect2 t1 = tabs.tab_rects()[1];
+  screen->click({10 + t1.x + 2, 60 + t1.y + 2});
+  EXPECT_EQ(changed, (std::vector<int>{1}));
+  screen->step();
+  EXPECT_FALSE(tabs.tab_control(0)->visible());
+  EXPECT_TRUE(tabs.tab_control(1)->visible());
+
+  auto& picker = make<ColorPickerButton>(*hud, Color{1, 1, 1, 1});
+  picker.set_rect({250, 10, 20, 12});
+  std::vector<Color> colours;
+  picker.color_changed.connect([&](Color c) { colours.push_back(c); });
+  screen->step();
+  screen->click(centre(picker));
+  ASSERT_NE(picker.palette(), nullptr);
+  screen->step();
+  Rect2 pal = picker.palette()->global_rect();
+  Rect2 sw = picker.palette()->swatch_rect(5);
+  screen->click({pal.x + sw.x + 2, pal.y + sw.y + 2});
+  ASSERT_EQ(colours.size(), 1u);
+  EXPECT_EQ(colours[0], ColorPalette::default_colors()[5]);
+  EXPECT_EQ(picker.color(), colours[0]);
+}
+
+TEST_F(Widgets, RichTextEscapesPlayerText) {
+  auto& rt = make<RichText>(*hud);
+  rt.set_rect({0, 0, 200, 0});
+  rt.append_markup("[b]Guild:[/b] [color=gold]");
+  rt.add_text("[color=red]pwn[/color] [b]x");
+  rt.append_markup("[/color]");
+  EXPECT_EQ(rt.plain_text(), "Guild: [color=red]pwn[/color] [b]x");
+  ASSERT_GE(rt.spans().size(), 2u);
+  EXPECT_TRUE(rt.spans()[0].bold);
+  for (std::size_t i = 1; i < rt.spans().size(); ++i) {
+    EXPECT_FALSE(rt.spans()[i].bold);
+    if (!rt.spans()[i].text.empty() && rt.spans()[i].text != " ") {
+      EXPECT_EQ(rt.spans()[i].color, RichText::named_color("gold"));
+    }
+  }
+}
+
+TEST_F(Widgets, LabelWrapsAtWordsAndBreaksLongWords) {
+  auto& l = make<Label>(*hud, "one two three fourfivesixseveneight");
+  l.set_font_size(8);
+  l.set_wrap(Label::Wrap::WORD_SMART);
+  l.set_size({40, 0});
+  screen->step();
+  auto lines = l.lines();
+  ASSERT_GE(lines.size(), 3u);
+  for (const auto& line : lines) {
+    EXPECT_LE(screen->fonts().measure(l.style(), line).x, 40.0f) << line;
+  }
+  EXPECT_GT(l.size().y, 8.0f * 2); // grew down to hold the lines
+}
+
+TEST_F(Widgets, ContainersLayOutChildren) {
+  auto& box = make<VBox>(*hud);
+  box.set_position({0, 0});
+  box.set_size({100, 0});
+  box.set_separation(1);
+  auto& a = box.add<Button>("A");
+  auto& b = box.add<Button>("B");
+  auto& row = make<HBox>(*hud);
+  row.set_rect({0, 100, 100, 20});
+  auto& fixed = row.add<Button>("x");
+  auto& grow = row.add<Button>("grow");
+  grow.set_size_flags_horizontal(Control::FILL | Control::EXPAND);
+  screen->step();
+  EXPECT_FLOAT_EQ(a.size().x, 100.0f);
+  EXPECT_FLOAT_EQ(b.position().y, a.size().y + 1);
+  EXPECT_FLOAT_EQ(fixed.size().x + 2 + grow.size().x, 100.0f);
+  EXPECT_GT(grow.size().x, fixed.size().x);
+
+  auto& centred = make<Panel>(*hud);
+  centred.set_size({260, 160});
+  centred.set_anchors_preset(Control::Preset::CENTER);
+  screen->step();
+  EXPECT_EQ(centred.global_rect(), (Rect2{30, 10, 260, 160}));
+}
+
+} // namespace
+} // namespace kasdor

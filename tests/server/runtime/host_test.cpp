@@ -1,0 +1,180 @@
+// The all-in-one host: its start order and lines in process, and a real kasdor-host process
+// that saves everyone when it is told to stop.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "platform/clock.hpp"
+#include "platform/log.hpp"
+#include "server/network/game_server.hpp"
+#include "server/network/login_server.hpp"
+#include "server/runtime/server_program.hpp"
+#include "server/services/account_service.hpp"
+#include "server/services/database_service.hpp"
+#include "server/services/login_session_service.hpp"
+#include "server/services/persistence_service.hpp"
+#include "server/services/token_service.hpp"
+#include "shared/events/network_protocol.hpp"
+#include "shared/systems/stat_calculator.hpp"
+#include "tests/support/envelope_client.hpp"
+#include "tests/support/temp_store.hpp"
+
+extern char** environ;
+
+namespace kasdor {
+namespace {
+
+using P = NetworkProtocol;
+using testing::EnvelopeClient;
+
+ProgramOptions host_options(const TempStore& store, std::uint16_t login_port = 0) {
+  ProgramOptions o;
+  o.data_dir = store.dir();
+  o.login_port = login_port;
+  o.game_port = 0;
+  return o;
+}
+
+TEST(Host, ATakenLoginPortIsReportedAndTheGameServerStillStarts) {
+  TempStore store;
+  LoginServer squatter;
+  ASSERT_TRUE(squatter.start(0));
+  ScopedLogCapture log;
+  ServerProgram host(ServerProgram::Program::HOST, host_options(store, squatter.port()));
+  host.start();
+  EXPECT_TRUE(log.contains("Kasdor MMORPG host: LoginServer failed to start on port " +
+                           std::to_string(squatter.port())));
+  EXPECT_FALSE(host.login_server()->is_started());
+  ASSERT_NE(host.game_server(), nullptr);
+  EXPECT_TRUE(host.game_server()->is_listening());
+  EXPECT_FALSE(log.contains("tokens de sessão expirados"));
+  EXPECT_FALSE(log.contains("sessões de login expiradas"));
+  host.frame(0.0);
+  host.shutdown();
+}
+
+TEST(Host, SweepsExpiredTokensAndSessionsBeforeStarting) {
+  TempStore store;
+  {
+    ScopedFakeClock clock(0, 1000.0);
+    TokenService::issue_token("old", "Old");
+    TokenService::issue_token("old", "Older");
+    LoginSessionService::issue("old");
+  }
+  ScopedLogCapture log;
+  ServerProgram host(ServerProgram::Program::HOST, host_options(store));
+  host.start();
+  EXPECT_TRUE(log.contains("Kasdor MMORPG host: 2 tokens de sessão expirados removidos."));
+  EXPECT_TRUE(log.contains("Kasdor MMORPG host: 1 sessões de login expiradas removidas."));
+  host.shutdown();
+}
+
+// A child process with its standard output on a pipe.
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    _out = fds[0];
+    fcntl(_out, F_SETFL, O_NONBLOCK);
+  }
+  ~Child() {
+    if (_pid > 0 && !_reaped) {
+      kill(_pid, SIGKILL);
+      waitpid(_pid, nullptr, 0);
+    }
+    if (_out >= 0) close(_out);
+  }
+  // The first port number named by a line that holds `marker`; 0 if none comes.
+  std::uint16_t wait_for_port(const std::string& marker, const std::function<void()>& idle) {
+    const std::regex port_re(marker + " listening on port ([0-9]+)");
+    for (int i = 0; i < 20000; ++i) {
+      char buf[4096];
+      ssize_t n = read(_out, buf, sizeof buf);
+      if (n > 0) _text.append(buf, static_cast<std::size_t>(n));
+      std::smatch m;
+      if (std::regex_search(_text, m, port_re)) return static_cast<std::uint16_t>(std::stoi(m[1]));
+      idle();
+    }
+    return 0;
+  }
+  int stop_and_wait(int signal_number) {
+    kill(_pid, signal_number);
+    int status = 0;
+    waitpid(_pid, &status, 0);
+    _reaped = true;
+    return status;
+  }
+  bool started() const { return _pid > 0; }
+
+ private:
+  pid_t _pid = -1;
+  int _out = -1;
+  bool _reaped = false;
+  std::string _text;
+};
+
+std::string token_for(const std::string& account, const std::string& name) {
+  AccountEntity a;
+  a.username = account;
+  a.character_names.push_back(name);
+  AccountService::save_account(a);
+  PlayerEntity p;
+  p.owner_account = account;
+  StatCalculator::recalculate(p);
+  p.hp = p.max_hp;
+  PersistenceService::save_player(p, name);
+  return TokenService::issue_token(account, name);
+}
+
+TEST(HostProcess, SigtermSavesEveryPlayerOnline) {
+  TempStore store;  // the child shares this store through --data-dir
+  const std::string token_a = token_for("acc_a", "Anders");
+  const std::string token_b = token_for("acc_b", "Bodil");
+  Child host({std::string(KASDOR_BINARY_DIR) + "/server/kasdor-host", "--data-dir",
+              store.dir().string(), "--login-port", "0", "--game-port", "0"});
+  ASSERT_TRUE(host.started());
+  const std::uint16_t port = host.wait_for_port("GameServer", [] { usleep(1000); });
+  ASSERT_NE(port, 0);
+
+  std::vector<std::unique_ptr<EnvelopeClient>> players;
+  for (const std::string& token : {token_a, token_b}) {
+    players.push_back(std::make_unique<EnvelopeClient>(nullptr));
+    ASSERT_TRUE(players.back()->connect(port));
+    auto auth = players.back()->request(P::AUTH_REQUEST, Dictionary{{"token", token}});
+    ASSERT_TRUE(auth);
+    ASSERT_EQ(auth->payload, (Dictionary{{"ok", true}}));
+  }
+  // Nothing was saved while they played.
+  EXPECT_TRUE(PersistenceService::load_player_location("Anders").missing());
+
+  const int status = host.stop_and_wait(SIGTERM);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (const char* name : {"Anders", "Bodil"}) {
+    Loaded<Dictionary> location = PersistenceService::load_player_location(name);
+    EXPECT_TRUE(location.found()) << name;
+    EXPECT_EQ(location.value.get("map_id"), Variant("overworld")) << name;
+    EXPECT_GT(PersistenceService::load_player(name).value->last_seen_at, 0.0) << name;
+  }
+}
+
+}  // namespace
+}  // namespace kasdor
