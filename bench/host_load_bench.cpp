@@ -37,7 +37,8 @@ using steady = std::chrono::steady_clock;
 constexpr int CLIENTS = 32;
 
 double percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0.0;
+  if (v.empty())
+    return 0.0;
   std::sort(v.begin(), v.end());
   return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
 }
@@ -64,7 +65,8 @@ std::string make_character(int i) {
 
 void BM_ThirtyTwoClientsWalking(benchmark::State& state) {
   std::string pattern = (fs::temp_directory_path() / "kasdor-load-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  if (::mkdtemp(pattern.data()) == nullptr)
+    std::abort();
   const fs::path dir = pattern;
   DatabaseService::open(dir);
   const char* seconds_text = std::getenv("KASDOR_LOAD_SECONDS");
@@ -101,17 +103,19 @@ void BM_ThirtyTwoClientsWalking(benchmark::State& state) {
       for (int i = 0; i < CLIENTS; ++i) {
         EnetClient& c = *clients[i];
         c.poll();
-        while (auto bytes = c.take_packet()) bytes_received += bytes->size();
-        if (!c.is_connected()) continue;
+        while (auto bytes = c.take_packet())
+          bytes_received += bytes->size();
+        if (!c.is_connected())
+          continue;
         if (!signed_in[i]) {
           c.send(P::encode(P::AUTH_REQUEST, Dictionary{{"token", tokens[i]}}));
           signed_in[i] = true;
         } else if ((frame + i * 7) % 120 == 0) {
           Vector2i tile{static_cast<int>(Rng::randi_range(-8, 8)),
                         static_cast<int>(Rng::randi_range(-8, 8))};
-          c.send(P::encode(P::MOVE_REQUEST,
-                           Dictionary{{"target_position", MovementSystem::tile_to_world_center(tile)},
-                                      {"seq", 0}}));
+          c.send(P::encode(P::MOVE_REQUEST, Dictionary{{"target_position",
+                                                        MovementSystem::tile_to_world_center(tile)},
+                                                       {"seq", 0}}));
         }
         c.flush();
       }
@@ -135,8 +139,10 @@ void BM_ThirtyTwoClientsWalking(benchmark::State& state) {
     state.counters["tick_p99_us"] = percentile(tick_us, 0.99);
     state.counters["frame_median_us"] = percentile(frame_us, 0.5);
     state.counters["frame_p99_us"] = percentile(frame_us, 0.99);
-    state.counters["bytes_per_client_per_s"] = static_cast<double>(bytes_received) / CLIENTS / elapsed;
-    for (auto& c : clients) c->close();
+    state.counters["bytes_per_client_per_s"] =
+        static_cast<double>(bytes_received) / CLIENTS / elapsed;
+    for (auto& c : clients)
+      c->close();
     server.stop();
   }
   std::error_code ec;
@@ -144,5 +150,5 @@ void BM_ThirtyTwoClientsWalking(benchmark::State& state) {
 }
 BENCHMARK(BM_ThirtyTwoClientsWalking)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

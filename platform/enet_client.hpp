@@ -16,7 +16,7 @@ namespace kasdor {
 // The connecting side of the transport: one connection to one server (peer 1), one reliable
 // ordered channel. Used by the client's links to both servers and by tests.
 class EnetClient {
- public:
+public:
   enum class State { DISCONNECTED, CONNECTING, CONNECTED };
 
   struct Options {
@@ -52,11 +52,11 @@ class EnetClient {
   // Drops the connection at once; the server notices only by its time-out.
   void close();
 
- private:
+private:
   _ENetHost* _host = nullptr;
   _ENetPeer* _peer = nullptr;
   State _state = State::DISCONNECTED;
   std::deque<std::string> _packets;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

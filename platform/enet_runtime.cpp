@@ -20,4 +20,4 @@ std::int64_t EnetRuntime::next_peer_id() {
   return next.fetch_add(1);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -6,7 +6,7 @@ namespace kasdor {
 
 // Process-wide ENet set-up and the peer-id counter shared by every transport in the process.
 class EnetRuntime {
- public:
+public:
   // The server is always peer 1; connections are numbered from 2.
   static constexpr std::int64_t SERVER_PEER_ID = 1;
 
@@ -16,4 +16,4 @@ class EnetRuntime {
   static std::int64_t next_peer_id();
 };
 
-}  // namespace kasdor
+} // namespace kasdor

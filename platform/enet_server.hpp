@@ -19,10 +19,10 @@ namespace kasdor {
 // callbacks run inside poll(), so they are applied before any packet of that poll is read, and
 // packets still queued from a peer that has gone are dropped.
 class EnetServer {
- public:
+public:
   struct Options {
-    std::uint16_t port = 0;  // 0: the system picks a free port (tests); read it back with port()
-    std::string bind_address;  // empty: every interface
+    std::uint16_t port = 0;   // 0: the system picks a free port (tests); read it back with port()
+    std::string bind_address; // empty: every interface
     std::size_t max_clients = 32;
     // Limits for untrusted peers: ENet's defaults (32 MiB each) let one client pin a lot of memory.
     std::size_t max_packet_bytes = 1024 * 1024;
@@ -74,7 +74,7 @@ class EnetServer {
   bool is_peer_connected(std::int64_t peer_id) const { return _peers.count(peer_id) != 0; }
   std::size_t peer_count() const { return _peers.size(); }
 
- private:
+private:
   void drop_packets_of(std::int64_t peer_id);
 
   _ENetHost* _host = nullptr;
@@ -86,4 +86,4 @@ class EnetServer {
   PeerCallback _on_disconnected;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -30,8 +30,10 @@ constexpr std::string_view STORAGE_ERROR = "storage_error";
 std::string trim_controls(const std::string& s) {
   std::size_t begin = 0;
   std::size_t end = s.size();
-  while (begin < end && static_cast<unsigned char>(s[begin]) <= 32) ++begin;
-  while (end > begin && static_cast<unsigned char>(s[end - 1]) <= 32) --end;
+  while (begin < end && static_cast<unsigned char>(s[begin]) <= 32)
+    ++begin;
+  while (end > begin && static_cast<unsigned char>(s[end - 1]) <= 32)
+    --end;
   return s.substr(begin, end - begin);
 }
 
@@ -43,28 +45,32 @@ std::shared_ptr<AccountEntity> load_found(std::string_view username) {
   return read.found() ? read.value : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<AccountEntity> AccountManager::_authenticate(const Dictionary& payload) {
   const std::string session_token = read_string(payload, "session_token");
   if (!session_token.empty()) {
     // A session token decides alone; the same request's password is never tried.
     Dictionary session = LoginSessionService::validate(session_token);
-    if (!readers::read_bool(session, "ok")) return nullptr;
+    if (!readers::read_bool(session, "ok"))
+      return nullptr;
     return load_found(read_string(session, "username"));
   }
   const std::string username = read_string(payload, "username");
   const std::string password = read_string(payload, "password");
-  if (username.empty() || password.empty()) return nullptr;
+  if (username.empty() || password.empty())
+    return nullptr;
   std::shared_ptr<AccountEntity> account = load_found(username);
-  if (!account || !AuthSystem::verify_password(*account, password)) return nullptr;
+  if (!account || !AuthSystem::verify_password(*account, password))
+    return nullptr;
   return account;
 }
 
 Array AccountManager::_character_summaries(const AccountEntity& account) {
   Array out;
   for (const Variant& v : account.character_names) {
-    if (!v.is_string()) continue;
+    if (!v.is_string())
+      continue;
     std::int64_t level = 1;
     std::int64_t vocation = 0;
     Loaded<std::shared_ptr<PlayerEntity>> player = PersistenceService::load_player(v.as_string());
@@ -80,15 +86,19 @@ Array AccountManager::_character_summaries(const AccountEntity& account) {
 Dictionary AccountManager::handle_register(const Dictionary& payload) {
   const std::string username = read_string(payload, "username");
   const std::string password = read_string(payload, "password");
-  if (username.empty() || password.empty()) return refuse("missing_credentials");
-  if (AccountSystem::is_reserved_username(username)) return refuse("username_reserved");
+  if (username.empty() || password.empty())
+    return refuse("missing_credentials");
+  if (AccountSystem::is_reserved_username(username))
+    return refuse("username_reserved");
   Dictionary name_check = NameValidationSystem::validate_username(username);
-  if (!readers::read_bool(name_check, "valid")) return refuse(read_string(name_check, "reason"));
+  if (!readers::read_bool(name_check, "valid"))
+    return refuse(read_string(name_check, "reason"));
   Dictionary password_check = NameValidationSystem::validate_password(password);
   if (!readers::read_bool(password_check, "valid")) {
     return refuse(read_string(password_check, "reason"));
   }
-  if (AccountService::account_exists(username)) return refuse("username_taken");
+  if (AccountService::account_exists(username))
+    return refuse("username_taken");
   AccountEntity account = AccountSystem::create_account(username, password);
   if (account.password_hash.empty() || !AccountService::save_account(account)) {
     return refuse(STORAGE_ERROR);
@@ -98,16 +108,19 @@ Dictionary AccountManager::handle_register(const Dictionary& payload) {
 
 Dictionary AccountManager::handle_login(const Dictionary& payload) {
   std::shared_ptr<AccountEntity> account = _authenticate(payload);
-  if (!account) return refuse("invalid_credentials");
-  return Dictionary{
-      {"ok", true}, {"characters", _character_summaries(*account)}, {"username", account->username}};
+  if (!account)
+    return refuse("invalid_credentials");
+  return Dictionary{{"ok", true},
+                    {"characters", _character_summaries(*account)},
+                    {"username", account->username}};
 }
 
 Dictionary AccountManager::handle_google_login(const Dictionary& claims) {
   const std::string sub = claims.get("sub").is_string() ? claims.get("sub").as_string()
                           : claims.get("sub").is_int()  ? std::to_string(claims.get("sub").as_int())
                                                         : std::string();
-  if (sub.empty()) return refuse("invalid_google_token");
+  if (sub.empty())
+    return refuse("invalid_google_token");
   const std::string key = AccountSystem::google_username(sub);
   Loaded<std::shared_ptr<AccountEntity>> read = AccountService::load_account(key);
   std::shared_ptr<AccountEntity> account;
@@ -119,13 +132,16 @@ Dictionary AccountManager::handle_google_login(const Dictionary& claims) {
   if (read.missing()) {
     account = std::make_shared<AccountEntity>(
         AccountSystem::create_google_account(sub, read_string(claims, "email")));
-    if (!AccountService::save_account(*account)) return refuse(STORAGE_ERROR);
+    if (!AccountService::save_account(*account))
+      return refuse(STORAGE_ERROR);
   } else {
     account = read.value;
-    if (account->google_sub != sub) return refuse("account_conflict");
+    if (account->google_sub != sub)
+      return refuse("account_conflict");
   }
   std::string session_token = LoginSessionService::issue(account->username);
-  if (session_token.empty()) return refuse(STORAGE_ERROR);
+  if (session_token.empty())
+    return refuse(STORAGE_ERROR);
   return Dictionary{{"ok", true},
                     {"characters", _character_summaries(*account)},
                     {"username", account->username},
@@ -135,16 +151,19 @@ Dictionary AccountManager::handle_google_login(const Dictionary& claims) {
 Dictionary AccountManager::handle_create_character(const Dictionary& payload) {
   const std::string trimmed = trim_controls(read_string(payload, "character_name"));
   std::shared_ptr<AccountEntity> account = _authenticate(payload);
-  if (!account) return refuse("invalid_credentials");
+  if (!account)
+    return refuse("invalid_credentials");
   Dictionary check = NameValidationSystem::validate_character_name(trimmed);
-  if (!readers::read_bool(check, "valid")) return refuse(read_string(check, "reason"));
+  if (!readers::read_bool(check, "valid"))
+    return refuse(read_string(check, "reason"));
   const std::string name = NameValidationSystem::normalize_character_name(trimmed);
   // An unreadable record holds the name as well: it is somebody's character.
   if (DatabaseService::record_exists(PersistenceService::PLAYERS_TABLE, name)) {
     return refuse("character_name_taken");
   }
   Dictionary added = AccountSystem::add_character(*account, name);
-  if (!readers::read_bool(added, "success")) return refuse(read_string(added, "reason"));
+  if (!readers::read_bool(added, "success"))
+    return refuse(read_string(added, "reason"));
 
   PlayerEntity player;
   player.owner_account = account->username;
@@ -163,11 +182,14 @@ Dictionary AccountManager::handle_create_character(const Dictionary& payload) {
 Dictionary AccountManager::handle_select_character(const Dictionary& payload) {
   const std::string name = read_string(payload, "character_name");
   std::shared_ptr<AccountEntity> account = _authenticate(payload);
-  if (!account) return refuse("invalid_credentials");
-  if (!AccountSystem::lists_character(*account, name)) return refuse("character_not_found");
+  if (!account)
+    return refuse("invalid_credentials");
+  if (!AccountSystem::lists_character(*account, name))
+    return refuse("character_not_found");
   std::string token = TokenService::issue_token(account->username, name);
-  if (token.empty()) return refuse(STORAGE_ERROR);
+  if (token.empty())
+    return refuse(STORAGE_ERROR);
   return Dictionary{{"ok", true}, {"token", token}};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -10,7 +10,7 @@ namespace kasdor {
 // The login server's requests. Each handler takes the request payload and answers the reply
 // payload; every request is authenticated afresh from the store.
 class AccountManager {
- public:
+public:
   static Dictionary handle_register(const Dictionary& payload);
   static Dictionary handle_login(const Dictionary& payload);
   static Dictionary handle_create_character(const Dictionary& payload);
@@ -24,4 +24,4 @@ class AccountManager {
   static std::shared_ptr<AccountEntity> _authenticate(const Dictionary& payload);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -8,9 +8,11 @@ namespace kasdor {
 
 void ChatManager::send_history(World& world, int peer_id) {
   const Array& history = world.chat_history;
-  const std::size_t first = history.size() > MAX_HISTORY_SENT ? history.size() - MAX_HISTORY_SENT : 0;
+  const std::size_t first =
+      history.size() > MAX_HISTORY_SENT ? history.size() - MAX_HISTORY_SENT : 0;
   Array messages(history.begin() + static_cast<std::ptrdiff_t>(first), history.end());
-  world.push_to(peer_id, NetworkProtocol::CHAT_HISTORY, Dictionary{{"messages", std::move(messages)}});
+  world.push_to(peer_id, NetworkProtocol::CHAT_HISTORY,
+                Dictionary{{"messages", std::move(messages)}});
 }
 
 void ChatManager::broadcast_system_message(World& world, std::string_view text,
@@ -21,4 +23,4 @@ void ChatManager::broadcast_system_message(World& world, std::string_view text,
   }
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -9,7 +9,7 @@ class World;
 
 // The game server's chat. For now: the history a player gets on entering and the system notices.
 class ChatManager {
- public:
+public:
   static constexpr std::size_t MAX_HISTORY_SENT = 100;
 
   // Queues "chat_history" {messages: the global history, oldest first, at most 100} to one peer.
@@ -19,4 +19,4 @@ class ChatManager {
                                        std::string_view level = "system");
 };
 
-}  // namespace kasdor
+} // namespace kasdor

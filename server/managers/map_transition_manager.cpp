@@ -31,4 +31,4 @@ Dictionary MapTransitionManager::handle_transition(World& world, ClientConnectio
                     {"position", transition->to_position}};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

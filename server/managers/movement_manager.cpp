@@ -17,7 +17,7 @@ namespace {
 // Far beyond any floor's grid; keeps the tile arithmetic inside integer range.
 constexpr double MAX_TARGET_COORDINATE = 1.0e7;
 
-}  // namespace
+} // namespace
 
 Dictionary MovementManager::handle_move(World& world, ClientConnection& connection,
                                         const Dictionary& payload) {
@@ -35,12 +35,14 @@ Dictionary MovementManager::handle_move(World& world, ClientConnection& connecti
     }
   }
   std::shared_ptr<MapInstance> instance = world.get_map_instance(session.map_id);
-  if (!instance) return no_path;
+  if (!instance)
+    return no_path;
 
   const OccupancyMap occupied = WorldTick::build_occupied_tiles(*instance);
   std::vector<Vector2> path = WorldTick::find_path_dynamic(
       session.position, target, instance->movement_grid, occupied, session.entity_id);
-  if (path.empty()) return no_path;
+  if (path.empty())
+    return no_path;
 
   session._cached_path = std::move(path);
   session._path_target = target;
@@ -49,4 +51,4 @@ Dictionary MovementManager::handle_move(World& world, ClientConnection& connecti
   return Dictionary{{"ok", true}, {"position", session.position}, {"seq", seq}};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -19,7 +19,8 @@ Dictionary RespawnManager::handle_respawn(World& world, ClientConnection& connec
   PlayerSession& session = *connection.session;
   PlayerEntity& entity = *session.entity;
   // Respawning alive would be a free heal and a teleport to town.
-  if (entity.hp > 0) return Dictionary{{"ok", false}, {"reason", "not_dead"}};
+  if (entity.hp > 0)
+    return Dictionary{{"ok", false}, {"reason", "not_dead"}};
 
   // A red or black skull drops the backpack where the player died; anyone may take it.
   const bool skull_drop = entity.combat_state == PlayerStateSystem::PK_RED ||
@@ -28,7 +29,8 @@ Dictionary RespawnManager::handle_respawn(World& world, ClientConnection& connec
     const std::int64_t drop_id =
         world.add_ground_item(entity.items, 0, session.position, session.map_id, -1);
     if (scheduler != nullptr) {
-      scheduler->schedule_once(LOOT_DESPAWN_SEC, [&world, drop_id] { world.remove_ground_item(drop_id); });
+      scheduler->schedule_once(LOOT_DESPAWN_SEC,
+                               [&world, drop_id] { world.remove_ground_item(drop_id); });
     }
     entity.items = Array{};
   }
@@ -64,4 +66,4 @@ Dictionary RespawnManager::handle_respawn(World& world, ClientConnection& connec
                     {"items", entity.items}};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

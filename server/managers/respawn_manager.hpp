@@ -10,7 +10,7 @@ struct ClientConnection;
 
 // "respawn_request": brings a dead player back on the default floor with the death penalties.
 class RespawnManager {
- public:
+public:
   static constexpr double LOOT_DESPAWN_SEC = 60.0;
 
   // The respawn_result; a player who is not dead is refused with "not_dead" and nothing changes.
@@ -18,4 +18,4 @@ class RespawnManager {
                                    const Dictionary& payload, Scheduler* scheduler = nullptr);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -6,8 +6,10 @@
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/map_transition_manager.hpp"
 #include "server/managers/movement_manager.hpp"
+#include "server/managers/outfit_manager.hpp"
 #include "server/managers/respawn_manager.hpp"
 #include "server/managers/spell_manager.hpp"
+#include "server/managers/vocation_manager.hpp"
 #include "shared/events/network_protocol.hpp"
 
 namespace kasdor {
@@ -30,7 +32,8 @@ GameRequestRoute reply(GameRequestRoute::Handler handler, std::string_view reply
 }
 
 // The reply is followed by a "world_snapshot" of the new floor when it is "ok".
-GameRequestRoute reply_then_snapshot(GameRequestRoute::Handler handler, std::string_view reply_type) {
+GameRequestRoute reply_then_snapshot(GameRequestRoute::Handler handler,
+                                     std::string_view reply_type) {
   GameRequestRoute r = reply(std::move(handler), reply_type);
   r.snapshot_on_ok = true;
   return r;
@@ -42,12 +45,11 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
   r.emplace(P::MAP_TRANSITION_REQUEST,
             reply_then_snapshot(plain<&MapTransitionManager::handle_transition>(),
                                 P::MAP_TRANSITION_RESULT));
-  r.emplace(P::RESPAWN_REQUEST,
-            reply_then_snapshot(
-                [](World& w, ClientConnection& c, const Dictionary& p, Scheduler* s) {
-                  return RespawnManager::handle_respawn(w, c, p, s);
-                },
-                P::RESPAWN_RESULT));
+  r.emplace(
+      P::RESPAWN_REQUEST,
+      reply_then_snapshot([](World& w, ClientConnection& c, const Dictionary& p,
+                             Scheduler* s) { return RespawnManager::handle_respawn(w, c, p, s); },
+                          P::RESPAWN_RESULT));
   r.emplace(P::CAST_SPELL_REQUEST,
             reply(
                 [](World& w, ClientConnection& c, const Dictionary& p, Scheduler* s) {
@@ -62,10 +64,14 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
             reply([](World& w, ClientConnection& c, const Dictionary&,
                      Scheduler* s) { return LogoutManager::handle_request(w, c, s); },
                   P::LOGOUT_RESULT));
+  r.emplace(P::SET_VOCATION_REQUEST,
+            reply(plain<&VocationManager::handle_set_vocation>(), P::VOCATION_RESULT));
+  r.emplace(P::SET_OUTFIT_REQUEST,
+            reply(plain<&OutfitManager::handle_set_outfit>(), P::OUTFIT_RESULT));
   return r;
 }
 
-}  // namespace
+} // namespace
 
 bool GameRequestTable::needs_scheduler(std::string_view type) {
   return type == P::ATTACK_REQUEST || type == P::CAST_SPELL_REQUEST;
@@ -77,4 +83,4 @@ const GameRequestRoute* GameRequestTable::find(std::string_view type) {
   return it == routes.end() ? nullptr : &it->second;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

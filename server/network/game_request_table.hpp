@@ -28,7 +28,7 @@ struct GameRequestRoute {
 };
 
 class GameRequestTable {
- public:
+public:
   // Attacks and spells need the simulation's scheduler; without one they are answered
   // "simulation_not_wired" and their handlers are not called.
   static bool needs_scheduler(std::string_view type);
@@ -37,4 +37,4 @@ class GameRequestTable {
   static const GameRequestRoute* find(std::string_view type);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

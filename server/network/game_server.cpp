@@ -58,7 +58,7 @@ std::string format_vector(Vector2 v) {
   return "(" + format_number(v.x) + ", " + format_number(v.y) + ")";
 }
 
-}  // namespace
+} // namespace
 
 bool GameServer::start(World& world, std::uint16_t port, Simulation* simulation,
                        const std::string& bind_address) {
@@ -86,16 +86,19 @@ bool GameServer::start(World& world, std::uint16_t port, Simulation* simulation,
 void GameServer::stop() {
   _transport.close();
   _connected_peer_ids.clear();
-  if (_world != nullptr) _world->connections.clear();
+  if (_world != nullptr)
+    _world->connections.clear();
 }
 
 void GameServer::poll() {
-  if (!_transport.is_listening() || _world == nullptr) return;
+  if (!_transport.is_listening() || _world == nullptr)
+    return;
   _transport.poll();
   const std::size_t waiting = _transport.available_packet_count();
   for (std::size_t i = 0; i < waiting; ++i) {
     std::optional<EnetServer::Packet> packet = _transport.take_packet();
-    if (!packet) break;  // the rest wait for the next frame
+    if (!packet)
+      break; // the rest wait for the next frame
     handle_packet(static_cast<int>(packet->peer_id), packet->bytes);
   }
   {
@@ -110,7 +113,8 @@ void GameServer::handle_peer_connected(int peer_id) { _connected_peer_ids.insert
 
 void GameServer::handle_peer_disconnected(int peer_id) {
   _connected_peer_ids.erase(peer_id);
-  if (_world == nullptr) return;
+  if (_world == nullptr)
+    return;
   if (std::shared_ptr<ClientConnection> connection = _world->connections.get(peer_id)) {
     ClientConnection& c = *connection;
     const std::int64_t entity_id = c.session->entity_id;
@@ -124,7 +128,8 @@ void GameServer::handle_peer_disconnected(int peer_id) {
     }
   }
   _world->connections.erase(peer_id);
-  if (client_disconnected) client_disconnected(peer_id);
+  if (client_disconnected)
+    client_disconnected(peer_id);
 }
 
 void GameServer::depart(ClientConnection& connection) {
@@ -135,9 +140,11 @@ void GameServer::depart(ClientConnection& connection) {
 }
 
 void GameServer::save_and_remove_everyone() {
-  if (_world == nullptr) return;
+  if (_world == nullptr)
+    return;
   for (const std::shared_ptr<ClientConnection>& connection : _world->all_player_connections()) {
-    if (!connection || !connection->session) continue;
+    if (!connection || !connection->session)
+      continue;
     if (!connection->session->is_ghost) {
       TradeManager::cancel_trade_for_entity(*_world, connection->session->entity_id, "disconnect");
     }
@@ -147,11 +154,14 @@ void GameServer::save_and_remove_everyone() {
 }
 
 void GameServer::handle_packet(int peer_id, std::string_view bytes) {
-  if (_world == nullptr) return;
+  if (_world == nullptr)
+    return;
   Dictionary envelope = NetworkProtocol::decode(bytes);
-  if (envelope.empty()) return;
+  if (envelope.empty())
+    return;
   // A packet that outlived its peer's disconnect must not sign anybody in.
-  if (_connected_peer_ids.count(peer_id) == 0) return;
+  if (_connected_peer_ids.count(peer_id) == 0)
+    return;
   const std::string type = envelope.get("type").as_string();
   const Dictionary& payload = envelope.get("payload").as_dictionary();
   try {
@@ -185,9 +195,11 @@ void GameServer::dispatch(ClientConnection& connection, const std::string& type,
   }
   if (type == P::SNAPSHOT_REQUEST) {
     const std::int64_t now = Clock::now_ms();
-    if (now - session.last_snapshot_request_ms < SNAPSHOT_THROTTLE_MS) return;
+    if (now - session.last_snapshot_request_ms < SNAPSHOT_THROTTLE_MS)
+      return;
     session.last_snapshot_request_ms = now;
-    send(connection.peer_id, P::WORLD_SNAPSHOT, WorldSyncService::build_snapshot(*_world, connection));
+    send(connection.peer_id, P::WORLD_SNAPSHOT,
+         WorldSyncService::build_snapshot(*_world, connection));
     return;
   }
   if (_simulation == nullptr && GameRequestTable::needs_scheduler(type)) {
@@ -207,7 +219,8 @@ void GameServer::dispatch(ClientConnection& connection, const std::string& type,
   }
   send(connection.peer_id, reply_type, result);
   if (route->snapshot_on_ok && readers::read_bool(result, "ok")) {
-    send(connection.peer_id, P::WORLD_SNAPSHOT, WorldSyncService::build_snapshot(*_world, connection));
+    send(connection.peer_id, P::WORLD_SNAPSHOT,
+         WorldSyncService::build_snapshot(*_world, connection));
   }
 }
 
@@ -255,11 +268,13 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   Loaded<Dictionary> depot = PersistenceService::load_player_depot(name);
   Loaded<Array> friends = PersistenceService::load_player_friends(name);
   if (character.unreadable() || depot.unreadable() || friends.unreadable()) {
-    Log::error("GameServer: '" + name + "' não pôde ser carregado (registro ilegível) -- login recusado.");
+    Log::error("GameServer: '" + name +
+               "' não pôde ser carregado (registro ilegível) -- login recusado.");
     send(peer_id, P::AUTH_RESULT, refuse("character_load_failed"));
     return;
   }
-  if (character.found()) session->entity = character.value;
+  if (character.found())
+    session->entity = character.value;
 
   // Where the character stands; an invalid record is repaired below and saved.
   Loaded<Dictionary> location = PersistenceService::load_player_location(name);
@@ -271,7 +286,8 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   } else {
     floor_id = readers::read_string(location.value, "map_id", World::DEFAULT_FLOOR_ID);
     std::optional<Vector2> stored = readers::opt_finite_vector2(location.value, "position");
-    if (!location.value.has("position")) stored = Vector2{};
+    if (!location.value.has("position"))
+      stored = Vector2{};
     if (!stored || std::fabs(stored->x) > MAX_STORED_COORDINATE ||
         std::fabs(stored->y) > MAX_STORED_COORDINATE) {
       cause = "posição " + to_debug_string(location.value.get("position")) + " inválida";
@@ -307,7 +323,8 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   session->depot_items = readers::read_array(depot.value, "items");
   session->depot_next_uid = readers::read_int(depot.value, "next_uid", 1);
   for (const Variant& f : friends.value) {
-    if (f.is_string()) session->friends.push_back(f.as_string());
+    if (f.is_string())
+      session->friends.push_back(f.as_string());
   }
 
   PlayerEntity& entity = *session->entity;
@@ -316,9 +333,10 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
     entity.mana = entity.max_mana;
   }
   session->hunt_helper_broadcast_active = HuntHelperSystem::is_active(entity.hunt_helper, now_unix);
-  entity.combat_state = entity.pvp_kill_count >= BLACK_SKULL_KILL_THRESHOLD ? PlayerStateSystem::PK_BLACK
-                        : entity.pvp_kill_count >= RED_SKULL_KILL_THRESHOLD ? PlayerStateSystem::PK_RED
-                                                                             : PlayerStateSystem::NORMAL;
+  entity.combat_state =
+      entity.pvp_kill_count >= BLACK_SKULL_KILL_THRESHOLD ? PlayerStateSystem::PK_BLACK
+      : entity.pvp_kill_count >= RED_SKULL_KILL_THRESHOLD ? PlayerStateSystem::PK_RED
+                                                          : PlayerStateSystem::NORMAL;
 
   auto connection = std::make_shared<ClientConnection>();
   connection->peer_id = peer_id;
@@ -329,7 +347,8 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
 
   WorldSyncService::update_pz_state(world, *connection, *instance);
   PlayerStateSystem::trigger_login_protect(*session, Clock::now_ms());
-  if (client_connected) client_connected(peer_id);
+  if (client_connected)
+    client_connected(peer_id);
 
   send(peer_id, P::AUTH_RESULT, Dictionary{{"ok", true}});
   send(peer_id, P::SPAWN_PLAYER, WorldSyncService::player_to_spawn_payload(world, *connection));
@@ -349,8 +368,9 @@ void GameServer::send(int peer_id, std::string_view type, const Dictionary& payl
 
 void GameServer::send_bytes(int peer_id, const std::string& bytes) {
   // A peer that never connected or has gone (a ghost's) gets nothing, without a trace.
-  if (_connected_peer_ids.count(peer_id) == 0) return;
+  if (_connected_peer_ids.count(peer_id) == 0)
+    return;
   _transport.send(peer_id, bytes);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -19,7 +19,7 @@ struct ClientConnection;
 // reply types, the end-of-frame drain of the world's queues, and departures (saved at once, or
 // left behind as a ghost while a fight with players blocks the logout).
 class GameServer {
- public:
+public:
   static constexpr std::uint16_t DEFAULT_PORT = 9999;
   static constexpr std::size_t MAX_CLIENTS = 32;
   static constexpr double INTEREST_RADIUS = 500.0;
@@ -55,7 +55,7 @@ class GameServer {
   void handle_peer_connected(int peer_id);
   void handle_peer_disconnected(int peer_id);
 
- private:
+private:
   void sign_in(int peer_id, const Dictionary& payload);
   void dispatch(ClientConnection& connection, const std::string& type, const Dictionary& payload);
   void send(int peer_id, std::string_view type, const Dictionary& payload);
@@ -68,4 +68,4 @@ class GameServer {
   std::unordered_set<int> _connected_peer_ids;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -21,17 +21,22 @@ constexpr std::size_t MAX_WAITING_BYTES = 256 * 1024;
 
 // The reply type of each version-gated request; empty for any other type.
 std::string_view gated_reply_type(std::string_view type) {
-  if (type == P::REGISTER_REQUEST) return P::REGISTER_RESULT;
-  if (type == P::LOGIN_REQUEST) return P::LOGIN_RESULT;
-  if (type == P::GOOGLE_LOGIN_REQUEST) return P::LOGIN_RESULT;
-  if (type == P::CREATE_CHARACTER_REQUEST) return P::CREATE_CHARACTER_RESULT;
-  if (type == P::SELECT_CHARACTER_REQUEST) return P::SELECT_CHARACTER_RESULT;
+  if (type == P::REGISTER_REQUEST)
+    return P::REGISTER_RESULT;
+  if (type == P::LOGIN_REQUEST)
+    return P::LOGIN_RESULT;
+  if (type == P::GOOGLE_LOGIN_REQUEST)
+    return P::LOGIN_RESULT;
+  if (type == P::CREATE_CHARACTER_REQUEST)
+    return P::CREATE_CHARACTER_RESULT;
+  if (type == P::SELECT_CHARACTER_REQUEST)
+    return P::SELECT_CHARACTER_RESULT;
   return {};
 }
 
 Dictionary refuse(std::string_view reason) { return Dictionary{{"ok", false}, {"reason", reason}}; }
 
-}  // namespace
+} // namespace
 
 bool LoginServer::start(std::uint16_t port, const std::string& bind_address) {
   EnetServer::Options options;
@@ -55,12 +60,14 @@ void LoginServer::stop() {
 }
 
 void LoginServer::poll() {
-  if (!_transport.is_listening()) return;
+  if (!_transport.is_listening())
+    return;
   _transport.poll();
   std::size_t waiting = _transport.available_packet_count();
   for (std::size_t i = 0; i < waiting && _transport.is_listening(); ++i) {
     std::optional<EnetServer::Packet> packet = _transport.take_packet();
-    if (!packet) break;  // the rest wait for the next frame
+    if (!packet)
+      break; // the rest wait for the next frame
     handle_packet(packet->peer_id, packet->bytes);
   }
   _transport.flush();
@@ -68,7 +75,8 @@ void LoginServer::poll() {
 
 void LoginServer::handle_packet(std::int64_t peer_id, std::string_view bytes) {
   Dictionary envelope = NetworkProtocol::decode(bytes);
-  if (envelope.empty()) return;
+  if (envelope.empty())
+    return;
   const std::string type = envelope.get("type").as_string();
   const Dictionary& payload = envelope.get("payload").as_dictionary();
 
@@ -124,12 +132,19 @@ void LoginServer::start_provider_sign_in(std::int64_t peer_id, const Dictionary&
   }
   std::weak_ptr<int> generation = _generation;
   _provider_check(id_token, [this, generation, peer_id](const Dictionary& checked) {
-    if (generation.expired() || !_transport.is_listening()) return;  // stopped meanwhile
-    Dictionary reply = readers::read_bool(checked, "ok")
-                           ? AccountManager::handle_google_login(checked)
-                           : Dictionary{{"ok", false},
-                                        {"reason", readers::read_string(checked, "reason",
-                                                                        "invalid_google_token")}};
+    if (generation.expired() || !_transport.is_listening())
+      return; // stopped meanwhile
+    Dictionary reply;
+    try {
+      reply = readers::read_bool(checked, "ok")
+                  ? AccountManager::handle_google_login(checked)
+                  : Dictionary{{"ok", false},
+                               {"reason",
+                                readers::read_string(checked, "reason", "invalid_google_token")}};
+    } catch (const std::exception& e) {
+      Log::error(std::string("LoginServer: provider sign-in failed: ") + e.what());
+      reply = refuse("internal_error");
+    }
     send(peer_id, P::LOGIN_RESULT, reply);
   });
 }
@@ -139,4 +154,4 @@ void LoginServer::send(std::int64_t peer_id, std::string_view type, const Dictio
   _transport.send(peer_id, NetworkProtocol::encode(type, payload));
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -14,7 +14,7 @@ namespace kasdor {
 // The login server: registration, sign-in, the character list, creation and selection. It keeps
 // no state per connection; every request carries its own credentials and gets one reply.
 class LoginServer {
- public:
+public:
   static constexpr std::uint16_t DEFAULT_PORT = 9998;
   static constexpr std::size_t MAX_CLIENTS = 32;
 
@@ -43,7 +43,7 @@ class LoginServer {
   // Decodes and answers one packet as if it came from peer_id.
   void handle_packet(std::int64_t peer_id, std::string_view bytes);
 
- private:
+private:
   void send(std::int64_t peer_id, std::string_view type, const Dictionary& payload);
   void start_provider_sign_in(std::int64_t peer_id, const Dictionary& payload);
 
@@ -53,4 +53,4 @@ class LoginServer {
   std::shared_ptr<int> _generation = std::make_shared<int>(0);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -10,12 +10,13 @@ bool parse_port(const std::string& text, std::uint16_t& out) {
   unsigned value = 0;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || text.empty() || value > 65535) return false;
+  if (ec != std::errc() || ptr != end || text.empty() || value > 65535)
+    return false;
   out = static_cast<std::uint16_t>(value);
   return true;
 }
 
-}  // namespace
+} // namespace
 
 ProgramOptions ProgramOptions::parse(Program program, const std::vector<std::string>& args) {
   ProgramOptions o;
@@ -67,20 +68,21 @@ ProgramOptions ProgramOptions::parse(Program program, const std::vector<std::str
 
 ProgramOptions ProgramOptions::parse(Program program, int argc, char** argv) {
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  for (int i = 1; i < argc; ++i)
+    args.emplace_back(argv[i]);
   return parse(program, args);
 }
 
 std::string ProgramOptions::usage(Program program) {
   switch (program) {
-    case Program::HOST:
-      return "usage: kasdor-host [--data-dir DIR] [--login-port N] [--game-port N]\n";
-    case Program::GAME:
-      return "usage: kasdor-server [--data-dir DIR] [--port N]\n";
-    case Program::LOGIN:
-      return "usage: kasdor-login [--data-dir DIR] [--port N]\n";
+  case Program::HOST:
+    return "usage: kasdor-host [--data-dir DIR] [--login-port N] [--game-port N]\n";
+  case Program::GAME:
+    return "usage: kasdor-server [--data-dir DIR] [--port N]\n";
+  case Program::LOGIN:
+    return "usage: kasdor-login [--data-dir DIR] [--port N]\n";
   }
   return {};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

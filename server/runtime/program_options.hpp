@@ -18,15 +18,15 @@ struct ProgramOptions {
   static constexpr std::uint16_t PORT_LOGIN = 9998;
   static constexpr std::uint16_t PORT_GAME = 9999;
 
-  std::filesystem::path data_dir;  // empty: the per-user data folder
+  std::filesystem::path data_dir; // empty: the per-user data folder
   std::uint16_t login_port = PORT_LOGIN;
   std::uint16_t game_port = PORT_GAME;
   bool show_help = false;
-  std::string error;  // non-empty when the command line was refused
+  std::string error; // non-empty when the command line was refused
 
   static ProgramOptions parse(Program program, const std::vector<std::string>& args);
   static ProgramOptions parse(Program program, int argc, char** argv);
   static std::string usage(Program program);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -15,7 +15,7 @@ volatile std::sig_atomic_t g_stop = 0;
 
 extern "C" void on_stop_signal(int) { g_stop = 1; }
 
-}  // namespace
+} // namespace
 
 void ServerLoop::install_signal_handlers() {
   struct sigaction action {};
@@ -41,8 +41,9 @@ void ServerLoop::run(const Frame& frame, int frames_per_second) {
     std::this_thread::sleep_until(next);
     next += period;
     // After a long frame, start counting again instead of running a burst of frames.
-    if (next < clock::now()) next = clock::now() + period;
+    if (next < clock::now())
+      next = clock::now() + period;
   }
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -6,7 +6,7 @@ namespace kasdor {
 
 // The servers' main loop: one thread, a fixed frame rate, stopped by SIGINT or SIGTERM.
 class ServerLoop {
- public:
+public:
   static constexpr int FRAMES_PER_SECOND = 60;
   using Frame = std::function<void(double delta_sec)>;
 
@@ -18,4 +18,4 @@ class ServerLoop {
   static void run(const Frame& frame, int frames_per_second = FRAMES_PER_SECOND);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

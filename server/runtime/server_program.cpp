@@ -33,7 +33,7 @@ std::string env(const char* name) {
   return v != nullptr ? std::string(v) : std::string();
 }
 
-}  // namespace
+} // namespace
 
 ServerProgram::ServerProgram(Program program, ProgramOptions options)
     : _program(program), _options(std::move(options)) {}
@@ -47,10 +47,12 @@ void ServerProgram::start() {
 
   if (_program == Program::HOST) {
     if (int n = TokenService::sweep_expired(); n > 0) {
-      Log::info("Kasdor MMORPG host: " + std::to_string(n) + " tokens de sessão expirados removidos.");
+      Log::info("Kasdor MMORPG host: " + std::to_string(n) +
+                " tokens de sessão expirados removidos.");
     }
     if (int n = LoginSessionService::sweep_expired(); n > 0) {
-      Log::info("Kasdor MMORPG host: " + std::to_string(n) + " sessões de login expiradas removidas.");
+      Log::info("Kasdor MMORPG host: " + std::to_string(n) +
+                " sessões de login expiradas removidas.");
     }
   }
 
@@ -59,23 +61,28 @@ void ServerProgram::start() {
     GoogleAuthConfig google = GoogleAuthConfig::from_environment();
     if (google.is_configured()) {
       _verifier = std::make_unique<GoogleTokenVerifier>(google);
-      _login->set_provider_check([this](const std::string& id_token, LoginServer::ClaimsCallback done) {
-        _verifier->check_id_token(id_token, std::move(done));
-      });
+      _login->set_provider_check(
+          [this](const std::string& id_token, LoginServer::ClaimsCallback done) {
+            _verifier->check_id_token(id_token, std::move(done));
+          });
     }
     const bool ok = _login->start(_options.login_port);
     const std::string port = std::to_string(ok ? _login->port() : _options.login_port);
     if (_program == Program::HOST) {
-      if (ok) print_line("Kasdor MMORPG host: LoginServer listening on port " + port);
-      else Log::error("Kasdor MMORPG host: LoginServer failed to start on port " + port);
+      if (ok)
+        print_line("Kasdor MMORPG host: LoginServer listening on port " + port);
+      else
+        Log::error("Kasdor MMORPG host: LoginServer failed to start on port " + port);
     } else {
-      if (ok) print_line("Kasdor MMORPG login server listening on port " + port);
-      else Log::error("Kasdor MMORPG login server failed to start on port " + port);
+      if (ok)
+        print_line("Kasdor MMORPG login server listening on port " + port);
+      else
+        Log::error("Kasdor MMORPG login server failed to start on port " + port);
     }
   }
 
   if (_program == Program::HOST || _program == Program::GAME) {
-    MapRegistry::instance();  // the floors are registered before the world builds them
+    MapRegistry::instance(); // the floors are registered before the world builds them
     _world = std::make_unique<World>();
     _world->start();
     _simulation = std::make_unique<Simulation>();
@@ -84,11 +91,15 @@ void ServerProgram::start() {
     const bool ok = _game->start(*_world, _options.game_port, _simulation.get());
     const std::string port = std::to_string(ok ? _game->port() : _options.game_port);
     if (_program == Program::HOST) {
-      if (ok) print_line("Kasdor MMORPG host: GameServer listening on port " + port);
-      else Log::error("Kasdor MMORPG host: GameServer failed to start on port " + port);
+      if (ok)
+        print_line("Kasdor MMORPG host: GameServer listening on port " + port);
+      else
+        Log::error("Kasdor MMORPG host: GameServer failed to start on port " + port);
     } else {
-      if (ok) print_line("Kasdor MMORPG server listening on port " + port);
-      else Log::error("Kasdor MMORPG server failed to start on port " + port);
+      if (ok)
+        print_line("Kasdor MMORPG server listening on port " + port);
+      else
+        Log::error("Kasdor MMORPG server failed to start on port " + port);
     }
   }
 
@@ -101,19 +112,27 @@ void ServerProgram::start() {
 void ServerProgram::frame(double delta_sec) {
   if (_login) {
     _login->poll();
-    if (_verifier) _verifier->poll();
+    if (_verifier)
+      _verifier->poll();
   }
-  if (_simulation) _simulation->process_frame(delta_sec);
-  if (_game) _game->poll();
-  if (_internal_api) _internal_api->poll();
+  if (_simulation)
+    _simulation->process_frame(delta_sec);
+  if (_game)
+    _game->poll();
+  if (_internal_api)
+    _internal_api->poll();
 }
 
 void ServerProgram::shutdown() {
-  if (_shut_down) return;
+  if (_shut_down)
+    return;
   _shut_down = true;
-  if (_game) _game->save_and_remove_everyone();
-  if (_internal_api) _internal_api->stop();
-  if (_login) _login->stop();
+  if (_game)
+    _game->save_and_remove_everyone();
+  if (_internal_api)
+    _internal_api->stop();
+  if (_login)
+    _login->stop();
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -19,7 +19,7 @@ class InternalApiServer;
 //   login: login server
 // A part that cannot start is reported and the others go on.
 class ServerProgram {
- public:
+public:
   using Program = ProgramOptions::Program;
 
   ServerProgram(Program program, ProgramOptions options);
@@ -39,7 +39,7 @@ class ServerProgram {
   GameServer* game_server() const { return _game.get(); }
   World* world() const { return _world.get(); }
 
- private:
+private:
   Program _program;
   ProgramOptions _options;
   std::unique_ptr<LoginServer> _login;
@@ -51,4 +51,4 @@ class ServerProgram {
   bool _shut_down = false;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

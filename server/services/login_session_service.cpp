@@ -18,7 +18,7 @@ bool expired(const Dictionary& record, double now) {
   return AuthSystem::is_token_expired(issued, now, LoginSessionService::SESSION_TTL_SEC);
 }
 
-}  // namespace
+} // namespace
 
 std::string LoginSessionService::issue(std::string_view username) {
   std::string token = AuthSystem::generate_token();
@@ -31,10 +31,12 @@ std::string LoginSessionService::issue(std::string_view username) {
 }
 
 Dictionary LoginSessionService::validate(std::string_view token) {
-  if (token.empty()) return failure("invalid_token");
+  if (token.empty())
+    return failure("invalid_token");
   const std::string key = AuthSystem::token_record_key(token);
   Loaded<Dictionary> read = DatabaseService::load_record(LOGIN_SESSIONS_TABLE, key);
-  if (!read.found()) return failure("invalid_token");
+  if (!read.found())
+    return failure("invalid_token");
   if (expired(read.value, Clock::unix_seconds())) {
     DatabaseService::delete_record(LOGIN_SESSIONS_TABLE, key);
     return failure("token_expired");
@@ -47,12 +49,14 @@ int LoginSessionService::sweep_expired() {
   int removed = 0;
   for (const std::string& key : DatabaseService::list_keys(LOGIN_SESSIONS_TABLE)) {
     Loaded<Dictionary> read = DatabaseService::load_record(LOGIN_SESSIONS_TABLE, key);
-    if (read.missing()) continue;
+    if (read.missing())
+      continue;
     if (read.unreadable() || expired(read.value, now)) {
-      if (DatabaseService::delete_record(LOGIN_SESSIONS_TABLE, key)) ++removed;
+      if (DatabaseService::delete_record(LOGIN_SESSIONS_TABLE, key))
+        ++removed;
     }
   }
   return removed;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -10,7 +10,7 @@ namespace kasdor {
 // Login sessions let a provider account act without a password. A session holds for six hours
 // from its issue, whatever use is made of it. Records are kept under the SHA-256 of the token.
 class LoginSessionService {
- public:
+public:
   static constexpr std::string_view LOGIN_SESSIONS_TABLE = "login_sessions";
   static constexpr double SESSION_TTL_SEC = 21600.0;
 
@@ -23,4 +23,4 @@ class LoginSessionService {
   static int sweep_expired();
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -14,7 +14,7 @@ std::string& download_url_value() {
   return v;
 }
 
-}  // namespace
+} // namespace
 
 const std::string& GameVersionConfig::current() { return current_value(); }
 const std::string& GameVersionConfig::download_url() { return download_url_value(); }
@@ -24,4 +24,4 @@ void GameVersionConfig::set(std::string_view current, std::string_view download_
   download_url_value() = std::string(download_url);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

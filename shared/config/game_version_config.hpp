@@ -8,7 +8,7 @@ namespace kasdor {
 // The client version gate shared by client and server builds. The gate is on only when a
 // download address is set; the client sends its current version with every login request.
 class GameVersionConfig {
- public:
+public:
   static constexpr std::string_view DEFAULT_CURRENT = "1.0.0";
   static constexpr std::string_view DEFAULT_DOWNLOAD_URL = "";
 
@@ -23,7 +23,7 @@ class GameVersionConfig {
 
 // Sets the gate for one scope (tests).
 class ScopedGameVersion {
- public:
+public:
   ScopedGameVersion(std::string_view current, std::string_view download_url)
       : _current(GameVersionConfig::current()), _url(GameVersionConfig::download_url()) {
     GameVersionConfig::set(current, download_url);
@@ -32,9 +32,9 @@ class ScopedGameVersion {
   ScopedGameVersion(const ScopedGameVersion&) = delete;
   ScopedGameVersion& operator=(const ScopedGameVersion&) = delete;
 
- private:
+private:
   std::string _current;
   std::string _url;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

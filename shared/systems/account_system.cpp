@@ -35,7 +35,8 @@ bool AccountSystem::can_add_character(const AccountEntity& account) {
 
 bool AccountSystem::lists_character(const AccountEntity& account, std::string_view character_name) {
   for (const Variant& v : account.character_names) {
-    if (v.is_string() && v.as_string() == character_name) return true;
+    if (v.is_string() && v.as_string() == character_name)
+      return true;
   }
   return false;
 }
@@ -51,4 +52,4 @@ Dictionary AccountSystem::add_character(AccountEntity& account, std::string_view
   return Dictionary{{"success", true}};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -10,7 +10,7 @@ namespace kasdor {
 
 // How accounts are made and how characters are added to them. Nothing here touches the store.
 class AccountSystem {
- public:
+public:
   static constexpr int MAX_CHARACTERS = 4;
   static constexpr std::string_view GOOGLE_USERNAME_PREFIX = "google_";
 
@@ -24,9 +24,10 @@ class AccountSystem {
   static AccountEntity create_google_account(std::string_view google_sub, std::string_view email);
 
   static bool can_add_character(const AccountEntity& account);
-  // {"success": true} or {"success": false, "reason": "already_exists" | "character_limit_reached"}.
+  // {"success": true} or {"success": false, "reason": "already_exists" |
+  // "character_limit_reached"}.
   static Dictionary add_character(AccountEntity& account, std::string_view character_name);
   static bool lists_character(const AccountEntity& account, std::string_view character_name);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

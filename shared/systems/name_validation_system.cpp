@@ -6,14 +6,14 @@
 namespace kasdor {
 
 const std::array<std::string_view, 16> NameValidationSystem::RESERVED_WORDS = {
-    "admin",   "administrador", "administrator", "moderator", "moderador", "gm",
-    "gamemaster", "staff",      "suporte",       "support",   "owner",     "dono",
-    "root",    "sistema",       "system",        "kasdor"};
+    "admin",      "administrador", "administrator", "moderator", "moderador", "gm",
+    "gamemaster", "staff",         "suporte",       "support",   "owner",     "dono",
+    "root",       "sistema",       "system",        "kasdor"};
 
 // Obscenities and slurs, English then Portuguese; matched inside longer words too.
 const std::array<std::string_view, 20> NameValidationSystem::OFFENSIVE_WORDS = {
-    "fuck",   "shit",   "cunt",    "bitch", "whore",  "nigger",    "faggot",
-    "caralho", "porra", "buceta",  "merda", "foder",  "fodase",    "viado",
+    "fuck",      "shit",  "cunt",      "bitch",   "whore",  "nigger", "faggot",
+    "caralho",   "porra", "buceta",    "merda",   "foder",  "fodase", "viado",
     "arrombado", "cuzao", "vagabunda", "punheta", "xoxota", "bosta"};
 
 namespace {
@@ -26,16 +26,22 @@ std::vector<char32_t> decode_utf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    std::size_t len = c < 0x80           ? 1
+                      : (c >> 5) == 0x6  ? 2
+                      : (c >> 4) == 0xE  ? 3
+                      : (c >> 3) == 0x1E ? 4
+                                         : 0;
     char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
     bool ok = len != 0 && i + len <= s.size();
     for (std::size_t k = 1; ok && k < len; ++k) {
       unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc >> 6) != 0x2) ok = false;
+      if ((cc >> 6) != 0x2)
+        ok = false;
       cp = (cp << 6) | (cc & 0x3F);
     }
     static constexpr char32_t MIN_FOR_LEN[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ok && (cp < MIN_FOR_LEN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (ok && (cp < MIN_FOR_LEN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+      ok = false;
     if (!ok) {
       out.push_back(INVALID);
       ++i;
@@ -75,14 +81,18 @@ bool is_name_letter(char32_t c) {
 
 // Case mapping of ASCII and the Latin-1 letters; ß and ÿ have no Latin-1 partner and stay.
 char32_t to_lower(char32_t c) {
-  if (c >= 'A' && c <= 'Z') return c + 32;
-  if ((c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xDE)) return c + 32;
+  if (c >= 'A' && c <= 'Z')
+    return c + 32;
+  if ((c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xDE))
+    return c + 32;
   return c;
 }
 
 char32_t to_upper(char32_t c) {
-  if (c >= 'a' && c <= 'z') return c - 32;
-  if ((c >= 0xE0 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFE)) return c - 32;
+  if (c >= 'a' && c <= 'z')
+    return c - 32;
+  if ((c >= 0xE0 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFE))
+    return c - 32;
   return c;
 }
 
@@ -94,7 +104,8 @@ Dictionary result(std::string_view reason) {
 std::string matching_form(const std::vector<char32_t>& cps) {
   std::string out;
   for (char32_t c : cps) {
-    if (c == ' ' || c == '_') continue;
+    if (c == ' ' || c == '_')
+      continue;
     if (c == INVALID) {
       out += '\x7F';
       continue;
@@ -107,15 +118,18 @@ std::string matching_form(const std::vector<char32_t>& cps) {
 template <std::size_t N>
 bool holds_any(const std::string& form, const std::array<std::string_view, N>& words) {
   for (std::string_view w : words) {
-    if (form.find(w) != std::string::npos) return true;
+    if (form.find(w) != std::string::npos)
+      return true;
   }
   return false;
 }
 
 bool is_username_form(const std::vector<char32_t>& cps) {
-  if (cps.empty() || !is_ascii_letter(cps[0])) return false;
+  if (cps.empty() || !is_ascii_letter(cps[0]))
+    return false;
   for (char32_t c : cps) {
-    if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '_') return false;
+    if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '_')
+      return false;
   }
   return true;
 }
@@ -124,7 +138,8 @@ bool is_character_name_form(const std::vector<char32_t>& cps) {
   bool in_word = false;
   for (char32_t c : cps) {
     if (c == ' ') {
-      if (!in_word) return false;  // leading or double space
+      if (!in_word)
+        return false; // leading or double space
       in_word = false;
     } else if (is_name_letter(c)) {
       in_word = true;
@@ -132,18 +147,19 @@ bool is_character_name_form(const std::vector<char32_t>& cps) {
       return false;
     }
   }
-  return in_word;  // no trailing space, not empty
+  return in_word; // no trailing space, not empty
 }
 
 bool has_triple(const std::vector<char32_t>& cps) {
   for (std::size_t i = 2; i < cps.size(); ++i) {
     char32_t a = to_lower(cps[i - 2]);
-    if (a == to_lower(cps[i - 1]) && a == to_lower(cps[i])) return true;
+    if (a == to_lower(cps[i - 1]) && a == to_lower(cps[i]))
+      return true;
   }
   return false;
 }
 
-}  // namespace
+} // namespace
 
 std::size_t NameValidationSystem::code_point_count(std::string_view text) {
   return decode_utf8(text).size();
@@ -151,12 +167,17 @@ std::size_t NameValidationSystem::code_point_count(std::string_view text) {
 
 Dictionary NameValidationSystem::validate_username(std::string_view username) {
   std::vector<char32_t> cps = decode_utf8(username);
-  if (cps.size() < static_cast<std::size_t>(MIN_USERNAME_LENGTH)) return result("username_too_short");
-  if (cps.size() > static_cast<std::size_t>(MAX_USERNAME_LENGTH)) return result("username_too_long");
-  if (!is_username_form(cps)) return result("username_invalid_format");
+  if (cps.size() < static_cast<std::size_t>(MIN_USERNAME_LENGTH))
+    return result("username_too_short");
+  if (cps.size() > static_cast<std::size_t>(MAX_USERNAME_LENGTH))
+    return result("username_too_long");
+  if (!is_username_form(cps))
+    return result("username_invalid_format");
   std::string form = matching_form(cps);
-  if (holds_any(form, RESERVED_WORDS)) return result("username_reserved_word");
-  if (holds_any(form, OFFENSIVE_WORDS)) return result("username_offensive");
+  if (holds_any(form, RESERVED_WORDS))
+    return result("username_reserved_word");
+  if (holds_any(form, OFFENSIVE_WORDS))
+    return result("username_offensive");
   return result("");
 }
 
@@ -168,10 +189,13 @@ Dictionary NameValidationSystem::validate_character_name(std::string_view name) 
   if (cps.size() > static_cast<std::size_t>(MAX_CHARACTER_NAME_LENGTH)) {
     return result("character_name_too_long");
   }
-  if (!is_character_name_form(cps) || has_triple(cps)) return result("character_name_invalid_format");
+  if (!is_character_name_form(cps) || has_triple(cps))
+    return result("character_name_invalid_format");
   std::string form = matching_form(cps);
-  if (holds_any(form, RESERVED_WORDS)) return result("character_name_reserved_word");
-  if (holds_any(form, OFFENSIVE_WORDS)) return result("character_name_offensive");
+  if (holds_any(form, RESERVED_WORDS))
+    return result("character_name_reserved_word");
+  if (holds_any(form, OFFENSIVE_WORDS))
+    return result("character_name_offensive");
   return result("");
 }
 
@@ -185,8 +209,10 @@ Dictionary NameValidationSystem::validate_password(std::string_view password) {
 std::string NameValidationSystem::normalize_character_name(std::string_view name) {
   std::size_t begin = 0;
   std::size_t end = name.size();
-  while (begin < end && static_cast<unsigned char>(name[begin]) <= 32) ++begin;
-  while (end > begin && static_cast<unsigned char>(name[end - 1]) <= 32) --end;
+  while (begin < end && static_cast<unsigned char>(name[begin]) <= 32)
+    ++begin;
+  while (end > begin && static_cast<unsigned char>(name[end - 1]) <= 32)
+    --end;
   std::vector<char32_t> cps = decode_utf8(name.substr(begin, end - begin));
   std::string out;
   bool word_start = true;
@@ -197,7 +223,8 @@ std::string NameValidationSystem::normalize_character_name(std::string_view name
       word_start = true;
       continue;
     }
-    if (pending_space) out += ' ';
+    if (pending_space)
+      out += ' ';
     pending_space = false;
     char32_t mapped = word_start ? to_upper(c) : to_lower(c);
     word_start = false;
@@ -210,4 +237,4 @@ std::string NameValidationSystem::normalize_character_name(std::string_view name
   return out;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -11,7 +11,7 @@ namespace kasdor {
 // What user names, character names and passwords may be. Lengths count code points.
 // Each check answers a NameCheckResult: {"valid": bool, "reason": "" or a reason code}.
 class NameValidationSystem {
- public:
+public:
   static constexpr int MIN_USERNAME_LENGTH = 4;
   static constexpr int MAX_USERNAME_LENGTH = 20;
   static constexpr int MIN_CHARACTER_NAME_LENGTH = 3;
@@ -31,4 +31,4 @@ class NameValidationSystem {
   static std::size_t code_point_count(std::string_view text);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -31,7 +31,8 @@ struct ServerFixture {
   }
 
   bool connect(EnetClient& client) {
-    if (!client.connect("127.0.0.1", server.port())) return false;
+    if (!client.connect("127.0.0.1", server.port()))
+      return false;
     std::size_t before = connected.size();
     return pump_until([&] { pump_once(&server, {&client}); },
                       [&] { return client.is_connected() && connected.size() > before; });
@@ -61,10 +62,12 @@ TEST(EnetTransport, DeliversPacketsWholeAndInOrderBothWays) {
 
   // Bytes of every value, an empty packet and one big enough to be fragmented.
   std::vector<std::string> sent;
-  for (int i = 0; i < 50; ++i) sent.push_back(std::string(1, '\0') + std::to_string(i));
+  for (int i = 0; i < 50; ++i)
+    sent.push_back(std::string(1, '\0') + std::to_string(i));
   sent.push_back("");
   sent.push_back(std::string(200000, 'x'));
-  for (const std::string& s : sent) ASSERT_TRUE(client.send(s));
+  for (const std::string& s : sent)
+    ASSERT_TRUE(client.send(s));
 
   std::vector<std::string> got;
   ASSERT_TRUE(pump_until([&] { pump_once(&f.server, {&client}); },
@@ -99,9 +102,11 @@ TEST(EnetTransport, PeerIdsAreNeverReused) {
     EnetClient elsewhere;
     ASSERT_TRUE(other.connect(elsewhere));
   }
-  for (auto id : f.connected) seen.insert(id);
-  for (auto id : other.connected) seen.insert(id);
-  EXPECT_EQ(seen.size(), 6u);  // ENet gave the same slot each time; the ids still differ
+  for (auto id : f.connected)
+    seen.insert(id);
+  for (auto id : other.connected)
+    seen.insert(id);
+  EXPECT_EQ(seen.size(), 6u); // ENet gave the same slot each time; the ids still differ
   EXPECT_EQ(f.connected, f.disconnected);
   EXPECT_EQ(f.server.peer_count(), 0u);
 }
@@ -119,8 +124,11 @@ TEST(EnetTransport, PacketsOfAPeerThatLeftAreDroppedWithItsDisconnect) {
   }
   leaver.disconnect();
   // Nothing is read until the disconnect has been handled.
-  ASSERT_TRUE(pump_until([&] { pump_once(&f.server, {&leaver, &stayer}); },
-                         [&] { return f.disconnected.size() == 1; }));
+  ASSERT_TRUE(pump_until(
+      [&] {
+        pump_once(&f.server, {&leaver, &stayer});
+      },
+      [&] { return f.disconnected.size() == 1; }));
   ASSERT_TRUE(pump_until([&] { pump_once(&f.server, {&stayer}); },
                          [&] { return f.server.available_packet_count() == 3; }));
   while (auto p = f.server.take_packet()) {
@@ -142,13 +150,19 @@ TEST(EnetTransport, RefusesOversizedPacketsAndKeepsServingOthers) {
   ASSERT_TRUE(big.send(std::string(100000, 'b')));
   ASSERT_TRUE(fine.send("small"));
   std::vector<EnetServer::Packet> got;
-  ASSERT_TRUE(pump_until([&] { pump_once(&f.server, {&big, &fine}); },
-                         [&] {
-                           while (auto p = f.server.take_packet()) got.push_back(*p);
-                           return !got.empty();
-                         }));
-  for (int i = 0; i < 50; ++i) pump_once(&f.server, {&big, &fine});
-  while (auto p = f.server.take_packet()) got.push_back(*p);
+  ASSERT_TRUE(pump_until(
+      [&] {
+        pump_once(&f.server, {&big, &fine});
+      },
+      [&] {
+        while (auto p = f.server.take_packet())
+          got.push_back(*p);
+        return !got.empty();
+      }));
+  for (int i = 0; i < 50; ++i)
+    pump_once(&f.server, {&big, &fine});
+  while (auto p = f.server.take_packet())
+    got.push_back(*p);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].bytes, "small");
 }
@@ -161,7 +175,8 @@ TEST(EnetTransport, AcceptsAtMostTheConfiguredNumberOfClients) {
   ASSERT_TRUE(f.connect(a));
   ASSERT_TRUE(f.connect(b));
   ASSERT_TRUE(c.connect("127.0.0.1", f.server.port()));
-  for (int i = 0; i < 100; ++i) pump_once(&f.server, {&a, &b, &c});
+  for (int i = 0; i < 100; ++i)
+    pump_once(&f.server, {&a, &b, &c});
   EXPECT_FALSE(c.is_connected());
   EXPECT_EQ(f.server.peer_count(), 2u);
 }
@@ -174,9 +189,9 @@ TEST(EnetTransport, ClientSeesTheServerGoAwayAndSendsNothingAfter) {
   ASSERT_TRUE(pump_until([&] { pump_once(&f->server, {&client}); },
                          [&] { return client.state() == EnetClient::State::DISCONNECTED; }));
   EXPECT_FALSE(client.send("x"));
-  ASSERT_TRUE(pump_until([&] { pump_once(&f->server, {}); },
-                         [&] { return f->disconnected.size() == 1; }));
+  ASSERT_TRUE(
+      pump_until([&] { pump_once(&f->server, {}); }, [&] { return f->disconnected.size() == 1; }));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

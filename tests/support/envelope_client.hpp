@@ -16,7 +16,7 @@ namespace kasdor::testing {
 // A real ENet client that speaks envelopes, for tests against running servers. `pump` runs one
 // frame of whatever serves the other side (a server's poll, a host frame).
 class EnvelopeClient {
- public:
+public:
   struct Message {
     std::string type;
     Dictionary payload;
@@ -25,7 +25,8 @@ class EnvelopeClient {
   explicit EnvelopeClient(std::function<void()> pump) : _pump(std::move(pump)) {}
 
   bool connect(std::uint16_t port) {
-    if (!_client->connect("127.0.0.1", port)) return false;
+    if (!_client->connect("127.0.0.1", port))
+      return false;
     return pump_until([this] { round(); }, [this] { return _client->is_connected(); });
   }
   void send(std::string_view type, const Dictionary& payload) {
@@ -38,7 +39,8 @@ class EnvelopeClient {
   // The next message, waiting for it; nothing when none arrives in the budget.
   std::optional<Message> next(int budget_ms = 5000) {
     pump_until([this] { round(); }, [this] { return !_inbox.empty(); }, budget_ms);
-    if (_inbox.empty()) return std::nullopt;
+    if (_inbox.empty())
+      return std::nullopt;
     Message m = std::move(_inbox.front());
     _inbox.pop_front();
     return m;
@@ -47,7 +49,8 @@ class EnvelopeClient {
   std::optional<Message> next_of(std::string_view type, int budget_ms = 5000) {
     for (;;) {
       std::optional<Message> m = next(budget_ms);
-      if (!m || m->type == type) return m;
+      if (!m || m->type == type)
+        return m;
     }
   }
   // Sends and waits for the first message back.
@@ -57,7 +60,8 @@ class EnvelopeClient {
   }
   // Runs a few frames and answers what arrived meanwhile, without waiting for more.
   std::deque<Message> drain(int rounds = 30) {
-    for (int i = 0; i < rounds; ++i) round();
+    for (int i = 0; i < rounds; ++i)
+      round();
     std::deque<Message> out;
     out.swap(_inbox);
     return out;
@@ -69,20 +73,22 @@ class EnvelopeClient {
   EnetClient& transport() { return *_client; }
 
   void round() {
-    if (_pump) _pump();
+    if (_pump)
+      _pump();
     _client->wait(1);
     _client->poll();
     while (std::optional<std::string> bytes = _client->take_packet()) {
       Dictionary env = NetworkProtocol::decode(*bytes);
-      if (env.empty()) continue;
+      if (env.empty())
+        continue;
       _inbox.push_back(Message{env.get("type").as_string(), env.get("payload").as_dictionary()});
     }
   }
 
- private:
+private:
   std::function<void()> _pump;
   std::unique_ptr<EnetClient> _client = std::make_unique<EnetClient>();
   std::deque<Message> _inbox;
 };
 
-}  // namespace kasdor::testing
+} // namespace kasdor::testing

@@ -14,7 +14,8 @@ inline bool pump_until(const std::function<void()>& step, const std::function<bo
                        int budget_ms = 5000) {
   for (int i = 0; i < budget_ms; ++i) {
     step();
-    if (done()) return true;
+    if (done())
+      return true;
   }
   step();
   return done();
@@ -26,7 +27,8 @@ inline void pump_once(EnetServer* server, std::initializer_list<EnetClient*> cli
     server->poll();
     server->wait(1);
   }
-  for (EnetClient* c : clients) c->poll();
+  for (EnetClient* c : clients)
+    c->poll();
 }
 
-}  // namespace kasdor::testing
+} // namespace kasdor::testing

@@ -28,9 +28,10 @@ Dictionary with(Dictionary d, std::string_view key, Variant value) {
 }
 
 class AccountManagerTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
-    ASSERT_TRUE(AccountManager::handle_register(creds("player_one", "secret123")).get("ok").to_bool());
+    ASSERT_TRUE(
+        AccountManager::handle_register(creds("player_one", "secret123")).get("ok").to_bool());
   }
   Dictionary create(const std::string& name) {
     return AccountManager::handle_create_character(
@@ -68,7 +69,8 @@ TEST_F(AccountManagerTest, LoginListsCharactersAndRefusesWrongCredentialsAlike) 
   ASSERT_TRUE(create("fenwick").get("ok").to_bool());
   Dictionary ok = AccountManager::handle_login(creds("player_one", "secret123"));
   EXPECT_EQ(ok, (Dictionary{{"ok", true},
-                            {"characters", Array{Dictionary{{"name", "Fenwick"}, {"level", 1}, {"vocation", 0}}}},
+                            {"characters",
+                             Array{Dictionary{{"name", "Fenwick"}, {"level", 1}, {"vocation", 0}}}},
                             {"username", "player_one"}}));
   for (const Dictionary& bad : {creds("player_one", "wrong_pw"), creds("nobody", "secret123"),
                                 creds("PLAYER_ONE", "secret123"), creds("player_one", "")}) {
@@ -92,7 +94,8 @@ TEST_F(AccountManagerTest, CreateCharacterRules) {
       {"fourth", "Dane", ""},
       {"fifth", "Edda", "character_limit_reached"},
   };
-  for (const Case& c : cases) EXPECT_EQ(reason(create(c.name)), c.reason) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(reason(create(c.name)), c.reason) << c.what;
   auto account = AccountService::load_account("player_one");
   ASSERT_TRUE(account.found());
   EXPECT_EQ(account.value->character_names, (Array{"Fenwick", "Brom", "Cora", "Dane"}));
@@ -109,14 +112,15 @@ TEST_F(AccountManagerTest, CreateCharacterTakesOnlyKnownVocations) {
     const char* name;
     Variant vocation;
     std::int64_t stored;
-  } cases[] = {{"Sorca", 3, 3}, {"Paladi", 1, 1}, {"Nine", 9, 0}, {"Minus", -1, 0},
-               {"Texto", "2", 0}, {"Nada", Variant(), 0}};
+  } cases[] = {{"Sorca", 3, 3},  {"Paladi", 1, 1},  {"Nine", 9, 0},
+               {"Minus", -1, 0}, {"Texto", "2", 0}, {"Nada", Variant(), 0}};
   int n = 0;
   for (const Case& c : cases) {
     const std::string user = "voc_user_" + std::to_string(n++);
     ASSERT_TRUE(AccountManager::handle_register(creds(user, "secret123")).get("ok").to_bool());
     Dictionary p = with(creds(user, "secret123"), "character_name", c.name);
-    if (!c.vocation.is_nil()) p.set("vocation", c.vocation);
+    if (!c.vocation.is_nil())
+      p.set("vocation", c.vocation);
     ASSERT_TRUE(AccountManager::handle_create_character(p).get("ok").to_bool()) << c.name;
     EXPECT_EQ(PersistenceService::load_player(c.name).value->vocation, c.stored) << c.name;
   }
@@ -124,7 +128,8 @@ TEST_F(AccountManagerTest, CreateCharacterTakesOnlyKnownVocations) {
 
 TEST_F(AccountManagerTest, NamesAreUniqueAcrossAccounts) {
   ASSERT_TRUE(create("Aldric").get("ok").to_bool());
-  ASSERT_TRUE(AccountManager::handle_register(creds("second_one", "secret123")).get("ok").to_bool());
+  ASSERT_TRUE(
+      AccountManager::handle_register(creds("second_one", "secret123")).get("ok").to_bool());
   Dictionary r = AccountManager::handle_create_character(
       with(creds("second_one", "secret123"), "character_name", "aldric"));
   EXPECT_EQ(reason(r), "character_name_taken");
@@ -152,14 +157,17 @@ TEST_F(AccountManagerTest, SelectIssuesAHandOffTokenForAListedNameOnly) {
 
 TEST_F(AccountManagerTest, ProviderSignInMakesReusesOrRefusesTheAccount) {
   ScopedFakeClock clock;
-  Dictionary first = AccountManager::handle_google_login(Dictionary{{"sub", "42"}, {"email", "a@x.org"}});
+  Dictionary first =
+      AccountManager::handle_google_login(Dictionary{{"sub", "42"}, {"email", "a@x.org"}});
   ASSERT_TRUE(first.get("ok").to_bool());
   EXPECT_EQ(first.get("username").to_string(), "google_42");
   EXPECT_EQ(first.get("characters"), Variant(Array{}));
   const std::string token = first.get("session_token").to_string();
-  EXPECT_EQ(LoginSessionService::validate(token), (Dictionary{{"ok", true}, {"username", "google_42"}}));
+  EXPECT_EQ(LoginSessionService::validate(token),
+            (Dictionary{{"ok", true}, {"username", "google_42"}}));
 
-  Dictionary again = AccountManager::handle_google_login(Dictionary{{"sub", "42"}, {"email", "new@x.org"}});
+  Dictionary again =
+      AccountManager::handle_google_login(Dictionary{{"sub", "42"}, {"email", "new@x.org"}});
   ASSERT_TRUE(again.get("ok").to_bool());
   EXPECT_NE(again.get("session_token").to_string(), token);
   EXPECT_EQ(AccountService::load_account("google_42").value->email, "a@x.org");
@@ -168,20 +176,26 @@ TEST_F(AccountManagerTest, ProviderSignInMakesReusesOrRefusesTheAccount) {
   AccountEntity squatter;
   squatter.username = "google_77";
   ASSERT_TRUE(AccountService::save_account(squatter));
-  EXPECT_EQ(reason(AccountManager::handle_google_login(Dictionary{{"sub", "77"}})), "account_conflict");
+  EXPECT_EQ(reason(AccountManager::handle_google_login(Dictionary{{"sub", "77"}})),
+            "account_conflict");
   EXPECT_EQ(reason(AccountManager::handle_google_login(Dictionary{{"email", "a@x.org"}})),
             "invalid_google_token");
-  EXPECT_EQ(reason(AccountManager::handle_google_login(Dictionary{{"sub", ""}})), "invalid_google_token");
+  EXPECT_EQ(reason(AccountManager::handle_google_login(Dictionary{{"sub", ""}})),
+            "invalid_google_token");
 }
 
 TEST_F(AccountManagerTest, SessionTokenAloneOpensTheAccountUntilItExpires) {
   ScopedFakeClock clock;
   Dictionary signed_in = AccountManager::handle_google_login(Dictionary{{"sub", "9"}});
   Dictionary session{{"session_token", signed_in.get("session_token")}};
-  ASSERT_TRUE(AccountManager::handle_create_character(with(session, "character_name", "Ivar")).get("ok").to_bool());
+  ASSERT_TRUE(AccountManager::handle_create_character(with(session, "character_name", "Ivar"))
+                  .get("ok")
+                  .to_bool());
   EXPECT_EQ(AccountManager::handle_login(session).get("characters"),
             Variant(Array{Dictionary{{"name", "Ivar"}, {"level", 1}, {"vocation", 0}}}));
-  EXPECT_TRUE(AccountManager::handle_select_character(with(session, "character_name", "Ivar")).get("ok").to_bool());
+  EXPECT_TRUE(AccountManager::handle_select_character(with(session, "character_name", "Ivar"))
+                  .get("ok")
+                  .to_bool());
 
   // A session token decides alone: valid credentials beside a forged token do not help.
   Dictionary forged = with(creds("player_one", "secret123"), "session_token", std::string(64, 'a'));
@@ -196,7 +210,7 @@ TEST_F(AccountManagerTest, SessionTokenAloneOpensTheAccountUntilItExpires) {
   Clock::advance_unix(1.0);
   EXPECT_EQ(reason(AccountManager::handle_login(session)), "invalid_credentials");
   EXPECT_EQ(reason(LoginSessionService::validate(session.get("session_token").to_string())),
-            "invalid_token");  // the expired record is gone
+            "invalid_token"); // the expired record is gone
 }
 
 TEST_F(AccountManagerTest, SummariesOfCharactersThatAreNotStored) {
@@ -214,22 +228,24 @@ TEST(LoginSessionService, ValidateExpireAndSweep) {
   const std::string old_token = LoginSessionService::issue("old");
   Clock::advance_unix(LoginSessionService::SESSION_TTL_SEC);
   const std::string fresh = LoginSessionService::issue("fresh");
-  EXPECT_TRUE(LoginSessionService::validate(old_token).get("ok").to_bool());  // exactly 6 h old
+  EXPECT_TRUE(LoginSessionService::validate(old_token).get("ok").to_bool()); // exactly 6 h old
   for (const char* t : {"", "not-a-token"}) {
     EXPECT_EQ(reason(LoginSessionService::validate(t)), "invalid_token") << t;
   }
   Clock::advance_unix(0.5);
   // An unreadable record and an expired one are swept; the fresh one stays.
   store_files::write_bytes(
-      store.record_file(LoginSessionService::LOGIN_SESSIONS_TABLE, std::string(64, 'f')), "\x01\x02");
+      store.record_file(LoginSessionService::LOGIN_SESSIONS_TABLE, std::string(64, 'f')),
+      "\x01\x02");
   EXPECT_EQ(LoginSessionService::sweep_expired(), 2);
   EXPECT_EQ(reason(LoginSessionService::validate(old_token)), "invalid_token");
   EXPECT_TRUE(LoginSessionService::validate(fresh).get("ok").to_bool());
   // Tokens never become file names.
-  for (const std::string& key : DatabaseService::list_keys(LoginSessionService::LOGIN_SESSIONS_TABLE)) {
+  for (const std::string& key :
+       DatabaseService::list_keys(LoginSessionService::LOGIN_SESSIONS_TABLE)) {
     EXPECT_NE(key, fresh);
   }
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -16,10 +16,11 @@ namespace {
 using P = NetworkProtocol;
 
 class MovementManagerTest : public ::testing::Test {
- protected:
+protected:
   Dictionary move(ClientConnection& c, Variant target, std::int64_t seq = 0) {
     Dictionary p{{"seq", seq}};
-    if (!target.is_nil()) p.set("target_position", target);
+    if (!target.is_nil())
+      p.set("target_position", target);
     return MovementManager::handle_move(f.world, c, p);
   }
   WorldFixture f;
@@ -47,7 +48,7 @@ TEST_F(MovementManagerTest, NoPathKeepsThePreviousWalk) {
   ASSERT_TRUE(move(*c, tile_centre(2, 2)).get("ok").to_bool());
   const std::vector<Vector2> before = c->session->_cached_path;
   const Dictionary no_path{{"ok", false}, {"reason", "no_path"}, {"seq", 3}};
-  EXPECT_EQ(move(*c, tile_centre(500, 0), 3), no_path);  // outside the floor's grid
+  EXPECT_EQ(move(*c, tile_centre(500, 0), 3), no_path); // outside the floor's grid
   EXPECT_EQ(move(*c, Vector2{std::nanf(""), 0}, 3), no_path);
   EXPECT_EQ(move(*c, Vector2{-3e38f, 0}, 3), no_path);
   EXPECT_EQ(c->session->_cached_path, before);
@@ -70,12 +71,13 @@ TEST_F(MovementManagerTest, ACreatureInACorridorStillGivesAPathOnWallsAlone) {
 }
 
 class TransitionAndRespawnTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     f.floor("below");
     MapRegistry& maps = MapRegistry::instance();
     maps.register_transition(MapTransitionDefinition{"test_down", "overworld", "below", {100, 37}});
-    maps.register_transition(MapTransitionDefinition{"test_into_void", "overworld", "no_floor", {0, 0}});
+    maps.register_transition(
+        MapTransitionDefinition{"test_into_void", "overworld", "no_floor", {0, 0}});
   }
   WorldFixture f;
 };
@@ -102,10 +104,11 @@ TEST_F(TransitionAndRespawnTest, Transitions) {
   }
   EXPECT_EQ(c->session->map_id, "overworld");
 
-  Dictionary r = MapTransitionManager::handle_transition(f.world, *c, Dictionary{{"transition_id", "test_down"}});
+  Dictionary r = MapTransitionManager::handle_transition(
+      f.world, *c, Dictionary{{"transition_id", "test_down"}});
   EXPECT_EQ(r.get("ok"), Variant(true));
   EXPECT_EQ(r.get("map_id"), Variant("below"));
-  EXPECT_EQ(r.get("position"), Variant(Vector2{100, 37}));  // as configured
+  EXPECT_EQ(r.get("position"), Variant(Vector2{100, 37})); // as configured
   EXPECT_EQ(c->session->position, (Vector2{112, 48}));
   EXPECT_EQ(c->session->map_id, "below");
   EXPECT_TRUE(f.floor("below")->players.contains(c->peer_id));
@@ -114,7 +117,8 @@ TEST_F(TransitionAndRespawnTest, Transitions) {
   EXPECT_EQ(f.drain_for(watcher->peer_id, P::DESPAWN_ENTITY).size(), 1u);
 
   // From the wrong floor nothing moves.
-  EXPECT_EQ(MapTransitionManager::handle_transition(f.world, *c, Dictionary{{"transition_id", "test_down"}}),
+  EXPECT_EQ(MapTransitionManager::handle_transition(f.world, *c,
+                                                    Dictionary{{"transition_id", "test_down"}}),
             (Dictionary{{"ok", false}, {"reason", "wrong_starting_map"}}));
   EXPECT_EQ(c->session->position, (Vector2{112, 48}));
 }
@@ -128,12 +132,18 @@ TEST_F(TransitionAndRespawnTest, RespawnPenaltiesBySkullAndCause) {
     bool backpack_dropped;
     bool one_hp;
   } cases[] = {
-      {"no skull, monster", PlayerStateSystem::NORMAL, false, PlayerStateSystem::NORMAL, false, false},
-      {"white skull keeps the backpack", PlayerStateSystem::PK_WHITE, false, PlayerStateSystem::PK_WHITE, false, false},
-      {"red skull, monster", PlayerStateSystem::PK_RED, false, PlayerStateSystem::PK_RED, true, false},
-      {"red skull, player", PlayerStateSystem::PK_RED, true, PlayerStateSystem::NORMAL, true, false},
-      {"black skull, monster", PlayerStateSystem::PK_BLACK, false, PlayerStateSystem::PK_BLACK, true, true},
-      {"black skull, player", PlayerStateSystem::PK_BLACK, true, PlayerStateSystem::NORMAL, true, false},
+      {"no skull, monster", PlayerStateSystem::NORMAL, false, PlayerStateSystem::NORMAL, false,
+       false},
+      {"white skull keeps the backpack", PlayerStateSystem::PK_WHITE, false,
+       PlayerStateSystem::PK_WHITE, false, false},
+      {"red skull, monster", PlayerStateSystem::PK_RED, false, PlayerStateSystem::PK_RED, true,
+       false},
+      {"red skull, player", PlayerStateSystem::PK_RED, true, PlayerStateSystem::NORMAL, true,
+       false},
+      {"black skull, monster", PlayerStateSystem::PK_BLACK, false, PlayerStateSystem::PK_BLACK,
+       true, true},
+      {"black skull, player", PlayerStateSystem::PK_BLACK, true, PlayerStateSystem::NORMAL, true,
+       false},
   };
   int n = 0;
   for (const Case& k : cases) {
@@ -153,7 +163,8 @@ TEST_F(TransitionAndRespawnTest, RespawnPenaltiesBySkullAndCause) {
     EXPECT_EQ(r.get("ok"), Variant(true)) << k.what;
     EXPECT_EQ(e.combat_state, k.state_after) << k.what;
     EXPECT_FALSE(c->session->last_death_was_pvp) << k.what;
-    EXPECT_EQ(f.floor("below")->ground_items.size(), bags_before + (k.backpack_dropped ? 1 : 0)) << k.what;
+    EXPECT_EQ(f.floor("below")->ground_items.size(), bags_before + (k.backpack_dropped ? 1 : 0))
+        << k.what;
     EXPECT_EQ(e.items.empty(), k.backpack_dropped) << k.what;
     EXPECT_EQ(r.get("items"), Variant(e.items)) << k.what;
     EXPECT_EQ(e.hp, k.one_hp ? 1.0 : e.max_hp) << k.what;
@@ -180,5 +191,5 @@ TEST_F(TransitionAndRespawnTest, ALivingPlayerCannotRespawn) {
   EXPECT_EQ(c->session->map_id, "below");
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -20,7 +20,7 @@
 namespace kasdor::testing {
 
 class GameServerFixture {
- public:
+public:
   explicit GameServerFixture(bool with_simulation = true) {
     simulation.start(wf.world);
     started = server.start(wf.world, 0, with_simulation ? &simulation : nullptr, "127.0.0.1");
@@ -40,8 +40,10 @@ class GameServerFixture {
     AccountEntity a = existing.found() ? *existing.value : AccountEntity{};
     a.username = account;
     bool listed = false;
-    for (const Variant& v : a.character_names) listed = listed || v == Variant(name);
-    if (!listed) a.character_names.push_back(name);
+    for (const Variant& v : a.character_names)
+      listed = listed || v == Variant(name);
+    if (!listed)
+      a.character_names.push_back(name);
     AccountService::save_account(a);
     if (!PersistenceService::load_player(name).found()) {
       PlayerEntity p;
@@ -51,7 +53,8 @@ class GameServerFixture {
       p.mana = p.max_mana;
       PersistenceService::save_player(p, name);
     }
-    if (position) PersistenceService::save_player_location(name, floor, *position);
+    if (position)
+      PersistenceService::save_player_location(name, floor, *position);
     return TokenService::issue_token(account, name);
   }
 
@@ -65,7 +68,8 @@ class GameServerFixture {
   EnvelopeClient signed_in(const std::string& account, const std::string& name,
                            std::optional<Vector2> position = std::nullopt) {
     EnvelopeClient c = client();
-    c.send(NetworkProtocol::AUTH_REQUEST, Dictionary{{"token", token_for(account, name, position)}});
+    c.send(NetworkProtocol::AUTH_REQUEST,
+           Dictionary{{"token", token_for(account, name, position)}});
     std::optional<EnvelopeClient::Message> result = c.next_of(NetworkProtocol::AUTH_RESULT);
     EXPECT_TRUE(result && result->payload == (Dictionary{{"ok", true}})) << name;
     c.next_of(NetworkProtocol::WORLD_SNAPSHOT);
@@ -87,8 +91,9 @@ class GameServerFixture {
 // The types of a list of messages, in order.
 inline std::vector<std::string> types_of(const std::deque<EnvelopeClient::Message>& messages) {
   std::vector<std::string> out;
-  for (const auto& m : messages) out.push_back(m.type);
+  for (const auto& m : messages)
+    out.push_back(m.type);
   return out;
 }
 
-}  // namespace kasdor::testing
+} // namespace kasdor::testing

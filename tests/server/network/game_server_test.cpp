@@ -22,7 +22,7 @@ std::string reason(const std::optional<EnvelopeClient::Message>& m) {
 }
 
 class GameServerTest : public ::testing::Test {
- protected:
+protected:
   GameServerFixture f;
 };
 
@@ -56,13 +56,15 @@ TEST_F(GameServerTest, SignInRefusals) {
   EnvelopeClient other = f.client();
   EXPECT_EQ(reason(other.request(P::AUTH_REQUEST, Dictionary{{"token", once}})), "invalid_token");
   // A second character of the same account is refused and names the one in the world.
-  auto second = other.request(P::AUTH_REQUEST, Dictionary{{"token", f.token_for("acc_once", "Twice")}});
+  auto second =
+      other.request(P::AUTH_REQUEST, Dictionary{{"token", f.token_for("acc_once", "Twice")}});
   EXPECT_EQ(second->payload, (Dictionary{{"ok", false},
                                          {"reason", "character_already_logged_in"},
                                          {"character_name", "Once"}}));
   // The failed peer stays connected and may sign in with another account.
   EXPECT_TRUE(other.request(P::AUTH_REQUEST, Dictionary{{"token", f.token_for("acc_b", "Bee")}})
-                  ->payload.get("ok").to_bool());
+                  ->payload.get("ok")
+                  .to_bool());
 }
 
 TEST_F(GameServerTest, ASecondSignInOnOnePeerSpendsNothingAndChangesNothing) {
@@ -76,16 +78,18 @@ TEST_F(GameServerTest, ASecondSignInOnOnePeerSpendsNothingAndChangesNothing) {
   EXPECT_FALSE(f.connection_of("Cleo"));
   // The token was not consumed.
   EnvelopeClient d = f.client();
-  EXPECT_TRUE(d.request(P::AUTH_REQUEST, Dictionary{{"token", unused}})->payload.get("ok").to_bool());
+  EXPECT_TRUE(
+      d.request(P::AUTH_REQUEST, Dictionary{{"token", unused}})->payload.get("ok").to_bool());
 }
 
 TEST_F(GameServerTest, AnUnreadableCharacterIsRefusedAndKept) {
   const std::string token = f.token_for("acc_broken", "Broken");
   const auto file = f.wf.store.record_file(PersistenceService::PLAYERS_TABLE, "Broken");
-  store_files::write_bytes(file, "\x81\xa2hp");  // cut short
+  store_files::write_bytes(file, "\x81\xa2hp"); // cut short
   ScopedLogCapture log;
   EnvelopeClient c = f.client();
-  EXPECT_EQ(reason(c.request(P::AUTH_REQUEST, Dictionary{{"token", token}})), "character_load_failed");
+  EXPECT_EQ(reason(c.request(P::AUTH_REQUEST, Dictionary{{"token", token}})),
+            "character_load_failed");
   EXPECT_TRUE(log.contains("Broken"));
   EXPECT_EQ(store_files::read_bytes(file), "\x81\xa2hp");
   EXPECT_EQ(f.wf.world.connections.size(), 0u);
@@ -98,14 +102,21 @@ TEST_F(GameServerTest, StoredLocationsAreSnappedOrRepaired) {
     std::string floor;
     Vector2 stored;
     Vector2 entered;
-    const char* logged;  // "" when no repair
+    const char* logged; // "" when no repair
   } cases[] = {
       {"Walkable", "overworld", {40, 70}, {48, 80}, ""},
-      {"Solid", "overworld", tile_centre(3, 3), {16, 16},
-       "GameServer: 'Solid' tinha localização salva inválida (posição (112, 112) (tile (3, 3)) não é "
+      {"Solid",
+       "overworld",
+       tile_centre(3, 3),
+       {16, 16},
+       "GameServer: 'Solid' tinha localização salva inválida (posição (112, 112) (tile (3, 3)) não "
+       "é "
        "andável no floor 'overworld') -- resetando pro overworld default."},
       {"Outside", "overworld", {9000, 9000}, {16, 16}, "não é andável no floor 'overworld'"},
-      {"Nowhere", "gone_floor", {48, 48}, {16, 16},
+      {"Nowhere",
+       "gone_floor",
+       {48, 48},
+       {16, 16},
        "GameServer: 'Nowhere' tinha localização salva inválida (floor 'gone_floor' não está "
        "registrado) -- resetando pro overworld default."},
   };
@@ -119,7 +130,8 @@ TEST_F(GameServerTest, StoredLocationsAreSnappedOrRepaired) {
     EXPECT_EQ(spawn->payload.get("position"), Variant(k.entered)) << k.name;
     if (std::string(k.logged).empty()) {
       EXPECT_FALSE(log.contains("resetando")) << k.name;
-      EXPECT_EQ(PersistenceService::load_player_location(k.name).value.get("position"), Variant(k.stored));
+      EXPECT_EQ(PersistenceService::load_player_location(k.name).value.get("position"),
+                Variant(k.stored));
     } else {
       EXPECT_TRUE(log.contains(k.logged)) << k.name;
       EXPECT_EQ(PersistenceService::load_player_location(k.name).value,
@@ -158,7 +170,7 @@ TEST_F(GameServerTest, ProtocolAnswersAndGarbage) {
 
   EnvelopeClient c = f.signed_in("acc_p", "Pinger");
   EnvelopeClient bystander = f.signed_in("acc_q", "Bystander", tile_centre(10, 10));
-  c.drain();  // the bystander's arrival
+  c.drain(); // the bystander's arrival
   // Garbage, an envelope without payload and a payload of the wrong kind get nothing.
   c.send_raw(std::string("\x01\x02\x03", 3));
   c.send_raw(MessagePackCodec::encode(Dictionary{{"type", "ping_request"}}));
@@ -184,7 +196,7 @@ TEST_F(GameServerTest, ProtocolAnswersAndGarbage) {
 
 TEST_F(GameServerTest, SnapshotRequestsAreThrottled) {
   EnvelopeClient c = f.signed_in("acc_s", "Snap");
-  EXPECT_EQ(c.request(P::SNAPSHOT_REQUEST, {})->type, P::WORLD_SNAPSHOT);  // first always answered
+  EXPECT_EQ(c.request(P::SNAPSHOT_REQUEST, {})->type, P::WORLD_SNAPSHOT); // first always answered
   Clock::advance_ms(500);
   c.send(P::SNAPSHOT_REQUEST, {});
   Clock::advance_ms(1499);
@@ -209,8 +221,10 @@ TEST_F(GameServerTest, AnAcceptedTransitionIsFollowedByTheNewFloorsSnapshot) {
   for (int i = 0; i < 8; ++i) {
     auto m = c.next();
     ASSERT_TRUE(m);
-    if (m->type != P::DESPAWN_ENTITY && m->type != P::SPAWN_PLAYER) replies.push_back(m->type);
-    if (m->type == P::PING_RESULT) break;
+    if (m->type != P::DESPAWN_ENTITY && m->type != P::SPAWN_PLAYER)
+      replies.push_back(m->type);
+    if (m->type == P::PING_RESULT)
+      break;
   }
   EXPECT_EQ(f.connection_of("Stairs")->session->map_id, "gs_below");
   EXPECT_EQ(replies, (std::vector<std::string>{"map_transition_result", "map_transition_result",
@@ -241,7 +255,8 @@ TEST_F(GameServerTest, DropsOutsideAndInsideAPlayerFight) {
   std::vector<std::string> notices;
   bool calm_despawned = false;
   for (const auto& m : watcher.drain()) {
-    if (m.type == P::SYSTEM_MESSAGE) notices.push_back(m.payload.get("text").to_string());
+    if (m.type == P::SYSTEM_MESSAGE)
+      notices.push_back(m.payload.get("text").to_string());
     calm_despawned |= m.type == P::DESPAWN_ENTITY && m.payload.get("entity_id").to_int() == calm_id;
   }
   EXPECT_EQ(notices, (std::vector<std::string>{"Calm left."}));
@@ -254,9 +269,11 @@ TEST_F(GameServerTest, DropsOutsideAndInsideAPlayerFight) {
   EXPECT_TRUE(f.wf.floor()->players.contains(fighter_connection->peer_id));
   EXPECT_TRUE(f.wf.world.entity_registry.is_registered(fighter_connection->session->entity_id));
   EnvelopeClient again = f.client();
-  EXPECT_EQ(reason(again.request(P::AUTH_REQUEST, Dictionary{{"token", f.token_for("acc_fight", "Fighter")}})),
+  EXPECT_EQ(reason(again.request(P::AUTH_REQUEST,
+                                 Dictionary{{"token", f.token_for("acc_fight", "Fighter")}})),
             "character_in_ghost_combat");
-  auto other_char = again.request(P::AUTH_REQUEST, Dictionary{{"token", f.token_for("acc_fight", "Second")}});
+  auto other_char =
+      again.request(P::AUTH_REQUEST, Dictionary{{"token", f.token_for("acc_fight", "Second")}});
   EXPECT_EQ(other_char->payload.get("character_name"), Variant("Fighter"));
 }
 
@@ -264,24 +281,28 @@ TEST_F(GameServerTest, PacketsOfAPeerThatHasGoneSignNobodyIn) {
   f.server.handle_peer_connected(90001);
   f.server.handle_peer_disconnected(90001);
   const std::string token = f.token_for("acc_late", "Late");
-  f.server.handle_packet(90001, NetworkProtocol::encode(P::AUTH_REQUEST, Dictionary{{"token", token}}));
+  f.server.handle_packet(90001,
+                         NetworkProtocol::encode(P::AUTH_REQUEST, Dictionary{{"token", token}}));
   EXPECT_EQ(f.wf.world.connections.size(), 0u);
   EXPECT_TRUE(f.wf.floor()->players.empty());
   EnvelopeClient c = f.client();
-  EXPECT_TRUE(c.request(P::AUTH_REQUEST, Dictionary{{"token", token}})->payload.get("ok").to_bool());
+  EXPECT_TRUE(
+      c.request(P::AUTH_REQUEST, Dictionary{{"token", token}})->payload.get("ok").to_bool());
 }
 
 TEST_F(GameServerTest, SavingEveryoneAtShutdownKeepsLiveAndGhostCharacters) {
   EnvelopeClient a = f.signed_in("acc_1", "Uno", tile_centre(3, 0));
   EnvelopeClient b = f.signed_in("acc_2", "Dos", tile_centre(4, 0));
   f.connection_of("Dos")->session->pz_block_pvp_expires_at_ms = Clock::now_ms() + 60'000;
-  b.disconnect();  // a ghost now
+  b.disconnect(); // a ghost now
   f.server.save_and_remove_everyone();
-  EXPECT_EQ(PersistenceService::load_player_location("Uno").value.get("position"), Variant(tile_centre(3, 0)));
-  EXPECT_EQ(PersistenceService::load_player_location("Dos").value.get("position"), Variant(tile_centre(4, 0)));
+  EXPECT_EQ(PersistenceService::load_player_location("Uno").value.get("position"),
+            Variant(tile_centre(3, 0)));
+  EXPECT_EQ(PersistenceService::load_player_location("Dos").value.get("position"),
+            Variant(tile_centre(4, 0)));
   EXPECT_TRUE(f.wf.floor()->players.empty());
   EXPECT_FALSE(f.server.is_listening());
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

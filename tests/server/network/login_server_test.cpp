@@ -21,7 +21,7 @@ using P = NetworkProtocol;
 using testing::EnvelopeClient;
 
 class LoginServerTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { ASSERT_TRUE(server.start(0, "127.0.0.1")); }
 
   EnvelopeClient connect() {
@@ -64,15 +64,16 @@ TEST_F(LoginServerTest, TheMainRoadFromRegistrationToAHandOffToken) {
   auto selected = c.request(P::SELECT_CHARACTER_REQUEST, select);
   ASSERT_TRUE(selected);
   EXPECT_EQ(selected->type, P::SELECT_CHARACTER_RESULT);
-  EXPECT_EQ(TokenService::validate_and_consume(selected->payload.get("token").to_string()).get("ok"),
-            Variant(true));
+  EXPECT_EQ(
+      TokenService::validate_and_consume(selected->payload.get("token").to_string()).get("ok"),
+      Variant(true));
 }
 
 TEST_F(LoginServerTest, GarbageGetsNoReplyAndOtherTypesAreUnknown) {
   EnvelopeClient c = connect();
   EnvelopeClient other = connect();
   c.send_raw(std::string("\x01\x02\x03", 3));
-  c.send_raw(MessagePackCodec::encode(Dictionary{{"type", "login_request"}}));  // no payload
+  c.send_raw(MessagePackCodec::encode(Dictionary{{"type", "login_request"}})); // no payload
   c.send_raw(MessagePackCodec::encode(Dictionary{{"type", 7}, {"payload", Dictionary{}}}));
   c.send(P::AUTH_REQUEST, Dictionary{{"token", "abc"}});
   auto reply = c.next();
@@ -105,19 +106,21 @@ TEST_F(LoginServerTest, VersionGateAnswersGatedRequestsUnderTheirReplyType) {
     for (const Case& k : cases) {
       for (Variant version : {Variant(), Variant("1.0.0"), Variant(2)}) {
         Dictionary p = creds("gated_user", "secret123");
-        if (!version.is_nil()) p.set("client_version", version);
+        if (!version.is_nil())
+          p.set("client_version", version);
         auto r = c.request(k.type, p);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->type, k.reply);
         EXPECT_EQ(r->payload, outdated);
       }
     }
-    EXPECT_FALSE(AccountService::account_exists("gated_user"));  // refused requests change nothing
+    EXPECT_FALSE(AccountService::account_exists("gated_user")); // refused requests change nothing
     Dictionary current = creds("gated_user", "secret123");
     current.set("client_version", "2.0.0");
     EXPECT_EQ(c.request(P::REGISTER_REQUEST, current)->payload, (Dictionary{{"ok", true}}));
     // Requests outside the gate are not checked.
-    EXPECT_EQ(c.request(P::PING_REQUEST, {})->payload.get("reason"), Variant("unknown_request_type"));
+    EXPECT_EQ(c.request(P::PING_REQUEST, {})->payload.get("reason"),
+              Variant("unknown_request_type"));
   }
   Dictionary any = creds("ungated_user", "secret123");
   any.set("client_version", "0.1");
@@ -171,8 +174,8 @@ TEST(LoginServer, ATakenPortIsLoggedAndLeavesTheServerStopped) {
   EXPECT_FALSE(second.is_started());
   EXPECT_TRUE(log.contains("LoginServer: failed to listen on port " + std::to_string(first.port()) +
                            " (error 20)"));
-  second.poll();  // stopped: does nothing
+  second.poll(); // stopped: does nothing
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

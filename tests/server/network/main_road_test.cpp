@@ -24,7 +24,8 @@ TEST(MainRoad, RegisterSelectEnterWalkLeaveAndComeBack) {
   ASSERT_EQ(launcher.request(P::REGISTER_REQUEST, creds)->payload, (Dictionary{{"ok", true}}));
   Dictionary create = creds;
   create.set("character_name", "alda");
-  ASSERT_EQ(launcher.request(P::CREATE_CHARACTER_REQUEST, create)->payload, (Dictionary{{"ok", true}}));
+  ASSERT_EQ(launcher.request(P::CREATE_CHARACTER_REQUEST, create)->payload,
+            (Dictionary{{"ok", true}}));
   auto listed = launcher.request(P::LOGIN_REQUEST, creds);
   ASSERT_EQ(listed->payload.get("characters"),
             Variant(Array{Dictionary{{"name", "Alda"}, {"level", 1}, {"vocation", 0}}}));
@@ -56,14 +57,17 @@ TEST(MainRoad, RegisterSelectEnterWalkLeaveAndComeBack) {
   EXPECT_EQ(seen[0].as_dictionary().get("character_name"), Variant("Nearby"));
   // Then, at the end of the frame: history, its own arrival notice, the hunt-helper state.
   std::vector<std::string> after;
-  for (const auto& m : alda.drain()) after.push_back(m.type);
+  for (const auto& m : alda.drain())
+    after.push_back(m.type);
   EXPECT_EQ(after, (std::vector<std::string>{"chat_history", "system_message", "hunt_helper_update",
                                              "spawn_player"}));
 
-  auto moved = alda.request(P::MOVE_REQUEST, Dictionary{{"target_position", tile_centre(2, 0)}, {"seq", 0}});
+  auto moved =
+      alda.request(P::MOVE_REQUEST, Dictionary{{"target_position", tile_centre(2, 0)}, {"seq", 0}});
   ASSERT_TRUE(moved);
   EXPECT_EQ(moved->type, P::MOVE_RESULT);
-  EXPECT_EQ(moved->payload, (Dictionary{{"ok", true}, {"position", tile_centre(0, 0)}, {"seq", 0}}));
+  EXPECT_EQ(moved->payload,
+            (Dictionary{{"ok", true}, {"position", tile_centre(0, 0)}, {"seq", 0}}));
   for (int i = 0; i < 40; ++i) {
     Clock::advance_both_ms(100);
     game.frame(0.1);
@@ -98,8 +102,8 @@ TEST(MainRoad, RegisterSelectEnterWalkLeaveAndComeBack) {
   auto back_spawn = back.next_of(P::SPAWN_PLAYER);
   ASSERT_TRUE(back_spawn);
   EXPECT_EQ(back_spawn->payload.get("position"), Variant(tile_centre(2, 0)));
-  EXPECT_NE(back_spawn->payload.get("entity_id").to_int(), alda_id);  // a new id at each entry
+  EXPECT_NE(back_spawn->payload.get("entity_id").to_int(), alda_id); // a new id at each entry
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

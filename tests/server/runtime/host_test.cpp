@@ -79,18 +79,21 @@ TEST(Host, SweepsExpiredTokensAndSessionsBeforeStarting) {
 
 // A child process with its standard output on a pipe.
 class Child {
- public:
+public:
   explicit Child(const std::vector<std::string>& args) {
     int fds[2];
-    if (pipe(fds) != 0) return;
+    if (pipe(fds) != 0)
+      return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
+    if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+      _pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     _out = fds[0];
@@ -101,7 +104,8 @@ class Child {
       kill(_pid, SIGKILL);
       waitpid(_pid, nullptr, 0);
     }
-    if (_out >= 0) close(_out);
+    if (_out >= 0)
+      close(_out);
   }
   // The first port number named by a line that holds `marker`; 0 if none comes.
   std::uint16_t wait_for_port(const std::string& marker, const std::function<void()>& idle) {
@@ -109,9 +113,11 @@ class Child {
     for (int i = 0; i < 20000; ++i) {
       char buf[4096];
       ssize_t n = read(_out, buf, sizeof buf);
-      if (n > 0) _text.append(buf, static_cast<std::size_t>(n));
+      if (n > 0)
+        _text.append(buf, static_cast<std::size_t>(n));
       std::smatch m;
-      if (std::regex_search(_text, m, port_re)) return static_cast<std::uint16_t>(std::stoi(m[1]));
+      if (std::regex_search(_text, m, port_re))
+        return static_cast<std::uint16_t>(std::stoi(m[1]));
       idle();
     }
     return 0;
@@ -125,7 +131,7 @@ class Child {
   }
   bool started() const { return _pid > 0; }
 
- private:
+private:
   pid_t _pid = -1;
   int _out = -1;
   bool _reaped = false;
@@ -146,7 +152,7 @@ std::string token_for(const std::string& account, const std::string& name) {
 }
 
 TEST(HostProcess, SigtermSavesEveryPlayerOnline) {
-  TempStore store;  // the child shares this store through --data-dir
+  TempStore store; // the child shares this store through --data-dir
   const std::string token_a = token_for("acc_a", "Anders");
   const std::string token_b = token_for("acc_b", "Bodil");
   Child host({std::string(KASDOR_BINARY_DIR) + "/server/kasdor-host", "--data-dir",
@@ -176,5 +182,36 @@ TEST(HostProcess, SigtermSavesEveryPlayerOnline) {
   }
 }
 
-}  // namespace
-}  // namespace kasdor
+TEST(SplitPrograms, LoginAndGameProcessesShareOneStore) {
+  TempStore store;
+  const std::string bin = std::string(KASDOR_BINARY_DIR) + "/server/";
+  Child login({bin + "kasdor-login", "--data-dir", store.dir().string(), "--port", "0"});
+  Child game({bin + "kasdor-server", "--data-dir", store.dir().string(), "--port", "0"});
+  const std::uint16_t login_port =
+      login.wait_for_port("Kasdor MMORPG login server", [] { usleep(1000); });
+  const std::uint16_t game_port = game.wait_for_port("Kasdor MMORPG server", [] { usleep(1000); });
+  ASSERT_NE(login_port, 0);
+  ASSERT_NE(game_port, 0);
+
+  EnvelopeClient launcher(nullptr);
+  ASSERT_TRUE(launcher.connect(login_port));
+  Dictionary request{{"username", "splitter"}, {"password", "secret123"}};
+  ASSERT_EQ(launcher.request(P::REGISTER_REQUEST, request)->payload, (Dictionary{{"ok", true}}));
+  request.set("character_name", "Spliff");
+  ASSERT_EQ(launcher.request(P::CREATE_CHARACTER_REQUEST, request)->payload,
+            (Dictionary{{"ok", true}}));
+  auto selected = launcher.request(P::SELECT_CHARACTER_REQUEST, request);
+  ASSERT_TRUE(selected && selected->payload.get("ok").to_bool());
+
+  EnvelopeClient player(nullptr);
+  ASSERT_TRUE(player.connect(game_port));
+  auto auth =
+      player.request(P::AUTH_REQUEST, Dictionary{{"token", selected->payload.get("token")}});
+  ASSERT_TRUE(auth);
+  EXPECT_EQ(auth->payload, (Dictionary{{"ok", true}}));
+  EXPECT_EQ(game.stop_and_wait(SIGINT), 0);
+  EXPECT_TRUE(PersistenceService::load_player_location("Spliff").found());
+}
+
+} // namespace
+} // namespace kasdor

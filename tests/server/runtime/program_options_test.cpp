@@ -18,12 +18,23 @@ TEST(ProgramOptions, FlagsOfEachProgram) {
     bool error;
   } cases[] = {
       {"defaults", Program::HOST, {}, "", 9998, 9999, false},
-      {"host ports and folder", Program::HOST,
-       {"--data-dir", "/tmp/k", "--login-port", "0", "--game-port=7000"}, "/tmp/k", 0, 7000, false},
+      {"host ports and folder",
+       Program::HOST,
+       {"--data-dir", "/tmp/k", "--login-port", "0", "--game-port=7000"},
+       "/tmp/k",
+       0,
+       7000,
+       false},
       {"game port", Program::GAME, {"--port", "8000"}, "", 9998, 8000, false},
       {"login port", Program::LOGIN, {"--port=8001"}, "", 8001, 9999, false},
       {"the host has no single port", Program::HOST, {"--port", "1"}, "", 9998, 9999, true},
-      {"the game program has no login port", Program::GAME, {"--login-port", "1"}, "", 9998, 9999, true},
+      {"the game program has no login port",
+       Program::GAME,
+       {"--login-port", "1"},
+       "",
+       9998,
+       9999,
+       true},
       {"port out of range", Program::LOGIN, {"--port", "65536"}, "", 9998, 9999, true},
       {"port not a number", Program::GAME, {"--port", "12a"}, "", 9998, 9999, true},
       {"missing value", Program::GAME, {"--port"}, "", 9998, 9999, true},
@@ -33,7 +44,8 @@ TEST(ProgramOptions, FlagsOfEachProgram) {
   for (const Case& c : cases) {
     ProgramOptions o = ProgramOptions::parse(c.program, c.args);
     EXPECT_EQ(!o.error.empty(), c.error) << c.what << ": " << o.error;
-    if (c.error) continue;
+    if (c.error)
+      continue;
     EXPECT_EQ(o.data_dir.string(), c.data_dir) << c.what;
     EXPECT_EQ(o.login_port, c.login_port) << c.what;
     EXPECT_EQ(o.game_port, c.game_port) << c.what;
@@ -41,5 +53,5 @@ TEST(ProgramOptions, FlagsOfEachProgram) {
   EXPECT_TRUE(ProgramOptions::parse(Program::HOST, {"--help"}).show_help);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

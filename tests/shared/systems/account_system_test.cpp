@@ -62,10 +62,14 @@ TEST(AccountSystem, OnlyTheExactProviderPrefixIsReserved) {
   struct Case {
     const char* name;
     bool reserved;
-  } cases[] = {{"google_abc", true}, {"google_", true},  {"Google_abc", false},
-               {"googleabc", false}, {"my_google_", false}};
-  for (const Case& c : cases) EXPECT_EQ(AccountSystem::is_reserved_username(c.name), c.reserved) << c.name;
+  } cases[] = {{"google_abc", true},
+               {"google_", true},
+               {"Google_abc", false},
+               {"googleabc", false},
+               {"my_google_", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(AccountSystem::is_reserved_username(c.name), c.reserved) << c.name;
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

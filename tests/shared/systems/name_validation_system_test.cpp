@@ -10,7 +10,7 @@ namespace {
 struct NameCase {
   const char* what;
   std::string input;
-  const char* reason;  // "" when valid
+  const char* reason; // "" when valid
 };
 
 std::string reason_of(const Dictionary& r) {
@@ -23,9 +23,18 @@ TEST(NameValidationSystem, CharacterNames) {
       {"one word", "Aldric", ""},
       {"two words", "Dark Knight", ""},
       {"lower case is judged before proper case", "dark knight", ""},
-      {"Latin-1 letters", "\xC3\x89" "bano", ""},
-      {"twenty code points in more bytes", "\xC3\x89lodie \xC3\x89" "bano Am\xC3\xA9lias", ""},
-      {"twenty-one code points", "\xC3\x89lodie \xC3\x89" "bano Am\xC3\xA9liass", "character_name_too_long"},
+      {"Latin-1 letters",
+       "\xC3\x89"
+       "bano",
+       ""},
+      {"twenty code points in more bytes",
+       "\xC3\x89lodie \xC3\x89"
+       "bano Am\xC3\xA9lias",
+       ""},
+      {"twenty-one code points",
+       "\xC3\x89lodie \xC3\x89"
+       "bano Am\xC3\xA9liass",
+       "character_name_too_long"},
       {"too short", "Al", "character_name_too_short"},
       {"three letters", "Ana", ""},
       {"too long", std::string("Abcdefghijklmnopqrstuvwxyz"), "character_name_too_long"},
@@ -35,11 +44,21 @@ TEST(NameValidationSystem, CharacterNames) {
       {"double space", "Dark  Knight", "character_name_invalid_format"},
       {"apostrophe", "O'Neil", "character_name_invalid_format"},
       {"hyphen", "Jean-Luc", "character_name_invalid_format"},
-      {"multiplication sign", "Ab\xC3\x97" "cd", "character_name_invalid_format"},
-      {"division sign", "Ab\xC3\xB7" "cd", "character_name_invalid_format"},
-      {"broken UTF-8", "Ab\xC3" "cd", "character_name_invalid_format"},
+      {"multiplication sign",
+       "Ab\xC3\x97"
+       "cd",
+       "character_name_invalid_format"},
+      {"division sign",
+       "Ab\xC3\xB7"
+       "cd",
+       "character_name_invalid_format"},
+      {"broken UTF-8",
+       "Ab\xC3"
+       "cd",
+       "character_name_invalid_format"},
       {"three in a row, case ignored", "Aaaric", "character_name_invalid_format"},
-      {"three accented in a row, case ignored", "B\xC3\x89\xC3\xA9\xC3\x89t", "character_name_invalid_format"},
+      {"three accented in a row, case ignored", "B\xC3\x89\xC3\xA9\xC3\x89t",
+       "character_name_invalid_format"},
       {"two in a row is fine", "Aaric", ""},
       {"reserved word", "Admin", "character_name_reserved_word"},
       {"reserved word inside a word", "Dogma", "character_name_reserved_word"},
@@ -47,7 +66,8 @@ TEST(NameValidationSystem, CharacterNames) {
       {"reserved before offensive", "Admin Merda", "character_name_reserved_word"},
   };
   for (const NameCase& c : cases) {
-    EXPECT_EQ(reason_of(NameValidationSystem::validate_character_name(c.input)), c.reason) << c.what;
+    EXPECT_EQ(reason_of(NameValidationSystem::validate_character_name(c.input)), c.reason)
+        << c.what;
   }
 }
 
@@ -56,11 +76,15 @@ TEST(NameValidationSystem, OffensiveWordsAreFoundAloneAndInsideLongerWords) {
     std::string word(w);
     word[0] = static_cast<char>(word[0] - 32);
     EXPECT_EQ(reason_of(NameValidationSystem::validate_character_name(word)),
-              "character_name_offensive") << w;
-    EXPECT_EQ(reason_of(NameValidationSystem::validate_character_name("Ol" + std::string(w) + "ia")),
-              "character_name_offensive") << w;
+              "character_name_offensive")
+        << w;
+    EXPECT_EQ(
+        reason_of(NameValidationSystem::validate_character_name("Ol" + std::string(w) + "ia")),
+        "character_name_offensive")
+        << w;
     EXPECT_EQ(reason_of(NameValidationSystem::validate_username("xx_" + std::string(w))),
-              "username_offensive") << w;
+              "username_offensive")
+        << w;
   }
 }
 
@@ -76,7 +100,10 @@ TEST(NameValidationSystem, UserNames) {
       {"sign", "player!", "username_invalid_format"},
       {"space", "play er", "username_invalid_format"},
       {"trailing line break", "player\n", "username_invalid_format"},
-      {"accented letter", "jos\xC3\xA9" "a", "username_invalid_format"},
+      {"accented letter",
+       "jos\xC3\xA9"
+       "a",
+       "username_invalid_format"},
       {"reserved word", "gamemaster_bob", "username_reserved_word"},
       {"reserved word first", "admin_lord", "username_reserved_word"},
       {"reserved word split by underscore", "ad_min", "username_reserved_word"},
@@ -91,8 +118,8 @@ TEST(NameValidationSystem, Passwords) {
   const NameCase cases[] = {
       {"five characters", "abcde", "password_too_short"},
       {"six characters", "abcdef", ""},
-      {"five accented characters are five, not ten bytes", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
-       "password_too_short"},
+      {"five accented characters are five, not ten bytes",
+       "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "password_too_short"},
       {"a long pass phrase with spaces", "correct horse battery staple", ""},
       {"empty", "", "password_too_short"},
   };
@@ -111,8 +138,14 @@ TEST(NameValidationSystem, ProperCase) {
       {"dark knight", "Dark Knight"},
       {"dARK   kNIGHT", "Dark Knight"},
       {"\t  fenwick \n", "Fenwick"},
-      {"\xC3\x89" "BANO", "\xC3\x89" "bano"},
-      {"\xC3\xA9" "bano", "\xC3\x89" "bano"},
+      {"\xC3\x89"
+       "BANO",
+       "\xC3\x89"
+       "bano"},
+      {"\xC3\xA9"
+       "bano",
+       "\xC3\x89"
+       "bano"},
       {"", ""},
   };
   for (const Case& c : cases) {
@@ -120,5 +153,5 @@ TEST(NameValidationSystem, ProperCase) {
   }
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor
