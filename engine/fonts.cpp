@@ -59,14 +59,25 @@ bool Fonts::can_open(const std::string& path) {
 }
 
 Vector2 Fonts::measure(const TextStyle& style, std::string_view text) {
+  // Labels measure their text every frame; remember recent answers.
+  std::string key = resolve(style);
+  key += '\x1f' + std::to_string(style.size) + '\x1f' + std::to_string(style.outline) + '\x1f';
+  key += text;
+  auto it = _measured.find(key);
+  if (it != _measured.end())
+    return it->second;
   TTF_Font* font = get(resolve(style), style.size * MEASURE_SCALE);
   if (!font)
     return {0, 0};
   int w = 0, h = TTF_FontHeight(font);
   if (!text.empty())
     TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h);
-  return {static_cast<float>(w) / MEASURE_SCALE + 2.0f * style.outline,
-          static_cast<float>(h) / MEASURE_SCALE + 2.0f * style.outline};
+  Vector2 size{static_cast<float>(w) / MEASURE_SCALE + 2.0f * style.outline,
+               static_cast<float>(h) / MEASURE_SCALE + 2.0f * style.outline};
+  if (_measured.size() >= MEASURE_CACHE_LIMIT)
+    _measured.clear();
+  _measured.emplace(std::move(key), size);
+  return size;
 }
 
 float Fonts::line_height(const TextStyle& style) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/geometry.hpp"
@@ -50,6 +51,8 @@ public:
 private:
   std::map<std::tuple<std::string, int, int>, TTF_Font*> _fonts;
   std::map<std::string, bool> _openable;
+  static constexpr std::size_t MEASURE_CACHE_LIMIT = 8192;
+  std::unordered_map<std::string, Vector2> _measured;
 };
 
 } // namespace kasdor

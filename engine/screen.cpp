@@ -190,6 +190,8 @@ void Screen::step(double delta) {
     delta = 0;
   ++_frame;
   _time += delta;
+  _recent_frames.push_back(_time);
+  std::erase_if(_recent_frames, [&](double t) { return t <= _time - 1.0 + 1e-9; });
   layout();
   std::vector<std::shared_ptr<Node>> nodes;
   collect_shared(_root, nodes);
@@ -473,6 +475,11 @@ void Screen::deliver_gui(InputEvent& e) {
   if (e.kind == InputEvent::Kind::KEY || e.kind == InputEvent::Kind::TEXT) {
     if (_focus && _focus->is_visible_in_tree() && send_to_control(*_focus, e))
       e.handled = true;
+    // Tab through a form when the focused control does not use the key itself.
+    if (!e.handled && _focus && _input_map.event_is_action_pressed(e, "ui_focus_next")) {
+      focus_next();
+      e.handled = true;
+    }
     return;
   }
   if (e.kind != InputEvent::Kind::MOUSE_BUTTON && e.kind != InputEvent::Kind::MOUSE_MOTION &&
@@ -647,6 +654,27 @@ void Screen::push_modal(Control& control, bool close_on_outside_press) {
 
 void Screen::pop_modal(Control& control) {
   std::erase_if(_modals, [&](const Modal& m) { return m.control == &control; });
+}
+
+bool Screen::is_mobile() {
+  std::string platform = SDL_GetPlatform();
+  return platform == "Android" || platform == "iOS";
+}
+
+void Screen::focus_next() {
+  std::vector<Control*> focusable;
+  for (Node* n : all_nodes()) {
+    auto* c = dynamic_cast<Control*>(n);
+    if (c && c->focus_mode() == Control::FocusMode::CLICK && c->is_visible_in_tree()) {
+      focusable.push_back(c);
+    }
+  }
+  if (focusable.empty())
+    return;
+  auto it = std::find(focusable.begin(), focusable.end(), _focus);
+  if (it == focusable.end() || ++it == focusable.end())
+    it = focusable.begin();
+  set_focus(*it);
 }
 
 Layer& Screen::popup_layer() {

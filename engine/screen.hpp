@@ -73,6 +73,10 @@ public:
   bool paused() const { return _paused; }
   void set_paused(bool p) { _paused = p; }
   std::uint64_t frame() const { return _frame; }
+  // Frames stepped during the last second of frame time.
+  int frames_per_second() const { return static_cast<int>(_recent_frames.size()); }
+  // A phone or tablet system (touch first), as opposed to a desktop.
+  static bool is_mobile();
   double time() const { return _time; }
 
   // One frame of `delta` seconds; frames are stepped, never slept, here.
@@ -145,6 +149,8 @@ public:
   void push_modal(Control& control, bool close_on_outside_press);
   void pop_modal(Control& control);
   Control* top_modal() const;
+  // Moves the focus to the next focusable visible control in tree order (Tab in forms).
+  void focus_next();
   // A layer above everything else for pop-up lists and pickers (made on first use).
   static constexpr int POPUP_LAYER = 1000;
   Layer& popup_layer();
@@ -228,6 +234,7 @@ private:
   std::uint64_t _frame = 0;
   double _time = 0;
   double _physics_owed = 0;
+  std::vector<double> _recent_frames; // frame times within the last second
 
   std::vector<Timer> _timers;
   TimerId _next_timer = 1;

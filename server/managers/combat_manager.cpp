@@ -1,11 +1,14 @@
 #include "server/managers/combat_manager.hpp"
 
 #include "platform/clock.hpp"
-#include "platform/rng.hpp"
+#include "platform/readers.hpp"
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
+#include "server/managers/chat_manager.hpp"
+#include "server/managers/friend_manager.hpp"
 #include "server/managers/logout_manager.hpp"
+#include "server/managers/party_manager.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/simulation/scheduler.hpp"
 #include "server/simulation/world_tick.hpp"
@@ -15,38 +18,245 @@
 #include "shared/data/monster_data.hpp"
 #include "shared/data/quest_data.hpp"
 #include "shared/events/network_protocol.hpp"
-#include "shared/systems/experience_system.hpp"
+#include "shared/data/weapon_data.hpp"
+#include "shared/systems/combat_system.hpp"
+#include "shared/systems/damage_system.hpp"
+#include "shared/systems/line_of_sight_system.hpp"
+#include "shared/systems/loot_system.hpp"
+#include "shared/systems/movement_system.hpp"
 #include "shared/systems/player_state_system.hpp"
 #include "shared/systems/quest_system.hpp"
-#include "shared/systems/stat_calculator.hpp"
+#include "shared/systems/skill_system.hpp"
+#include "shared/systems/training_system.hpp"
 
 namespace kasdor {
 
 namespace {
 
-struct LootRoll {
-  std::int64_t gold = 0;
-  Array items;
-};
+Dictionary refuse(std::string_view reason) { return Dictionary{{"ok", false}, {"reason", reason}}; }
 
-// Gold uniform between the monster's bounds; each entry of the drop table by its percent.
-LootRoll roll_loot(const ServerMonster& monster) {
-  ProfileScope scope("Loot");
-  LootRoll roll;
-  roll.gold = monster.max_gold > 0 ? Rng::randi_range(monster.min_gold, monster.max_gold) : 0;
-  for (const MonsterData::DropChance& drop : monster.drop_table) {
-    if (Rng::chance_percent(drop.chance_percent))
-      roll.items.emplace_back(drop.item_name);
+bool is_training_dummy(const ServerMonster& monster) {
+  return monster.data != nullptr && monster.data->is_training_dummy;
+}
+
+std::string_view projectile_kind(std::int64_t weapon_type) {
+  if (weapon_type == static_cast<std::int64_t>(WeaponData::WeaponType::DISTANCE)) return "distance";
+  if (weapon_type == static_cast<std::int64_t>(WeaponData::WeaponType::WAND)) return "wand";
+  return {};
+}
+
+void send_projectile(World& world, std::int64_t attacker_id, std::int64_t target_id,
+                     const AttackRoll& roll, std::int64_t dealt, const std::string& floor_id) {
+  const std::string_view kind = projectile_kind(roll.weapon_type);
+  if (kind.empty()) return;
+  world.broadcast(NetworkProtocol::ENTITY_PROJECTILE,
+                  Dictionary{{"attacker_id", attacker_id},
+                             {"target_id", target_id},
+                             {"weapon_type", kind},
+                             {"hit", dealt > 0}},
+                  floor_id);
+}
+
+void send_damaged(World& world, std::int64_t entity_id, const Entity& entity,
+                  const std::string& floor_id) {
+  world.broadcast(
+      NetworkProtocol::ENTITY_DAMAGED,
+      Dictionary{{"entity_id", entity_id}, {"hp", entity.hp}, {"max_hp", entity.max_hp}}, floor_id);
+}
+
+Dictionary attack_monster(World& world, ClientConnection& connection, std::int64_t target_id,
+                          std::int64_t now, Scheduler& scheduler) {
+  PlayerSession& session = *connection.session;
+  PlayerEntity& entity = *session.entity;
+  std::shared_ptr<ServerMonster> monster = world.get_monster(target_id);
+  if (!monster || !monster->is_alive() || monster->map_id != session.map_id)
+    return refuse("invalid_target");
+  const bool dummy = is_training_dummy(*monster);
+  const AttackRoll roll =
+      CombatManager::_roll_attack_against(world, connection, monster->position, now, dummy);
+  if (!roll.reason.empty())
+    return refuse(roll.reason);
+
+  const std::int64_t dealt = DamageSystem::apply_to_monster(*monster->entity, roll.raw_damage);
+  monster->record_damage(session.entity_id, dealt);
+  if (dummy)
+    monster->entity->hp = monster->entity->max_hp;
+  Dictionary result{{"ok", true},
+                    {"target_id", target_id},
+                    {"damage", dealt},
+                    {"monster_hp", monster->entity->hp},
+                    {"monster_max_hp", monster->entity->max_hp},
+                    {"died", false}};
+  if (roll.ammo_spent)
+    result.set("equipment", entity.equipment);
+  send_projectile(world, session.entity_id, target_id, roll, dealt, monster->map_id);
+
+  if (dealt > 0) {
+    double multiplier = SkillSystem::vocation_multiplier(entity.vocation, roll.skill);
+    if (dummy)
+      multiplier = TrainingSystem::apply_dummy_skill_multiplier(multiplier);
+    SkillSystem::add_skill_exp(entity, roll.skill, SkillSystem::EXP_PER_HIT, multiplier);
+    if (dummy && SkillSystem::has_shield_equipped(entity.equipment)) {
+      SkillSystem::add_skill_exp(entity, "shielding", SkillSystem::EXP_PER_BLOCK,
+                                 TrainingSystem::apply_dummy_skill_multiplier(
+                                     SkillSystem::vocation_multiplier(entity.vocation,
+                                                                      "shielding")));
+    }
+    WorldSyncService::push_skills(world, connection);
+    send_damaged(world, monster->id, *monster->entity, monster->map_id);
+    session.last_valid_hit_dealt_ms = now;
+    CombatManager::_trigger_pve_block(world, session, now);
+    CombatManager::_end_login_protection(world, session, now);
   }
-  return roll;
+
+  if (monster->entity->is_dead()) {
+    result.set("died", true);
+    const KillResult kill = CombatManager::_finalize_kill(world, *monster, connection, scheduler);
+    result.set("loot", Dictionary{{"gold", kill.gold}, {"items", kill.items}});
+    result.set("quest_events", kill.quest_events);
+    result.set("xp_gained", kill.xp_gained);
+    result.set("new_xp", kill.new_xp);
+    result.set("new_max_xp", kill.new_max_xp);
+    result.set("new_level", kill.new_level);
+    result.set("leveled_up", kill.leveled_up);
+  }
+  return result;
+}
+
+Dictionary attack_player(World& world, ClientConnection& connection, std::int64_t target_id,
+                         std::int64_t now, Scheduler& scheduler) {
+  PlayerSession& session = *connection.session;
+  PlayerEntity& entity = *session.entity;
+  const bool self_defense = !entity.pk_mode_enabled &&
+                            CombatManager::_has_valid_self_defense(session, target_id, now);
+  if (!entity.pk_mode_enabled && !self_defense)
+    return refuse("pk_mode_disabled");
+  // Ghosts are found too: they stay in the registry until their block ends.
+  std::shared_ptr<ClientConnection> target = world.get_player_connection(target_id);
+  if (!target || !target->session || !target->session->entity ||
+      target->session->entity->is_dead() || target->session->map_id != session.map_id) {
+    return refuse("invalid_target");
+  }
+  PlayerSession& victim = *target->session;
+  if (PlayerStateSystem::is_login_protected(victim, now))
+    return refuse("login_protect");
+  const AttackRoll roll = CombatManager::_roll_attack_against(world, connection, victim.position,
+                                                              now, false);
+  if (!roll.reason.empty())
+    return refuse(roll.reason);
+
+  const std::int64_t dealt = DamageSystem::apply_to_player(*victim.entity, roll.raw_damage);
+  Dictionary result{{"ok", true},
+                    {"target_id", target_id},
+                    {"damage", dealt},
+                    {"target_hp", victim.entity->hp},
+                    {"target_max_hp", victim.entity->max_hp},
+                    {"died", false}};
+  if (roll.ammo_spent)
+    result.set("equipment", entity.equipment);
+  send_projectile(world, session.entity_id, target_id, roll, dealt, session.map_id);
+  if (dealt <= 0)
+    return result;
+
+  send_damaged(world, target_id, *victim.entity, session.map_id);
+  const bool defended = CombatManager::_record_damaging_player_hit(world, connection, *target,
+                                                                   dealt, now, &scheduler, true);
+  if (victim.entity->is_dead()) {
+    result.set("died", true);
+    CombatManager::_on_player_killed(world, connection, *target, defended, now);
+  }
+  return result;
 }
 
 } // namespace
 
+Dictionary CombatManager::handle_attack(World& world, ClientConnection& connection,
+                                        const Dictionary& payload, Scheduler& scheduler) {
+  PlayerSession& session = *connection.session;
+  const std::int64_t target_id = readers::read_int(payload, "target_id", -1);
+  // A body waiting to respawn strikes nobody.
+  if (session.entity->is_dead())
+    return refuse("player_dead");
+  if (target_id == session.entity_id)
+    return refuse("invalid_target");
+  const std::int64_t now = Clock::now_ms();
+  if (world.entity_registry.get_type(target_id) == EntityType::PLAYER)
+    return attack_player(world, connection, target_id, now, scheduler);
+  return attack_monster(world, connection, target_id, now, scheduler);
+}
+
+AttackRoll CombatManager::_roll_attack_against(World& world, ClientConnection& connection,
+                                               Vector2 target_position, std::int64_t now_ms,
+                                               bool allow_in_protection_zone) {
+  PlayerSession& session = *connection.session;
+  PlayerEntity& entity = *session.entity;
+  AttackRoll roll;
+  const Variant weapon = entity.equipment.get("weapon");
+  const WeaponData::WeaponType type = WeaponData::get_weapon_type(weapon);
+  roll.weapon_type = static_cast<std::int64_t>(type);
+
+  std::shared_ptr<MapInstance> instance = world.get_map_instance(session.map_id);
+  if (!instance) {
+    roll.reason = "invalid_target";
+    return roll;
+  }
+  if (!allow_in_protection_zone &&
+      (instance->is_protection_zone(MovementSystem::world_to_tile(session.position)) ||
+       instance->is_protection_zone(MovementSystem::world_to_tile(target_position)))) {
+    roll.reason = "protection_zone";
+    return roll;
+  }
+  if (!MovementSystem::is_within_tile_range(session.position, target_position,
+                                            WeaponData::get_range_tiles(weapon))) {
+    roll.reason = "out_of_range";
+    return roll;
+  }
+  if (!LineOfSightSystem::has_line_of_sight(session.position, target_position,
+                                            instance->movement_grid)) {
+    roll.reason = "no_line_of_sight";
+    return roll;
+  }
+  const bool uses_ammo = type == WeaponData::WeaponType::DISTANCE;
+  if (uses_ammo) {
+    const Variant& ammo = entity.equipment.get("ammo");
+    if (!ammo.is_dictionary() || readers::read_int(ammo.as_dictionary(), "quantity") <= 0) {
+      roll.reason = "no_ammo";
+      return roll;
+    }
+  }
+  if (now_ms < session.next_attack_ready_ms) {
+    roll.reason = "attack_on_cooldown";
+    return roll;
+  }
+  session.next_attack_ready_ms =
+      now_ms + static_cast<std::int64_t>(1000.0 / WeaponData::get_attack_speed(weapon));
+  session.last_combat_activity_ms = now_ms;
+  if (uses_ammo) {
+    Dictionary ammo = entity.equipment.get("ammo").as_dictionary();
+    const std::int64_t left = readers::read_int(ammo, "quantity") - 1;
+    if (left <= 0) {
+      entity.equipment.set("ammo", Variant());
+    } else {
+      ammo.set("quantity", left);
+      entity.equipment.set("ammo", ammo);
+    }
+    roll.ammo_spent = true;
+  }
+  roll.skill = std::string(SkillSystem::weapon_skill_for_attack(entity.equipment));
+  roll.raw_damage =
+      CombatSystem::roll_player_attack(entity.hit_chance, entity.min_damage, entity.attack_damage,
+                                       SkillSystem::skill_level(entity, roll.skill), entity.level);
+  return roll;
+}
+
 KillResult CombatManager::_finalize_kill(World& world, ServerMonster& monster,
                                          ClientConnection& connection, Scheduler& scheduler) {
   KillResult result;
-  const LootRoll loot = roll_loot(monster);
+  LootRoll loot;
+  {
+    ProfileScope scope("Loot");
+    loot = LootSystem::roll_loot(monster.min_gold, monster.max_gold, monster.drop_table);
+  }
   result.gold = loot.gold;
   result.items = loot.items;
   if (loot.gold > 0 || !loot.items.empty()) {
@@ -57,24 +267,22 @@ KillResult CombatManager::_finalize_kill(World& world, ServerMonster& monster,
     const std::int64_t drop_id =
         world.add_ground_item(std::move(bag_items), loot.gold, monster.position, monster.map_id,
                               monster.get_top_damage_player_id());
-    scheduler.schedule_once(LOOT_DESPAWN_SEC,
-                            [&world, drop_id] { world.remove_ground_item(drop_id); });
+    if (drop_id != -1) {
+      scheduler.schedule_once(LOOT_DESPAWN_SEC,
+                              [&world, drop_id] { world.remove_ground_item(drop_id); });
+    }
   }
 
   if (connection.session && connection.session->entity) {
-    PlayerEntity& killer = *connection.session->entity;
-    const std::int64_t old_level = killer.level;
-    const std::int64_t reward = std::max<std::int64_t>(monster.xp_reward, 0);
-    const std::int64_t levels = ExperienceSystem::gain_xp(killer, reward);
-    if (levels > 0)
-      StatCalculator::recalculate(killer);
-    result.xp_gained = reward;
-    result.new_xp = killer.xp;
-    result.new_max_xp = killer.max_xp;
-    result.new_level = killer.level;
-    result.leveled_up = killer.level > old_level;
-    result.quest_events = QuestSystem::report_event(killer, world.quest_definitions,
-                                                    QuestData::KILL, monster.species, 1);
+    const XpGrantResult xp = PartyManager::award_kill_xp(world, connection, monster.xp_reward);
+    result.xp_gained = xp.xp_gained;
+    result.new_xp = xp.new_xp;
+    result.new_max_xp = xp.new_max_xp;
+    result.new_level = xp.new_level;
+    result.leveled_up = xp.leveled_up;
+    result.quest_events = QuestSystem::report_event(*connection.session->entity,
+                                                    world.quest_definitions, QuestData::KILL,
+                                                    monster.species, 1);
   }
 
   const std::string species = monster.species;
@@ -122,7 +330,11 @@ void CombatManager::_finalize_pvp_kill(World& world, ClientConnection& connectio
   if (white || skull)
     WorldSyncService::broadcast_combat_state(world, killer);
   if (target_connection.session->is_ghost) {
+    // The ghost leaves as any departing player does: the others and its friends hear of it.
+    const std::string name = target_connection.session->display_name;
     WorldSyncService::finalize_player_disconnect(world, target_connection);
+    ChatManager::broadcast_system_message(world, name + " left.");
+    FriendManager::notify_status_change(world, name, false);
   }
 }
 

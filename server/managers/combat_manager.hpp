@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/variant.hpp"
 
@@ -25,13 +26,31 @@ struct KillResult {
   bool leveled_up = false;
 };
 
-// Kills and the bookkeeping of damaging strikes on players, shared by weapon attacks and
-// spells.
+// The outcome of the shared attack roll: a refusal reason, or the raw damage.
+struct AttackRoll {
+  std::string reason;  // empty when the attack went ahead
+  std::int64_t raw_damage = 0;
+  bool ammo_spent = false;
+  std::int64_t weapon_type = 0;  // WeaponData::WeaponType
+  std::string skill;             // the skill the attack trains
+};
+
+// "attack_request", kills and the bookkeeping of damaging strikes on players, shared by weapon
+// attacks and spells.
 class CombatManager {
 public:
   static constexpr double RESPAWN_DELAY_SEC = 15.0;
   static constexpr double RESPAWN_POSITION_JITTER = 64.0;
   static constexpr double LOOT_DESPAWN_SEC = 60.0;
+
+  // A weapon attack on a monster or a player: {ok, reason} or the hit's result.
+  static Dictionary handle_attack(World& world, ClientConnection& connection,
+                                  const Dictionary& payload, Scheduler& scheduler);
+  // Zone, reach, sight, ammunition and cooldown, then the roll. A refusal changes nothing; from
+  // the cooldown on, the interval runs and a piece of ammunition is spent even for a miss.
+  static AttackRoll _roll_attack_against(World& world, ClientConnection& connection,
+                                         Vector2 target_position, std::int64_t now_ms,
+                                         bool allow_in_protection_zone = false);
 
   // Loot bag for the top damager, experience, the quest kill event, removal at once and the
   // scheduled respawn of the same species near its origin.

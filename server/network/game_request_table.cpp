@@ -3,12 +3,16 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/readers.hpp"
+#include "server/managers/combat_manager.hpp"
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/map_transition_manager.hpp"
 #include "server/managers/movement_manager.hpp"
 #include "server/managers/outfit_manager.hpp"
+#include "server/managers/pk_mode_manager.hpp"
 #include "server/managers/respawn_manager.hpp"
 #include "server/managers/spell_manager.hpp"
+#include "server/managers/training_manager.hpp"
 #include "server/managers/vocation_manager.hpp"
 #include "shared/events/network_protocol.hpp"
 
@@ -64,6 +68,21 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
             reply([](World& w, ClientConnection& c, const Dictionary&,
                      Scheduler* s) { return LogoutManager::handle_request(w, c, s); },
                   P::LOGOUT_RESULT));
+  r.emplace(P::ATTACK_REQUEST,
+            reply([](World& w, ClientConnection& c, const Dictionary& p, Scheduler* s) {
+                    // The dispatcher answers "simulation_not_wired" before a scheduler-less call.
+                    if (s == nullptr) return Dictionary{{"ok", false}, {"reason", "simulation_not_wired"}};
+                    return CombatManager::handle_attack(w, c, p, *s);
+                  },
+                  P::ATTACK_RESULT));
+  r.emplace(P::PK_MODE_TOGGLE_REQUEST,
+            reply(plain<&PkModeManager::handle_toggle>(), P::PK_MODE_TOGGLE_RESULT));
+  r.emplace(P::TRAINING_PORTAL_REQUEST,
+            reply([](World& w, ClientConnection& c, const Dictionary& p, Scheduler*) {
+                    return TrainingManager::handle_portal_request(
+                        w, c, readers::read_bool(p, "is_entrance", true));
+                  },
+                  P::ERROR_RESULT));
   r.emplace(P::SET_VOCATION_REQUEST,
             reply(plain<&VocationManager::handle_set_vocation>(), P::VOCATION_RESULT));
   r.emplace(P::SET_OUTFIT_REQUEST,

@@ -13,6 +13,7 @@
 #include "server/entities/player_session.hpp"
 #include "server/managers/chat_manager.hpp"
 #include "server/managers/friend_manager.hpp"
+#include "server/managers/logout_manager.hpp"
 #include "server/managers/party_manager.hpp"
 #include "server/managers/trade_manager.hpp"
 #include "server/network/game_request_table.hpp"
@@ -121,6 +122,8 @@ void GameServer::handle_peer_disconnected(int peer_id) {
     // The escrow goes back first, so that what is saved below holds it.
     TradeManager::cancel_trade_for_entity(*_world, entity_id, "disconnect");
     PartyManager::leave_party_for_entity(*_world, entity_id, "disconnect");
+    LogoutManager::cancel_on_disconnect(c, _simulation != nullptr ? &_simulation->scheduler()
+                                                                  : nullptr);
     if (PlayerStateSystem::can_logout(*c.session->entity, *c.session, Clock::now_ms())) {
       depart(c);
     } else {

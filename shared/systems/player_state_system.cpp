@@ -1,6 +1,7 @@
 #include "shared/systems/player_state_system.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "server/entities/player_session.hpp"
 #include "shared/entities/player_entity.hpp"
@@ -12,30 +13,70 @@ bool PlayerStateSystem::can_logout(const PlayerEntity&, const PlayerSession& ses
   return now_ms >= session.pz_block_pvp_expires_at_ms;
 }
 
-bool PlayerStateSystem::tick_pz_block(PlayerSession&, PlayerEntity&, std::int64_t) {
-  return false;
+bool PlayerStateSystem::tick_pz_block(PlayerSession& session, PlayerEntity& entity,
+                                      std::int64_t now_ms) {
+  if (entity.combat_state != PZ_BLOCK_PVE || now_ms < session.pz_block_pve_expires_at_ms)
+    return false;
+  entity.combat_state = NORMAL;
+  return true;
 }
 
-bool PlayerStateSystem::tick_pz_block_pvp(PlayerSession&, PlayerEntity&, std::int64_t) {
-  return false;
+bool PlayerStateSystem::tick_pz_block_pvp(PlayerSession& session, PlayerEntity& entity,
+                                          std::int64_t now_ms) {
+  if (entity.combat_state != PZ_BLOCK_PVP || now_ms < session.pz_block_pvp_expires_at_ms)
+    return false;
+  entity.combat_state = NORMAL;
+  return true;
 }
 
-bool PlayerStateSystem::tick_pk_white(PlayerSession&, PlayerEntity&, std::int64_t) {
-  return false;
+bool PlayerStateSystem::tick_pk_white(PlayerSession& session, PlayerEntity& entity,
+                                      std::int64_t now_ms) {
+  if (entity.combat_state != PK_WHITE || now_ms < session.pk_white_expires_at_ms)
+    return false;
+  entity.combat_state = NORMAL;
+  return true;
 }
 
-bool PlayerStateSystem::tick_skull_expiry(PlayerEntity&, double) { return false; }
+bool PlayerStateSystem::tick_skull_expiry(PlayerEntity& entity, double now_unix) {
+  const double age = now_unix - entity.pvp_skull_active_since;
+  const bool red_over = entity.combat_state == PK_RED && age >= RED_SKULL_EXPIRY_SECONDS;
+  const bool black_over = entity.combat_state == PK_BLACK && age >= BLACK_SKULL_EXPIRY_SECONDS;
+  if (!red_over && !black_over)
+    return false;
+  return reset_pvp_kill_record(entity);
+}
 
-bool PlayerStateSystem::tick_login_protect(PlayerSession&, std::int64_t) { return false; }
+bool PlayerStateSystem::tick_login_protect(PlayerSession& session, std::int64_t now_ms) {
+  if (!session.login_protected || now_ms < session.login_protect_expires_at_ms)
+    return false;
+  session.login_protected = false;
+  return true;
+}
 
-std::int64_t PlayerStateSystem::skull_seconds(const PlayerEntity&, const PlayerSession&,
-                                              std::int64_t, double) {
-  return 0;
+std::int64_t PlayerStateSystem::skull_seconds(const PlayerEntity& entity,
+                                              const PlayerSession& session, std::int64_t now_ms,
+                                              double now_unix) {
+  double left = 0.0;
+  switch (entity.combat_state) {
+  case PK_WHITE:
+    // Integer division cuts toward zero, as the whole-second count must.
+    return std::max<std::int64_t>((session.pk_white_expires_at_ms - now_ms) / 1000, 0);
+  case PK_RED:
+    left = RED_SKULL_EXPIRY_SECONDS - (now_unix - entity.pvp_skull_active_since);
+    break;
+  case PK_BLACK:
+    left = BLACK_SKULL_EXPIRY_SECONDS - (now_unix - entity.pvp_skull_active_since);
+    break;
+  default:
+    return 0;
+  }
+  if (!(left > 0.0))
+    return 0;
+  return static_cast<std::int64_t>(std::trunc(left));
 }
 
 void PlayerStateSystem::trigger_login_protect(PlayerSession& session, std::int64_t now_ms) {
-  constexpr std::int64_t LOGIN_PROTECT_MS = 15000;
-  session.login_protect_expires_at_ms = now_ms + LOGIN_PROTECT_MS;
+  session.login_protect_expires_at_ms = now_ms + LOGIN_PROTECT_DURATION_MS;
   session.login_protected = true;
 }
 

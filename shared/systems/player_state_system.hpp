@@ -26,6 +26,9 @@ public:
   static constexpr std::int64_t RED_SKULL_KILL_THRESHOLD = 10;
   static constexpr std::int64_t BLACK_SKULL_KILL_THRESHOLD = RED_SKULL_KILL_THRESHOLD + 1;
   static constexpr double PVP_KILL_WINDOW_SECONDS = 86400.0;
+  static constexpr double RED_SKULL_EXPIRY_SECONDS = 86400.0;
+  static constexpr double BLACK_SKULL_EXPIRY_SECONDS = 2 * 86400.0;
+  static constexpr std::int64_t LOGIN_PROTECT_DURATION_MS = 15000;
 
   // Triggers restart their own timer and only ever raise the shown state; true when the
   // shown state changed.
@@ -44,13 +47,16 @@ public:
   static bool can_logout(const PlayerEntity& entity, const PlayerSession& session,
                          std::int64_t now_ms);
 
-  // The timers below report true when their state ended now. Until the fight-state rules are
-  // built they never end anything.
+  // The timers below report true when their state ended now (deadlines are reached when now
+  // equals them).
   static bool tick_pz_block(PlayerSession& session, PlayerEntity& entity, std::int64_t now_ms);
   static bool tick_pz_block_pvp(PlayerSession& session, PlayerEntity& entity, std::int64_t now_ms);
   static bool tick_pk_white(PlayerSession& session, PlayerEntity& entity, std::int64_t now_ms);
+  // A red or black skull past its lifetime clears the whole kill record.
   static bool tick_skull_expiry(PlayerEntity& entity, double now_unix);
+  // True exactly once, when a started protection has run out.
   static bool tick_login_protect(PlayerSession& session, std::int64_t now_ms);
+  // Whole seconds left of the shown skull, never below 0; 0 without a skull.
   static std::int64_t skull_seconds(const PlayerEntity& entity, const PlayerSession& session,
                                     std::int64_t now_ms, double now_unix);
 

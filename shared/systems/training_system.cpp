@@ -1,5 +1,6 @@
 #include "shared/systems/training_system.hpp"
 
+#include "server/entities/player_session.hpp"
 #include "shared/data/training_data.hpp"
 #include "shared/entities/player_entity.hpp"
 
@@ -21,6 +22,23 @@ Dictionary TrainingSystem::buy_hours(PlayerEntity& player, std::int64_t hours) {
 
 bool TrainingSystem::has_training(const PlayerEntity& player) {
   return player.training_seconds > 0;
+}
+
+std::int64_t TrainingSystem::get_remaining_seconds(const PlayerEntity& player) {
+  return player.training_seconds;
+}
+
+bool TrainingSystem::tick(PlayerEntity& player, PlayerSession& session, double delta) {
+  if (player.training_seconds <= 0) return false;
+  // A non-finite or negative step would stall or rewind the countdown.
+  if (delta > 0.0 && delta < 1.0e9) session.training_tick_accum += delta;
+  bool counted = false;
+  while (session.training_tick_accum >= 1.0 && player.training_seconds > 0) {
+    session.training_tick_accum -= 1.0;
+    player.training_seconds -= 1;
+    counted = true;
+  }
+  return counted;
 }
 
 double TrainingSystem::apply_dummy_skill_multiplier(double multiplier) {

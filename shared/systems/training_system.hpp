@@ -7,13 +7,18 @@
 namespace kasdor {
 
 struct PlayerEntity;
+struct PlayerSession;
 
-// Paid training time: purchase and the dummy's skill factor.
+// Paid training time: purchase, the countdown and the dummy's skill factor.
 class TrainingSystem {
  public:
   // TrainingPurchaseResult: {success, reason} and on success gold and training_seconds.
   static Dictionary buy_hours(PlayerEntity& player, std::int64_t hours);
   static bool has_training(const PlayerEntity& player);
+  static std::int64_t get_remaining_seconds(const PlayerEntity& player);
+  // Gathers delta seconds and takes each whole one off the time left; true when at least one
+  // was taken. A remainder stays gathered, also once the time has run out.
+  static bool tick(PlayerEntity& player, PlayerSession& session, double delta);
   static double apply_dummy_skill_multiplier(double multiplier);
 };
 

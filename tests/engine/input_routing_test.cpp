@@ -113,6 +113,24 @@ TEST_F(InputRouting, KeysGoToFocusThenUnhandledAndEarlyHandlersFirst) {
   EXPECT_FALSE(field.has_focus());
 }
 
+TEST_F(InputRouting, TabMovesFocusThroughAFormOnlyWhileSomethingHasIt) {
+  auto& world = make<World>(screen->root());
+  auto& user = make<TextField>(*hud, "User");
+  user.set_rect({10, 10, 100, 14});
+  auto& hidden = make<TextField>(*hud, "Hidden");
+  hidden.hide();
+  auto& pass = make<TextField>(*hud, "Pass");
+  pass.set_rect({10, 30, 100, 14});
+  screen->press_key(SDLK_TAB); // nothing focused: the game's own Tab
+  EXPECT_EQ(world.keys, (std::vector<std::int32_t>{SDLK_TAB}));
+  screen->click({20, 15});
+  screen->press_key(SDLK_TAB);
+  EXPECT_TRUE(pass.has_focus()); // the hidden field is skipped
+  screen->press_key(SDLK_TAB);
+  EXPECT_TRUE(user.has_focus());
+  EXPECT_EQ(world.keys.size(), 1u);
+}
+
 TEST_F(InputRouting, ActionsHaveStrengthsAndDirections) {
   InputMap& m = screen->input_map();
   m.action_press("move_right", 0.5f);

@@ -87,6 +87,7 @@ TEST_F(SceneTree, FrameAndFixedRateCallbacks) {
   screen->step_frames(60);
   EXPECT_EQ(r.frames, 60);
   EXPECT_EQ(r.ticks, 60);
+  EXPECT_EQ(screen->frames_per_second(), 60);
   // A slow frame owes several fixed steps; a paused screen runs neither.
   screen->step(0.05);
   EXPECT_EQ(r.ticks, 63);

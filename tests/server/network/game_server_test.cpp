@@ -277,6 +277,18 @@ TEST_F(GameServerTest, DropsOutsideAndInsideAPlayerFight) {
   EXPECT_EQ(other_char->payload.get("character_name"), Variant("Fighter"));
 }
 
+TEST_F(GameServerTest, ADropEndsAPendingLogoutCountdown) {
+  EnvelopeClient c = f.signed_in("acc_l", "Leaver");
+  auto r = c.request(P::LOGOUT_REQUEST, {});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->type, P::LOGOUT_RESULT);
+  EXPECT_EQ(r->payload.get("reason"), Variant("pending_logout"));
+  const int handle = f.connection_of("Leaver")->session->pending_logout_id;
+  ASSERT_TRUE(f.simulation.scheduler().is_scheduled(handle));
+  c.disconnect();
+  EXPECT_FALSE(f.simulation.scheduler().is_scheduled(handle));
+}
+
 TEST_F(GameServerTest, PacketsOfAPeerThatHasGoneSignNobodyIn) {
   f.server.handle_peer_connected(90001);
   f.server.handle_peer_disconnected(90001);
