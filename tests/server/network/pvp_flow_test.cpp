@@ -100,6 +100,40 @@ TEST(PvpFlow, ADropAfterAPlayerHitLeavesAGhostUntilTheBlockEnds) {
   EXPECT_TRUE(welcome->payload.get("ok").to_bool());
 }
 
+TEST(PvpFlow, TheStoredKillCountGivesTheSkullAtSignInAndALapsedOneClearsOnTheFirstTick) {
+  struct Case {
+    const char* name;
+    std::int64_t count;
+    double skull_age;  // seconds since the red skull began
+    std::int64_t at_sign_in;
+    std::int64_t after_a_tick;
+  };
+  const Case cases[] = {
+      {"Nine", 9, 0.0, 0, 0},
+      {"Ten", 10, 100.0, 4, 4},
+      {"Eleven", 11, 100.0, 5, 5},
+      {"Elder", 11, 2 * 86400.0, 5, 0},
+  };
+  GameServerFixture f;
+  ASSERT_TRUE(f.started);
+  for (const Case& c : cases) {
+    const std::string token = f.token_for(std::string("acc_") + c.name, c.name);
+    auto stored = PersistenceService::load_player(c.name).value;
+    stored->pvp_kill_count = c.count;
+    stored->pvp_kill_window_started_at = Clock::unix_seconds() - c.skull_age;
+    stored->pvp_skull_active_since = Clock::unix_seconds() - c.skull_age;
+    PersistenceService::save_player(*stored, c.name);
+    EnvelopeClient client = f.client();
+    client.send(P::AUTH_REQUEST, Dictionary{{"token", token}});
+    auto spawn = client.next_of(P::SPAWN_PLAYER);
+    ASSERT_TRUE(spawn) << c.name;
+    EXPECT_EQ(spawn->payload.get("combat_state"), Variant(c.at_sign_in)) << c.name;
+    f.frame(0.1);
+    EXPECT_EQ(f.connection_of(c.name)->session->entity->combat_state, c.after_a_tick) << c.name;
+    client.disconnect();
+  }
+}
+
 TEST(PvpFlow, ThePortalAnswersUnderErrorResult) {
   GameServerFixture f;
   ASSERT_TRUE(f.started);
