@@ -18,7 +18,8 @@ std::string reason(const std::optional<EnvelopeClient::Message>& m) {
 bool saw(const std::deque<EnvelopeClient::Message>& messages, std::string_view type,
          const Dictionary& payload) {
   for (const auto& m : messages) {
-    if (m.type == type && m.payload == payload) return true;
+    if (m.type == type && m.payload == payload)
+      return true;
   }
   return false;
 }
@@ -50,10 +51,10 @@ TEST(PvpFlow, ADropAfterAPlayerHitLeavesAGhostUntilTheBlockEnds) {
   Clock::advance_both_ms(15'000);
   f.frame(0.1);
   victim.drain();
-  f.wf.rng->push_int(1);  // the hit lands
-  f.wf.rng->push_int(7);  // for 7
-  auto hit = ask(aggressor, P::ATTACK_REQUEST, Dictionary{{"target_id", victim_id}},
-                 P::ATTACK_RESULT);
+  f.wf.rng->push_int(1); // the hit lands
+  f.wf.rng->push_int(7); // for 7
+  auto hit =
+      ask(aggressor, P::ATTACK_REQUEST, Dictionary{{"target_id", victim_id}}, P::ATTACK_RESULT);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->type, P::ATTACK_RESULT);
   EXPECT_TRUE(hit->payload.get("ok").to_bool());
@@ -64,7 +65,8 @@ TEST(PvpFlow, ADropAfterAPlayerHitLeavesAGhostUntilTheBlockEnds) {
   EXPECT_TRUE(saw(seen, P::PLAYER_STATE_UPDATE,
                   Dictionary{{"entity_id", aggressor_id}, {"combat_state", 2}}));
   bool pushed = false;
-  for (const auto& m : seen) pushed |= m.type == P::PVP_ATTACK_RESULT;
+  for (const auto& m : seen)
+    pushed |= m.type == P::PVP_ATTACK_RESULT;
   EXPECT_TRUE(pushed);
 
   auto logout = ask(aggressor, P::LOGOUT_REQUEST, Dictionary{}, P::LOGOUT_RESULT);
@@ -89,8 +91,8 @@ TEST(PvpFlow, ADropAfterAPlayerHitLeavesAGhostUntilTheBlockEnds) {
   EXPECT_FALSE(f.wf.world.find_ghost_connection("Aggressor"));
   const auto after = victim.drain();
   EXPECT_TRUE(saw(after, P::DESPAWN_ENTITY, Dictionary{{"entity_id", aggressor_id}}));
-  EXPECT_TRUE(saw(after, P::SYSTEM_MESSAGE,
-                  Dictionary{{"text", "Aggressor left."}, {"level", "system"}}));
+  EXPECT_TRUE(
+      saw(after, P::SYSTEM_MESSAGE, Dictionary{{"text", "Aggressor left."}, {"level", "system"}}));
   EXPECT_TRUE(PersistenceService::load_player("Aggressor").value->pk_mode_enabled);
 
   EnvelopeClient back = f.client();
@@ -104,7 +106,7 @@ TEST(PvpFlow, TheStoredKillCountGivesTheSkullAtSignInAndALapsedOneClearsOnTheFir
   struct Case {
     const char* name;
     std::int64_t count;
-    double skull_age;  // seconds since the red skull began
+    double skull_age; // seconds since the red skull began
     std::int64_t at_sign_in;
     std::int64_t after_a_tick;
   };
@@ -144,5 +146,5 @@ TEST(PvpFlow, ThePortalAnswersUnderErrorResult) {
   EXPECT_EQ(answer->payload, (Dictionary{{"ok", false}, {"reason", "no_training_hours"}}));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor
