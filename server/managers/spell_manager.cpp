@@ -521,8 +521,11 @@ SpellManager::Monsters SpellManager::_gather_wave_monsters(const MapInstance& in
                                                            Vector2 caster_position,
                                                            Vector2 direction,
                                                            const SpellData& spell) {
+  // Most of a floor lies beyond the wave: one distance test spares the circle tests.
+  const double reach = SpellWaveGeometry::reach(spell);
   return gather_monsters(instance, [&](Vector2 p) {
-    return SpellWaveGeometry::covers(spell, caster_position, direction, p);
+    return distance(p, caster_position) <= reach &&
+           SpellWaveGeometry::covers(spell, caster_position, direction, p);
   });
 }
 
@@ -530,8 +533,10 @@ SpellManager::Players
 SpellManager::_gather_wave_players(World& world, const ClientConnection& connection,
                                    const MapInstance& instance, Vector2 caster_position,
                                    Vector2 direction, const SpellData& spell, std::int64_t now_ms) {
+  const double reach = SpellWaveGeometry::reach(spell);
   return gather_players(world, connection, instance, now_ms, [&](Vector2 p) {
-    return SpellWaveGeometry::covers(spell, caster_position, direction, p);
+    return distance(p, caster_position) <= reach &&
+           SpellWaveGeometry::covers(spell, caster_position, direction, p);
   });
 }
 

@@ -227,6 +227,18 @@ Vector2 SpellWaveGeometry::turn(Vector2 offset, Vector2 direction) {
   return offset;
 }
 
+double SpellWaveGeometry::reach(const SpellData& spell) {
+  double farthest = 0.0;
+  for (std::size_t i = 0; i < spell.wave_points.size(); ++i) {
+    const double radius = i < spell.wave_radii.size() ? spell.wave_radii[i] : spell.wave_hit_radius;
+    if (!(radius >= 0.0))
+      continue;
+    farthest =
+        std::max(farthest, std::hypot(spell.wave_points[i].x, spell.wave_points[i].y) + radius);
+  }
+  return farthest;
+}
+
 int SpellWaveGeometry::find_circle(const SpellData& spell, Vector2 caster, Vector2 direction,
                                    Vector2 position) {
   const std::size_t count = spell.wave_points.size();

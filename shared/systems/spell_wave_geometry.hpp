@@ -53,6 +53,8 @@ public:
   // rim or inside holds `position`; -1 for none.
   static int find_circle(const SpellData& spell, Vector2 caster, Vector2 direction,
                          Vector2 position);
+  // The farthest any circle of the spell's wave reaches from the caster, whatever it faces.
+  static double reach(const SpellData& spell);
   static bool covers(const SpellData& spell, Vector2 caster, Vector2 direction, Vector2 position) {
     return find_circle(spell, caster, direction, position) >= 0;
   }

@@ -168,6 +168,8 @@ TEST(SpellWaveGeometry, WaveTest) {
     EXPECT_EQ(SpellWaveGeometry::covers(one_point, caster, c.direction, c.at), c.hit) << c.what;
   }
 
+  EXPECT_EQ(SpellWaveGeometry::reach(one_point), 96.0) << "the rim of the farthest circle";
+
   SpellData two;
   two.wave_points = {{32, 0}, {40, 0}, {200, 0}};
   two.wave_radii = {16, 16}; // the third point falls back to the hit radius
