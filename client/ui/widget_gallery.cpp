@@ -6,6 +6,7 @@
 #include "client/ui/shared_theme.hpp"
 #include "engine/button.hpp"
 #include "engine/color_picker.hpp"
+#include "engine/image_box.hpp"
 #include "engine/label.hpp"
 #include "engine/modal_dialog.hpp"
 #include "engine/option_list.hpp"
@@ -153,6 +154,8 @@ void build_controls(Screen& screen, Layer& hud) {
   auto& poly = shapes.add<Shape>(Shape::Kind::POLYGON);
   poly.set_points({{52, 10}, {58, 0}, {64, 10}});
   poly.set_fill({0.6f, 0.2f, 0.8f, 1});
+  auto& image = frame.add<ImageBox>(SkullIndicator::SKULL_ICON_TEXTURE);
+  image.set_rect({210, 94, 14, 14});
   auto& faded = shapes.add<Visual>("Faded");
   faded.set_modulate({1, 1, 1, 0.35f}); // opacity carries to the whole subtree
   auto& fr = faded.add<Shape>(Shape::Kind::RECT);

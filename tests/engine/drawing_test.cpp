@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio.hpp"
+#include "engine/image_box.hpp"
 #include "engine/panel.hpp"
 #include "engine/shape.hpp"
 #include "engine/sound_player.hpp"
@@ -80,6 +81,28 @@ TEST_F(Drawing, AnimatedSpritePlaysClipsAndMirrors) {
   s.play("idle");
   screen->draw(); // draws mirrored without trouble
   EXPECT_EQ(s.frame(), 2);
+}
+
+TEST_F(Drawing, ImageBoxFitsCoversOrCentresItsImage) {
+  auto& box = make<ImageBox>(*hud, "Icon/Pk Skull Icon.png");
+  box.set_size({56, 28});
+  struct Case {
+    const char* what;
+    ImageBox::Stretch stretch;
+    Rect2 expected;
+  } cases[] = {
+      {"stretched to the box", ImageBox::Stretch::SCALE, {0, 0, 56, 28}},
+      {"fitted inside, keeping its aspect", ImageBox::Stretch::KEEP_ASPECT, {14, 0, 28, 28}},
+      {"covering the box, keeping its aspect",
+       ImageBox::Stretch::KEEP_ASPECT_COVERED,
+       {0, -14, 56, 56}},
+      {"centred at its own size", ImageBox::Stretch::CENTERED, {14, 0, 28, 28}},
+  };
+  for (const Case& c : cases) {
+    box.set_stretch(c.stretch);
+    EXPECT_EQ(box.image_rect({28, 28}), c.expected) << c.what;
+  }
+  screen->draw();
 }
 
 TEST_F(Drawing, MissingImagesAndSoundsAreHarmless) {
