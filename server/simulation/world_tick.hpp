@@ -61,6 +61,22 @@ class WorldTick {
   static void _tick_monster(World& world, MapInstance& instance, ServerMonster& monster,
                             double delta, std::int64_t now_ms, OccupancyMap& occupied_tiles,
                             Scheduler* scheduler);
+  static bool _is_detectable(const MapInstance& instance, const ServerMonster& monster,
+                             const ClientConnection& connection, std::int64_t now_ms);
+  static void _refresh_target(const MapInstance& instance, ServerMonster& monster,
+                              std::int64_t now_ms);
+  // True when the next tile was taken by someone else (the monster stands).
+  static bool _step_toward(MapInstance& instance, ServerMonster& monster, Vector2 move_target,
+                           double speed, std::int64_t now_ms, OccupancyMap& occupied_tiles);
+  static void _step_wander(MapInstance& instance, ServerMonster& monster, double speed,
+                           std::int64_t now_ms, OccupancyMap& occupied_tiles);
+  // True when damage was done.
+  static bool _attack_player(World& world, ServerMonster& monster, ClientConnection& connection,
+                             std::int64_t now_ms, Scheduler* scheduler);
+  static void _monster_cast_ultimate(World& world, ServerMonster& monster,
+                                     ClientConnection& connection, std::int64_t now_ms,
+                                     Scheduler* scheduler);
+  static void _monster_self_heal(World& world, ServerMonster& monster, std::int64_t now_ms);
 
  private:
   static double step_duration(Vector2 from, Vector2 to, double speed);
