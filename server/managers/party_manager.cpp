@@ -29,8 +29,9 @@ XpGrantResult PartyManager::_grant_xp(World& world, ClientConnection& connection
     entity.hp = entity.max_hp;
     entity.mana = entity.max_mana;
   }
-  if (levels > 0 || force_push) WorldSyncService::push_stats(world, connection);
+  if (levels > 0 || force_push)
+    WorldSyncService::push_stats(world, connection);
   return XpGrantResult{granted, entity.xp, entity.max_xp, entity.level, levels > 0};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

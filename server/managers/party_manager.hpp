@@ -22,7 +22,7 @@ struct XpGrantResult {
 };
 
 class PartyManager {
- public:
+public:
   // Whether each party is active. Until parties are built it does nothing.
   static void tick_party_activity(World& world);
   // Drops the entity's party invitations and takes it out of its party. Until parties are
@@ -35,8 +35,8 @@ class PartyManager {
                                      std::int64_t xp_reward);
   // Adds experience; a level gained recomputes the stats, fills hp and mana and pushes the
   // stats, as does a forced push.
-  static XpGrantResult _grant_xp(World& world, ClientConnection& connection,
-                                 std::int64_t amount, bool force_push);
+  static XpGrantResult _grant_xp(World& world, ClientConnection& connection, std::int64_t amount,
+                                 bool force_push);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -18,4 +18,4 @@ Dictionary PkModeManager::handle_toggle(World&, ClientConnection& connection, co
   return Dictionary{{"ok", true}, {"enabled", entity.pk_mode_enabled}};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

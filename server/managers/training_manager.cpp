@@ -35,24 +35,27 @@ void move_to_exit(World& world, ClientConnection& connection) {
 
 void eject(World& world, ClientConnection& connection) {
   // Without the training floor the player cannot be moved; telling it every tick helps nobody.
-  if (!world.get_map_instance(training_floor())) return;
+  if (!world.get_map_instance(training_floor()))
+    return;
   move_to_exit(world, connection);
   tell(world, connection, "Your training time has ended.");
 }
 
-}  // namespace
+} // namespace
 
-void TrainingManager::tick_player(World& world, ClientConnection& connection,
-                                  MapInstance& instance, double delta, std::int64_t) {
+void TrainingManager::tick_player(World& world, ClientConnection& connection, MapInstance& instance,
+                                  double delta, std::int64_t) {
   PlayerSession& session = *connection.session;
   PlayerEntity& entity = *session.entity;
-  if (!instance.is_training_room(MovementSystem::world_to_tile(session.position))) return;
+  if (!instance.is_training_room(MovementSystem::world_to_tile(session.position)))
+    return;
   if (!TrainingSystem::has_training(entity)) {
     eject(world, connection);
     return;
   }
   const std::int64_t before = entity.training_seconds;
-  if (!TrainingSystem::tick(entity, session, delta)) return;
+  if (!TrainingSystem::tick(entity, session, delta))
+    return;
   world.push_to(connection.peer_id, NetworkProtocol::TRAINING_UPDATE,
                 Dictionary{{"training_seconds", entity.training_seconds}});
   session.training_save_accum += static_cast<double>(before - entity.training_seconds);
@@ -63,7 +66,8 @@ void TrainingManager::tick_player(World& world, ClientConnection& connection,
                  "' could not be saved during training");
     }
   }
-  if (!TrainingSystem::has_training(entity)) eject(world, connection);
+  if (!TrainingSystem::has_training(entity))
+    eject(world, connection);
 }
 
 Dictionary TrainingManager::handle_portal_request(World& world, ClientConnection& connection,
@@ -88,4 +92,4 @@ Dictionary TrainingManager::handle_portal_request(World& world, ClientConnection
   return Dictionary{{"ok", true}, {"reason", ""}};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -13,7 +13,7 @@ struct MapInstance;
 // The training room: the countdown of a player standing on its tiles, ejection when the time
 // is over, and the two portals.
 class TrainingManager {
- public:
+public:
   static constexpr double SAVE_INTERVAL_SEC = 60.0;
 
   // Called by the world tick for every player of a floor (ghosts included), with that floor.
@@ -24,4 +24,4 @@ class TrainingManager {
                                           bool is_entrance);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

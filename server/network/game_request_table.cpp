@@ -71,7 +71,9 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
   r.emplace(P::ATTACK_REQUEST,
             reply([](World& w, ClientConnection& c, const Dictionary& p, Scheduler* s) {
                     // The dispatcher answers "simulation_not_wired" before a scheduler-less call.
-                    if (s == nullptr) return Dictionary{{"ok", false}, {"reason", "simulation_not_wired"}};
+                    if (s == nullptr) {
+                      return Dictionary{{"ok", false}, {"reason", "simulation_not_wired"}};
+                    }
                     return CombatManager::handle_attack(w, c, p, *s);
                   },
                   P::ATTACK_RESULT));

@@ -10,18 +10,20 @@ namespace kasdor {
 namespace {
 
 std::string with_article(const std::string& name) {
-  const char first = name.empty() ? '\0' : static_cast<char>(std::toupper(
-                                               static_cast<unsigned char>(name.front())));
+  const char first =
+      name.empty() ? '\0'
+                   : static_cast<char>(std::toupper(static_cast<unsigned char>(name.front())));
   const bool vowel = first == 'A' || first == 'E' || first == 'I' || first == 'O' || first == 'U';
   return std::string(vowel ? "an " : "a ") + name;
 }
 
 std::string plural(const std::string& name) {
-  if (!name.empty() && name.back() == 's') return name;
+  if (!name.empty() && name.back() == 's')
+    return name;
   return name + "s";
 }
 
-}  // namespace
+} // namespace
 
 bool LootSystem::can_pickup(double distance, double max_range) { return distance <= max_range; }
 
@@ -33,7 +35,8 @@ LootRoll LootSystem::roll_loot(std::int64_t min_gold, std::int64_t max_gold,
   // Equal (or reversed) bounds leave nothing to draw.
   roll.gold = max_gold > min_gold ? Rng::randi_range(min_gold, max_gold) : min_gold;
   for (const MonsterData::DropChance& drop : drop_table) {
-    if (roll_chance(drop.chance_percent)) roll.items.emplace_back(drop.item_name);
+    if (roll_chance(drop.chance_percent))
+      roll.items.emplace_back(drop.item_name);
   }
   return roll;
 }
@@ -48,8 +51,10 @@ std::string LootSystem::format_loot_message(const Array& entries, std::int64_t g
     parts.push_back(quantity <= 1 ? with_article(name)
                                   : std::to_string(quantity) + " " + plural(name));
   }
-  if (gold > 0) parts.push_back(std::to_string(gold) + (gold == 1 ? " gold coin" : " gold coins"));
-  if (parts.empty()) return "";
+  if (gold > 0)
+    parts.push_back(std::to_string(gold) + (gold == 1 ? " gold coin" : " gold coins"));
+  if (parts.empty())
+    return "";
   std::string joined = parts.front();
   for (std::size_t i = 1; i < parts.size(); ++i) {
     joined += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
@@ -57,4 +62,4 @@ std::string LootSystem::format_loot_message(const Array& entries, std::int64_t g
   return "You have looted " + joined + ".";
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -12,13 +12,13 @@ namespace kasdor {
 // What one loot roll of a slain monster gave.
 struct LootRoll {
   std::int64_t gold = 0;
-  Array items;  // item names in drop-table order, each at most once
+  Array items; // item names in drop-table order, each at most once
 };
 
 // Loot rules shared by client and server: pickup ranges, percent rolls, the kill's loot roll
 // and the sentence that tells a player what was looted.
 class LootSystem {
- public:
+public:
   static constexpr double CLICK_PICKUP_RANGE = 80.0;
   static constexpr double HOTKEY_PICKUP_RANGE = 40.0;
 
@@ -33,4 +33,4 @@ class LootSystem {
   static std::string format_loot_message(const Array& entries, std::int64_t gold);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "shared/data/resource_paths.hpp"
 #include "shared/data/spell_data.hpp"
 
 namespace kasdor {
@@ -14,11 +15,6 @@ namespace kasdor {
 namespace {
 
 using json = nlohmann::json;
-
-std::filesystem::path& root_path() {
-  static std::filesystem::path root = ".";
-  return root;
-}
 
 // x' = a*x + c*y + tx, y' = b*x + d*y + ty: (a, b) and (c, d) are the two axes.
 struct Frame {
@@ -145,10 +141,6 @@ struct Walker {
 
 } // namespace
 
-void SpellWaveGeometry::set_resource_root(const std::filesystem::path& root) { root_path() = root; }
-
-std::filesystem::path SpellWaveGeometry::resource_root() { return root_path(); }
-
 std::optional<std::filesystem::path> SpellWaveGeometry::effect_file(std::string_view scene_path) {
   if (scene_path.size() > 256)
     return std::nullopt;
@@ -168,7 +160,7 @@ std::optional<std::filesystem::path> SpellWaveGeometry::effect_file(std::string_
       break;
     start = slash + 1;
   }
-  return root_path() / "assets" / "effects" / (std::string(name) + ".json");
+  return ResourcePaths::root() / "assets" / "effects" / (std::string(name) + ".json");
 }
 
 WaveGeometry SpellWaveGeometry::load_wave_geometry(std::string_view scene_path) {

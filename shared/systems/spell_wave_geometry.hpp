@@ -19,8 +19,8 @@ struct WaveGeometry {
 };
 
 // Reads the hit shapes of the effect files and tests positions against them. The effect files
-// are plain JSON (assets/effects/<name>.json), so the server needs no graphics library to
-// read the same circles that the client plays.
+// are plain JSON (assets/effects/<name>.json under the resource root), so the server needs no
+// graphics library to read the same circles that the client plays.
 class SpellWaveGeometry {
 public:
   // Radius of a shape kind without a rule of its own.
@@ -30,9 +30,6 @@ public:
   static constexpr std::size_t MAX_ELEMENTS = 4096;
   static constexpr std::size_t MAX_FILE_BYTES = 1 << 20;
 
-  // Effect files live in <root>/assets/effects; the root is the working directory unless set.
-  static void set_resource_root(const std::filesystem::path& root);
-  static std::filesystem::path resource_root();
   // The file of an effect name such as "client/animations/fire_blast_spell": its last part
   // names the file. Nothing for a name with an empty part or anything but lower-case letters,
   // digits and underscores in a part, so an effect name never leads outside the effects folder.

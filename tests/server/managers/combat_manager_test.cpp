@@ -73,7 +73,9 @@ struct Arena {
     return n;
   }
 
-  void protect(Vector2 at) { fx.floor()->protection_tiles.insert(MovementSystem::world_to_tile(at)); }
+  void protect(Vector2 at) {
+    fx.floor()->protection_tiles.insert(MovementSystem::world_to_tile(at));
+  }
 
   WorldFixture fx;
 };
@@ -83,7 +85,7 @@ std::string reason(const Dictionary& r) { return r.get("reason").to_string(); }
 TEST(CombatManager, RefusalsNameTheirGateAndChangeNothing) {
   struct Case {
     const char* shows;
-    std::function<std::int64_t(Arena&, const Conn&)> setup;  // the target id
+    std::function<std::int64_t(Arena&, const Conn&)> setup; // the target id
     const char* reason;
   };
   const Case cases[] = {
@@ -131,8 +133,8 @@ TEST(CombatManager, RefusalsNameTheirGateAndChangeNothing) {
          return v->session->entity_id;
        },
        "protection_zone"},
-      {"melee two tiles away", [](Arena& a, const Conn&) { return a.monster(tile_centre(2, 0))->id; },
-       "out_of_range"},
+      {"melee two tiles away",
+       [](Arena& a, const Conn&) { return a.monster(tile_centre(2, 0))->id; }, "out_of_range"},
       {"a wall between",
        [](Arena& a, const Conn& c) {
          c->session->entity->equipment.set("weapon", item("Wand"));
@@ -154,7 +156,9 @@ TEST(CombatManager, RefusalsNameTheirGateAndChangeNothing) {
        },
        "no_ammo"},
       {"a player without PK mode or a right",
-       [](Arena& a, const Conn&) { return a.fighter("Victim", tile_centre(1, 0))->session->entity_id; },
+       [](Arena& a, const Conn&) {
+         return a.fighter("Victim", tile_centre(1, 0))->session->entity_id;
+       },
        "pk_mode_disabled"},
       {"a login-protected player",
        [](Arena& a, const Conn& c) {
@@ -194,7 +198,7 @@ TEST(CombatManager, TheCooldownAcceptsTheNextAttackExactlyAtItsDeadline) {
   Arena a;
   Conn attacker = a.fighter("Attacker", tile_centre(0, 0));
   attacker->session->entity->equipment.set("weapon", item("Dagger"));
-  Mon slime = a.monster(tile_centre(0, 0));  // the own tile is in reach
+  Mon slime = a.monster(tile_centre(0, 0)); // the own tile is in reach
   const std::int64_t start = Clock::now_ms();
   ASSERT_TRUE(a.attack(attacker, slime->id).get("ok").to_bool());
   EXPECT_EQ(attacker->session->next_attack_ready_ms, start + 714);
@@ -212,7 +216,7 @@ TEST(CombatManager, TheLastArrowEmptiesTheSlotAndAMissStillSpendsOne) {
   e.equipment.set("ammo", item("Arrow", 2));
   Mon slime = a.monster(tile_centre(5, 0));
 
-  a.fx.rng->push_int(100);  // a miss
+  a.fx.rng->push_int(100); // a miss
   e.hit_chance = 50;
   Dictionary miss = a.attack(archer, slime->id);
   EXPECT_EQ(miss.get("damage").to_int(), 0);
@@ -229,7 +233,8 @@ TEST(CombatManager, TheLastArrowEmptiesTheSlotAndAMissStillSpendsOne) {
   const auto& projectile = a.fx.world.outbound_broadcasts;
   int projectiles = 0;
   for (const auto& b : projectile) {
-    if (b.type != NetworkProtocol::ENTITY_PROJECTILE) continue;
+    if (b.type != NetworkProtocol::ENTITY_PROJECTILE)
+      continue;
     ++projectiles;
     EXPECT_EQ(b.payload.get("weapon_type"), Variant("distance"));
   }
@@ -258,7 +263,7 @@ TEST(CombatManager, ADamagingHitOnAMonsterTrainsBlocksAndEndsLoginProtection) {
   EXPECT_EQ(a.broadcasts(NetworkProtocol::ENTITY_DAMAGED, slime->id), 1);
   EXPECT_EQ(a.broadcasts(NetworkProtocol::PLAYER_STATE_UPDATE), 1);
   EXPECT_EQ(a.broadcasts(NetworkProtocol::PLAYER_LOGIN_PROTECT_STATE), 1);
-  EXPECT_EQ(a.broadcasts(NetworkProtocol::ENTITY_PROJECTILE), 0);  // melee
+  EXPECT_EQ(a.broadcasts(NetworkProtocol::ENTITY_PROJECTILE), 0); // melee
   EXPECT_EQ(slime->get_top_damage_player_id(), s.entity_id);
 
   Clock::advance_ms(5000);
@@ -272,16 +277,16 @@ TEST(CombatManager, AKillDropsTheBagRewardsAndRespawnsAfterItsDelay) {
   Arena a;
   a.fx.world.quest_definitions.add(QuestData::from_dict(Dictionary{
       {"quest_id", "one_slime"},
-      {"objectives", Array{Dictionary{{"type", QuestData::KILL},
-                                      {"target", "slime"},
-                                      {"required_count", 1}}}}}));
+      {"objectives",
+       Array{Dictionary{{"type", QuestData::KILL}, {"target", "slime"}, {"required_count", 1}}}}}));
   Conn killer = a.fighter("Killer", tile_centre(0, 0));
   Conn helper = a.fighter("Helper", tile_centre(0, 1));
-  QuestSystem::start_quest(*killer->session->entity, *a.fx.world.quest_definitions.find("one_slime"));
+  QuestSystem::start_quest(*killer->session->entity,
+                           *a.fx.world.quest_definitions.find("one_slime"));
   Mon slime = a.monster(tile_centre(1, 0), 30.0);
   slime->respawn_delay_sec = 3.0;
   slime->spawn_position = tile_centre(1, 0);
-  slime->record_damage(helper->session->entity_id, 20);  // the top damager owns the bag
+  slime->record_damage(helper->session->entity_id, 20); // the top damager owns the bag
   slime->entity->hp = 1.0;
   const std::int64_t slime_id = slime->id;
   const double xp_before = killer->session->entity->xp;
@@ -302,9 +307,10 @@ TEST(CombatManager, AKillDropsTheBagRewardsAndRespawnsAfterItsDelay) {
   const auto bag = a.fx.floor()->ground_items.begin()->second;
   EXPECT_EQ(bag->owner_entity_id, helper->session->entity_id);
   EXPECT_EQ(bag->gold, 5);
-  EXPECT_EQ(bag->items.front(), (Variant(Dictionary{{"name", "Small Health Potion"}, {"quantity", 1}})));
+  EXPECT_EQ(bag->items.front(),
+            (Variant(Dictionary{{"name", "Small Health Potion"}, {"quantity", 1}})));
 
-  a.fx.tick(29);  // 2.9 s: not yet
+  a.fx.tick(29); // 2.9 s: not yet
   EXPECT_TRUE(a.fx.floor()->monsters.empty());
   a.fx.tick(1);
   ASSERT_EQ(a.fx.floor()->monsters.size(), 1u);
@@ -314,7 +320,7 @@ TEST(CombatManager, AKillDropsTheBagRewardsAndRespawnsAfterItsDelay) {
   EXPECT_EQ(reborn->spawn_position, tile_centre(1, 0));
   EXPECT_EQ(reborn->respawn_delay_sec, 3.0);
 
-  a.fx.tick(569);  // 59.9 s after the kill
+  a.fx.tick(569); // 59.9 s after the kill
   EXPECT_EQ(a.fx.floor()->ground_items.size(), 1u);
   a.fx.tick(1);
   EXPECT_TRUE(a.fx.floor()->ground_items.empty());
@@ -329,10 +335,11 @@ TEST(CombatManager, TheDummyNeverDiesAndTrainsAtHalfTheRate) {
     Arena a;
     Conn on_slime = a.fighter("Slimer", tile_centre(0, 0));
     Conn on_dummy = a.fighter("Trainee", tile_centre(5, 5));
-    if (c.shield) on_dummy->session->entity->equipment.set("shield", item("Wooden Shield"));
+    if (c.shield)
+      on_dummy->session->entity->equipment.set("shield", item("Wooden Shield"));
     Mon slime = a.monster(tile_centre(1, 0));
     Mon dummy = a.fx.world.spawn_monster("training_dummy", tile_centre(5, 6));
-    a.protect(tile_centre(5, 5));  // the dummy may be hit from and on protection tiles
+    a.protect(tile_centre(5, 5)); // the dummy may be hit from and on protection tiles
     a.protect(tile_centre(5, 6));
     a.attack(on_slime, slime->id);
     Dictionary r = a.attack(on_dummy, dummy->id);
@@ -372,10 +379,10 @@ TEST(CombatManager, SelfDefenseLetsAVictimStrikeBackWithoutASkullOrBlock) {
   Clock::advance_ms(1000);
   EXPECT_EQ(reason(a.attack(victim, third->session->entity_id)), "pk_mode_disabled");
 
-  EXPECT_TRUE(CombatManager::_has_valid_self_defense(*victim->session,
-                                                     aggressor->session->entity_id, hit_at + 59999));
-  EXPECT_FALSE(CombatManager::_has_valid_self_defense(*victim->session,
-                                                      aggressor->session->entity_id, hit_at + 60000));
+  EXPECT_TRUE(CombatManager::_has_valid_self_defense(
+      *victim->session, aggressor->session->entity_id, hit_at + 59999));
+  EXPECT_FALSE(CombatManager::_has_valid_self_defense(
+      *victim->session, aggressor->session->entity_id, hit_at + 60000));
 
   // A kill in self-defense counts nothing and gives no skull.
   aggressor->session->entity->hp = 1.0;
@@ -415,7 +422,8 @@ TEST(CombatManager, CountedKillsGiveWhiteRedAndBlackAndRedClearsAtItsEnd) {
   };
   kill_one("First");
   EXPECT_EQ(k.combat_state, PS::PK_WHITE);
-  for (int i = 2; i <= 9; ++i) kill_one("Victim" + std::to_string(i));
+  for (int i = 2; i <= 9; ++i)
+    kill_one("Victim" + std::to_string(i));
   EXPECT_EQ(k.combat_state, PS::PK_WHITE);
   kill_one("Tenth");
   EXPECT_EQ(k.combat_state, PS::PK_RED);
@@ -476,7 +484,7 @@ TEST(CombatManager, RespawnAfterADeathFollowsTheSkull) {
     bool by_player;
     std::int64_t state_after;
     bool bag;
-    double hp_after;  // < 0: full
+    double hp_after; // < 0: full
   };
   const Case cases[] = {
       {"red killed by a monster", PS::PK_RED, false, PS::PK_RED, true, -1},
@@ -515,5 +523,5 @@ TEST(PkModeManager, TheSwitchFlipsEveryTimeAndIsStoredAtOnce) {
   EXPECT_TRUE(a.fx.world.outbound_broadcasts.empty());
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -23,7 +23,8 @@ struct Room {
     training->training_room_tiles.insert(MovementSystem::world_to_tile(ROOM));
   }
 
-  Conn trainee(std::int64_t seconds, Vector2 at = ROOM, const std::string& floor = "training_area") {
+  Conn trainee(std::int64_t seconds, Vector2 at = ROOM,
+               const std::string& floor = "training_area") {
     Conn c = fx.connect("Trainee", at, floor);
     c->session->entity->training_seconds = seconds;
     return c;
@@ -65,7 +66,8 @@ TEST(TrainingSystem, PurchasesAddUpWithinTheirLimits) {
     PlayerEntity p;
     p.gold = c.gold;
     Dictionary r;
-    for (std::int64_t hours : c.purchases) r = TrainingSystem::buy_hours(p, hours);
+    for (std::int64_t hours : c.purchases)
+      r = TrainingSystem::buy_hours(p, hours);
     EXPECT_EQ(r.get("reason").to_string(), c.last_reason) << c.shows;
     EXPECT_EQ(p.gold, c.gold_left) << c.shows;
     EXPECT_EQ(p.training_seconds, c.seconds) << c.shows;
@@ -91,7 +93,8 @@ TEST(TrainingSystem, TheCountdownTakesWholeSecondsAndKeepsTheRest) {
     PlayerSession s(2, "T");
     s.entity->training_seconds = c.seconds;
     bool counted = false;
-    for (double d : c.deltas) counted = TrainingSystem::tick(*s.entity, s, d);
+    for (double d : c.deltas)
+      counted = TrainingSystem::tick(*s.entity, s, d);
     EXPECT_EQ(counted, c.last_counted) << c.shows;
     EXPECT_EQ(s.entity->training_seconds, c.left) << c.shows;
   }
@@ -122,7 +125,8 @@ TEST(TrainingManager, ThePlayerIsPutOutWhenTheTimeEnds) {
     std::int64_t seconds;
     double delta;
   };
-  for (const Case& k : {Case{"the last second runs out", 1, 2.0}, Case{"found without time", 0, 0.1}}) {
+  for (const Case& k :
+       {Case{"the last second runs out", 1, 2.0}, Case{"found without time", 0, 0.1}}) {
     Room r;
     Conn c = r.trainee(k.seconds);
     r.tick(c, k.delta);
@@ -136,12 +140,14 @@ TEST(TrainingManager, ThePlayerIsPutOutWhenTheTimeEnds) {
 TEST(TrainingManager, SixtyCountedSecondsGiveOneSave) {
   Room r;
   Conn c = r.trainee(200);
-  for (int i = 0; i < 59; ++i) r.tick(c, 1.0);
+  for (int i = 0; i < 59; ++i)
+    r.tick(c, 1.0);
   EXPECT_FALSE(PersistenceService::load_player("Trainee").found());
   r.tick(c, 1.0);
   ASSERT_TRUE(PersistenceService::load_player("Trainee").found());
   EXPECT_EQ(PersistenceService::load_player("Trainee").value->training_seconds, 140);
-  for (int i = 0; i < 59; ++i) r.tick(c, 1.0);
+  for (int i = 0; i < 59; ++i)
+    r.tick(c, 1.0);
   EXPECT_EQ(PersistenceService::load_player("Trainee").value->training_seconds, 140);
 }
 
@@ -159,15 +165,38 @@ TEST(TrainingManager, ThePortals) {
   const Vector2 start = tile_centre(4, 4);
   const Vector2 entry = MovementSystem::snap_to_tile_center(TrainingData::ROOM_ENTRY_POSITION);
   const Case cases[] = {
-      {"entrance without time", 0, "overworld", true,
-       Dictionary{{"ok", false}, {"reason", "no_training_hours"}}, "overworld", start,
+      {"entrance without time",
+       0,
+       "overworld",
+       true,
+       Dictionary{{"ok", false}, {"reason", "no_training_hours"}},
+       "overworld",
+       start,
        {"You dont have treiner hours left."}},
-      {"entrance from another floor", 3600, "overworld", true,
-       Dictionary{{"ok", true}, {"reason", ""}}, "training_area", entry, {}},
-      {"exit without time", 0, "training_area", false, Dictionary{{"ok", true}, {"reason", ""}},
-       "training_area", LANDING, {}},
-      {"exit from the overworld", 3600, "overworld", false,
-       Dictionary{{"ok", false}, {"reason", "not_in_training_area"}}, "overworld", start, {}},
+      {"entrance from another floor",
+       3600,
+       "overworld",
+       true,
+       Dictionary{{"ok", true}, {"reason", ""}},
+       "training_area",
+       entry,
+       {}},
+      {"exit without time",
+       0,
+       "training_area",
+       false,
+       Dictionary{{"ok", true}, {"reason", ""}},
+       "training_area",
+       LANDING,
+       {}},
+      {"exit from the overworld",
+       3600,
+       "overworld",
+       false,
+       Dictionary{{"ok", false}, {"reason", "not_in_training_area"}},
+       "overworld",
+       start,
+       {}},
   };
   for (const Case& k : cases) {
     Room r;
@@ -181,5 +210,5 @@ TEST(TrainingManager, ThePortals) {
   }
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

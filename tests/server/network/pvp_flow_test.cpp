@@ -18,7 +18,8 @@ std::string reason(const std::optional<EnvelopeClient::Message>& m) {
 bool saw(const std::deque<EnvelopeClient::Message>& messages, std::string_view type,
          const Dictionary& payload) {
   for (const auto& m : messages) {
-    if (m.type == type && m.payload == payload) return true;
+    if (m.type == type && m.payload == payload)
+      return true;
   }
   return false;
 }
@@ -50,10 +51,10 @@ TEST(PvpFlow, ADropAfterAPlayerHitLeavesAGhostUntilTheBlockEnds) {
   Clock::advance_both_ms(15'000);
   f.frame(0.1);
   victim.drain();
-  f.wf.rng->push_int(1);  // the hit lands
-  f.wf.rng->push_int(7);  // for 7
-  auto hit = ask(aggressor, P::ATTACK_REQUEST, Dictionary{{"target_id", victim_id}},
-                 P::ATTACK_RESULT);
+  f.wf.rng->push_int(1); // the hit lands
+  f.wf.rng->push_int(7); // for 7
+  auto hit =
+      ask(aggressor, P::ATTACK_REQUEST, Dictionary{{"target_id", victim_id}}, P::ATTACK_RESULT);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->type, P::ATTACK_RESULT);
   EXPECT_TRUE(hit->payload.get("ok").to_bool());
@@ -64,7 +65,8 @@ TEST(PvpFlow, ADropAfterAPlayerHitLeavesAGhostUntilTheBlockEnds) {
   EXPECT_TRUE(saw(seen, P::PLAYER_STATE_UPDATE,
                   Dictionary{{"entity_id", aggressor_id}, {"combat_state", 2}}));
   bool pushed = false;
-  for (const auto& m : seen) pushed |= m.type == P::PVP_ATTACK_RESULT;
+  for (const auto& m : seen)
+    pushed |= m.type == P::PVP_ATTACK_RESULT;
   EXPECT_TRUE(pushed);
 
   auto logout = ask(aggressor, P::LOGOUT_REQUEST, Dictionary{}, P::LOGOUT_RESULT);
@@ -89,8 +91,8 @@ TEST(PvpFlow, ADropAfterAPlayerHitLeavesAGhostUntilTheBlockEnds) {
   EXPECT_FALSE(f.wf.world.find_ghost_connection("Aggressor"));
   const auto after = victim.drain();
   EXPECT_TRUE(saw(after, P::DESPAWN_ENTITY, Dictionary{{"entity_id", aggressor_id}}));
-  EXPECT_TRUE(saw(after, P::SYSTEM_MESSAGE,
-                  Dictionary{{"text", "Aggressor left."}, {"level", "system"}}));
+  EXPECT_TRUE(
+      saw(after, P::SYSTEM_MESSAGE, Dictionary{{"text", "Aggressor left."}, {"level", "system"}}));
   EXPECT_TRUE(PersistenceService::load_player("Aggressor").value->pk_mode_enabled);
 
   EnvelopeClient back = f.client();
@@ -98,6 +100,40 @@ TEST(PvpFlow, ADropAfterAPlayerHitLeavesAGhostUntilTheBlockEnds) {
       back.request(P::AUTH_REQUEST, Dictionary{{"token", f.token_for("acc_a", "Aggressor")}});
   ASSERT_TRUE(welcome);
   EXPECT_TRUE(welcome->payload.get("ok").to_bool());
+}
+
+TEST(PvpFlow, TheStoredKillCountGivesTheSkullAtSignInAndALapsedOneClearsOnTheFirstTick) {
+  struct Case {
+    const char* name;
+    std::int64_t count;
+    double skull_age; // seconds since the red skull began
+    std::int64_t at_sign_in;
+    std::int64_t after_a_tick;
+  };
+  const Case cases[] = {
+      {"Nine", 9, 0.0, 0, 0},
+      {"Ten", 10, 100.0, 4, 4},
+      {"Eleven", 11, 100.0, 5, 5},
+      {"Elder", 11, 2 * 86400.0, 5, 0},
+  };
+  GameServerFixture f;
+  ASSERT_TRUE(f.started);
+  for (const Case& c : cases) {
+    const std::string token = f.token_for(std::string("acc_") + c.name, c.name);
+    auto stored = PersistenceService::load_player(c.name).value;
+    stored->pvp_kill_count = c.count;
+    stored->pvp_kill_window_started_at = Clock::unix_seconds() - c.skull_age;
+    stored->pvp_skull_active_since = Clock::unix_seconds() - c.skull_age;
+    PersistenceService::save_player(*stored, c.name);
+    EnvelopeClient client = f.client();
+    client.send(P::AUTH_REQUEST, Dictionary{{"token", token}});
+    auto spawn = client.next_of(P::SPAWN_PLAYER);
+    ASSERT_TRUE(spawn) << c.name;
+    EXPECT_EQ(spawn->payload.get("combat_state"), Variant(c.at_sign_in)) << c.name;
+    f.frame(0.1);
+    EXPECT_EQ(f.connection_of(c.name)->session->entity->combat_state, c.after_a_tick) << c.name;
+    client.disconnect();
+  }
 }
 
 TEST(PvpFlow, ThePortalAnswersUnderErrorResult) {
@@ -110,5 +146,5 @@ TEST(PvpFlow, ThePortalAnswersUnderErrorResult) {
   EXPECT_EQ(answer->payload, (Dictionary{{"ok", false}, {"reason", "no_training_hours"}}));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -52,7 +52,7 @@ TEST(PlayerStateSystem, TriggersOnlyRaiseTheShownStateAndAlwaysRestartTheirTimer
   S::trigger_pz_block_pve(p.session, p.entity, 1000);
   S::trigger_pz_block_pvp(p.session, p.entity, 1000);
   S::trigger_pk_white(p.session, p.entity, 1000);
-  EXPECT_FALSE(S::trigger_pz_block_pvp(p.session, p.entity, 6000));  // white shows, block runs
+  EXPECT_FALSE(S::trigger_pz_block_pvp(p.session, p.entity, 6000)); // white shows, block runs
   EXPECT_EQ(p.session.pz_block_pve_expires_at_ms, 31000);
   EXPECT_EQ(p.session.pz_block_pvp_expires_at_ms, 66000);
   EXPECT_EQ(p.session.pk_white_expires_at_ms, 901000);
@@ -99,25 +99,27 @@ TEST(PlayerStateSystem, KillsCountInAFixedDayAndEarnRedThenBlack) {
   EXPECT_EQ(p.entity.pvp_kill_count, 1);
   EXPECT_EQ(p.entity.pvp_kill_window_started_at, 1000.0);
   S::register_pvp_kill(p.entity, 1000.0 + 86399);
-  EXPECT_EQ(p.entity.pvp_kill_count, 2);  // still in the window
+  EXPECT_EQ(p.entity.pvp_kill_count, 2); // still in the window
   S::register_pvp_kill(p.entity, 1000.0 + 86400);
-  EXPECT_EQ(p.entity.pvp_kill_count, 1);  // a new window opens
+  EXPECT_EQ(p.entity.pvp_kill_count, 1); // a new window opens
   EXPECT_EQ(p.entity.pvp_kill_window_started_at, 87400.0);
   EXPECT_EQ(p.entity.pvp_kills_total, 3);
 
   Player killer;
   killer.entity.combat_state = S::PK_WHITE;
-  for (int i = 0; i < 9; ++i) EXPECT_FALSE(S::register_pvp_kill(killer.entity, 1000.0 + i));
-  EXPECT_TRUE(S::register_pvp_kill(killer.entity, 1009.0));  // the tenth
+  for (int i = 0; i < 9; ++i)
+    EXPECT_FALSE(S::register_pvp_kill(killer.entity, 1000.0 + i));
+  EXPECT_TRUE(S::register_pvp_kill(killer.entity, 1009.0)); // the tenth
   EXPECT_EQ(killer.entity.combat_state, S::PK_RED);
   EXPECT_EQ(killer.entity.pvp_skull_active_since, 1009.0);
-  EXPECT_TRUE(S::register_pvp_kill(killer.entity, 1010.0));  // the eleventh
+  EXPECT_TRUE(S::register_pvp_kill(killer.entity, 1010.0)); // the eleventh
   EXPECT_EQ(killer.entity.combat_state, S::PK_BLACK);
-  EXPECT_EQ(killer.entity.pvp_skull_active_since, 1009.0);  // black runs from red's start
-  for (int i = 0; i < 4; ++i) EXPECT_FALSE(S::register_pvp_kill(killer.entity, 1011.0 + i));
+  EXPECT_EQ(killer.entity.pvp_skull_active_since, 1009.0); // black runs from red's start
+  for (int i = 0; i < 4; ++i)
+    EXPECT_FALSE(S::register_pvp_kill(killer.entity, 1011.0 + i));
   EXPECT_EQ(killer.entity.pvp_kill_count, 11);
 
-  Player lapsed;  // a red killer whose window ran out keeps the skull
+  Player lapsed; // a red killer whose window ran out keeps the skull
   lapsed.entity.combat_state = S::PK_RED;
   lapsed.entity.pvp_kill_count = 10;
   lapsed.entity.pvp_kill_window_started_at = 1000.0;
@@ -139,9 +141,9 @@ TEST(PlayerStateSystem, ResettingTheRecordClearsSkullsButNoBlock) {
     std::int64_t to;
     bool changed;
   };
-  for (const Case& c : {Case{S::PK_WHITE, S::NORMAL, true}, Case{S::PK_RED, S::NORMAL, true},
-                        Case{S::PK_BLACK, S::NORMAL, true},
-                        Case{S::PZ_BLOCK_PVE, S::PZ_BLOCK_PVE, false}}) {
+  for (const Case& c :
+       {Case{S::PK_WHITE, S::NORMAL, true}, Case{S::PK_RED, S::NORMAL, true},
+        Case{S::PK_BLACK, S::NORMAL, true}, Case{S::PZ_BLOCK_PVE, S::PZ_BLOCK_PVE, false}}) {
     Player p;
     p.entity.combat_state = c.from;
     p.entity.pvp_kill_count = 7;
@@ -231,8 +233,8 @@ TEST(PlayerStateSystem, LoginProtectionEndsOnceOrWhenCancelled) {
   EXPECT_EQ(cancelled.session.login_protect_expires_at_ms, 16000);
   EXPECT_TRUE(S::cancel_login_protect(cancelled.session, 5000));
   EXPECT_FALSE(S::is_login_protected(cancelled.session, 5000));
-  EXPECT_FALSE(S::tick_login_protect(cancelled.session, 20000));  // nothing left to announce
+  EXPECT_FALSE(S::tick_login_protect(cancelled.session, 20000)); // nothing left to announce
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

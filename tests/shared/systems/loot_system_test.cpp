@@ -13,7 +13,8 @@ TEST(LootSystem, RollsGoldBetweenTheBoundsAndEachEntryByItself) {
   Rng::install(std::move(source));
   const std::vector<MonsterData::DropChance> table{{"Bow", 8.0}, {"Wand", 8.0}, {"Dagger", 1.0}};
   rng->push_int(12);
-  for (double draw : {8.0, 8.01, 0.0}) rng->push_real(draw);
+  for (double draw : {8.0, 8.01, 0.0})
+    rng->push_real(draw);
   const LootRoll roll = LootSystem::roll_loot(5, 15, table);
   EXPECT_EQ(roll.gold, 12);
   EXPECT_EQ(roll.items, (Array{"Bow", "Dagger"}));
@@ -50,14 +51,17 @@ TEST(LootSystem, TheLootSentence) {
       {{entry("Dagger", 1)}, 0, "You have looted a Dagger."},
       {{entry("iron Helmet", 0)}, 0, "You have looted an iron Helmet."},
       {{entry("Dagger", 1)}, 100, "You have looted a Dagger and 100 gold coins."},
-      {{entry("Dagger", 1), entry("Slime Jelly", 3)}, 50,
+      {{entry("Dagger", 1), entry("Slime Jelly", 3)},
+       50,
        "You have looted a Dagger, 3 Slime Jellys and 50 gold coins."},
-      {{entry("Leather Boots", 2), entry("Leather Boots", 1)}, 0,
+      {{entry("Leather Boots", 2), entry("Leather Boots", 1)},
+       0,
        "You have looted 2 Leather Boots and a Leather Boots."},
       {{entry("7 League", 1)}, 0, "You have looted a 7 League."},
   };
-  for (const Case& c : cases) EXPECT_EQ(LootSystem::format_loot_message(c.entries, c.gold), c.text);
+  for (const Case& c : cases)
+    EXPECT_EQ(LootSystem::format_loot_message(c.entries, c.gold), c.text);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/data/resource_paths.hpp"
+
 #include <cmath>
 #include <filesystem>
 
@@ -173,11 +175,11 @@ TEST(SpellSystem, WaveSpellsCarryTheirEffectCircles) {
 TEST(SpellSystem, MissingEffectFilesLeaveWavesEmptyAndAreLogged) {
   const std::filesystem::path empty_root =
       std::filesystem::temp_directory_path() / "kasdor_no_effects_here";
-  SpellWaveGeometry::set_resource_root(empty_root);
+  ResourcePaths::set_root(empty_root);
   ScopedLogCapture log;
   SpellSystem table;
   table.register_default_spells();
-  SpellWaveGeometry::set_resource_root(KASDOR_SOURCE_DIR);
+  ResourcePaths::set_root(KASDOR_SOURCE_DIR);
 
   EXPECT_EQ(table.get_all_spell_names().size(), 20u) << "registration goes on";
   int errors = 0;

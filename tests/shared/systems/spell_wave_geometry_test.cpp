@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/data/resource_paths.hpp"
+
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -112,7 +114,7 @@ TEST(SpellWaveGeometry, DamagedFilesGiveNothing) {
 }
 
 TEST(SpellWaveGeometry, EffectNamesStayInsideTheEffectsFolder) {
-  SpellWaveGeometry::set_resource_root("/data");
+  ResourcePaths::set_root("/data");
   EXPECT_EQ(SpellWaveGeometry::effect_file("client/animations/fire_blast_spell"),
             std::filesystem::path("/data/assets/effects/fire_blast_spell.json"));
   for (const char* bad :
@@ -120,7 +122,7 @@ TEST(SpellWaveGeometry, EffectNamesStayInsideTheEffectsFolder) {
         "client/animations/Fire", "client/animations/a.b", "a\\b", "client//x", "/abs/x"}) {
     EXPECT_FALSE(SpellWaveGeometry::effect_file(bad).has_value()) << bad;
   }
-  SpellWaveGeometry::set_resource_root(KASDOR_SOURCE_DIR);
+  ResourcePaths::set_root(KASDOR_SOURCE_DIR);
   EXPECT_TRUE(
       SpellWaveGeometry::load_wave_geometry("client/animations/no_such_effect").points.empty());
 }
