@@ -10,7 +10,10 @@
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
+#include "platform/clock.hpp"
+#include "server/managers/combat_manager.hpp"
 #include "server/managers/logout_manager.hpp"
+#include "server/managers/spell_manager.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/simulation/scheduler.hpp"
 #include "server/simulation/world_tick.hpp"
@@ -26,6 +29,7 @@
 #include "shared/systems/movement_system.hpp"
 #include "shared/systems/skill_system.hpp"
 #include "shared/systems/spell_system.hpp"
+#include "shared/systems/supporter_system.hpp"
 #include "shared/systems/target_system.hpp"
 
 namespace kasdor {
@@ -91,21 +95,18 @@ std::string describe_transition_reason(const ServerMonster& m, State new_state,
   }
 }
 
-// A player hurt by a monster may not leave through a protection zone for a while.
-void trigger_pve_block(World& world, ClientConnection& target, std::int64_t now_ms) {
-  (void)world;
-  (void)target;
-  (void)now_ms;
-}
-
 // A supporter who is a knight throws at a monster that turns to flee from it, as if the
 // player had cast it: every check of the cast applies and its reply goes to nobody.
 void supporter_throw(World& world, ServerMonster& monster, ClientConnection& target,
                      Scheduler* scheduler) {
-  (void)world;
-  (void)monster;
-  (void)target;
-  (void)scheduler;
+  if (!scheduler || !target.session) return;
+  if (!SupporterSystem::is_supporter(target.session->supporter_expires_at,
+                                     Clock::unix_seconds_int())) {
+    return;
+  }
+  SpellManager::handle_cast_spell(
+      world, target, Dictionary{{"spell_name", "Throwing Weapon"}, {"target_id", monster.id}},
+      *scheduler);
 }
 
 // Damage from a monster's hit or ultimate lands on a player: blocks, logout, training, messages.
@@ -116,7 +117,7 @@ void land_hit_on_player(World& world, const ServerMonster& m, ClientConnection& 
   PlayerEntity& player = *session.entity;
   session.last_combat_activity_ms = now_ms;
   if (final_damage > 0) {
-    trigger_pve_block(world, target, now_ms);
+    CombatManager::_trigger_pve_block(world, session, now_ms);
     LogoutManager::cancel_pending_on_damage(world, target, scheduler);
   }
   // Blocking is trained whenever something struck the shield, even when armour took it all.

@@ -302,3 +302,61 @@ TEST_F(MonsterTurnTest, AMonsterRemovedBeforeItsTurnIsSkippedAndTheRestStillAct)
 
 }  // namespace
 }  // namespace kasdor
+
+namespace kasdor {
+namespace {
+
+class MonsterFleeTest : public MonsterTurnTest {
+ protected:
+  // A knight supporter standing next to a slime that is about to flee.
+  std::shared_ptr<ClientConnection> knight(bool supporter, std::int64_t vocation = 0) {
+    auto p = fx.connect("Kay", tile_centre(2, 0));
+    p->session->entity->vocation = vocation;
+    p->session->supporter_expires_at =
+        supporter ? Clock::unix_seconds_int() + 3600 : Clock::unix_seconds_int() - 1;
+    return p;
+  }
+  std::shared_ptr<ServerMonster> fleeing_slime() {
+    auto m = spawn("slime", 0, 0);
+    m->flee_hp_percent = 0.5;
+    m->entity->hp = 1;  // below half: it flees at its first decision with a target
+    return m;
+  }
+};
+
+TEST_F(MonsterFleeTest, ASupportersThrowKillsAFleeingMonsterInItsOwnTurn) {
+  auto m = fleeing_slime();
+  auto later = brute(0, 4);  // acts after the killed one
+  auto p = knight(true);
+  const std::int64_t id = m->id;
+  ASSERT_TRUE(tick_until([&] { return !fx.floor()->monsters.contains(id); }, 50));
+  EXPECT_EQ(fx.world.get_monster(id), nullptr);
+  ASSERT_TRUE(tick_until([&] { return later->current_target_peer_id == p->peer_id; }, 50))
+      << "the monsters after it still act";
+}
+
+TEST_F(MonsterFleeTest, NothingIsThrownForOthers) {
+  struct Case {
+    const char* what;
+    bool supporter;
+    std::int64_t vocation;
+  };
+  for (Case c : {Case{"not a supporter", false, 0}, Case{"not a knight", true, 3}}) {
+    WorldFixture f;
+    f.rng->set_when_empty(ScriptedRngSource::WhenEmpty::HIGH);
+    auto m = f.world.spawn_monster("slime", tile_centre(0, 0));
+    m->flee_hp_percent = 0.5;
+    m->entity->hp = 1;
+    auto p = f.connect("Kay", tile_centre(2, 0));
+    p->session->entity->vocation = c.vocation;
+    p->session->supporter_expires_at =
+        c.supporter ? Clock::unix_seconds_int() + 3600 : Clock::unix_seconds_int() - 1;
+    for (int i = 0; i < 30 && m->ai_state != State::FLEE; ++i) f.tick();
+    EXPECT_EQ(m->ai_state, State::FLEE) << c.what;
+    EXPECT_TRUE(f.floor()->monsters.contains(m->id)) << c.what;
+    EXPECT_EQ(m->entity->hp, 1.0) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kasdor
