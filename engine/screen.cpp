@@ -354,8 +354,8 @@ void Screen::layout() {
     auto* c = dynamic_cast<Control*>(n);
     if (!c || dynamic_cast<Control*>(c->parent()))
       continue;
-    // Controls at the top of a layer, or right under the root, are laid out on the canvas.
-    bool on_canvas = dynamic_cast<Layer*>(c->parent()) != nullptr || c->parent() == _root.get();
+    // Outermost controls of a layer, or right under the root, are laid out on the canvas.
+    bool on_canvas = c->layer() != nullptr || c->parent() == _root.get();
     c->update_layout(on_canvas ? &canvas : nullptr);
   }
 }

@@ -8,8 +8,10 @@
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/map_transition_manager.hpp"
 #include "server/managers/movement_manager.hpp"
+#include "server/managers/npc_manager.hpp"
 #include "server/managers/outfit_manager.hpp"
 #include "server/managers/pk_mode_manager.hpp"
+#include "server/managers/quest_manager.hpp"
 #include "server/managers/respawn_manager.hpp"
 #include "server/managers/spell_manager.hpp"
 #include "server/managers/training_manager.hpp"
@@ -89,6 +91,10 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
             reply(plain<&VocationManager::handle_set_vocation>(), P::VOCATION_RESULT));
   r.emplace(P::SET_OUTFIT_REQUEST,
             reply(plain<&OutfitManager::handle_set_outfit>(), P::OUTFIT_RESULT));
+  r.emplace(P::NPC_INTERACT_REQUEST,
+            reply(plain<&NpcManager::handle_interact>(), P::NPC_INTERACT_RESULT));
+  r.emplace(P::QUEST_ACTION_REQUEST,
+            reply(plain<&QuestManager::handle_action>(), P::QUEST_ACTION_RESULT));
   return r;
 }
 

@@ -267,6 +267,12 @@ TEST_F(Widgets, ContainersLayOutChildren) {
   centred.set_anchors_preset(Control::Preset::CENTER);
   screen->step();
   EXPECT_EQ(centred.global_rect(), (Rect2{30, 10, 260, 160}));
+  // Also when grouped under a plain node of the layer.
+  auto& grouped = hud->add<Node>("Panels").add<Panel>("Grouped");
+  grouped.set_size({100, 40});
+  grouped.set_anchors_preset(Control::Preset::BOTTOM_RIGHT);
+  screen->step();
+  EXPECT_EQ(grouped.global_rect(), (Rect2{220, 140, 100, 40}));
 }
 
 } // namespace
