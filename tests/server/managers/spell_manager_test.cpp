@@ -8,6 +8,7 @@
 #include <string>
 
 #include "server/entities/server_monster.hpp"
+#include "server/network/game_request_table.hpp"
 #include "shared/config/skill_formula.hpp"
 #include "shared/data/monster_data.hpp"
 #include "shared/data/vocation_data.hpp"
@@ -740,6 +741,19 @@ TEST(SpellManager, WarScreamPullsToTheNearestOpenNeighbour) {
     EXPECT_TRUE(ConditionSystem::has_condition(*v->session->entity, ConditionType::FREEZE))
         << c.what;
   }
+}
+
+TEST(SpellManager, TheGameServerRoutesCastsHere) {
+  Arena a;
+  const Conn knight = a.caster(V::KNIGHT, 1);
+  const GameRequestRoute* route = GameRequestTable::find(NetworkProtocol::CAST_SPELL_REQUEST);
+  ASSERT_NE(route, nullptr);
+  EXPECT_EQ(route->reply_type, NetworkProtocol::SPELL_RESULT);
+  EXPECT_TRUE(GameRequestTable::needs_scheduler(NetworkProtocol::CAST_SPELL_REQUEST));
+  const Dictionary result = route->handler(
+      a.fx.world, *knight, Dictionary{{"spell_name", "Blade Storm"}}, &a.fx.scheduler);
+  EXPECT_EQ(result.get("ok"), Variant(true));
+  EXPECT_EQ(knight->session->entity->mana, 985.0);
 }
 
 } // namespace
