@@ -26,6 +26,7 @@
 #include "server/world/map_instance.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "shared/systems/spell_system.hpp"
 #include "shared/systems/hunt_helper_system.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "shared/systems/player_state_system.hpp"
@@ -131,6 +132,8 @@ void GameServer::handle_peer_disconnected(int peer_id) {
     }
   }
   _world->connections.erase(peer_id);
+  // Cooldowns are kept per connection, and a connection's id never comes back.
+  SpellSystem::instance().clear_cooldowns(peer_id);
   if (client_disconnected)
     client_disconnected(peer_id);
 }
