@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs the packet decoder fuzzer (default 60 seconds).
+# Builds the fuzz targets with clang and runs one of them on its committed corpus.
+#   bash scripts/fuzz.sh [decode|floor_scene] [SECONDS]   (defaults: decode, 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+TARGET="${1:-decode}"
+SECONDS_TO_RUN="${2:-60}"
+case "$TARGET" in
+  decode|floor_scene) ;;
+  *) echo "unknown fuzz target: $TARGET (decode or floor_scene)" >&2; exit 2 ;;
+esac
 bash scripts/install-deps.sh
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DKASDOR_SANITIZE=ON -DKASDOR_BUILD_FUZZ=ON -DKASDOR_BUILD_TESTS=OFF -DKASDOR_BUILD_CLIENT=OFF
-cmake --build build/fuzz --target decode_fuzz
-mkdir -p build/fuzz/corpus
-build/fuzz/fuzz/decode_fuzz -max_total_time="${1:-60}" build/fuzz/corpus fuzz/corpus/decode
+cmake --build build/fuzz --target "${TARGET}_fuzz"
+mkdir -p "build/fuzz/corpus/$TARGET"
+"build/fuzz/fuzz/${TARGET}_fuzz" -max_total_time="$SECONDS_TO_RUN" "build/fuzz/corpus/$TARGET" \
+  "fuzz/corpus/$TARGET"

@@ -7,6 +7,7 @@
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
 #include "server/network/game_server.hpp"
+#include "server/runtime/server_loop.hpp"
 #include "server/network/internal_api_server.hpp"
 #include "server/network/login_server.hpp"
 #include "server/services/database_service.hpp"
@@ -133,6 +134,24 @@ void ServerProgram::shutdown() {
     _internal_api->stop();
   if (_login)
     _login->stop();
+}
+
+int ServerProgram::run_main(Program program, int argc, char** argv) {
+  ProgramOptions options = ProgramOptions::parse(program, argc, argv);
+  if (options.show_help) {
+    std::fputs(ProgramOptions::usage(program).c_str(), stdout);
+    return 0;
+  }
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "%s\n%s", options.error.c_str(), ProgramOptions::usage(program).c_str());
+    return 2;
+  }
+  ServerLoop::install_signal_handlers();
+  ServerProgram server(program, options);
+  server.start();
+  ServerLoop::run([&](double delta_sec) { server.frame(delta_sec); });
+  server.shutdown();
+  return 0;
 }
 
 } // namespace kasdor

@@ -22,6 +22,10 @@ class ServerProgram {
 public:
   using Program = ProgramOptions::Program;
 
+  // The whole life of one of the three programs: options, start, the main loop until a stop
+  // signal, and the saving shutdown. Returns the process exit code.
+  static int run_main(Program program, int argc, char** argv);
+
   ServerProgram(Program program, ProgramOptions options);
   ~ServerProgram();
   ServerProgram(const ServerProgram&) = delete;

@@ -21,23 +21,6 @@ namespace {
 
 constexpr std::string_view PROFILE_SECTION = "Persistence";
 
-std::string_view current_skill_name(std::string_view stored) {
-  if (stored == "melee") return "sword";
-  if (stored == "punch") return "fist";
-  if (stored == "defense") return "shielding";
-  return stored;
-}
-
-// A stored level as a whole number; reals are truncated, anything else is missing.
-std::optional<std::int64_t> stored_level(const Dictionary& entry) {
-  const Variant& v = entry.get("level");
-  if (v.is_int()) return v.as_int();
-  if (v.is_real() && std::isfinite(v.as_real()) && std::fabs(v.as_real()) < 1e15) {
-    return static_cast<std::int64_t>(v.as_real());
-  }
-  return std::nullopt;
-}
-
 Dictionary location_default() {
   return Dictionary{{"map_id", PersistenceService::DEFAULT_MAP_ID}, {"position", Vector2{}}};
 }
@@ -164,26 +147,7 @@ Loaded<std::shared_ptr<PlayerEntity>> PersistenceService::load_player(
 }
 
 Dictionary PersistenceService::migrate_skills(const Dictionary& stored) {
-  Dictionary skills = SkillSystem::default_skills();
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    const std::string& stored_name = stored.key_at(i);
-    std::string_view name = current_skill_name(stored_name);
-    const Variant& value = stored.value_at(i);
-    if (!SkillSystem::is_skill(name) || !value.is_dictionary()) continue;
-    const Dictionary& entry = value.as_dictionary();
-    std::int64_t level = stored_level(entry).value_or(
-        readers::read_int(SkillSystem::default_skill(name), "level"));
-    double exp = 0.0;
-    // Experience under an old name belonged to another skill's curve.
-    if (name == stored_name) {
-      std::optional<double> stored_exp = readers::opt_finite_real(entry, "exp");
-      exp = stored_exp.value_or(0.0);
-    }
-    skills.set(name, Dictionary{{"level", level},
-                                {"exp", exp},
-                                {"exp_to_next", SkillFormula::exp_required(level)}});
-  }
-  return skills;
+  return SkillSystem::normalize_stored_skills(Variant(stored));
 }
 
 Dictionary PersistenceService::migrate_equipment(const Dictionary& stored) {

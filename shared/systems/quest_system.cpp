@@ -91,57 +91,60 @@ Dictionary QuestSystem::start_quest(PlayerEntity& player, const QuestData& quest
   return result(true, "");
 }
 
-Array QuestSystem::report_event(PlayerEntity& player, const QuestDefinitions& quests,
-                                std::int64_t objective_type, std::string_view target,
-                                std::int64_t amount) {
+namespace {
+// Runs `advance` over every objective of each started, defined quest (in the order the
+// character's records were made); a quest whose objectives it advanced is completed when
+// full and reported.
+template <typename Advance>
+Array advance_started_quests(PlayerEntity& player, const QuestDefinitions& quests,
+                             Advance advance) {
   Array events;
-  if (!QuestData::is_string_target_type(objective_type)) return events;
   // Copy the ids first: finishing an advance rewrites the records.
   std::vector<std::string> ids = player.quests.keys();
   for (const std::string& id : ids) {
     const QuestData* quest = quests.find(id);
-    if (!quest || get_quest_state(player, id) != STARTED) continue;
+    if (!quest || QuestSystem::get_quest_state(player, id) != QuestSystem::STARTED) continue;
     std::vector<std::int64_t> counts = counts_of(*record_of(player, id), quest->objectives.size());
     bool advanced = false;
     for (std::size_t i = 0; i < quest->objectives.size(); ++i) {
-      const Dictionary& o = quest->objectives[i].as_dictionary();
-      if (readers::read_int(o, "type", -1) != objective_type) continue;
-      const Variant& t = o.get("target");
-      if (!t.is_string() || t.as_string() != target) continue;
-      counts[i] = std::min(counts[i] + amount, required_of(quest->objectives[i]));
-      advanced = true;
+      advanced |= advance(quest->objectives[i].as_dictionary(), required_of(quest->objectives[i]),
+                          counts[i]);
     }
     if (advanced) events.push_back(finish_advance(player, *quest, counts));
   }
   return events;
 }
+}  // namespace
+
+Array QuestSystem::report_event(PlayerEntity& player, const QuestDefinitions& quests,
+                                std::int64_t objective_type, std::string_view target,
+                                std::int64_t amount) {
+  if (!QuestData::is_string_target_type(objective_type)) return {};
+  return advance_started_quests(
+      player, quests, [&](const Dictionary& o, std::int64_t required, std::int64_t& count) {
+        if (readers::read_int(o, "type", -1) != objective_type) return false;
+        const Variant& t = o.get("target");
+        if (!t.is_string() || t.as_string() != target) return false;
+        // A match advances the quest even when its count was already full.
+        count = std::min(count + amount, required);
+        return true;
+      });
+}
 
 Array QuestSystem::check_reach(PlayerEntity& player, const QuestDefinitions& quests,
                                Vector2 position) {
-  Array events;
-  std::vector<std::string> ids = player.quests.keys();
-  for (const std::string& id : ids) {
-    const QuestData* quest = quests.find(id);
-    if (!quest || get_quest_state(player, id) != STARTED) continue;
-    std::vector<std::int64_t> counts = counts_of(*record_of(player, id), quest->objectives.size());
-    bool advanced = false;
-    for (std::size_t i = 0; i < quest->objectives.size(); ++i) {
-      const Dictionary& o = quest->objectives[i].as_dictionary();
-      if (readers::read_int(o, "type", -1) != QuestData::REACH) continue;
-      std::int64_t required = required_of(quest->objectives[i]);
-      if (counts[i] >= required || !o.get("target").is_vector2()) continue;
-      Vector2 point = o.get("target").as_vector2();
-      double radius = readers::read_real(o, "radius", QuestData::DEFAULT_REACH_RADIUS);
-      double dx = static_cast<double>(position.x) - point.x;
-      double dy = static_cast<double>(position.y) - point.y;
-      if (std::sqrt(dx * dx + dy * dy) <= radius) {
-        counts[i] = required;
-        advanced = true;
-      }
-    }
-    if (advanced) events.push_back(finish_advance(player, *quest, counts));
-  }
-  return events;
+  return advance_started_quests(
+      player, quests, [&](const Dictionary& o, std::int64_t required, std::int64_t& count) {
+        if (readers::read_int(o, "type", -1) != QuestData::REACH) return false;
+        if (count >= required || !o.get("target").is_vector2()) return false;
+        const Vector2 point = o.get("target").as_vector2();
+        const double radius = readers::read_real(o, "radius", QuestData::DEFAULT_REACH_RADIUS);
+        const double dx = static_cast<double>(position.x) - point.x;
+        const double dy = static_cast<double>(position.y) - point.y;
+        if (std::sqrt(dx * dx + dy * dy) > radius) return false;
+        count = required;
+        return true;
+      });
 }
 
 Dictionary QuestSystem::collect_reward(PlayerEntity& player, const QuestData& quest) {
