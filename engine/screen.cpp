@@ -702,27 +702,20 @@ void Screen::mouse_move(Vector2 to) {
   dispatch(e);
 }
 
-void Screen::mouse_press(Vector2 at, int button) {
+void Screen::mouse_button(Vector2 at, int button, bool pressed) {
   if (!(at == _pointer))
     mouse_move(at);
   InputEvent e;
   e.kind = InputEvent::Kind::MOUSE_BUTTON;
-  e.pressed = true;
+  e.pressed = pressed;
   e.button = button;
   e.position = at;
   dispatch(e);
 }
 
-void Screen::mouse_release(Vector2 at, int button) {
-  if (!(at == _pointer))
-    mouse_move(at);
-  InputEvent e;
-  e.kind = InputEvent::Kind::MOUSE_BUTTON;
-  e.pressed = false;
-  e.button = button;
-  e.position = at;
-  dispatch(e);
-}
+void Screen::mouse_press(Vector2 at, int button) { mouse_button(at, button, true); }
+
+void Screen::mouse_release(Vector2 at, int button) { mouse_button(at, button, false); }
 
 void Screen::click(Vector2 at, int button) {
   mouse_press(at, button);

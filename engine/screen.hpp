@@ -103,6 +103,7 @@ public:
   void mouse_move(Vector2 to);
   void mouse_press(Vector2 at, int button = 1);
   void mouse_release(Vector2 at, int button = 1);
+  void mouse_button(Vector2 at, int button, bool pressed);
   void click(Vector2 at, int button = 1);
   // Press at `from`, move in `steps` equal motions, release at `to`.
   void drag(Vector2 from, Vector2 to, int steps = 4, int button = 1);

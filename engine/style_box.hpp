@@ -18,6 +18,15 @@ struct StyleBox {
     border_left = border_top = border_right = border_bottom = w;
   }
   void set_margin_all(float m) { margin_left = margin_top = margin_right = margin_bottom = m; }
+  // A filled box with one border width and one margin on every side.
+  static StyleBox filled(Color bg, Color border, float border_width, float margin) {
+    StyleBox b;
+    b.bg = bg;
+    b.border = border;
+    b.set_border_width_all(border_width);
+    b.set_margin_all(margin);
+    return b;
+  }
   Vector2 minimum_size() const { return {margin_left + margin_right, margin_top + margin_bottom}; }
   Rect2 content_rect(const Rect2& r) const {
     return {r.x + margin_left, r.y + margin_top, std::max(0.0f, r.w - margin_left - margin_right),
