@@ -294,18 +294,29 @@ std::string format_value(const Variant& v) {
     return format_string(v.as_string());
   case Variant::Type::VECTOR2: {
     Vector2 p = v.as_vector2();
-    return "(" + format_float(p.x) + ", " + format_float(p.y) + ")";
+    return std::string("(")
+        .append(format_float(p.x))
+        .append(", ")
+        .append(format_float(p.y))
+        .append(")");
   }
   case Variant::Type::ARRAY: {
     std::string out = "[";
     bool first = true;
     for (const Variant& e : v.as_array()) {
+      // Only pairs belong in a list; anything else a caller put there is left out.
+      if (!e.is_array() || e.as_array().size() != 2)
+        continue;
       const Array& pair = e.as_array();
       if (!first)
         out += ", ";
       first = false;
       // Parsed lists may hold reals; they are written back as they came.
-      out += "(" + format_value(pair[0]) + ", " + format_value(pair[1]) + ")";
+      out.append("(")
+          .append(format_value(pair[0]))
+          .append(", ")
+          .append(format_value(pair[1]))
+          .append(")");
     }
     return out + "]";
   }

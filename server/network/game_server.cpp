@@ -57,7 +57,7 @@ std::string format_number(double v) {
 }
 
 std::string format_vector(Vector2 v) {
-  return "(" + format_number(v.x) + ", " + format_number(v.y) + ")";
+  return std::string("(").append(format_number(v.x)).append(", ").append(format_number(v.y)).append(")");
 }
 
 } // namespace
