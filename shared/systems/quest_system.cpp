@@ -24,11 +24,19 @@ const Dictionary* record_of(const PlayerEntity& player, std::string_view quest_i
 
 Array zeros(std::size_t n) { return Array(n, Variant(0)); }
 
-// The stored counts, one per objective; a damaged or short list reads as zeros where it lacks.
-std::vector<std::int64_t> counts_of(const Dictionary& record, std::size_t objectives) {
-  std::vector<std::int64_t> counts(objectives, 0);
+std::int64_t required_of(const Variant& objective) {
+  return readers::read_int(objective.as_dictionary(), "required_count", 1);
+}
+
+// The stored counts, one per objective; a damaged or short list reads as zeros where it lacks,
+// and a stored count outside 0..required is held to that range.
+std::vector<std::int64_t> counts_of(const Dictionary& record, const Array& objectives) {
+  std::vector<std::int64_t> counts(objectives.size(), 0);
   const Array& stored = readers::read_array(record, "progress");
-  for (std::size_t i = 0; i < objectives && i < stored.size(); ++i) counts[i] = stored[i].to_int(0);
+  for (std::size_t i = 0; i < counts.size() && i < stored.size(); ++i) {
+    counts[i] = std::clamp<std::int64_t>(stored[i].to_int(0), 0,
+                                         std::max<std::int64_t>(required_of(objectives[i]), 0));
+  }
   return counts;
 }
 
@@ -36,10 +44,6 @@ Array to_array(const std::vector<std::int64_t>& counts) {
   Array a;
   for (std::int64_t c : counts) a.push_back(c);
   return a;
-}
-
-std::int64_t required_of(const Variant& objective) {
-  return readers::read_int(objective.as_dictionary(), "required_count", 1);
 }
 
 bool all_done(const QuestData& quest, const std::vector<std::int64_t>& counts) {
@@ -104,7 +108,7 @@ Array advance_started_quests(PlayerEntity& player, const QuestDefinitions& quest
   for (const std::string& id : ids) {
     const QuestData* quest = quests.find(id);
     if (!quest || QuestSystem::get_quest_state(player, id) != QuestSystem::STARTED) continue;
-    std::vector<std::int64_t> counts = counts_of(*record_of(player, id), quest->objectives.size());
+    std::vector<std::int64_t> counts = counts_of(*record_of(player, id), quest->objectives);
     bool advanced = false;
     for (std::size_t i = 0; i < quest->objectives.size(); ++i) {
       advanced |= advance(quest->objectives[i].as_dictionary(), required_of(quest->objectives[i]),
@@ -125,8 +129,9 @@ Array QuestSystem::report_event(PlayerEntity& player, const QuestDefinitions& qu
         if (readers::read_int(o, "type", -1) != objective_type) return false;
         const Variant& t = o.get("target");
         if (!t.is_string() || t.as_string() != target) return false;
-        // A match advances the quest even when its count was already full.
-        count = std::min(count + amount, required);
+        // A match advances the quest even when its count was already full. The count lies in
+        // 0..required here, so the sum cannot overflow.
+        count = amount >= required - count ? required : count + std::max<std::int64_t>(amount, 0);
         return true;
       });
 }

@@ -73,6 +73,32 @@ TEST_F(QuestSystemTest, EventsAdvanceOnlyMatchingStartedQuests) {
   EXPECT_EQ(QuestSystem::get_objective_progress(player, "skeletons"), (Array{2}));  // clamped
 }
 
+TEST_F(QuestSystemTest, DamagedStoredCountsAreHeldToTheirRange) {
+  struct Case {
+    const char* what;
+    Variant stored;
+    std::int64_t amount;
+    std::int64_t progress;
+    bool completed;
+  };
+  const Case cases[] = {
+      {"count far above the goal", INT64_MAX, 1, 3, true},
+      {"negative count", -5, 1, 1, false},
+      {"count of the wrong type", "2", 1, 1, false},
+      {"huge amount", 1, INT64_MAX, 3, true},
+      {"negative amount", 2, -7, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    player.quests.set("slimes", Dictionary{{"state", QuestSystem::STARTED},
+                                           {"progress", Array{c.stored}}});
+    Array events = kill("slime", c.amount);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].as_dictionary().get("progress"), Variant(Array{c.progress}));
+    EXPECT_EQ(events[0].as_dictionary().get("completed").as_bool(), c.completed);
+  }
+}
+
 TEST_F(QuestSystemTest, ReachCountsWithinTheRadiusInclusive) {
   struct Case {
     Vector2 step;
