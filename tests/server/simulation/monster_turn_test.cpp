@@ -155,12 +155,13 @@ TEST_F(MonsterTurnTest, ATauntHoldsTheTargetAndStopsTheFlight) {
   for (Case c : {Case{"a hurt slime that would flee", "slime"},
                  Case{"a training dummy that never targets by itself", "training_dummy"}}) {
     WorldFixture f;
-    f.rng->set_when_empty(ScriptedRngSource::WhenEmpty::HIGH);
+    // The low end of every roll: the nearest target, and every change of target allowed.
+    f.rng->set_when_empty(ScriptedRngSource::WhenEmpty::LOW);
     auto m = f.world.spawn_monster(c.species, tile_centre(0, 0));
     m->flee_hp_percent = 0.5;
     m->entity->hp = 1;
-    auto taunter = f.connect("Kay", tile_centre(1, 0));
-    auto nearer_and_weaker = f.connect("Bob", tile_centre(0, 1));
+    auto taunter = f.connect("Kay", tile_centre(1, 1));
+    auto nearer_and_weaker = f.connect("Bob", tile_centre(1, 0));
     nearer_and_weaker->session->entity->hp = 1;
     const double taunter_hp = taunter->session->entity->hp;
     m->apply_challenge(taunter->peer_id, Clock::now_ms(), 10.0);
