@@ -122,6 +122,9 @@ Dictionary AccountManager::handle_google_login(const Dictionary& claims) {
   if (sub.empty())
     return refuse("invalid_google_token");
   const std::string key = AccountSystem::google_username(sub);
+  // A subject that cannot name a record is refused as such, on every path that signs in.
+  if (!DatabaseService::is_safe_key(key))
+    return refuse("invalid_google_sub");
   Loaded<std::shared_ptr<AccountEntity>> read = AccountService::load_account(key);
   std::shared_ptr<AccountEntity> account;
   if (read.unreadable()) {

@@ -259,7 +259,9 @@ void InternalApiServer::poll() {
       continue;
     }
     const auto [status, body] = answer(request);
-    const std::string text = to_json(Variant(body)).dump();
+    // Stored texts are not checked for UTF-8; a damaged one is replaced, never thrown on.
+    const std::string text =
+        to_json(Variant(body)).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
     w.stream->write_all("HTTP/1.1 " + std::to_string(status) + " " + status_text(status) +
                         "\r\nContent-Type: application/json\r\nContent-Length: " +
                         std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n" + text);

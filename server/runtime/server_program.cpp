@@ -13,6 +13,7 @@
 #include "server/services/database_service.hpp"
 #include "server/services/google_token_verifier.hpp"
 #include "server/services/login_session_service.hpp"
+#include "server/services/purchase_bridge_service.hpp"
 #include "server/services/token_service.hpp"
 #include "server/simulation/simulation.hpp"
 #include "server/world/world.hpp"
@@ -105,6 +106,9 @@ void ServerProgram::start() {
   }
 
   if (_program == Program::HOST) {
+    // The first scan comes one interval after the start.
+    _bridge_enabled = true;
+    _bridge_timer_sec = PurchaseBridgeService::SCAN_INTERVAL_SEC;
     _internal_api = InternalApiServer::start_for_host(env("KASDOR_INTERNAL_API_PORT"),
                                                       env("KASDOR_INTERNAL_API_SECRET"));
   }
@@ -120,6 +124,14 @@ void ServerProgram::frame(double delta_sec) {
     _simulation->process_frame(delta_sec);
   if (_game)
     _game->poll();
+  // What a scan queues goes out with the next frame's drain.
+  if (_bridge_enabled && _world) {
+    _bridge_timer_sec -= delta_sec;
+    if (_bridge_timer_sec <= 0.0) {
+      _bridge_timer_sec = PurchaseBridgeService::SCAN_INTERVAL_SEC;
+      PurchaseBridgeService::scan_pending_purchases(*_world);
+    }
+  }
   if (_internal_api)
     _internal_api->poll();
 }

@@ -52,6 +52,9 @@ private:
   std::unique_ptr<Simulation> _simulation;
   std::unique_ptr<GameServer> _game;
   std::unique_ptr<InternalApiServer> _internal_api;
+  // Seconds until the host's next purchase-bridge scan.
+  double _bridge_timer_sec = 0.0;
+  bool _bridge_enabled = false;
   bool _shut_down = false;
 };
 

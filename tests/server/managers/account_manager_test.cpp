@@ -182,6 +182,11 @@ TEST_F(AccountManagerTest, ProviderSignInMakesReusesOrRefusesTheAccount) {
             "invalid_google_token");
   EXPECT_EQ(reason(AccountManager::handle_google_login(Dictionary{{"sub", ""}})),
             "invalid_google_token");
+  for (const char* sub : {"../x", "a/b", "a\nb"}) {
+    EXPECT_EQ(reason(AccountManager::handle_google_login(Dictionary{{"sub", sub}})),
+              "invalid_google_sub")
+        << sub;
+  }
 }
 
 TEST_F(AccountManagerTest, SessionTokenAloneOpensTheAccountUntilItExpires) {

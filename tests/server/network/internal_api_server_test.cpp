@@ -194,6 +194,16 @@ TEST_F(InternalApiServerTest, LoginListsTheCharactersOfAPasswordAccountOnly) {
   EXPECT_EQ(not_json.body, refused);
 }
 
+TEST_F(InternalApiServerTest, ADamagedStoredNameIsAnsweredNotThrownOn) {
+  AccountEntity account = AccountSystem::create_account("cleo", "hunter22");
+  account.character_names = {"Bad\xff"};
+  ASSERT_TRUE(AccountService::save_account(account));
+  const Answer a = call("/api/login", {{"username", "cleo"}, {"password", "hunter22"}});
+  EXPECT_EQ(a.status, 200);
+  ASSERT_TRUE(a.body.is_object());
+  EXPECT_EQ(a.body["characters"][0]["name"], "Bad\xef\xbf\xbd");
+}
+
 TEST_F(InternalApiServerTest, AccountByGoogleMakesThenReusesTheProviderAccount) {
   const Answer first = call("/api/account_by_google", {{"google_sub", "4242"}, {"email", "a@b.c"}});
   EXPECT_EQ(first.status, 200);
