@@ -113,6 +113,77 @@ TEST_F(MonsterTurnTest, ChasesThenAttacksWithTheExactMessages) {
   EXPECT_EQ(broadcasts(NetworkProtocol::ENTITY_ATTACK).size(), 1u);
 }
 
+TEST_F(MonsterTurnTest, IdlesThenWandersWhileNobodyCanBeSeenThenEngages) {
+  auto m = brute(0, 0);
+  auto p = fx.connect("Ann", tile_centre(3, 0));
+  auto& pz = fx.floor()->protection_tiles;
+  pz.insert({3, 0});  // awake, but the only player cannot be noticed
+  fx.tick();
+  EXPECT_EQ(state(*m), State::IDLE);
+  fx.tick();
+  EXPECT_EQ(state(*m), State::WANDER);
+  const Dictionary untargeted{{"entity_id", m->id}, {"target_id", -1}};
+  EXPECT_EQ(broadcasts(NetworkProtocol::ENTITY_TARGET),
+            (std::vector<Dictionary>{untargeted, untargeted}));
+  std::vector<Dictionary> moved = broadcasts(NetworkProtocol::ENTITY_MOVED);
+  ASSERT_EQ(moved.size(), 1u) << "the first wander step starts on the turn it starts wandering";
+  EXPECT_EQ(moved[0].get("entity_id").as_int(), m->id);
+  EXPECT_EQ(moved[0].get("position").as_vector2(), tile_centre(1, 0));
+  EXPECT_NEAR(moved[0].get("duration").as_real(), 32.0 / m->speed, 0.001);
+
+  // Wandering walks up to the zone's edge and never into it, and keeps no target.
+  for (int i = 0; i < 150; ++i) {
+    fx.tick();
+    ASSERT_EQ(state(*m), State::WANDER);
+    ASSERT_EQ(m->current_target_peer_id, -1);
+    ASSERT_FALSE(pz.count(MovementSystem::world_to_tile(m->position)));
+  }
+
+  pz.clear();
+  fx.clear_queues();
+  ASSERT_TRUE(tick_until([&] { return !broadcasts(NetworkProtocol::ENTITY_ATTACK).empty(); }));
+  EXPECT_EQ(m->current_target_peer_id, p->peer_id);
+  EXPECT_EQ(broadcasts(NetworkProtocol::ENTITY_TARGET).front(),
+            (Dictionary{{"entity_id", m->id}, {"target_id", p->peer_id}}));
+}
+
+TEST_F(MonsterTurnTest, ATauntHoldsTheTargetAndStopsTheFlight) {
+  struct Case {
+    const char* what;
+    const char* species;
+  };
+  for (Case c : {Case{"a hurt slime that would flee", "slime"},
+                 Case{"a training dummy that never targets by itself", "training_dummy"}}) {
+    WorldFixture f;
+    // The low end of every roll: the nearest target, and every change of target allowed.
+    f.rng->set_when_empty(ScriptedRngSource::WhenEmpty::LOW);
+    auto m = f.world.spawn_monster(c.species, tile_centre(0, 0));
+    m->flee_hp_percent = 0.5;
+    m->entity->hp = 1;
+    auto taunter = f.connect("Kay", tile_centre(1, 1));
+    auto nearer_and_weaker = f.connect("Bob", tile_centre(1, 0));
+    nearer_and_weaker->session->entity->hp = 1;
+    const double taunter_hp = taunter->session->entity->hp;
+    m->apply_challenge(taunter->peer_id, Clock::now_ms(), 10.0);
+    bool attacked = false;
+    for (int i = 0; i < 40; ++i) {
+      f.tick();
+      ASSERT_NE(m->ai_state, State::FLEE) << c.what;
+      ASSERT_EQ(m->current_target_peer_id, taunter->peer_id) << c.what;
+      for (const OutboundBroadcast& b : f.world.outbound_broadcasts) {
+        if (b.type != NetworkProtocol::ENTITY_ATTACK) continue;
+        attacked = true;
+        EXPECT_EQ(b.payload.get("target_id").as_int(), taunter->session->entity_id) << c.what;
+      }
+      f.clear_queues();
+    }
+    EXPECT_TRUE(attacked) << c.what;
+    if (std::string_view(c.species) == "training_dummy") {
+      EXPECT_EQ(taunter->session->entity->hp, taunter_hp) << "the dummy always misses";
+    }
+  }
+}
+
 TEST_F(MonsterTurnTest, AHitTheArmourAbsorbsStillTrainsShieldingAndSendsNoDamage) {
   auto m = brute(0, 0);
   m->min_damage = m->max_damage = 3;  // below the base defense of 5
