@@ -1,5 +1,7 @@
 #include "platform/settings_file.hpp"
 
+#include "platform/hex.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -95,15 +97,6 @@ std::optional<Variant> parse_number(Cursor& c) {
   return Variant(v);
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 std::optional<Variant> parse_string(Cursor& c) {
   std::string out;

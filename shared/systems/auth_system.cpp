@@ -1,5 +1,7 @@
 #include "shared/systems/auth_system.hpp"
 
+#include "platform/hex.hpp"
+
 #include <openssl/evp.h>
 #include <sodium.h>
 
@@ -30,12 +32,6 @@ std::string to_hex(const unsigned char* bytes, std::size_t n) {
   return out;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool from_hex(std::string_view text, unsigned char* out, std::size_t n) {
   if (text.size() != n * 2) return false;

@@ -1,5 +1,7 @@
 #include "shared/systems/google_auth_system.hpp"
 
+#include "platform/hex.hpp"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -12,15 +14,6 @@ bool is_unreserved(unsigned char c) {
          c == '.' || c == '_' || c == '~';
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
