@@ -26,6 +26,7 @@
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "shared/systems/stat_calculator.hpp"
+#include "tests/support/stored_character.hpp"
 
 namespace kasdor {
 namespace {
@@ -51,16 +52,7 @@ std::string make_character(int i) {
   const std::string account = "load_" + std::to_string(i);
   const std::string name = "Loader" + std::string(1, static_cast<char>('a' + i % 26)) +
                            std::string(1, static_cast<char>('a' + i / 26));
-  AccountEntity a;
-  a.username = account;
-  a.character_names.push_back(name);
-  AccountService::save_account(a);
-  PlayerEntity p;
-  p.owner_account = account;
-  StatCalculator::recalculate(p);
-  p.hp = p.max_hp;
-  PersistenceService::save_player(p, name);
-  return TokenService::issue_token(account, name);
+  return testing::store_character_and_issue_token(account, name);
 }
 
 void BM_ThirtyTwoClientsWalking(benchmark::State& state) {

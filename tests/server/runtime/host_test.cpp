@@ -25,6 +25,7 @@
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/stat_calculator.hpp"
 #include "tests/support/envelope_client.hpp"
+#include "tests/support/stored_character.hpp"
 #include "tests/support/temp_store.hpp"
 
 extern char** environ;
@@ -139,16 +140,7 @@ private:
 };
 
 std::string token_for(const std::string& account, const std::string& name) {
-  AccountEntity a;
-  a.username = account;
-  a.character_names.push_back(name);
-  AccountService::save_account(a);
-  PlayerEntity p;
-  p.owner_account = account;
-  StatCalculator::recalculate(p);
-  p.hp = p.max_hp;
-  PersistenceService::save_player(p, name);
-  return TokenService::issue_token(account, name);
+  return testing::store_character_and_issue_token(account, name);
 }
 
 TEST(HostProcess, SigtermSavesEveryPlayerOnline) {
