@@ -29,10 +29,12 @@ Dictionary entity_payload(std::int64_t id, bool player) {
 
 Dictionary snapshot() {
   Array players, monsters;
-  for (int i = 0; i < 32; ++i) players.push_back(entity_payload(i + 1, true));
-  for (int i = 0; i < 500; ++i) monsters.push_back(entity_payload(100 + i, false));
-  return Dictionary{{"players", players}, {"monsters", monsters}, {"npcs", Array{}},
-                    {"ground_items", Array{}}};
+  for (int i = 0; i < 32; ++i)
+    players.push_back(entity_payload(i + 1, true));
+  for (int i = 0; i < 500; ++i)
+    monsters.push_back(entity_payload(100 + i, false));
+  return Dictionary{
+      {"players", players}, {"monsters", monsters}, {"npcs", Array{}}, {"ground_items", Array{}}};
 }
 
 void BM_EncodeSnapshot(benchmark::State& state) {
@@ -57,5 +59,5 @@ void BM_DecodeSnapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeSnapshot);
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

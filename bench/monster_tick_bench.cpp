@@ -36,14 +36,14 @@ struct MonsterFloor {
     // About the size of the largest shipped floor.
     MovementSystem::configure_region({{0, 0}, {110, 110}}, &floor->movement_grid);
     for (int i = 0; i < MONSTERS; ++i) {
-      world.spawn_monster("slime", MovementSystem::tile_to_world_center({5 + (i % 50) * 2,
-                                                                          5 + (i / 50) * 2}));
+      world.spawn_monster(
+          "slime", MovementSystem::tile_to_world_center({5 + (i % 50) * 2, 5 + (i / 50) * 2}));
     }
     for (int i = 0; i < PLAYERS; ++i) {
       auto c = std::make_shared<ClientConnection>();
       c->peer_id = 2 + i;
       c->session = std::make_shared<PlayerSession>(c->peer_id, "P" + std::to_string(i));
-      c->session->entity->hp = c->session->entity->max_hp = 1e12;  // nobody dies mid-run
+      c->session->entity->hp = c->session->entity->max_hp = 1e12; // nobody dies mid-run
       const Vector2i tile = players_near ? Vector2i{6 + i * 3, 46} : Vector2i{108, 70 + i};
       c->session->position = MovementSystem::tile_to_world_center(tile);
       c->session->entity_id = world.entity_registry.register_entity(EntityType::PLAYER, c);
@@ -62,7 +62,8 @@ void run(benchmark::State& state, bool players_near) {
     const auto start = std::chrono::steady_clock::now();
     WorldTick::tick(f.world, f.scheduler, 0.1);
     ticks_us.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
     f.world.outbound_events.clear();
     f.world.outbound_broadcasts.clear();
   }
@@ -82,5 +83,5 @@ void BM_MonstersAsleep(benchmark::State& state) { run(state, false); }
 BENCHMARK(BM_MonstersAwake)->Unit(benchmark::kMicrosecond)->Iterations(20);
 BENCHMARK(BM_MonstersAsleep)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -25,8 +25,10 @@ ShippedFloor& largest_floor() {
     auto* best = new ShippedFloor();
     std::int64_t best_area = -1;
     for (const std::string& id : MapRegistry::instance().all_floor_ids()) {
-      FloorSceneLoadResult r = FloorSceneLoader::load(MapRegistry::instance().get_data(id)->scene_path);
-      if (!r.scene) continue;
+      FloorSceneLoadResult r =
+          FloorSceneLoader::load(MapRegistry::instance().get_data(id)->scene_path);
+      if (!r.scene)
+        continue;
       ShippedFloor f;
       f.scene = std::move(*r.scene);
       FloorGridBuilder(f.scene, f.grid).run_to_end();
@@ -50,8 +52,10 @@ ShippedFloor& largest_floor() {
 std::pair<Vector2, Vector2> far_corners(const MorkaAStarGrid2D& grid) {
   const Rect2i r = grid.region();
   Vector2i a = r.position, b{r.position.x + r.size.x - 1, r.position.y + r.size.y - 1};
-  while (!grid.is_walkable(a)) a = {a.x + 1, a.y + 1};
-  while (!grid.is_walkable(b)) b = {b.x - 1, b.y - 1};
+  while (!grid.is_walkable(a))
+    a = {a.x + 1, a.y + 1};
+  while (!grid.is_walkable(b))
+    b = {b.x - 1, b.y - 1};
   return {MovementSystem::tile_to_world_center(a), MovementSystem::tile_to_world_center(b)};
 }
 
@@ -60,7 +64,8 @@ OccupancyMap ring_around(Vector2 goal) {
   OccupancyMap ring;
   for (int dy = -1; dy <= 1; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) {
-      if (dx != 0 || dy != 0) ring[{g.x + dx, g.y + dy}] = OCCUPANT_FLAG;
+      if (dx != 0 || dy != 0)
+        ring[{g.x + dx, g.y + dy}] = OCCUPANT_FLAG;
     }
   }
   return ring;
@@ -111,7 +116,8 @@ MorkaAStarGrid2D& big_grid() {
       const bool gap_at_top = ((x / 50) % 2) == 0;
       for (int y = -side / 2; y < side / 2; ++y) {
         const bool gap = gap_at_top ? y < -side / 2 + 3 : y >= side / 2 - 3;
-        if (!gap) g.set_point_solid({x, y}, true);
+        if (!gap)
+          g.set_point_solid({x, y}, true);
       }
     }
     return g;
@@ -165,5 +171,5 @@ void BM_MaxRegionFailingSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_MaxRegionFailingSearch)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

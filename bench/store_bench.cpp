@@ -18,10 +18,11 @@ namespace fs = std::filesystem;
 
 // A private store for one benchmark, removed afterwards.
 class BenchStore {
- public:
+public:
   BenchStore() {
     std::string pattern = (fs::temp_directory_path() / "kasdor-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      std::abort();
     _dir = pattern;
     DatabaseService::open(_dir);
   }
@@ -30,7 +31,7 @@ class BenchStore {
     fs::remove_all(_dir, ec);
   }
 
- private:
+private:
   fs::path _dir;
 };
 
@@ -43,8 +44,11 @@ PlayerEntity played_character() {
   for (int i = 0; i < 20; ++i) {
     p.items.push_back(Dictionary{{"name", "Item " + std::to_string(i)}, {"quantity", i + 1}});
   }
-  p.equipment.set("weapon", Dictionary{{"name", "Spike Sword"}, {"quantity", 1}, {"slot", "weapon"},
-                                       {"weapon_type", "sword"}, {"attack", 10}});
+  p.equipment.set("weapon", Dictionary{{"name", "Spike Sword"},
+                                       {"quantity", 1},
+                                       {"slot", "weapon"},
+                                       {"weapon_type", "sword"},
+                                       {"attack", 10}});
   for (int q = 0; q < 10; ++q) {
     p.quests.set("quest_" + std::to_string(q),
                  Dictionary{{"state", "in_progress"}, {"progress", Array{q, 0, 1}}});
@@ -74,8 +78,8 @@ BENCHMARK(BM_LoadPlayer)->Unit(benchmark::kMicrosecond);
 void BM_ListPlayerNames(benchmark::State& state) {
   BenchStore store;
   // Filled with plain writes: the atomic save's flush would make the setup take minutes on disk.
-  const std::string bytes = MessagePackCodec::encode(
-      Variant(PersistenceService::player_record(played_character())));
+  const std::string bytes =
+      MessagePackCodec::encode(Variant(PersistenceService::player_record(played_character())));
   const fs::path table = DatabaseService::root() / std::string(PersistenceService::PLAYERS_TABLE);
   fs::create_directories(table);
   const int count = static_cast<int>(state.range(0));
@@ -84,11 +88,12 @@ void BM_ListPlayerNames(benchmark::State& state) {
   }
   for (auto _ : state) {
     std::vector<std::string> names = PersistenceService::list_player_names();
-    if (static_cast<int>(names.size()) != count) state.SkipWithError("wrong number of names");
+    if (static_cast<int>(names.size()) != count)
+      state.SkipWithError("wrong number of names");
     benchmark::DoNotOptimize(names);
   }
 }
 BENCHMARK(BM_ListPlayerNames)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -35,8 +35,8 @@ struct CrowdedWorld {
     MovementSystem::configure_region({{0, 0}, {200, 200}}, &floor->movement_grid);
     for (int i = 0; i < MONSTERS; ++i) {
       // A band of monsters around the players, 50 to a row, one tile apart.
-      world.spawn_monster("slime", MovementSystem::tile_to_world_center({20 + (i % 50) * 2,
-                                                                          20 + (i / 50) * 2}));
+      world.spawn_monster(
+          "slime", MovementSystem::tile_to_world_center({20 + (i % 50) * 2, 20 + (i / 50) * 2}));
     }
     for (int i = 0; i < PLAYERS; ++i) {
       auto c = std::make_shared<ClientConnection>();
@@ -56,7 +56,8 @@ struct CrowdedWorld {
   void keep_players_walking() {
     for (auto& c : players) {
       PlayerSession& s = *c->session;
-      if (s._path_target) continue;
+      if (s._path_target)
+        continue;
       const Vector2i tile = MovementSystem::world_to_tile(s.position);
       s._path_target = MovementSystem::tile_to_world_center({tile.x, tile.y == 60 ? 64 : 60});
       s._next_path_recalc_ms = 0;
@@ -84,7 +85,7 @@ void BM_InterestSweep(benchmark::State& state) {
   for (auto _ : state) {
     for (auto& c : w.players) {
       c->session->_next_interest_sweep_ms = 0;
-      c->session->visible_entity_ids.clear();  // every sweep sends the whole view again
+      c->session->visible_entity_ids.clear(); // every sweep sends the whole view again
       WorldSyncService::run_interest_sweep(w.world, *c, *floor, 0);
     }
     pushed += static_cast<std::int64_t>(w.world.outbound_events.size());
@@ -99,7 +100,8 @@ BENCHMARK(BM_InterestSweep)->Unit(benchmark::kMicrosecond);
 void BM_InterestSweepSteady(benchmark::State& state) {
   CrowdedWorld w;
   auto floor = w.world.get_map_instance("overworld");
-  for (auto& c : w.players) WorldSyncService::run_interest_sweep(w.world, *c, *floor, 0);
+  for (auto& c : w.players)
+    WorldSyncService::run_interest_sweep(w.world, *c, *floor, 0);
   w.world.outbound_events.clear();
   for (auto _ : state) {
     for (auto& c : w.players) {
@@ -107,7 +109,8 @@ void BM_InterestSweepSteady(benchmark::State& state) {
       WorldSyncService::run_interest_sweep(w.world, *c, *floor, 0);
     }
   }
-  if (!w.world.outbound_events.empty()) state.SkipWithError("a steady sweep sent something");
+  if (!w.world.outbound_events.empty())
+    state.SkipWithError("a steady sweep sent something");
 }
 BENCHMARK(BM_InterestSweepSteady)->Unit(benchmark::kMicrosecond);
 
@@ -130,12 +133,12 @@ void BM_BroadcastFanOut(benchmark::State& state) {
     }
     int n = 0;
     for (const auto& [id, monster] : w.world.get_map_instance("overworld")->monsters) {
-      if (n++ % 10) continue;
-      w.world.broadcast(NetworkProtocol::ENTITY_MOVED,
-                        Dictionary{{"entity_id", id},
-                                   {"position", monster->position},
-                                   {"duration", 1.6}},
-                        "overworld");
+      if (n++ % 10)
+        continue;
+      w.world.broadcast(
+          NetworkProtocol::ENTITY_MOVED,
+          Dictionary{{"entity_id", id}, {"position", monster->position}, {"duration", 1.6}},
+          "overworld");
     }
     state.ResumeTiming();
     WorldSyncService::drain_outbound(w.world, [&](int, const std::string& b) {
@@ -150,5 +153,5 @@ void BM_BroadcastFanOut(benchmark::State& state) {
 }
 BENCHMARK(BM_BroadcastFanOut)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

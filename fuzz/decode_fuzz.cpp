@@ -14,10 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string again = kasdor::NetworkProtocol::encode(env.get("type").as_string(),
                                                         env.get("payload").as_dictionary());
     kasdor::Dictionary env2 = kasdor::NetworkProtocol::decode(again);
-    if (env2.empty()) __builtin_trap();
+    if (env2.empty())
+      __builtin_trap();
     std::string third = kasdor::NetworkProtocol::encode(env2.get("type").as_string(),
                                                         env2.get("payload").as_dictionary());
-    if (third != again) __builtin_trap();
+    if (third != again)
+      __builtin_trap();
   }
   return 0;
 }

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)quiet;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   kasdor::FloorSceneLoadResult r = kasdor::FloorSceneLoader::parse(text, "maps/fuzz");
-  if (!r.scene) return 0;
+  if (!r.scene)
+    return 0;
   kasdor::MorkaAStarGrid2D grid = kasdor::MovementSystem::new_grid();
   kasdor::FloorGridBuilder(*r.scene, grid).run_to_end();
   const kasdor::Rect2i region = grid.region();

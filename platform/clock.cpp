@@ -9,10 +9,11 @@ const auto PROCESS_START = std::chrono::steady_clock::now();
 bool g_fake = false;
 std::int64_t g_fake_usec = 0;
 double g_fake_unix = 0.0;
-}  // namespace
+} // namespace
 
 std::int64_t Clock::now_usec() {
-  if (g_fake) return g_fake_usec;
+  if (g_fake)
+    return g_fake_usec;
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                PROCESS_START)
       .count();
@@ -21,9 +22,9 @@ std::int64_t Clock::now_usec() {
 std::int64_t Clock::now_ms() { return now_usec() / 1000; }
 
 double Clock::unix_seconds() {
-  if (g_fake) return g_fake_unix;
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  if (g_fake)
+    return g_fake_unix;
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 void Clock::use_fake(std::int64_t monotonic_ms, double unix_s) {
@@ -43,4 +44,4 @@ void Clock::advance_both_ms(std::int64_t ms) {
   advance_unix(static_cast<double>(ms) / 1000.0);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

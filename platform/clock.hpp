@@ -6,7 +6,7 @@ namespace kasdor {
 
 // Every reading of time goes through here, so that tests can set and advance it.
 class Clock {
- public:
+public:
   // Monotonic milliseconds / microseconds since the process started.
   static std::int64_t now_ms();
   static std::int64_t now_usec();
@@ -28,7 +28,7 @@ class Clock {
 
 // Fakes the clock for one scope.
 class ScopedFakeClock {
- public:
+public:
   explicit ScopedFakeClock(std::int64_t monotonic_ms = 0, double unix_s = 1'700'000'000.0) {
     Clock::use_fake(monotonic_ms, unix_s);
   }
@@ -37,4 +37,4 @@ class ScopedFakeClock {
   ScopedFakeClock& operator=(const ScopedFakeClock&) = delete;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

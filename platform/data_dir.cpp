@@ -15,4 +15,4 @@ std::filesystem::path DataDir::default_path() {
   return std::filesystem::path("kasdor-data");
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -31,10 +31,11 @@ void write(Log::Level level, std::string_view prefix, std::string_view message) 
   line.append(message);
   sink()(level, line);
 }
-}  // namespace
+} // namespace
 
 void Log::debug(std::string_view message) {
-  if (g_debug_enabled) write(Level::DEBUG, "[DEBUG] ", message);
+  if (g_debug_enabled)
+    write(Level::DEBUG, "[DEBUG] ", message);
 }
 void Log::info(std::string_view message) { write(Level::INFO, "[INFO] ", message); }
 void Log::warn(std::string_view message) { write(Level::WARN, "", message); }
@@ -55,9 +56,10 @@ ScopedLogCapture::~ScopedLogCapture() { Log::set_sink({}); }
 
 bool ScopedLogCapture::contains(std::string_view needle) const {
   for (const Line& l : _lines) {
-    if (l.text.find(needle) != std::string::npos) return true;
+    if (l.text.find(needle) != std::string::npos)
+      return true;
   }
   return false;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

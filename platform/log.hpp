@@ -10,7 +10,7 @@ namespace kasdor {
 // The logging front shared by client and server. Callers put their component prefix in the
 // message ("GameServer: ...", "[Network] ..."); never pass a password, token or secret.
 class Log {
- public:
+public:
   enum class Level { DEBUG, INFO, WARN, ERROR };
   using Sink = std::function<void(Level, std::string_view)>;
 
@@ -30,7 +30,7 @@ class Log {
 
 // Captures log lines for one scope (tests).
 class ScopedLogCapture {
- public:
+public:
   struct Line {
     Log::Level level;
     std::string text;
@@ -41,8 +41,8 @@ class ScopedLogCapture {
   bool contains(std::string_view needle) const;
   void clear() { _lines.clear(); }
 
- private:
+private:
   std::vector<Line> _lines;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

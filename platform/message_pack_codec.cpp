@@ -12,12 +12,14 @@ namespace {
 
 void put_float_be(std::string& out, float f) {
   std::uint32_t u = std::bit_cast<std::uint32_t>(f);
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((u >> shift) & 0xff));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<char>((u >> shift) & 0xff));
 }
 
 float get_float_be(const char* p) {
   std::uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u = (u << 8) | static_cast<unsigned char>(p[i]);
+  for (int i = 0; i < 4; ++i)
+    u = (u << 8) | static_cast<unsigned char>(p[i]);
   return std::bit_cast<float>(u);
 }
 
@@ -27,69 +29,81 @@ void pack_float64(msgpack::packer<msgpack::sbuffer>& pk, double d) {
   std::uint64_t u = std::bit_cast<std::uint64_t>(d);
   char buf[9];
   buf[0] = static_cast<char>(0xcb);
-  for (int i = 0; i < 8; ++i) buf[1 + i] = static_cast<char>((u >> (56 - 8 * i)) & 0xff);
-  pk.pack_bin_body(buf, sizeof buf);  // raw bytes, no header
+  for (int i = 0; i < 8; ++i)
+    buf[1 + i] = static_cast<char>((u >> (56 - 8 * i)) & 0xff);
+  pk.pack_bin_body(buf, sizeof buf); // raw bytes, no header
 }
 
 void pack_value(msgpack::packer<msgpack::sbuffer>& pk, const Variant& v) {
   switch (v.type()) {
-    case Variant::Type::NIL: pk.pack_nil(); break;
-    case Variant::Type::BOOL: v.as_bool() ? pk.pack_true() : pk.pack_false(); break;
-    case Variant::Type::INT: pk.pack(v.as_int()); break;
-    case Variant::Type::REAL: pack_float64(pk, v.as_real()); break;
-    case Variant::Type::STRING: {
-      const std::string& s = v.as_string();
-      pk.pack_str(static_cast<std::uint32_t>(s.size()));
-      pk.pack_str_body(s.data(), static_cast<std::uint32_t>(s.size()));
-      break;
+  case Variant::Type::NIL:
+    pk.pack_nil();
+    break;
+  case Variant::Type::BOOL:
+    v.as_bool() ? pk.pack_true() : pk.pack_false();
+    break;
+  case Variant::Type::INT:
+    pk.pack(v.as_int());
+    break;
+  case Variant::Type::REAL:
+    pack_float64(pk, v.as_real());
+    break;
+  case Variant::Type::STRING: {
+    const std::string& s = v.as_string();
+    pk.pack_str(static_cast<std::uint32_t>(s.size()));
+    pk.pack_str_body(s.data(), static_cast<std::uint32_t>(s.size()));
+    break;
+  }
+  case Variant::Type::VECTOR2: {
+    std::string body;
+    put_float_be(body, v.as_vector2().x);
+    put_float_be(body, v.as_vector2().y);
+    pk.pack_ext(body.size(), MessagePackCodec::EXT_VECTOR2);
+    pk.pack_ext_body(body.data(), static_cast<std::uint32_t>(body.size()));
+    break;
+  }
+  case Variant::Type::COLOR: {
+    std::string body;
+    Color c = v.as_color();
+    for (float f : {c.r, c.g, c.b, c.a})
+      put_float_be(body, f);
+    pk.pack_ext(body.size(), MessagePackCodec::EXT_COLOR);
+    pk.pack_ext_body(body.data(), static_cast<std::uint32_t>(body.size()));
+    break;
+  }
+  case Variant::Type::ARRAY: {
+    const Array& a = v.as_array();
+    pk.pack_array(static_cast<std::uint32_t>(a.size()));
+    for (const Variant& e : a)
+      pack_value(pk, e);
+    break;
+  }
+  case Variant::Type::DICTIONARY: {
+    const Dictionary& d = v.as_dictionary();
+    pk.pack_map(static_cast<std::uint32_t>(d.size()));
+    for (std::size_t i = 0; i < d.size(); ++i) {
+      const std::string& k = d.key_at(i);
+      pk.pack_str(static_cast<std::uint32_t>(k.size()));
+      pk.pack_str_body(k.data(), static_cast<std::uint32_t>(k.size()));
+      pack_value(pk, d.value_at(i));
     }
-    case Variant::Type::VECTOR2: {
-      std::string body;
-      put_float_be(body, v.as_vector2().x);
-      put_float_be(body, v.as_vector2().y);
-      pk.pack_ext(body.size(), MessagePackCodec::EXT_VECTOR2);
-      pk.pack_ext_body(body.data(), static_cast<std::uint32_t>(body.size()));
-      break;
-    }
-    case Variant::Type::COLOR: {
-      std::string body;
-      Color c = v.as_color();
-      for (float f : {c.r, c.g, c.b, c.a}) put_float_be(body, f);
-      pk.pack_ext(body.size(), MessagePackCodec::EXT_COLOR);
-      pk.pack_ext_body(body.data(), static_cast<std::uint32_t>(body.size()));
-      break;
-    }
-    case Variant::Type::ARRAY: {
-      const Array& a = v.as_array();
-      pk.pack_array(static_cast<std::uint32_t>(a.size()));
-      for (const Variant& e : a) pack_value(pk, e);
-      break;
-    }
-    case Variant::Type::DICTIONARY: {
-      const Dictionary& d = v.as_dictionary();
-      pk.pack_map(static_cast<std::uint32_t>(d.size()));
-      for (std::size_t i = 0; i < d.size(); ++i) {
-        const std::string& k = d.key_at(i);
-        pk.pack_str(static_cast<std::uint32_t>(k.size()));
-        pk.pack_str_body(k.data(), static_cast<std::uint32_t>(k.size()));
-        pack_value(pk, d.value_at(i));
-      }
-      break;
-    }
+    break;
+  }
   }
 }
 
 // Builds a Variant straight from the parser's events, so that no intermediate object tree
 // is allocated and declared sizes are checked before anything is reserved.
 class VariantBuilder : public msgpack::null_visitor {
- public:
+public:
   VariantBuilder(std::size_t input_size, std::size_t max_depth)
       : _budget(input_size), _max_depth(max_depth) {}
 
   bool visit_nil() { return emit(Variant()); }
   bool visit_boolean(bool v) { return emit(Variant(v)); }
   bool visit_positive_integer(std::uint64_t v) {
-    if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return fail();
+    if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      return fail();
     return emit(Variant(static_cast<long long>(v)));
   }
   bool visit_negative_integer(std::int64_t v) { return emit(Variant(static_cast<long long>(v))); }
@@ -99,7 +113,8 @@ class VariantBuilder : public msgpack::null_visitor {
   bool visit_bin(const char*, std::uint32_t) { return fail(); }
   bool visit_ext(const char* v, std::uint32_t size) {
     // v[0] is the ext type, the body follows.
-    if (size < 1) return fail();
+    if (size < 1)
+      return fail();
     auto type = static_cast<std::int8_t>(v[0]);
     const char* body = v + 1;
     std::uint32_t body_size = size - 1;
@@ -115,7 +130,8 @@ class VariantBuilder : public msgpack::null_visitor {
 
   bool start_array(std::uint32_t n) {
     // Every element takes at least one byte, so a count beyond the input is a lie.
-    if (n > _budget || _stack.size() >= _max_depth) return fail();
+    if (n > _budget || _stack.size() >= _max_depth)
+      return fail();
     _budget -= n;
     _stack.emplace_back();
     _stack.back().array.reserve(n);
@@ -127,7 +143,8 @@ class VariantBuilder : public msgpack::null_visitor {
     return emit(std::move(v));
   }
   bool start_map(std::uint32_t n) {
-    if (n > _budget / 2 || _stack.size() >= _max_depth) return fail();
+    if (n > _budget / 2 || _stack.size() >= _max_depth)
+      return fail();
     _budget -= static_cast<std::size_t>(n) * 2;
     _stack.emplace_back();
     _stack.back().is_map = true;
@@ -152,7 +169,7 @@ class VariantBuilder : public msgpack::null_visitor {
   bool ok() const { return !_failed && _has_root && _stack.empty(); }
   Variant take() { return std::move(_root); }
 
- private:
+private:
   struct Frame {
     bool is_map = false;
     bool expecting_key = false;
@@ -176,7 +193,8 @@ class VariantBuilder : public msgpack::null_visitor {
     if (!top.is_map) {
       top.array.push_back(std::move(v));
     } else if (top.expecting_key) {
-      if (!v.is_string()) return fail();
+      if (!v.is_string())
+        return fail();
       top.key = v.as_string();
     } else {
       top.map.set(top.key, std::move(v));
@@ -192,7 +210,7 @@ class VariantBuilder : public msgpack::null_visitor {
   bool _failed = false;
 };
 
-}  // namespace
+} // namespace
 
 std::string MessagePackCodec::encode(const Variant& value) {
   msgpack::sbuffer buffer;
@@ -202,12 +220,14 @@ std::string MessagePackCodec::encode(const Variant& value) {
 }
 
 std::optional<Variant> MessagePackCodec::decode(std::string_view bytes, const Limits& limits) {
-  if (bytes.empty() || bytes.size() > limits.max_bytes) return std::nullopt;
+  if (bytes.empty() || bytes.size() > limits.max_bytes)
+    return std::nullopt;
   try {
     VariantBuilder builder(bytes.size(), limits.max_depth);
     std::size_t offset = 0;
     bool parsed = msgpack::v2::parse(bytes.data(), bytes.size(), offset, builder);
-    if (!parsed || !builder.ok() || offset != bytes.size()) return std::nullopt;
+    if (!parsed || !builder.ok() || offset != bytes.size())
+      return std::nullopt;
     return builder.take();
   } catch (...) {
     // The parser may throw on malformed input; untrusted bytes must never take a caller down.
@@ -215,4 +235,4 @@ std::optional<Variant> MessagePackCodec::decode(std::string_view bytes, const Li
   }
 }
 
-}  // namespace kasdor
+} // namespace kasdor

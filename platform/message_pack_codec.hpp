@@ -12,7 +12,7 @@ namespace kasdor {
 // The one binary serialisation of packets and stored records (MessagePack).
 // Ext type 1 is a Vector2 (2 x float32), ext type 2 a Color (4 x float32), big-endian.
 class MessagePackCodec {
- public:
+public:
   static constexpr std::int8_t EXT_VECTOR2 = 1;
   static constexpr std::int8_t EXT_COLOR = 2;
 
@@ -29,4 +29,4 @@ class MessagePackCodec {
   static std::optional<Variant> decode(std::string_view bytes) { return decode(bytes, Limits{}); }
 };
 
-}  // namespace kasdor
+} // namespace kasdor

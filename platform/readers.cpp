@@ -7,7 +7,7 @@ namespace kasdor::readers {
 namespace {
 const Array EMPTY_ARRAY;
 const Dictionary EMPTY_DICTIONARY;
-}  // namespace
+} // namespace
 
 bool read_bool(const Dictionary& d, std::string_view key, bool fallback) {
   return d.get(key).to_bool(fallback);
@@ -48,21 +48,25 @@ const Dictionary& read_dictionary(const Dictionary& d, std::string_view key) {
 
 std::optional<std::int64_t> opt_int(const Dictionary& d, std::string_view key) {
   const Variant& v = d.get(key);
-  if (!v.is_int()) return std::nullopt;
+  if (!v.is_int())
+    return std::nullopt;
   return v.as_int();
 }
 
 std::optional<std::string> opt_string(const Dictionary& d, std::string_view key) {
   const Variant& v = d.get(key);
-  if (!v.is_string()) return std::nullopt;
+  if (!v.is_string())
+    return std::nullopt;
   return v.as_string();
 }
 
 std::optional<double> opt_finite_real(const Dictionary& d, std::string_view key) {
   const Variant& v = d.get(key);
-  if (!v.is_number()) return std::nullopt;
+  if (!v.is_number())
+    return std::nullopt;
   double r = v.to_real();
-  if (!std::isfinite(r)) return std::nullopt;
+  if (!std::isfinite(r))
+    return std::nullopt;
   return r;
 }
 
@@ -70,8 +74,9 @@ bool is_finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 std::optional<Vector2> opt_finite_vector2(const Dictionary& d, std::string_view key) {
   const Variant& v = d.get(key);
-  if (!v.is_vector2() || !is_finite(v.as_vector2())) return std::nullopt;
+  if (!v.is_vector2() || !is_finite(v.as_vector2()))
+    return std::nullopt;
   return v.as_vector2();
 }
 
-}  // namespace kasdor::readers
+} // namespace kasdor::readers

@@ -32,4 +32,4 @@ std::optional<Vector2> opt_finite_vector2(const Dictionary& d, std::string_view 
 
 bool is_finite(Vector2 v);
 
-}  // namespace kasdor::readers
+} // namespace kasdor::readers

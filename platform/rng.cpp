@@ -10,7 +10,8 @@ std::int64_t SeededRngSource::int_in(std::int64_t low, std::int64_t high) {
 }
 
 double SeededRngSource::real_in(double low, double high) {
-  if (low == high) return low;
+  if (low == high)
+    return low;
   // uniform_real_distribution is half-open; the top is unreachable only with measure zero.
   return std::uniform_real_distribution<double>(low, high)(_engine);
 }
@@ -22,9 +23,12 @@ std::int64_t ScriptedRngSource::int_in(std::int64_t low, std::int64_t high) {
     return std::clamp(v, low, high);
   }
   switch (_when_empty) {
-    case WhenEmpty::LOW: return low;
-    case WhenEmpty::HIGH: return high;
-    case WhenEmpty::SEEDED: break;
+  case WhenEmpty::LOW:
+    return low;
+  case WhenEmpty::HIGH:
+    return high;
+  case WhenEmpty::SEEDED:
+    break;
   }
   return _fallback.int_in(low, high);
 }
@@ -36,9 +40,12 @@ double ScriptedRngSource::real_in(double low, double high) {
     return std::clamp(v, low, high);
   }
   switch (_when_empty) {
-    case WhenEmpty::LOW: return low;
-    case WhenEmpty::HIGH: return high;
-    case WhenEmpty::SEEDED: break;
+  case WhenEmpty::LOW:
+    return low;
+  case WhenEmpty::HIGH:
+    return high;
+  case WhenEmpty::SEEDED:
+    break;
   }
   return _fallback.real_in(low, high);
 }
@@ -54,20 +61,22 @@ std::unique_ptr<RngSource>& slot() {
   static std::unique_ptr<RngSource> s = make_os_seeded();
   return s;
 }
-}  // namespace
+} // namespace
 
 RngSource& Rng::source() { return *slot(); }
 void Rng::install(std::unique_ptr<RngSource> source) { slot() = std::move(source); }
 void Rng::reset_to_os_seed() { slot() = make_os_seeded(); }
 
 std::int64_t Rng::randi_range(std::int64_t low, std::int64_t high) {
-  if (low > high) std::swap(low, high);
+  if (low > high)
+    std::swap(low, high);
   return source().int_in(low, high);
 }
 
 double Rng::randf_range(double low, double high) {
-  if (low > high) std::swap(low, high);
+  if (low > high)
+    std::swap(low, high);
   return source().real_in(low, high);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

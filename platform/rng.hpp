@@ -9,7 +9,7 @@ namespace kasdor {
 
 // Where random numbers come from. The game's rolls use only these two forms.
 class RngSource {
- public:
+public:
   virtual ~RngSource() = default;
   // Uniform whole number in [low, high], both included (low <= high).
   virtual std::int64_t int_in(std::int64_t low, std::int64_t high) = 0;
@@ -18,18 +18,18 @@ class RngSource {
 };
 
 class SeededRngSource : public RngSource {
- public:
+public:
   explicit SeededRngSource(std::uint64_t seed) : _engine(seed) {}
   std::int64_t int_in(std::int64_t low, std::int64_t high) override;
   double real_in(double low, double high) override;
 
- private:
+private:
   std::mt19937_64 _engine;
 };
 
 // Returns queued values first (clamped into the asked range), then falls back to `when_empty`.
 class ScriptedRngSource : public RngSource {
- public:
+public:
   enum class WhenEmpty { LOW, HIGH, SEEDED };
   explicit ScriptedRngSource(WhenEmpty when_empty = WhenEmpty::SEEDED, std::uint64_t seed = 1)
       : _when_empty(when_empty), _fallback(seed) {}
@@ -41,7 +41,7 @@ class ScriptedRngSource : public RngSource {
   std::size_t ints_left() const { return _ints.size(); }
   std::size_t reals_left() const { return _reals.size(); }
 
- private:
+private:
   WhenEmpty _when_empty;
   SeededRngSource _fallback;
   std::deque<std::int64_t> _ints;
@@ -50,7 +50,7 @@ class ScriptedRngSource : public RngSource {
 
 // The one process-wide generator, seeded from the operating system.
 class Rng {
- public:
+public:
   // Both bounds included; swapped bounds are put in order.
   static std::int64_t randi_range(std::int64_t low, std::int64_t high);
   static double randf_range(double low, double high);
@@ -65,4 +65,4 @@ class Rng {
   static RngSource& source();
 };
 
-}  // namespace kasdor
+} // namespace kasdor

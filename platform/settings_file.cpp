@@ -97,7 +97,6 @@ std::optional<Variant> parse_number(Cursor& c) {
   return Variant(v);
 }
 
-
 std::optional<Variant> parse_string(Cursor& c) {
   std::string out;
   ++c.i; // opening quote

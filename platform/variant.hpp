@@ -33,7 +33,7 @@ using Array = std::vector<Variant>;
 // A text-keyed dictionary that keeps insertion order; iteration, encoding and
 // equality follow that order, so payloads and stored records stay reproducible.
 class Dictionary {
- public:
+public:
   Dictionary() = default;
   Dictionary(std::initializer_list<std::pair<std::string, Variant>> items);
 
@@ -60,8 +60,8 @@ class Dictionary {
   // Same keys in the same order with equal values.
   bool operator==(const Dictionary& other) const;
 
- private:
-  std::size_t index_of(std::string_view key) const;  // npos when absent
+private:
+  std::size_t index_of(std::string_view key) const; // npos when absent
   void rebuild_index();
 
   std::vector<std::string> _keys;
@@ -72,7 +72,7 @@ class Dictionary {
 
 // The dynamic value that payloads, stored records and settings are made of.
 class Variant {
- public:
+public:
   enum class Type { NIL, BOOL, INT, REAL, STRING, VECTOR2, COLOR, ARRAY, DICTIONARY };
 
   Variant() = default;
@@ -127,7 +127,7 @@ class Variant {
 
   static const Variant& nil();
 
- private:
+private:
   std::variant<std::monostate, bool, std::int64_t, double, std::string, Vector2, Color, Array,
                Dictionary>
       _v;
@@ -141,4 +141,4 @@ const char* type_name(Variant::Type type);
 // A readable rendering for logs and test failures (not a wire format).
 std::string to_debug_string(const Variant& v);
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -14,17 +14,20 @@ PerformanceProfiler& PerformanceProfiler::instance() {
 }
 
 std::int64_t PerformanceProfiler::begin(std::string_view) const {
-  if (!_enabled) return 0;
+  if (!_enabled)
+    return 0;
   return Clock::now_usec();
 }
 
 void PerformanceProfiler::end(std::string_view section, std::int64_t start_usec) {
-  if (!_enabled) return;
+  if (!_enabled)
+    return;
   record(section, Clock::now_usec() - start_usec);
 }
 
 void PerformanceProfiler::record(std::string_view section, std::int64_t elapsed_usec) {
-  if (!_enabled) return;
+  if (!_enabled)
+    return;
   auto it = std::find_if(_samples.begin(), _samples.end(),
                          [&](const auto& entry) { return entry.first == section; });
   if (it == _samples.end()) {
@@ -38,9 +41,11 @@ void PerformanceProfiler::record(std::string_view section, std::int64_t elapsed_
 }
 
 std::string PerformanceProfiler::report() const {
-  if (_samples.empty()) return "PerformanceProfiler: sem amostras nesta janela.";
+  if (_samples.empty())
+    return "PerformanceProfiler: sem amostras nesta janela.";
   std::vector<const std::pair<std::string, _Sample>*> order;
-  for (const auto& entry : _samples) order.push_back(&entry);
+  for (const auto& entry : _samples)
+    order.push_back(&entry);
   std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
     return a->second.total_usec > b->second.total_usec;
   });
@@ -49,8 +54,9 @@ std::string PerformanceProfiler::report() const {
   std::string out = line;
   for (const auto* entry : order) {
     const _Sample& s = entry->second;
-    double avg = s.count > 0 ? static_cast<double>(s.total_usec) / static_cast<double>(s.count) / 1000.0
-                             : 0.0;
+    double avg = s.count > 0
+                     ? static_cast<double>(s.total_usec) / static_cast<double>(s.count) / 1000.0
+                     : 0.0;
     std::snprintf(line, sizeof line, "  %-14s total=%8.2fms avg=%6.3fms max=%6.3fms calls=%lld",
                   entry->first.c_str(), static_cast<double>(s.total_usec) / 1000.0, avg,
                   static_cast<double>(s.max_usec) / 1000.0, static_cast<long long>(s.count));
@@ -63,9 +69,10 @@ std::string PerformanceProfiler::report() const {
 void PerformanceProfiler::reset() { _samples.clear(); }
 
 void PerformanceProfiler::print_and_reset_report() {
-  if (!_enabled) return;
+  if (!_enabled)
+    return;
   Log::info(report());
   reset();
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -9,7 +9,7 @@ namespace kasdor {
 
 // Sums how long named sections of the server's work take; reports one table per window.
 class PerformanceProfiler {
- public:
+public:
   static constexpr bool ENABLED = true;
   static constexpr double REPORT_INTERVAL_SEC = 30.0;
 
@@ -34,7 +34,7 @@ class PerformanceProfiler {
   bool enabled() const { return _enabled; }
   void set_enabled(bool on) { _enabled = on; }
 
- private:
+private:
   bool _enabled = ENABLED;
   // Insertion order, so equal totals list in first-measured order.
   std::vector<std::pair<std::string, _Sample>> _samples;
@@ -42,16 +42,16 @@ class PerformanceProfiler {
 
 // Measures one section for the life of a scope.
 class ProfileScope {
- public:
+public:
   explicit ProfileScope(std::string_view section)
       : _section(section), _start(PerformanceProfiler::instance().begin(section)) {}
   ~ProfileScope() { PerformanceProfiler::instance().end(_section, _start); }
   ProfileScope(const ProfileScope&) = delete;
   ProfileScope& operator=(const ProfileScope&) = delete;
 
- private:
+private:
   std::string_view _section;
   std::int64_t _start;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

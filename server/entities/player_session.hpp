@@ -67,4 +67,4 @@ struct PlayerSession {
   std::vector<std::string> friends;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -5,14 +5,12 @@
 namespace kasdor {
 
 ServerMonster::ServerMonster(std::int64_t id_, std::string species_, Vector2 position_)
-    : id(id_),
-      species(std::move(species_)),
-      entity(std::make_shared<MonsterEntity>()),
-      position(position_),
-      spawn_position(position_) {}
+    : id(id_), species(std::move(species_)), entity(std::make_shared<MonsterEntity>()),
+      position(position_), spawn_position(position_) {}
 
 void ServerMonster::record_damage(std::int64_t entity_id, std::int64_t amount) {
-  if (amount <= 0) return;
+  if (amount <= 0)
+    return;
   std::int64_t* total = damage_by_player.find(entity_id);
   if (total) {
     *total += amount;
@@ -47,4 +45,4 @@ void ServerMonster::recompute_leash() {
   leash_distance = max_wander_radius * (data ? data->leash_multiplier : 2.0);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -90,4 +90,4 @@ struct ServerMonster {
   bool is_alive() const { return entity->hp > 0.0; }
 };
 
-}  // namespace kasdor
+} // namespace kasdor

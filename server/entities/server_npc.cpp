@@ -9,4 +9,4 @@ ServerNpc::ServerNpc(std::int64_t id_, NpcData data_, Vector2 position_)
   entity->npc_name = data.npc_name;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -10,7 +10,6 @@
 
 namespace kasdor {
 
-
 // One placed NPC; it stands where the floor scene put it for the life of the server.
 struct ServerNpc {
   ServerNpc(std::int64_t id, NpcData data, Vector2 position);
@@ -22,4 +21,4 @@ struct ServerNpc {
   std::string map_id = "overworld";
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -17,8 +17,8 @@
 #include "server/world/world.hpp"
 #include "shared/data/monster_data.hpp"
 #include "shared/data/quest_data.hpp"
-#include "shared/events/network_protocol.hpp"
 #include "shared/data/weapon_data.hpp"
+#include "shared/events/network_protocol.hpp"
 #include "shared/systems/combat_system.hpp"
 #include "shared/systems/damage_system.hpp"
 #include "shared/systems/line_of_sight_system.hpp"
@@ -40,15 +40,18 @@ bool is_training_dummy(const ServerMonster& monster) {
 }
 
 std::string_view projectile_kind(std::int64_t weapon_type) {
-  if (weapon_type == static_cast<std::int64_t>(WeaponData::WeaponType::DISTANCE)) return "distance";
-  if (weapon_type == static_cast<std::int64_t>(WeaponData::WeaponType::WAND)) return "wand";
+  if (weapon_type == static_cast<std::int64_t>(WeaponData::WeaponType::DISTANCE))
+    return "distance";
+  if (weapon_type == static_cast<std::int64_t>(WeaponData::WeaponType::WAND))
+    return "wand";
   return {};
 }
 
 void send_projectile(World& world, std::int64_t attacker_id, std::int64_t target_id,
                      const AttackRoll& roll, std::int64_t dealt, const std::string& floor_id) {
   const std::string_view kind = projectile_kind(roll.weapon_type);
-  if (kind.empty()) return;
+  if (kind.empty())
+    return;
   world.broadcast(NetworkProtocol::ENTITY_PROJECTILE,
                   Dictionary{{"attacker_id", attacker_id},
                              {"target_id", target_id},
@@ -97,10 +100,10 @@ Dictionary attack_monster(World& world, ClientConnection& connection, std::int64
       multiplier = TrainingSystem::apply_dummy_skill_multiplier(multiplier);
     SkillSystem::add_skill_exp(entity, roll.skill, SkillSystem::EXP_PER_HIT, multiplier);
     if (dummy && SkillSystem::has_shield_equipped(entity.equipment)) {
-      SkillSystem::add_skill_exp(entity, "shielding", SkillSystem::EXP_PER_BLOCK,
-                                 TrainingSystem::apply_dummy_skill_multiplier(
-                                     SkillSystem::vocation_multiplier(entity.vocation,
-                                                                      "shielding")));
+      SkillSystem::add_skill_exp(
+          entity, "shielding", SkillSystem::EXP_PER_BLOCK,
+          TrainingSystem::apply_dummy_skill_multiplier(
+              SkillSystem::vocation_multiplier(entity.vocation, "shielding")));
     }
     WorldSyncService::push_skills(world, connection);
     send_damaged(world, monster->id, *monster->entity, monster->map_id);
@@ -127,8 +130,8 @@ Dictionary attack_player(World& world, ClientConnection& connection, std::int64_
                          std::int64_t now, Scheduler& scheduler) {
   PlayerSession& session = *connection.session;
   PlayerEntity& entity = *session.entity;
-  const bool self_defense = !entity.pk_mode_enabled &&
-                            CombatManager::_has_valid_self_defense(session, target_id, now);
+  const bool self_defense =
+      !entity.pk_mode_enabled && CombatManager::_has_valid_self_defense(session, target_id, now);
   if (!entity.pk_mode_enabled && !self_defense)
     return refuse("pk_mode_disabled");
   // Ghosts are found too: they stay in the registry until their block ends.
@@ -140,8 +143,8 @@ Dictionary attack_player(World& world, ClientConnection& connection, std::int64_
   PlayerSession& victim = *target->session;
   if (PlayerStateSystem::is_login_protected(victim, now))
     return refuse("login_protect");
-  const AttackRoll roll = CombatManager::_roll_attack_against(world, connection, victim.position,
-                                                              now, false);
+  const AttackRoll roll =
+      CombatManager::_roll_attack_against(world, connection, victim.position, now, false);
   if (!roll.reason.empty())
     return refuse(roll.reason);
 
@@ -280,9 +283,8 @@ KillResult CombatManager::_finalize_kill(World& world, ServerMonster& monster,
     result.new_max_xp = xp.new_max_xp;
     result.new_level = xp.new_level;
     result.leveled_up = xp.leveled_up;
-    result.quest_events = QuestSystem::report_event(*connection.session->entity,
-                                                    world.quest_definitions, QuestData::KILL,
-                                                    monster.species, 1);
+    result.quest_events = QuestSystem::report_event(
+        *connection.session->entity, world.quest_definitions, QuestData::KILL, monster.species, 1);
   }
 
   const std::string species = monster.species;

@@ -28,11 +28,11 @@ struct KillResult {
 
 // The outcome of the shared attack roll: a refusal reason, or the raw damage.
 struct AttackRoll {
-  std::string reason;  // empty when the attack went ahead
+  std::string reason; // empty when the attack went ahead
   std::int64_t raw_damage = 0;
   bool ammo_spent = false;
-  std::int64_t weapon_type = 0;  // WeaponData::WeaponType
-  std::string skill;             // the skill the attack trains
+  std::int64_t weapon_type = 0; // WeaponData::WeaponType
+  std::string skill;            // the skill the attack trains
 };
 
 // "attack_request", kills and the bookkeeping of damaging strikes on players, shared by weapon

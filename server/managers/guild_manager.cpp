@@ -4,4 +4,4 @@ namespace kasdor {
 
 void GuildManager::ensure_loaded(World&) {}
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -10,9 +10,9 @@ struct ClientConnection;
 struct MapInstance;
 
 class GuildManager {
- public:
+public:
   // Loads the guild state on first use. Until the guild feature is built it loads nothing.
   static void ensure_loaded(World& world);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

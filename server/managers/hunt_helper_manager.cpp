@@ -5,4 +5,4 @@ namespace kasdor {
 void HuntHelperManager::tick(World&, ClientConnection&, MapInstance&, std::int64_t, std::int64_t,
                              Scheduler&) {}
 
-}  // namespace kasdor
+} // namespace kasdor

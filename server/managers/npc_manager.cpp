@@ -35,7 +35,8 @@ Dictionary dialogue(World& world, ClientConnection& c, const ServerNpc& npc, con
 
 Dictionary topic(World&, ClientConnection&, const ServerNpc& npc, const Dictionary& p) {
   Array lines = NpcSystem::get_dialogue_topic(npc.data, readers::read_string(p, "topic"));
-  if (lines.empty()) return NpcSystem::refuse("unknown_topic");
+  if (lines.empty())
+    return NpcSystem::refuse("unknown_topic");
   Dictionary r = NpcSystem::ok();
   r.set("lines", std::move(lines));
   return r;
@@ -58,9 +59,10 @@ Dictionary sell(World&, ClientConnection& c, const ServerNpc& npc, const Diction
 }
 
 Dictionary train(World& world, ClientConnection& c, const ServerNpc& npc, const Dictionary& p) {
-  Dictionary r =
-      NpcSystem::change_vocation(*c.session->entity, npc.data, readers::read_int(p, "vocation", -1));
-  if (r.get("success").to_bool()) WorldSyncService::push_stats(world, c);
+  Dictionary r = NpcSystem::change_vocation(*c.session->entity, npc.data,
+                                            readers::read_int(p, "vocation", -1));
+  if (r.get("success").to_bool())
+    WorldSyncService::push_stats(world, c);
   return r;
 }
 
@@ -75,14 +77,16 @@ Dictionary withdraw(World&, ClientConnection& c, const ServerNpc&, const Diction
 Dictionary buy_training(World& world, ClientConnection& c, const ServerNpc&, const Dictionary& p) {
   Dictionary r = TrainingSystem::buy_hours(*c.session->entity, readers::read_int(p, "hours", 0));
   // Paid time must survive a crash: it is saved at once, unlike other NPC actions.
-  if (r.get("success").to_bool()) world.save_character(*c.session);
+  if (r.get("success").to_bool())
+    world.save_character(*c.session);
   return r;
 }
 
 Dictionary travel(World& world, ClientConnection& c, const ServerNpc& npc, const Dictionary& p) {
   std::optional<Vector2> to =
       NpcSystem::get_travel_destination(npc.data, readers::read_string(p, "destination"));
-  if (!to) return NpcSystem::refuse("unknown_destination");
+  if (!to)
+    return NpcSystem::refuse("unknown_destination");
   WorldSyncService::move_player_to_floor(world, c, c.session->map_id, *to);
   Dictionary r = NpcSystem::ok();
   r.set("position", c.session->position);
@@ -90,7 +94,8 @@ Dictionary travel(World& world, ClientConnection& c, const ServerNpc& npc, const
 }
 
 Dictionary quest(World& world, ClientConnection& c, const ServerNpc& npc, const Dictionary&) {
-  if (npc.data.quest_ids.empty()) return NpcSystem::refuse("no_quest_offered");
+  if (npc.data.quest_ids.empty())
+    return NpcSystem::refuse("no_quest_offered");
   Dictionary r = NpcSystem::ok();
   r.set("quests", NpcSystem::quest_offers(npc.data, *c.session->entity, world.quest_definitions));
   return r;
@@ -121,15 +126,18 @@ const std::unordered_map<std::string, ActionRow>& actions() {
   return table;
 }
 
-}  // namespace
+} // namespace
 
 Dictionary NpcManager::handle_interact(World& world, ClientConnection& connection,
                                        const Dictionary& payload) {
-  if (!connection.session || !connection.session->entity) return NpcSystem::refuse("npc_not_found");
+  if (!connection.session || !connection.session->entity)
+    return NpcSystem::refuse("npc_not_found");
   std::shared_ptr<ServerNpc> npc = world.get_npc(readers::read_int(payload, "npc_id", -1));
-  if (!npc || npc->map_id != connection.session->map_id) return NpcSystem::refuse("npc_not_found");
+  if (!npc || npc->map_id != connection.session->map_id)
+    return NpcSystem::refuse("npc_not_found");
   auto it = actions().find(readers::read_string(payload, "action"));
-  if (it == actions().end()) return NpcSystem::refuse("unknown_action");
+  if (it == actions().end())
+    return NpcSystem::refuse("unknown_action");
   if (it->second.needs_type && npc->data.type != *it->second.needs_type) {
     return NpcSystem::refuse("action_not_offered");
   }
@@ -137,4 +145,4 @@ Dictionary NpcManager::handle_interact(World& world, ClientConnection& connectio
   return it->second.run(world, connection, *npc, payload);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

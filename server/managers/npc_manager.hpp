@@ -9,9 +9,9 @@ struct ClientConnection;
 
 // "npc_interact_request": one of the NPC actions, answered as "npc_interact_result".
 class NpcManager {
- public:
+public:
   static Dictionary handle_interact(World& world, ClientConnection& connection,
                                     const Dictionary& payload);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -13,11 +13,12 @@ namespace kasdor {
 namespace {
 Dictionary refuse(const char* reason) { return Dictionary{{"success", false}, {"reason", reason}}; }
 Dictionary ok() { return Dictionary{{"success", true}, {"reason", ""}}; }
-}  // namespace
+} // namespace
 
 Dictionary QuestManager::handle_action(World& world, ClientConnection& connection,
                                        const Dictionary& payload) {
-  if (!connection.session || !connection.session->entity) return refuse("unknown_quest");
+  if (!connection.session || !connection.session->entity)
+    return refuse("unknown_quest");
   PlayerEntity& player = *connection.session->entity;
   std::string action = readers::read_string(payload, "action");
   if (action == "list") {
@@ -34,8 +35,10 @@ Dictionary QuestManager::handle_action(World& world, ClientConnection& connectio
     return r;
   }
   const QuestData* quest = world.quest_definitions.find(readers::read_string(payload, "quest_id"));
-  if (!quest) return refuse("unknown_quest");
-  if (action == "accept") return QuestSystem::start_quest(player, *quest);
+  if (!quest)
+    return refuse("unknown_quest");
+  if (action == "accept")
+    return QuestSystem::start_quest(player, *quest);
   if (action == "status") {
     Dictionary r = ok();
     r.set("state", QuestSystem::get_quest_state(player, quest->quest_id));
@@ -44,10 +47,11 @@ Dictionary QuestManager::handle_action(World& world, ClientConnection& connectio
   }
   if (action == "collect_reward") {
     Dictionary r = QuestSystem::collect_reward(player, *quest);
-    if (r.get("success").to_bool()) WorldSyncService::push_stats(world, connection);
+    if (r.get("success").to_bool())
+      WorldSyncService::push_stats(world, connection);
     return r;
   }
   return refuse("unknown_action");
 }
 
-}  // namespace kasdor
+} // namespace kasdor

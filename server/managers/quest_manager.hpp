@@ -9,9 +9,9 @@ struct ClientConnection;
 
 // "quest_action_request": list, accept, status and collect_reward; "quest_action_result".
 class QuestManager {
- public:
+public:
   static Dictionary handle_action(World& world, ClientConnection& connection,
                                   const Dictionary& payload);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

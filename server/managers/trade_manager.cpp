@@ -6,4 +6,4 @@ void TradeManager::tick_active_trades(World&, std::int64_t) {}
 
 void TradeManager::cancel_trade_for_entity(World&, std::int64_t, std::string_view) {}
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -71,22 +71,24 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
                      Scheduler* s) { return LogoutManager::handle_request(w, c, s); },
                   P::LOGOUT_RESULT));
   r.emplace(P::ATTACK_REQUEST,
-            reply([](World& w, ClientConnection& c, const Dictionary& p, Scheduler* s) {
-                    // The dispatcher answers "simulation_not_wired" before a scheduler-less call.
-                    if (s == nullptr) {
-                      return Dictionary{{"ok", false}, {"reason", "simulation_not_wired"}};
-                    }
-                    return CombatManager::handle_attack(w, c, p, *s);
-                  },
-                  P::ATTACK_RESULT));
+            reply(
+                [](World& w, ClientConnection& c, const Dictionary& p, Scheduler* s) {
+                  // The dispatcher answers "simulation_not_wired" before a scheduler-less call.
+                  if (s == nullptr) {
+                    return Dictionary{{"ok", false}, {"reason", "simulation_not_wired"}};
+                  }
+                  return CombatManager::handle_attack(w, c, p, *s);
+                },
+                P::ATTACK_RESULT));
   r.emplace(P::PK_MODE_TOGGLE_REQUEST,
             reply(plain<&PkModeManager::handle_toggle>(), P::PK_MODE_TOGGLE_RESULT));
   r.emplace(P::TRAINING_PORTAL_REQUEST,
-            reply([](World& w, ClientConnection& c, const Dictionary& p, Scheduler*) {
-                    return TrainingManager::handle_portal_request(
-                        w, c, readers::read_bool(p, "is_entrance", true));
-                  },
-                  P::ERROR_RESULT));
+            reply(
+                [](World& w, ClientConnection& c, const Dictionary& p, Scheduler*) {
+                  return TrainingManager::handle_portal_request(
+                      w, c, readers::read_bool(p, "is_entrance", true));
+                },
+                P::ERROR_RESULT));
   r.emplace(P::SET_VOCATION_REQUEST,
             reply(plain<&VocationManager::handle_set_vocation>(), P::VOCATION_RESULT));
   r.emplace(P::SET_OUTFIT_REQUEST,

@@ -26,10 +26,10 @@
 #include "server/world/map_instance.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/network_protocol.hpp"
-#include "shared/systems/spell_system.hpp"
 #include "shared/systems/hunt_helper_system.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "shared/systems/player_state_system.hpp"
+#include "shared/systems/spell_system.hpp"
 #include "shared/systems/supporter_system.hpp"
 
 namespace kasdor {
@@ -57,7 +57,11 @@ std::string format_number(double v) {
 }
 
 std::string format_vector(Vector2 v) {
-  return std::string("(").append(format_number(v.x)).append(", ").append(format_number(v.y)).append(")");
+  return std::string("(")
+      .append(format_number(v.x))
+      .append(", ")
+      .append(format_number(v.y))
+      .append(")");
 }
 
 } // namespace

@@ -25,4 +25,4 @@ RecordWrite AccountService::account_write(const AccountEntity& account) {
   return RecordWrite{std::string(ACCOUNTS_TABLE), account.username, account.to_dict()};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

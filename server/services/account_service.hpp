@@ -10,7 +10,7 @@ namespace kasdor {
 
 // Accounts on the store, keyed by user name (letter case included).
 class AccountService {
- public:
+public:
   static constexpr std::string_view ACCOUNTS_TABLE = "accounts";
 
   // True for a readable or unreadable record alike, so that a damaged account is never taken
@@ -23,4 +23,4 @@ class AccountService {
   static RecordWrite account_write(const AccountEntity& account);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

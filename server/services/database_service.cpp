@@ -53,7 +53,8 @@ StoreState& state() {
 }
 
 void ensure_open() {
-  if (!state().opened) DatabaseService::open(DataDir::default_path());
+  if (!state().opened)
+    DatabaseService::open(DataDir::default_path());
 }
 
 std::string describe(std::string_view table, std::string_view key) {
@@ -73,7 +74,8 @@ bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -83,7 +85,8 @@ bool write_all(int fd, std::string_view bytes) {
 
 bool sync_directory(const fs::path& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0)
+    return false;
   bool ok = ::fsync(fd) == 0;
   ::close(fd);
   return ok;
@@ -107,7 +110,8 @@ bool write_atomically(const fs::path& target, std::string_view bytes, std::strin
     return false;
   }
   bool ok = write_all(fd, bytes) && ::fdatasync(fd) == 0;
-  if (!ok) error = std::strerror(errno);
+  if (!ok)
+    error = std::strerror(errno);
   if (::close(fd) != 0 && ok) {
     ok = false;
     error = std::strerror(errno);
@@ -116,14 +120,14 @@ bool write_atomically(const fs::path& target, std::string_view bytes, std::strin
     ok = false;
     error = std::strerror(errno);
   }
-  if (!ok) ::unlink(temp.c_str());
+  if (!ok)
+    ::unlink(temp.c_str());
   return ok;
 }
 
 bool write_record(std::string_view table, std::string_view key, const Dictionary& record) {
   std::string error;
-  if (write_atomically(record_path(table, key), MessagePackCodec::encode(Variant(record)),
-                       error)) {
+  if (write_atomically(record_path(table, key), MessagePackCodec::encode(Variant(record)), error)) {
     return true;
   }
   Log::error("DatabaseService: falha ao salvar " + describe(table, key) + ": " + error);
@@ -149,18 +153,22 @@ FileRead read_file(const fs::path& path, std::string& out) {
   std::size_t done = 0;
   while (done < out.size()) {
     ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
     done += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  if (done != out.size()) return FileRead::FAILED;
+  if (done != out.size())
+    return FileRead::FAILED;
   return FileRead::OK;
 }
 
 std::optional<Dictionary> decode_dictionary(std::string_view bytes) {
   std::optional<Variant> value = MessagePackCodec::decode(bytes, file_limits());
-  if (!value || !value->is_dictionary()) return std::nullopt;
+  if (!value || !value->is_dictionary())
+    return std::nullopt;
   return std::move(value->as_dictionary());
 }
 
@@ -174,7 +182,8 @@ bool owner_is_other_live_process(std::string_view name, std::string_view prefix)
     return false;
   }
   long pid = std::strtol(digits.c_str(), nullptr, 10);
-  if (pid <= 0 || pid == ::getpid()) return false;
+  if (pid <= 0 || pid == ::getpid())
+    return false;
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
@@ -203,11 +212,14 @@ bool apply_journal(const fs::path& journal, const Array& writes) {
         !record.is_dictionary()) {
       continue;
     }
-    if (!write_record(table, key, record.as_dictionary())) return false;
+    if (!write_record(table, key, record.as_dictionary()))
+      return false;
     tables.insert(table);
   }
-  for (const std::string& table : tables) sync_directory(DatabaseService::root() / table);
-  if (::unlink(journal.c_str()) != 0 && errno != ENOENT) return false;
+  for (const std::string& table : tables)
+    sync_directory(DatabaseService::root() / table);
+  if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
+    return false;
   sync_directory(DatabaseService::root());
   return true;
 }
@@ -215,9 +227,11 @@ bool apply_journal(const fs::path& journal, const Array& writes) {
 bool replay_journal_file(const fs::path& journal) {
   std::string bytes;
   FileRead read = read_file(journal, bytes);
-  if (read == FileRead::MISSING) return true;
+  if (read == FileRead::MISSING)
+    return true;
   std::optional<Dictionary> content;
-  if (read == FileRead::OK) content = decode_dictionary(bytes);
+  if (read == FileRead::OK)
+    content = decode_dictionary(bytes);
   if (!content) {
     // Journals are renamed into place only once complete, so this is outside damage: keep the
     // file for a person to look at, and do not block the store on it.
@@ -231,7 +245,8 @@ bool replay_journal_file(const fs::path& journal) {
 bool flush_pending() {
   std::vector<fs::path>& pending = state().pending;
   while (!pending.empty()) {
-    if (!replay_journal_file(pending.front())) return false;
+    if (!replay_journal_file(pending.front()))
+      return false;
     pending.erase(pending.begin());
   }
   return true;
@@ -248,7 +263,7 @@ void remove_stale_temporaries(const fs::path& dir) {
   }
 }
 
-}  // namespace
+} // namespace
 
 int DatabaseService::open(const fs::path& data_dir) {
   StoreState& s = state();
@@ -258,7 +273,8 @@ int DatabaseService::open(const fs::path& data_dir) {
 
   const fs::path db = root();
   std::error_code ec;
-  if (!fs::is_directory(db, ec)) return 0;
+  if (!fs::is_directory(db, ec))
+    return 0;
 
   std::vector<fs::directory_entry> journals;
   for (fs::directory_iterator it(db, ec), end; !ec && it != end; it.increment(ec)) {
@@ -272,7 +288,8 @@ int DatabaseService::open(const fs::path& data_dir) {
     std::error_code e1, e2;
     auto ta = a.last_write_time(e1);
     auto tb = b.last_write_time(e2);
-    if (ta != tb) return ta < tb;
+    if (ta != tb)
+      return ta < tb;
     return a.path().filename() < b.path().filename();
   });
   int completed = 0;
@@ -291,7 +308,8 @@ int DatabaseService::open(const fs::path& data_dir) {
   remove_stale_temporaries(db);
   for (fs::directory_iterator it(db, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code e;
-    if (it->is_directory(e)) remove_stale_temporaries(it->path());
+    if (it->is_directory(e))
+      remove_stale_temporaries(it->path());
   }
   return completed;
 }
@@ -304,7 +322,8 @@ fs::path DatabaseService::data_dir() {
 fs::path DatabaseService::root() { return data_dir() / "server_data" / "db"; }
 
 bool DatabaseService::is_safe_key(std::string_view key) {
-  if (key.empty() || key.front() == '.') return false;
+  if (key.empty() || key.front() == '.')
+    return false;
   return std::none_of(key.begin(), key.end(), [](char c) {
     return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32;
   });
@@ -313,7 +332,8 @@ bool DatabaseService::is_safe_key(std::string_view key) {
 bool DatabaseService::save_record(std::string_view table, std::string_view key,
                                   const Dictionary& record) {
   ensure_open();
-  if (!is_safe_key(table) || !is_safe_key(key)) return false;
+  if (!is_safe_key(table) || !is_safe_key(key))
+    return false;
   if (!flush_pending()) {
     Log::error("DatabaseService: gravação recusada, grupo anterior incompleto: " +
                describe(table, key));
@@ -325,9 +345,11 @@ bool DatabaseService::save_record(std::string_view table, std::string_view key,
 bool DatabaseService::save_group(const std::vector<RecordWrite>& writes) {
   ensure_open();
   for (const RecordWrite& w : writes) {
-    if (!is_safe_key(w.table) || !is_safe_key(w.key)) return false;
+    if (!is_safe_key(w.table) || !is_safe_key(w.key))
+      return false;
   }
-  if (writes.empty()) return true;
+  if (writes.empty())
+    return true;
   if (!flush_pending()) {
     Log::error("DatabaseService: gravação em grupo recusada, grupo anterior incompleto.");
     return false;
@@ -355,12 +377,15 @@ bool DatabaseService::save_group(const std::vector<RecordWrite>& writes) {
 Loaded<Dictionary> DatabaseService::load_record(std::string_view table, std::string_view key) {
   ensure_open();
   Loaded<Dictionary> out;
-  if (!is_safe_key(table) || !is_safe_key(key)) return out;
+  if (!is_safe_key(table) || !is_safe_key(key))
+    return out;
   std::string bytes;
   FileRead read = read_file(record_path(table, key), bytes);
-  if (read == FileRead::MISSING) return out;
+  if (read == FileRead::MISSING)
+    return out;
   std::optional<Dictionary> record;
-  if (read == FileRead::OK) record = decode_dictionary(bytes);
+  if (read == FileRead::OK)
+    record = decode_dictionary(bytes);
   if (!record) {
     Log::warn("DatabaseService: registro ilegível mantido: " + describe(table, key));
     out.status = LoadStatus::UNREADABLE;
@@ -373,16 +398,20 @@ Loaded<Dictionary> DatabaseService::load_record(std::string_view table, std::str
 
 bool DatabaseService::record_exists(std::string_view table, std::string_view key) {
   ensure_open();
-  if (!is_safe_key(table) || !is_safe_key(key)) return false;
+  if (!is_safe_key(table) || !is_safe_key(key))
+    return false;
   struct stat st {};
   return ::lstat(record_path(table, key).c_str(), &st) == 0;
 }
 
 bool DatabaseService::delete_record(std::string_view table, std::string_view key) {
   ensure_open();
-  if (!is_safe_key(table) || !is_safe_key(key)) return false;
-  if (!flush_pending()) return false;
-  if (::unlink(record_path(table, key).c_str()) == 0) return true;
+  if (!is_safe_key(table) || !is_safe_key(key))
+    return false;
+  if (!flush_pending())
+    return false;
+  if (::unlink(record_path(table, key).c_str()) == 0)
+    return true;
   if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG) {
     Log::error("DatabaseService: falha ao apagar " + describe(table, key) + ": " +
                std::strerror(errno));
@@ -393,7 +422,8 @@ bool DatabaseService::delete_record(std::string_view table, std::string_view key
 std::vector<std::string> DatabaseService::list_keys(std::string_view table) {
   ensure_open();
   std::vector<std::string> keys;
-  if (!is_safe_key(table)) return keys;
+  if (!is_safe_key(table))
+    return keys;
   std::error_code ec;
   for (fs::directory_iterator it(root() / std::string(table), ec), end; !ec && it != end;
        it.increment(ec)) {
@@ -405,10 +435,11 @@ std::vector<std::string> DatabaseService::list_keys(std::string_view table) {
     }
     name.resize(name.size() - RECORD_SUFFIX.size());
     std::error_code e;
-    if (!is_safe_key(name) || it->is_directory(e)) continue;
+    if (!is_safe_key(name) || it->is_directory(e))
+      continue;
     keys.push_back(std::move(name));
   }
   return keys;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -14,8 +14,7 @@ namespace kasdor {
 enum class LoadStatus { FOUND, MISSING, UNREADABLE };
 
 // The result of a loader: the value (or the loader's default) and how it was obtained.
-template <class T>
-struct Loaded {
+template <class T> struct Loaded {
   LoadStatus status = LoadStatus::MISSING;
   T value{};
   bool found() const { return status == LoadStatus::FOUND; }
@@ -34,7 +33,7 @@ struct RecordWrite {
 // Every save is atomic (temporary file, flush, rename), so a crash leaves the old record or the
 // new one, never half of one.
 class DatabaseService {
- public:
+public:
   // Uses data_dir from now on and finishes every group save that a crash interrupted.
   // Answers how many interrupted groups it completed. Any operation before the first open()
   // opens the default per-user data folder.
@@ -64,4 +63,4 @@ class DatabaseService {
   static std::vector<std::string> list_keys(std::string_view table);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -51,11 +51,12 @@ Dictionary guilds_record(const Dictionary& state) {
 
 // A found record as its own dictionary, else the default, keeping how it was obtained.
 Loaded<Dictionary> as_stored_or(Loaded<Dictionary> read, Dictionary fallback) {
-  if (!read.found()) read.value = std::move(fallback);
+  if (!read.found())
+    read.value = std::move(fallback);
   return read;
 }
 
-}  // namespace
+} // namespace
 
 Dictionary PersistenceService::player_record(const PlayerEntity& p) {
   return Dictionary{
@@ -103,8 +104,7 @@ Dictionary PersistenceService::player_record(const PlayerEntity& p) {
 
 RecordWrite PersistenceService::player_write(const PlayerEntity& entity,
                                              std::string_view display_name) {
-  return RecordWrite{std::string(PLAYERS_TABLE), std::string(display_name),
-                     player_record(entity)};
+  return RecordWrite{std::string(PLAYERS_TABLE), std::string(display_name), player_record(entity)};
 }
 
 RecordWrite PersistenceService::depot_write(std::string_view display_name, const Array& items,
@@ -127,8 +127,8 @@ bool PersistenceService::save_player(const PlayerEntity& entity, std::string_vie
   return DatabaseService::save_record(PLAYERS_TABLE, display_name, record);
 }
 
-Loaded<std::shared_ptr<PlayerEntity>> PersistenceService::load_player(
-    std::string_view display_name) {
+Loaded<std::shared_ptr<PlayerEntity>>
+PersistenceService::load_player(std::string_view display_name) {
   Loaded<Dictionary> read;
   {
     ProfileScope scope(PROFILE_SECTION);
@@ -136,7 +136,8 @@ Loaded<std::shared_ptr<PlayerEntity>> PersistenceService::load_player(
   }
   Loaded<std::shared_ptr<PlayerEntity>> out;
   out.status = read.status;
-  if (!read.found()) return out;
+  if (!read.found())
+    return out;
   auto player = std::make_shared<PlayerEntity>();
   player->apply_dict(read.value);
   player->skills = migrate_skills(readers::read_dictionary(read.value, "skills"));
@@ -154,7 +155,8 @@ Dictionary PersistenceService::migrate_equipment(const Dictionary& stored) {
   Dictionary slots = PlayerEntity::empty_equipment();
   for (std::size_t i = 0; i < stored.size(); ++i) {
     const Variant& item = stored.value_at(i);
-    if (item.is_dictionary() || item.is_nil()) slots.set(stored.key_at(i), item);
+    if (item.is_dictionary() || item.is_nil())
+      slots.set(stored.key_at(i), item);
   }
   return slots;
 }
@@ -183,8 +185,7 @@ Loaded<Dictionary> PersistenceService::load_player_depot(std::string_view displa
   return as_stored_or(DatabaseService::load_record(DEPOT_TABLE, display_name), depot_default());
 }
 
-bool PersistenceService::save_player_friends(std::string_view display_name,
-                                             const Array& friends) {
+bool PersistenceService::save_player_friends(std::string_view display_name, const Array& friends) {
   return DatabaseService::save_record(FRIENDS_TABLE, display_name,
                                       Dictionary{{"friends", friends}});
 }
@@ -193,7 +194,8 @@ Loaded<Array> PersistenceService::load_player_friends(std::string_view display_n
   Loaded<Dictionary> read = DatabaseService::load_record(FRIENDS_TABLE, display_name);
   Loaded<Array> out;
   out.status = read.status;
-  if (read.found()) out.value = readers::read_array(read.value, "friends");
+  if (read.found())
+    out.value = readers::read_array(read.value, "friends");
   return out;
 }
 
@@ -239,9 +241,11 @@ Dictionary PersistenceService::world_record(const World& world) {
   // Dictionary keys are text, so drop ids are written in decimal.
   Dictionary ground_items;
   for (const auto& [floor_id, floor] : world.map_instances) {
-    if (!floor) continue;
+    if (!floor)
+      continue;
     for (const auto& [id, monster] : floor->monsters) {
-      if (!monster) continue;
+      if (!monster)
+        continue;
       monsters.push_back(Dictionary{{"id", monster->id},
                                     {"species", monster->species},
                                     {"position", monster->position},
@@ -249,7 +253,8 @@ Dictionary PersistenceService::world_record(const World& world) {
                                     {"max_hp", monster->entity ? monster->entity->max_hp : 0.0}});
     }
     for (const auto& [drop_id, bag] : floor->ground_items) {
-      if (!bag) continue;
+      if (!bag)
+        continue;
       ground_items.set(std::to_string(drop_id),
                        Dictionary{{"items", bag->items},
                                   {"gold", bag->gold},
@@ -269,4 +274,4 @@ Loaded<Dictionary> PersistenceService::load_world() {
   return DatabaseService::load_record(WORLD_TABLE, WORLD_KEY);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

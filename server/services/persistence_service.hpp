@@ -17,7 +17,7 @@ class World;
 // Characters and their side records on the store. Every loader says whether the record was
 // found, missing or unreadable; an unreadable record must not be saved over with defaults.
 class PersistenceService {
- public:
+public:
   static constexpr std::string_view PLAYERS_TABLE = "players";
   static constexpr std::string_view LOCATIONS_TABLE = "player_locations";
   static constexpr std::string_view DEPOT_TABLE = "player_depots";
@@ -81,4 +81,4 @@ class PersistenceService {
   static Dictionary migrate_equipment(const Dictionary& stored);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -56,7 +56,8 @@ bool move_into(const fs::path& file, const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   const fs::path target = folder / file.filename();
-  if (!ec) fs::rename(file, target, ec);
+  if (!ec)
+    fs::rename(file, target, ec);
   if (ec) {
     char line[1024];
     std::snprintf(line, sizeof line, "PurchaseBridgeService: falha ao mover %s pra %s (err=%d).",
@@ -70,10 +71,13 @@ bool move_into(const fs::path& file, const fs::path& folder) {
 std::optional<std::string> read_small_file(const fs::path& file) {
   std::error_code ec;
   const std::uintmax_t size = fs::file_size(file, ec);
-  if (ec) return std::nullopt;
+  if (ec)
+    return std::nullopt;
   std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  if (size > MAX_FILE_BYTES) return std::string();  // read as not JSON
+  if (!in)
+    return std::nullopt;
+  if (size > MAX_FILE_BYTES)
+    return std::string(); // read as not JSON
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
@@ -109,7 +113,8 @@ void process_file(World& world, const fs::path& file, const fs::path& root) {
     return;
   }
   std::optional<std::string> text = read_small_file(file);
-  if (!text) return;  // tried again at the next scan
+  if (!text)
+    return; // tried again at the next scan
   nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
   if (json.is_discarded() || !json.is_object()) {
     Log::error("PurchaseBridgeService: JSON inválido em " + name + ", movendo pra failed/.");
@@ -120,7 +125,8 @@ void process_file(World& world, const fs::path& file, const fs::path& root) {
   const std::string package_id = text_member(json, "package_id");
   const CoinPackage* package = ShopData::find(package_id);
   Loaded<std::shared_ptr<PlayerEntity>> stored;
-  if (!character.empty()) stored = PersistenceService::load_player(character);
+  if (!character.empty())
+    stored = PersistenceService::load_player(character);
   // A payment id the store cannot key could be credited twice; it is left for a person.
   if (!stored.found() || package == nullptr || !DatabaseService::is_safe_key(payment_id)) {
     refuse(file, root, payment_id, character, package_id);
@@ -156,13 +162,13 @@ void process_file(World& world, const fs::path& file, const fs::path& root) {
   } else {
     writes.push_back(PersistenceService::player_write(record, character));
   }
-  writes.push_back(RecordWrite{PurchaseBridgeService::PAYMENTS_TABLE, payment_id,
-                               Dictionary{{"character_name", character},
-                                          {"package_id", package_id},
-                                          {"credited_at", now}}});
+  writes.push_back(RecordWrite{
+      PurchaseBridgeService::PAYMENTS_TABLE, payment_id,
+      Dictionary{{"character_name", character}, {"package_id", package_id}, {"credited_at", now}}});
   if (!DatabaseService::save_group(writes)) {
     // Nothing was credited; the file stays pending and the next scan tries again.
-    if (live) live->session->entity->kasdor_coins = coins_before;
+    if (live)
+      live->session->entity->kasdor_coins = coins_before;
     Log::error("PurchaseBridgeService: payment_id=" + payment_id +
                " não pôde ser gravado, tentando de novo no próximo ciclo.");
     return;
@@ -175,13 +181,13 @@ void process_file(World& world, const fs::path& file, const fs::path& root) {
       session.supporter_broadcast_active = true;
       WorldSyncService::broadcast_supporter_state(world, session, true);
     }
-    world.push_to(online->peer_id, NetworkProtocol::SHOP_PURCHASE_RESULT,
-                  Dictionary{{"ok", true},
-                             {"package_id", package_id},
-                             {"kasdor_coins", session.entity->kasdor_coins},
-                             {"supporter_expires_at", expires_at},
-                             {"supporter_seconds_left",
-                              SupporterSystem::seconds_left(expires_at, now)}});
+    world.push_to(
+        online->peer_id, NetworkProtocol::SHOP_PURCHASE_RESULT,
+        Dictionary{{"ok", true},
+                   {"package_id", package_id},
+                   {"kasdor_coins", session.entity->kasdor_coins},
+                   {"supporter_expires_at", expires_at},
+                   {"supporter_seconds_left", SupporterSystem::seconds_left(expires_at, now)}});
     world.push_to(online->peer_id, NetworkProtocol::SYSTEM_MESSAGE,
                   Dictionary{{"text", "Purchase confirmed! +" + std::to_string(package->coins) +
                                           " Kasdor Coins."},
@@ -190,11 +196,12 @@ void process_file(World& world, const fs::path& file, const fs::path& root) {
   move_into(file, root / "processed");
 }
 
-}  // namespace
+} // namespace
 
 fs::path PurchaseBridgeService::bridge_root() {
   const char* dir = std::getenv("KASDOR_BRIDGE_DIR");
-  if (dir != nullptr && *dir != '\0') return fs::path(dir);
+  if (dir != nullptr && *dir != '\0')
+    return fs::path(dir);
   return DatabaseService::data_dir() / "bridge";
 }
 
@@ -203,17 +210,21 @@ void PurchaseBridgeService::scan_pending_purchases(World& world) {
   const fs::path pending = root / "pending_purchases";
   std::error_code ec;
   fs::directory_iterator it(pending, ec);
-  if (ec) return;
+  if (ec)
+    return;
   // Listed first: processing moves files out of the folder being walked.
   std::vector<fs::path> files;
   for (const fs::directory_entry& entry : it) {
     const fs::path& path = entry.path();
-    if (path.extension() != ".json") continue;
+    if (path.extension() != ".json")
+      continue;
     // Only plain files: a link could make the bridge read or move something else.
-    if (!fs::is_regular_file(entry.symlink_status(ec))) continue;
+    if (!fs::is_regular_file(entry.symlink_status(ec)))
+      continue;
     files.push_back(path);
   }
-  for (const fs::path& file : files) process_file(world, file, root);
+  for (const fs::path& file : files)
+    process_file(world, file, root);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -10,7 +10,7 @@ class World;
 // Credits real-money coin purchases that the payment service drops as JSON files into the
 // bridge folder: <root>/pending_purchases, moved to processed/ or failed/ afterwards.
 class PurchaseBridgeService {
- public:
+public:
   static constexpr double SCAN_INTERVAL_SEC = 5.0;
   // Store table of credited payment ids: written in one group with the credit, so a payment is
   // credited at most once even when its file cannot be moved or the server stops in between.
@@ -21,4 +21,4 @@ class PurchaseBridgeService {
   static std::filesystem::path bridge_root();
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -19,10 +19,9 @@ bool record_expired(const Dictionary& record, double now) {
   return !issued || AuthSystem::is_token_expired(*issued, now);
 }
 
-}  // namespace
+} // namespace
 
-std::string TokenService::issue_token(std::string_view username,
-                                      std::string_view character_name) {
+std::string TokenService::issue_token(std::string_view username, std::string_view character_name) {
   std::string token = AuthSystem::generate_token();
   Dictionary record{{"username", username},
                     {"character_name", character_name},
@@ -36,11 +35,14 @@ std::string TokenService::issue_token(std::string_view username,
 Dictionary TokenService::validate_and_consume(std::string_view token) {
   const std::string key = AuthSystem::token_record_key(token);
   Loaded<Dictionary> read = DatabaseService::load_record(SESSIONS_TABLE, key);
-  if (!read.found()) return failure("invalid_token");
+  if (!read.found())
+    return failure("invalid_token");
   // Spent by its first presentation, whatever the checks below say. A record that cannot be
   // removed could be presented again, so it does not count.
-  if (!DatabaseService::delete_record(SESSIONS_TABLE, key)) return failure("invalid_token");
-  if (record_expired(read.value, Clock::unix_seconds())) return failure("token_expired");
+  if (!DatabaseService::delete_record(SESSIONS_TABLE, key))
+    return failure("invalid_token");
+  if (record_expired(read.value, Clock::unix_seconds()))
+    return failure("token_expired");
   return Dictionary{{"ok", true},
                     {"character_name", readers::read_string(read.value, "character_name")},
                     {"username", readers::read_string(read.value, "username")}};
@@ -51,12 +53,14 @@ int TokenService::sweep_expired() {
   int removed = 0;
   for (const std::string& key : DatabaseService::list_keys(SESSIONS_TABLE)) {
     Loaded<Dictionary> read = DatabaseService::load_record(SESSIONS_TABLE, key);
-    if (read.missing()) continue;
+    if (read.missing())
+      continue;
     if (read.unreadable() || record_expired(read.value, now)) {
-      if (DatabaseService::delete_record(SESSIONS_TABLE, key)) ++removed;
+      if (DatabaseService::delete_record(SESSIONS_TABLE, key))
+        ++removed;
     }
   }
   return removed;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -11,7 +11,7 @@ namespace kasdor {
 // game server through the shared store. Records are kept under the SHA-256 of the token, never
 // under the token itself.
 class TokenService {
- public:
+public:
   static constexpr std::string_view SESSIONS_TABLE = "sessions";
 
   // A new token whose record was stored; "" when the store refused the record.
@@ -23,4 +23,4 @@ class TokenService {
   static int sweep_expired();
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -19,8 +19,8 @@
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/guild_system.hpp"
 #include "shared/systems/hunt_helper_system.hpp"
-#include "shared/systems/party_system.hpp"
 #include "shared/systems/movement_system.hpp"
+#include "shared/systems/party_system.hpp"
 #include "shared/systems/player_state_system.hpp"
 #include "shared/systems/quest_system.hpp"
 #include "shared/systems/supporter_system.hpp"
@@ -32,18 +32,20 @@ namespace {
 struct GuildFields {
   bool in_guild = false;
   std::string abbreviation;
-  Color shield_color;  // white
+  Color shield_color; // white
 };
 
 GuildFields guild_fields(World& world, const PlayerEntity& entity) {
   GuildManager::ensure_loaded(world);
   GuildFields out;
   const Dictionary guild = GuildSystem::find_guild(world.guild_state, entity.guild_id);
-  if (guild.empty()) return out;
+  if (guild.empty())
+    return out;
   out.in_guild = true;
   out.abbreviation = guild.get("abbreviation").to_string();
   const Variant& color = guild.get("shield_color");
-  if (color.is_color()) out.shield_color = color.as_color();
+  if (color.is_color())
+    out.shield_color = color.as_color();
   return out;
 }
 
@@ -53,7 +55,7 @@ bool is_protected_now(const PlayerSession& session) {
   return Clock::now_ms() < session.login_protect_expires_at_ms;
 }
 
-}  // namespace
+} // namespace
 
 bool WorldSyncService::within_interest(Vector2 a, Vector2 b) {
   const double dx = static_cast<double>(a.x) - static_cast<double>(b.x);
@@ -197,9 +199,11 @@ Array WorldSyncService::active_quests_payload(const World& world, const PlayerEn
   for (std::size_t i = 0; i < entity.quests.size(); ++i) {
     const std::string& quest_id = entity.quests.key_at(i);
     const std::int64_t state = QuestSystem::get_quest_state(entity, quest_id);
-    if (state != QuestSystem::STARTED && state != QuestSystem::COMPLETED) continue;
+    if (state != QuestSystem::STARTED && state != QuestSystem::COMPLETED)
+      continue;
     const QuestData* definition = world.quest_definitions.find(quest_id);
-    if (!definition) continue;
+    if (!definition)
+      continue;
     out.push_back(Dictionary{{"quest_id", quest_id},
                              {"quest_name", definition->quest_name},
                              {"objectives", definition->objectives},
@@ -231,10 +235,10 @@ void WorldSyncService::push_hunt_helper_state(World& world, const ClientConnecti
 }
 
 void WorldSyncService::broadcast_combat_state(World& world, const PlayerSession& session) {
-  world.broadcast(NetworkProtocol::PLAYER_STATE_UPDATE,
-                  Dictionary{{"entity_id", session.entity_id},
-                             {"combat_state", session.entity->combat_state}},
-                  session.map_id);
+  world.broadcast(
+      NetworkProtocol::PLAYER_STATE_UPDATE,
+      Dictionary{{"entity_id", session.entity_id}, {"combat_state", session.entity->combat_state}},
+      session.map_id);
 }
 
 void WorldSyncService::broadcast_supporter_state(World& world, const PlayerSession& session,
@@ -253,8 +257,7 @@ void WorldSyncService::broadcast_login_protect_state(World& world, const PlayerS
 
 void WorldSyncService::broadcast_outfit_update(World& world, const PlayerSession& session) {
   world.broadcast(NetworkProtocol::PLAYER_OUTFIT_UPDATE,
-                  Dictionary{{"entity_id", session.entity_id},
-                             {"outfit", session.entity->outfit}},
+                  Dictionary{{"entity_id", session.entity_id}, {"outfit", session.entity->outfit}},
                   session.map_id);
 }
 
@@ -262,7 +265,8 @@ bool WorldSyncService::update_pz_state(World& world, ClientConnection& connectio
                                        MapInstance& instance) {
   PlayerSession& session = *connection.session;
   const bool in_pz = instance.is_protection_zone(MovementSystem::world_to_tile(session.position));
-  if (in_pz == session.is_in_pz) return false;
+  if (in_pz == session.is_in_pz)
+    return false;
   session.is_in_pz = in_pz;
   world.broadcast(NetworkProtocol::PLAYER_PZ_STATE,
                   Dictionary{{"entity_id", session.entity_id}, {"in_pz", in_pz}}, session.map_id);
@@ -270,11 +274,11 @@ bool WorldSyncService::update_pz_state(World& world, ClientConnection& connectio
 }
 
 void WorldSyncService::move_player_to_floor(World& world, ClientConnection& connection,
-                                            const std::string& new_floor_id,
-                                            Vector2 new_position) {
+                                            const std::string& new_floor_id, Vector2 new_position) {
   PlayerSession& session = *connection.session;
   auto new_instance = world.get_map_instance(new_floor_id);
-  if (!new_instance) return;  // callers pass registered floors; an unknown one changes nothing
+  if (!new_instance)
+    return; // callers pass registered floors; an unknown one changes nothing
   session._cached_path.clear();
   session._path_target.reset();
   session._next_step_ready_ms = 0;
@@ -283,11 +287,10 @@ void WorldSyncService::move_player_to_floor(World& world, ClientConnection& conn
   if (new_floor_id == session.map_id) {
     session.position = position;
     update_pz_state(world, connection, *new_instance);
-    world.broadcast(NetworkProtocol::ENTITY_MOVED,
-                    Dictionary{{"entity_id", session.entity_id},
-                               {"position", position},
-                               {"teleport", true}},
-                    session.map_id);
+    world.broadcast(
+        NetworkProtocol::ENTITY_MOVED,
+        Dictionary{{"entity_id", session.entity_id}, {"position", position}, {"teleport", true}},
+        session.map_id);
     return;
   }
 
@@ -298,11 +301,14 @@ void WorldSyncService::move_player_to_floor(World& world, ClientConnection& conn
     self = old_instance->players.get(connection.peer_id);
     old_instance->players.erase(connection.peer_id);
   }
-  if (!self) self = world.connections.get(connection.peer_id);
-  if (!self) self = world.get_player_connection(session.entity_id);
+  if (!self)
+    self = world.connections.get(connection.peer_id);
+  if (!self)
+    self = world.get_player_connection(session.entity_id);
   session.map_id = new_floor_id;
   session.position = position;
-  if (self) new_instance->players.set(connection.peer_id, self);
+  if (self)
+    new_instance->players.set(connection.peer_id, self);
   update_pz_state(world, connection, *new_instance);
   world.broadcast(NetworkProtocol::SPAWN_PLAYER, player_to_puppet_payload(world, connection),
                   new_floor_id);
@@ -331,24 +337,30 @@ Dictionary WorldSyncService::build_snapshot(World& world, ClientConnection& conn
   if (auto instance = world.get_map_instance(session.map_id)) {
     const Vector2 here = session.position;
     for (const auto& [id, monster] : instance->monsters) {
-      if (!within_interest(here, monster->position)) continue;
+      if (!within_interest(here, monster->position))
+        continue;
       monsters.push_back(monster_to_spawn_payload(*monster));
       session.visible_entity_ids.insert(id);
     }
     for (const auto& [id, npc] : instance->npcs) {
-      if (!within_interest(here, npc->position)) continue;
+      if (!within_interest(here, npc->position))
+        continue;
       npcs.push_back(npc_to_spawn_payload(*npc));
       session.visible_entity_ids.insert(id);
     }
     for (const auto& [id, bag] : instance->ground_items) {
-      if (!within_interest(here, bag->position)) continue;
+      if (!within_interest(here, bag->position))
+        continue;
       ground_items.push_back(ground_item_to_spawn_payload(id, *bag));
       session.visible_entity_ids.insert(id);
     }
     for (const auto& [peer, other] : instance->players) {
-      if (peer == connection.peer_id || !other || !other->session) continue;
-      if (other->session->entity_id == session.entity_id) continue;
-      if (!within_interest(here, other->session->position)) continue;
+      if (peer == connection.peer_id || !other || !other->session)
+        continue;
+      if (other->session->entity_id == session.entity_id)
+        continue;
+      if (!within_interest(here, other->session->position))
+        continue;
       players.push_back(player_to_puppet_payload(world, *other));
       session.visible_entity_ids.insert(other->session->entity_id);
     }
@@ -362,20 +374,25 @@ Dictionary WorldSyncService::build_snapshot(World& world, ClientConnection& conn
 void WorldSyncService::run_interest_sweep(World& world, ClientConnection& connection,
                                           MapInstance& instance, std::int64_t now_ms) {
   PlayerSession& session = *connection.session;
-  if (now_ms < session._next_interest_sweep_ms) return;
+  if (now_ms < session._next_interest_sweep_ms)
+    return;
   session._next_interest_sweep_ms = now_ms + INTEREST_SWEEP_INTERVAL_MS;
 
   const Vector2 here = session.position;
   InsertionSet<std::int64_t> still_visible;
   auto consider = [&](std::int64_t id, Vector2 where, std::string_view type, auto&& build) {
-    if (!within_interest(here, where)) return;
+    if (!within_interest(here, where))
+      return;
     still_visible.insert(id);
-    if (!session.visible_entity_ids.contains(id)) world.push_to(connection.peer_id, type, build());
+    if (!session.visible_entity_ids.contains(id))
+      world.push_to(connection.peer_id, type, build());
   };
   for (const auto& [peer, other] : instance.players) {
     // The player's own character is never swept: its own spawn stays visible to it.
-    if (peer == connection.peer_id || !other || !other->session) continue;
-    if (other->session->entity_id == session.entity_id) continue;
+    if (peer == connection.peer_id || !other || !other->session)
+      continue;
+    if (other->session->entity_id == session.entity_id)
+      continue;
     consider(other->session->entity_id, other->session->position, NetworkProtocol::SPAWN_PLAYER,
              [&] { return player_to_puppet_payload(world, *other); });
   }
@@ -392,7 +409,8 @@ void WorldSyncService::run_interest_sweep(World& world, ClientConnection& connec
              [&] { return ground_item_to_spawn_payload(id, *bag); });
   }
   for (std::int64_t id : session.visible_entity_ids.items()) {
-    if (id == session.entity_id || still_visible.contains(id)) continue;
+    if (id == session.entity_id || still_visible.contains(id))
+      continue;
     world.push_to(connection.peer_id, NetworkProtocol::DESPAWN_ENTITY,
                   Dictionary{{"entity_id", id}, {"out_of_range", true}});
   }
@@ -412,7 +430,8 @@ void WorldSyncService::drain_outbound(World& world, const Sender& send) {
 
   for (const OutboundEvent& event : events) {
     // Ghosts and dropped peers are not in connections: their messages go nowhere.
-    if (!world.connections.contains(event.peer_id)) continue;
+    if (!world.connections.contains(event.peer_id))
+      continue;
     send(event.peer_id, NetworkProtocol::encode(event.type, event.payload));
   }
 
@@ -430,28 +449,33 @@ void WorldSyncService::drain_outbound(World& world, const Sender& send) {
     }
     const Variant& position = message.payload.get("position");
     const std::int64_t entity_id = message.payload.get("entity_id").to_int(-1);
-    std::optional<std::string> bytes;  // encoded at the first receiver, then shared
+    std::optional<std::string> bytes; // encoded at the first receiver, then shared
     for (const auto& [peer, connection] : world.connections) {
-      if (!connection || !connection->session) continue;
+      if (!connection || !connection->session)
+        continue;
       PlayerSession& receiver = *connection->session;
-      if (receiver.map_id != message.floor_id) continue;
+      if (receiver.map_id != message.floor_id)
+        continue;
       switch (filter) {
-        case Filter::MOVE:
-        case Filter::SPAWN:
-          if (!position.is_vector2() || !within_interest(receiver.position, position.as_vector2()))
-            continue;
-          if (filter == Filter::SPAWN) receiver.visible_entity_ids.insert(entity_id);
-          break;
-        case Filter::DESPAWN:
-          if (!receiver.visible_entity_ids.erase(entity_id)) continue;
-          break;
-        case Filter::ALL:
-          break;
+      case Filter::MOVE:
+      case Filter::SPAWN:
+        if (!position.is_vector2() || !within_interest(receiver.position, position.as_vector2()))
+          continue;
+        if (filter == Filter::SPAWN)
+          receiver.visible_entity_ids.insert(entity_id);
+        break;
+      case Filter::DESPAWN:
+        if (!receiver.visible_entity_ids.erase(entity_id))
+          continue;
+        break;
+      case Filter::ALL:
+        break;
       }
-      if (!bytes) bytes = NetworkProtocol::encode(message.type, message.payload);
+      if (!bytes)
+        bytes = NetworkProtocol::encode(message.type, message.payload);
       send(peer, *bytes);
     }
   }
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -20,7 +20,7 @@ struct GroundItemBag;
 // Who is told about what: the payloads of spawns, moves and player state, the interest sweep,
 // the snapshot, floor moves and the departure of a character. Holds no state.
 class WorldSyncService {
- public:
+public:
   static constexpr double INTEREST_RADIUS = 500.0;
   static constexpr std::int64_t INTEREST_SWEEP_INTERVAL_MS = 300;
 
@@ -56,8 +56,8 @@ class WorldSyncService {
   // The "world_snapshot" payload for one player; replaces its visible set.
   static Dictionary build_snapshot(World& world, ClientConnection& connection);
   // One interest sweep, when it is due at now_ms.
-  static void run_interest_sweep(World& world, ClientConnection& connection,
-                                 MapInstance& instance, std::int64_t now_ms);
+  static void run_interest_sweep(World& world, ClientConnection& connection, MapInstance& instance,
+                                 std::int64_t now_ms);
 
   // The end-of-frame drain: every direct message in order, then every broadcast through the
   // interest filter. Each message is encoded once; the same bytes go to every receiver.
@@ -68,4 +68,4 @@ class WorldSyncService {
   static bool within_interest(Vector2 a, Vector2 b);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -35,23 +35,27 @@ void Scheduler::advance(double delta) {
   std::vector<int> due;
   for (auto& [id, event] : _events) {
     event.time_remaining -= delta;
-    if (event.time_remaining <= 0.0) due.push_back(id);
+    if (event.time_remaining <= 0.0)
+      due.push_back(id);
   }
   for (int id : due) {
     auto it = _events.find(id);
-    if (it == _events.end()) continue;  // cancelled by an earlier callback of this step
+    if (it == _events.end())
+      continue; // cancelled by an earlier callback of this step
     // Hold the callback: it may cancel its own event and so destroy the stored copy.
     std::shared_ptr<Callback> callback = it->second.callback;
     // A failing timer must not take the server loop down with it.
     try {
-      if (*callback) (*callback)();
+      if (*callback)
+        (*callback)();
     } catch (const std::exception& e) {
       Log::error(std::string("Scheduler: event ") + std::to_string(id) + " failed: " + e.what());
     } catch (...) {
       Log::error("Scheduler: event " + std::to_string(id) + " failed");
     }
     it = _events.find(id);
-    if (it == _events.end()) continue;
+    if (it == _events.end())
+      continue;
     if (it->second.interval > 0.0) {
       it->second.time_remaining += it->second.interval;
     } else {
@@ -60,4 +64,4 @@ void Scheduler::advance(double delta) {
   }
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -9,14 +9,14 @@ namespace kasdor {
 // Delayed and repeating callbacks on simulation time. Time moves only through advance(), so a
 // timer follows the simulation's steps, not the wall clock.
 class Scheduler {
- public:
+public:
   using Callback = std::function<void()>;
 
   struct _ScheduledEvent {
     int id = 0;
     std::shared_ptr<Callback> callback;
     double time_remaining = 0.0;
-    double interval = 0.0;  // 0 for a one-shot event
+    double interval = 0.0; // 0 for a one-shot event
   };
 
   // Handles count from 1 and are never reused.
@@ -29,7 +29,7 @@ class Scheduler {
   int pending_count() const { return static_cast<int>(_events.size()); }
   bool is_scheduled(int handle) const { return _events.count(handle) != 0; }
 
- private:
+private:
   int add(double delay, double interval, Callback callback);
 
   // Handles grow with every schedule, so key order is scheduling order.
@@ -37,4 +37,4 @@ class Scheduler {
   int _next_id = 1;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -16,7 +16,8 @@ void Simulation::start(World& world) {
 }
 
 void Simulation::process_frame(double delta) {
-  if (!_world) return;
+  if (!_world)
+    return;
   _accumulator += delta;
   int steps = 0;
   while (_accumulator >= _tick_rate && steps < MAX_CATCH_UP_TICKS_PER_FRAME) {
@@ -35,4 +36,4 @@ void Simulation::process_frame(double delta) {
   }
 }
 
-}  // namespace kasdor
+} // namespace kasdor

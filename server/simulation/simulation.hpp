@@ -9,7 +9,7 @@ class World;
 // Turns the main loop's frame time into fixed 0.1 s steps of the world tick, at most
 // MAX_CATCH_UP_TICKS_PER_FRAME per frame; the rest stays owed for later frames.
 class Simulation {
- public:
+public:
   static constexpr int MAX_CATCH_UP_TICKS_PER_FRAME = 10;
 
   // Remembers the world, clears the accumulator and starts the 30 s timing report.
@@ -22,11 +22,11 @@ class Simulation {
   double tick_rate() const { return _tick_rate; }
   double accumulator() const { return _accumulator; }
 
- private:
+private:
   double _tick_rate = 0.1;
   Scheduler _scheduler;
   World* _world = nullptr;
   double _accumulator = 0.0;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

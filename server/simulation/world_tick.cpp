@@ -45,7 +45,8 @@ void WorldTick::tick(World& world, Scheduler& scheduler, double delta) {
   for (const std::string& floor_id : world.map_instances.keys()) {
     auto instance = world.get_map_instance(floor_id);
     // A floor without players stands completely still; a ghost counts as a player.
-    if (!instance || instance->players.empty()) continue;
+    if (!instance || instance->players.empty())
+      continue;
     tick_floor(world, *instance, scheduler, delta, now_ms, now_unix);
   }
 
@@ -53,8 +54,8 @@ void WorldTick::tick(World& world, Scheduler& scheduler, double delta) {
   PartyManager::tick_party_activity(world);
 }
 
-void WorldTick::tick_floor(World& world, MapInstance& instance, Scheduler& scheduler,
-                           double delta, std::int64_t now_ms, double now_unix) {
+void WorldTick::tick_floor(World& world, MapInstance& instance, Scheduler& scheduler, double delta,
+                           std::int64_t now_ms, double now_unix) {
   OccupancyMap occupied;
   {
     ProfileScope scope("AiSystem");
@@ -62,7 +63,8 @@ void WorldTick::tick_floor(World& world, MapInstance& instance, Scheduler& sched
     // Walk a snapshot of ids: a turn may remove monsters (its own included).
     for (std::int64_t id : instance.monsters.keys()) {
       std::shared_ptr<ServerMonster> monster = instance.monsters.get(id);
-      if (!monster) continue;
+      if (!monster)
+        continue;
       _tick_monster(world, instance, *monster, delta, now_ms, occupied, &scheduler);
     }
   }
@@ -70,7 +72,8 @@ void WorldTick::tick_floor(World& world, MapInstance& instance, Scheduler& sched
   for (int peer : instance.players.keys()) {
     std::shared_ptr<ClientConnection> connection = instance.players.get(peer);
     // Left the floor or the world earlier in this loop.
-    if (!connection || !connection->session) continue;
+    if (!connection || !connection->session)
+      continue;
     tick_player(world, instance, *connection, scheduler, occupied, delta, now_ms, now_unix);
   }
 }
@@ -82,7 +85,8 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
   PlayerEntity& entity = *session.entity;
 
   for (const ConditionEvent& event : ConditionSystem::tick(entity, delta)) {
-    if (event.expired || event.damage <= 0) continue;
+    if (event.expired || event.damage <= 0)
+      continue;
     world.push_to(connection.peer_id, NetworkProtocol::CONDITION_TICK_RESULT,
                   Dictionary{{"condition_type", static_cast<std::int64_t>(event.type)},
                              {"damage", event.damage},
@@ -100,8 +104,8 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
     WorldSyncService::push_stats(world, connection);
   }
 
-  if (StaminaSystem::tick(entity, session.last_valid_hit_dealt_ms,
-                          session.last_combat_activity_ms, now_ms, delta) &&
+  if (StaminaSystem::tick(entity, session.last_valid_hit_dealt_ms, session.last_combat_activity_ms,
+                          now_ms, delta) &&
       StaminaSystem::take_push(entity, session.last_stamina_pushed_minutes,
                                session.last_stamina_pushed_bonus_active)) {
     WorldSyncService::push_stamina(world, connection);
@@ -120,7 +124,8 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
     FriendManager::notify_status_change(world, name, false);
     return;
   }
-  if (pvp_block_ended) WorldSyncService::broadcast_combat_state(world, session);
+  if (pvp_block_ended)
+    WorldSyncService::broadcast_combat_state(world, session);
   if (PlayerStateSystem::tick_pk_white(session, entity, now_ms)) {
     WorldSyncService::broadcast_combat_state(world, session);
   }
@@ -150,12 +155,15 @@ void WorldTick::walk(World& world, MapInstance& instance, ClientConnection& conn
     return;
   }
   const double speed = entity.speed * ConditionSystem::get_speed_multiplier(entity);
-  if (is_step_in_progress(session, now_ms)) return;
-  if (session._cached_path.empty() && !session._path_target) return;
-  if (!(speed > 0.0)) return;  // frozen: the walk resumes when the speed returns
+  if (is_step_in_progress(session, now_ms))
+    return;
+  if (session._cached_path.empty() && !session._path_target)
+    return;
+  if (!(speed > 0.0))
+    return; // frozen: the walk resumes when the speed returns
 
-  if (session._path_target && (session._cached_path.empty() ||
-                               now_ms >= session._next_path_recalc_ms)) {
+  if (session._path_target &&
+      (session._cached_path.empty() || now_ms >= session._next_path_recalc_ms)) {
     ProfileScope scope("Pathfinding");
     session._cached_path = find_path_dynamic(session.position, *session._path_target,
                                              instance.movement_grid, occupied, session.entity_id);
@@ -187,10 +195,12 @@ void WorldTick::walk(World& world, MapInstance& instance, ClientConnection& conn
   session._blocked_step_streak = 0;
   occupied[next_tile] = session.entity_id;
   session._cached_path.erase(session._cached_path.begin());
-  if (session._cached_path.empty()) session._path_target.reset();
+  if (session._cached_path.empty())
+    session._path_target.reset();
   const Vector2 before = session.position;
   const double duration = commit_step(session, next, now_ms, speed);
-  if (session.position == before) return;
+  if (session.position == before)
+    return;
 
   session.last_combat_activity_ms = now_ms;
   world.broadcast(NetworkProtocol::ENTITY_MOVED,
@@ -210,7 +220,8 @@ OccupancyMap WorldTick::build_occupied_tiles(const MapInstance& instance) {
   OccupancyMap occupied;
   occupied.reserve(instance.players.size() + instance.monsters.size() + instance.npcs.size());
   for (const auto& [peer, connection] : instance.players) {
-    if (!connection || !connection->session) continue;
+    if (!connection || !connection->session)
+      continue;
     occupied[MovementSystem::world_to_tile(connection->session->position)] =
         connection->session->entity_id;
   }
@@ -229,21 +240,25 @@ std::vector<Vector2> WorldTick::find_path_dynamic(Vector2 from_pos, Vector2 to_p
                                                   std::int64_t self_id) {
   std::vector<Vector2> path =
       MovementSystem::find_path(from_pos, to_pos, &grid, occupied_tiles, self_id);
-  if (path.size() <= 1) path = MovementSystem::find_path(from_pos, to_pos, &grid);
-  if (path.size() > 1) path.erase(path.begin());
+  if (path.size() <= 1)
+    path = MovementSystem::find_path(from_pos, to_pos, &grid);
+  if (path.size() > 1)
+    path.erase(path.begin());
   return path;
 }
 
 bool WorldTick::_any_player_within_range(const MapInstance& instance, Vector2 position,
                                          double awareness_radius) {
   for (const auto& [peer, connection] : instance.players) {
-    if (!connection || !connection->session) continue;
+    if (!connection || !connection->session)
+      continue;
     const Vector2 p = connection->session->position;
     const double dx = static_cast<double>(p.x) - position.x;
     const double dy = static_cast<double>(p.y) - position.y;
-    if (std::sqrt(dx * dx + dy * dy) <= awareness_radius) return true;
+    if (std::sqrt(dx * dx + dy * dy) <= awareness_radius)
+      return true;
   }
   return false;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -18,7 +18,7 @@ struct ServerMonster;
 // One simulation step: the scheduler, then every floor that holds a player (its monsters,
 // then its players), then trades and parties. Holds no state of its own.
 class WorldTick {
- public:
+public:
   static constexpr double SEARCH_INTERVAL_SEC = 0.3;
   static constexpr double AWARENESS_CHECK_INTERVAL_SEC = 1.0;
   static constexpr double PATH_RECALC_INTERVAL_SEC = 0.5;
@@ -43,8 +43,7 @@ class WorldTick {
   // A walker is anything with a position and a _next_step_ready_ms (a session or a monster):
   // it is on next_point at once and may not step again before the step's time has passed.
   template <typename Walker>
-  static double commit_step(Walker& entity, Vector2 next_point, std::int64_t now_ms,
-                            double speed) {
+  static double commit_step(Walker& entity, Vector2 next_point, std::int64_t now_ms, double speed) {
     const double duration = step_duration(entity.position, next_point, speed);
     entity.position = next_point;
     entity._next_step_ready_ms = now_ms + static_cast<std::int64_t>(duration * 1000.0);
@@ -78,7 +77,7 @@ class WorldTick {
                                      Scheduler* scheduler);
   static void _monster_self_heal(World& world, ServerMonster& monster, std::int64_t now_ms);
 
- private:
+private:
   static double step_duration(Vector2 from, Vector2 to, double speed);
   static void tick_floor(World& world, MapInstance& instance, Scheduler& scheduler, double delta,
                          std::int64_t now_ms, double now_unix);
@@ -89,4 +88,4 @@ class WorldTick {
                    OccupancyMap& occupied_tiles, std::int64_t now_ms);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

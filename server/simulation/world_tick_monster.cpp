@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.hpp"
 #include "platform/log.hpp"
 #include "platform/rng.hpp"
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
-#include "platform/clock.hpp"
 #include "server/managers/combat_manager.hpp"
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/spell_manager.hpp"
@@ -22,9 +22,9 @@
 #include "server/world/world.hpp"
 #include "shared/ai/ai_system.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "shared/systems/combat_system.hpp"
 #include "shared/systems/condition_system.hpp"
 #include "shared/systems/damage_system.hpp"
-#include "shared/systems/combat_system.hpp"
 #include "shared/systems/line_of_sight_system.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "shared/systems/skill_system.hpp"
@@ -51,13 +51,15 @@ State state_of(const ServerMonster& m) { return m.ai_state; }
 
 std::shared_ptr<ClientConnection> target_connection(const MapInstance& instance,
                                                     const ServerMonster& m) {
-  if (m.current_target_peer_id < 0) return nullptr;
+  if (m.current_target_peer_id < 0)
+    return nullptr;
   return instance.players.get(m.current_target_peer_id);
 }
 
 bool blocked_tile(const MapInstance& instance, const OccupancyMap& occupied, Vector2i tile,
                   std::int64_t self_id) {
-  if (instance.is_protection_zone(tile)) return true;
+  if (instance.is_protection_zone(tile))
+    return true;
   auto it = occupied.find(tile);
   return it != occupied.end() && it->second != self_id;
 }
@@ -71,27 +73,28 @@ std::string describe_transition_reason(const ServerMonster& m, State new_state,
                                        bool target_detectable_now, bool target_tile_adjacent) {
   char buf[160];
   switch (new_state) {
-    case State::IDLE:
-      return m.current_target_peer_id < 0 ? "arrived home" : "target lost";
-    case State::WANDER:
-      return "no target detectable, patrolling";
-    case State::CHASE:
-      std::snprintf(buf, sizeof buf, "player within chase_range (%.0f <= %.0f)",
-                    distance_to_target, m.chase_range);
-      return buf;
-    case State::ATTACK:
-      std::snprintf(buf, sizeof buf, "adjacent and in attack_range (%.0f <= %.0f, tile_adjacent=%s)",
-                    distance_to_target, m.attack_range, target_tile_adjacent ? "true" : "false");
-      return buf;
-    case State::RETURN_HOME:
-      if (!target_detectable_now) return "target lost, leash exceeded, or out of chase_range";
-      std::snprintf(buf, sizeof buf, "leash exceeded (%.0f > %.0f from spawn)", distance_to_spawn,
-                    m.leash_distance);
-      return buf;
-    case State::FLEE:
-      return "hp dropped below flee_hp_percent";
-    default:
-      return "n/a";
+  case State::IDLE:
+    return m.current_target_peer_id < 0 ? "arrived home" : "target lost";
+  case State::WANDER:
+    return "no target detectable, patrolling";
+  case State::CHASE:
+    std::snprintf(buf, sizeof buf, "player within chase_range (%.0f <= %.0f)", distance_to_target,
+                  m.chase_range);
+    return buf;
+  case State::ATTACK:
+    std::snprintf(buf, sizeof buf, "adjacent and in attack_range (%.0f <= %.0f, tile_adjacent=%s)",
+                  distance_to_target, m.attack_range, target_tile_adjacent ? "true" : "false");
+    return buf;
+  case State::RETURN_HOME:
+    if (!target_detectable_now)
+      return "target lost, leash exceeded, or out of chase_range";
+    std::snprintf(buf, sizeof buf, "leash exceeded (%.0f > %.0f from spawn)", distance_to_spawn,
+                  m.leash_distance);
+    return buf;
+  case State::FLEE:
+    return "hp dropped below flee_hp_percent";
+  default:
+    return "n/a";
   }
 }
 
@@ -99,7 +102,8 @@ std::string describe_transition_reason(const ServerMonster& m, State new_state,
 // player had cast it: every check of the cast applies and its reply goes to nobody.
 void supporter_throw(World& world, ServerMonster& monster, ClientConnection& target,
                      Scheduler* scheduler) {
-  if (!scheduler || !target.session) return;
+  if (!scheduler || !target.session)
+    return;
   if (!SupporterSystem::is_supporter(target.session->supporter_expires_at,
                                      Clock::unix_seconds_int())) {
     return;
@@ -127,7 +131,8 @@ void land_hit_on_player(World& world, const ServerMonster& m, ClientConnection& 
     WorldSyncService::push_skills(world, target);
   }
   broadcast(world, m, NetworkProtocol::ENTITY_ATTACK,
-            Dictionary{{"attacker_id", m.id}, {"target_id", session.entity_id},
+            Dictionary{{"attacker_id", m.id},
+                       {"target_id", session.entity_id},
                        {"hit", final_damage > 0}});
   world.push_to(target.peer_id, NetworkProtocol::MONSTER_ATTACK_RESULT,
                 Dictionary{{"monster_id", m.id},
@@ -135,38 +140,46 @@ void land_hit_on_player(World& world, const ServerMonster& m, ClientConnection& 
                            {"player_hp", player.hp},
                            {"player_max_hp", player.max_hp}});
   if (final_damage > 0) {
-    broadcast(world, m, NetworkProtocol::ENTITY_DAMAGED,
-              Dictionary{{"entity_id", session.entity_id}, {"hp", player.hp},
-                         {"max_hp", player.max_hp}});
+    broadcast(
+        world, m, NetworkProtocol::ENTITY_DAMAGED,
+        Dictionary{{"entity_id", session.entity_id}, {"hp", player.hp}, {"max_hp", player.max_hp}});
     if (player.is_dead()) {
-      broadcast(world, m, NetworkProtocol::PLAYER_DIED, Dictionary{{"entity_id", session.entity_id}});
+      broadcast(world, m, NetworkProtocol::PLAYER_DIED,
+                Dictionary{{"entity_id", session.entity_id}});
     }
   }
 }
 
-}  // namespace
+} // namespace
 
 bool WorldTick::_is_detectable(const MapInstance& instance, const ServerMonster& monster,
                                const ClientConnection& connection, std::int64_t now_ms) {
-  if (!connection.session || !connection.session->entity) return false;
+  if (!connection.session || !connection.session->entity)
+    return false;
   const PlayerSession& s = *connection.session;
-  if (s.entity->is_dead()) return false;
-  if (distance(monster.position, s.position) > monster.sight_range) return false;
+  if (s.entity->is_dead())
+    return false;
+  if (distance(monster.position, s.position) > monster.sight_range)
+    return false;
   if (!LineOfSightSystem::has_line_of_sight(monster.position, s.position, instance.movement_grid)) {
     return false;
   }
-  if (instance.is_protection_zone(MovementSystem::world_to_tile(s.position))) return false;
-  if (s.login_protected && now_ms < s.login_protect_expires_at_ms) return false;
+  if (instance.is_protection_zone(MovementSystem::world_to_tile(s.position)))
+    return false;
+  if (s.login_protected && now_ms < s.login_protect_expires_at_ms)
+    return false;
   return true;
 }
 
 void WorldTick::_refresh_target(const MapInstance& instance, ServerMonster& monster,
                                 std::int64_t now_ms) {
-  if (!monster.can_target_players || monster.is_challenged(now_ms)) return;
+  if (!monster.can_target_players || monster.is_challenged(now_ms))
+    return;
   std::vector<AiSystem::TargetCandidate> candidates;
   for (int peer : instance.players.keys()) {
     std::shared_ptr<ClientConnection> c = instance.players.get(peer);
-    if (!c || !_is_detectable(instance, monster, *c, now_ms)) continue;
+    if (!c || !_is_detectable(instance, monster, *c, now_ms))
+      continue;
     AiSystem::TargetCandidate t;
     t.peer_id = peer;
     t.position = c->session->position;
@@ -174,20 +187,23 @@ void WorldTick::_refresh_target(const MapInstance& instance, ServerMonster& mons
     t.damage_dealt = monster.damage_by_player.get(c->session->entity_id);
     candidates.push_back(t);
   }
-  AiSystem::TargetStrategy strategy = AiSystem::roll_target_strategy(
-      Rng::randi_range(1, 100), monster.target_weight_nearest, monster.target_weight_health,
-      monster.target_weight_damage);
+  AiSystem::TargetStrategy strategy =
+      AiSystem::roll_target_strategy(Rng::randi_range(1, 100), monster.target_weight_nearest,
+                                     monster.target_weight_health, monster.target_weight_damage);
   std::optional<AiSystem::TargetCandidate> chosen =
       AiSystem::select_target(candidates, monster.position, monster.spawn_position, strategy,
                               Rng::randi_range(0, std::numeric_limits<std::uint32_t>::max()));
-  if (!chosen) return;
+  if (!chosen)
+    return;
   const bool has_target = monster.current_target_peer_id >= 0;
-  if (!monster.can_retarget && has_target) return;
+  if (!monster.can_retarget && has_target)
+    return;
   if (!AiSystem::can_switch_target(monster.current_target_peer_id, chosen->peer_id, now_ms,
                                    monster._next_target_switch_ms)) {
     return;
   }
-  if (chosen->peer_id == monster.current_target_peer_id) return;
+  if (chosen->peer_id == monster.current_target_peer_id)
+    return;
   if (has_target && !AiSystem::should_change_target(Rng::randi_range(1, 100),
                                                     monster.change_target_chance_percent)) {
     return;
@@ -198,7 +214,8 @@ void WorldTick::_refresh_target(const MapInstance& instance, ServerMonster& mons
 
 bool WorldTick::_step_toward(MapInstance& instance, ServerMonster& monster, Vector2 move_target,
                              double speed, std::int64_t now_ms, OccupancyMap& occupied_tiles) {
-  if (is_step_in_progress(monster, now_ms) || !(speed > 0.0)) return false;
+  if (is_step_in_progress(monster, now_ms) || !(speed > 0.0))
+    return false;
   const bool goal_moved =
       !monster._path_target || distance(*monster._path_target, move_target) > PATH_RECALC_DISTANCE;
   if (monster._cached_path.empty() || goal_moved || now_ms >= monster._next_path_recalc_ms) {
@@ -208,7 +225,8 @@ bool WorldTick::_step_toward(MapInstance& instance, ServerMonster& monster, Vect
     monster._path_target = move_target;
     monster._next_path_recalc_ms = now_ms + PATH_RECALC_INTERVAL_MS;
   }
-  if (monster._cached_path.empty()) return false;
+  if (monster._cached_path.empty())
+    return false;
   const Vector2 next = monster._cached_path.front();
   const Vector2i tile = MovementSystem::world_to_tile(next);
   if (blocked_tile(instance, occupied_tiles, tile, monster.id)) {
@@ -223,7 +241,8 @@ bool WorldTick::_step_toward(MapInstance& instance, ServerMonster& monster, Vect
 
 void WorldTick::_step_wander(MapInstance& instance, ServerMonster& monster, double speed,
                              std::int64_t now_ms, OccupancyMap& occupied_tiles) {
-  if (is_step_in_progress(monster, now_ms) || !(speed > 0.0)) return;
+  if (is_step_in_progress(monster, now_ms) || !(speed > 0.0))
+    return;
   const Vector2i here = MovementSystem::world_to_tile(monster.position);
   const Vector2i tile{here.x + static_cast<int>(std::lround(monster.wander_direction.x)),
                       here.y + static_cast<int>(std::lround(monster.wander_direction.y))};
@@ -276,7 +295,8 @@ void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster
                               double delta, std::int64_t now_ms, OccupancyMap& occupied_tiles,
                               Scheduler* scheduler) {
   // 1. Sleep while nobody is near.
-  if (now_ms < monster._next_awareness_check_ms) return;
+  if (now_ms < monster._next_awareness_check_ms)
+    return;
   if (!_any_player_within_range(instance, monster.position, monster.sight_range)) {
     monster._next_awareness_check_ms = now_ms + whole_ms(AWARENESS_CHECK_INTERVAL_SEC);
     return;
@@ -298,9 +318,9 @@ void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster
   const double distance_to_target =
       detectable ? distance(monster.position, target->session->position) : AiSystem::INF;
   const double distance_to_spawn = distance(monster.position, monster.spawn_position);
-  const bool adjacent =
-      detectable && AiSystem::is_tile_adjacent(MovementSystem::world_to_tile(monster.position),
-                                               MovementSystem::world_to_tile(target->session->position));
+  const bool adjacent = detectable && AiSystem::is_tile_adjacent(
+                                          MovementSystem::world_to_tile(monster.position),
+                                          MovementSystem::world_to_tile(target->session->position));
   const bool needs_adjacency =
       !monster.data || monster.data->attack_pattern != MonsterData::AttackPattern::SPELL;
 
@@ -332,12 +352,13 @@ void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster
   if (new_state == State::FLEE && old_state != State::FLEE && target) {
     supporter_throw(world, monster, *target, scheduler);
     // The throw may have killed it: a removed monster takes no further part in the tick.
-    if (!instance.monsters.get(monster.id)) return;
+    if (!instance.monsters.get(monster.id))
+      return;
   }
 
   // 8. Drop a target it can no longer see unless it is still fighting.
-  if (new_state != State::CHASE && new_state != State::ATTACK && monster.current_target_peer_id >= 0 &&
-      !detectable) {
+  if (new_state != State::CHASE && new_state != State::ATTACK &&
+      monster.current_target_peer_id >= 0 && !detectable) {
     monster.current_target_peer_id = -1;
   }
 
@@ -360,100 +381,104 @@ void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster
   // 10. Act.
   const Vector2 before = monster.position;
   switch (new_state) {
-    case State::CHASE: {
-      if (!monster.can_walk || !target) break;
-      const Vector2 target_pos = target->session->position;
-      bool still_free = false, still_near = false;
-      if (monster.has_surround_tile) {
-        auto it = occupied_tiles.find(monster.surround_tile);
-        still_free = it == occupied_tiles.end() || it->second == monster.id;
-        still_near = distance(MovementSystem::tile_to_world_center(monster.surround_tile),
-                              target_pos) <= SURROUND_TILE_STALE_DISTANCE;
-      }
-      if (AiSystem::needs_new_surround_tile(monster.has_surround_tile,
-                                            monster.surround_target_peer_id,
-                                            monster.current_target_peer_id, still_free,
-                                            still_near)) {
-        OccupancyMap claimed = occupied_tiles;
-        for (const Vector2i& pz : instance.protection_tiles) claimed[pz] = -1;
-        SurroundChoice choice = TargetSystem::choose_surround_tile(
-            monster.position, target_pos, TILE, claimed, &instance.movement_grid, monster.id,
-            monster._stuck_excluded_tile);
-        monster._stuck_excluded_tile = TargetSystem::NO_TILE;
-        if (choice.position) {
-          monster.surround_tile = MovementSystem::world_to_tile(*choice.position);
-          monster.has_surround_tile = true;
-          monster.surround_target_peer_id = monster.current_target_peer_id;
-        } else {
-          monster.has_surround_tile = false;
-        }
-      }
-      if (!monster.has_surround_tile) break;
-      const bool blocked =
-          _step_toward(instance, monster, MovementSystem::tile_to_world_center(monster.surround_tile),
-                       speed, now_ms, occupied_tiles);
-      if (!blocked) {
-        monster._blocked_since_ms = -1;
-      } else if (monster._blocked_since_ms < 0) {
-        monster._blocked_since_ms = now_ms;
-      } else if (now_ms - monster._blocked_since_ms >= STUCK_TIMEOUT_MS) {
-        monster.has_surround_tile = false;
-        monster._stuck_excluded_tile = monster.surround_tile;
-        monster._blocked_since_ms = -1;
-      }
+  case State::CHASE: {
+    if (!monster.can_walk || !target)
       break;
+    const Vector2 target_pos = target->session->position;
+    bool still_free = false, still_near = false;
+    if (monster.has_surround_tile) {
+      auto it = occupied_tiles.find(monster.surround_tile);
+      still_free = it == occupied_tiles.end() || it->second == monster.id;
+      still_near = distance(MovementSystem::tile_to_world_center(monster.surround_tile),
+                            target_pos) <= SURROUND_TILE_STALE_DISTANCE;
     }
-    case State::FLEE:
-    case State::RETURN_HOME: {
-      if (!monster.can_walk) break;
-      const Vector2 from = target ? target->session->position : monster.spawn_position;
-      const Vector2 goal =
-          AiSystem::decide_move_target(new_state, monster.position, from, monster.spawn_position);
-      _step_toward(instance, monster, goal, speed, now_ms, occupied_tiles);
-      break;
-    }
-    case State::WANDER: {
-      if (!monster.can_walk) break;
-      if (now_ms >= monster._next_wander_pick_ms) {
-        monster.wander_direction = AiSystem::pick_wander_direction(
-            monster.position, monster.spawn_position, monster.max_wander_radius, TILE);
-        const double lo = monster.data ? monster.data->walk_interval_min_sec : 2.0;
-        const double hi = monster.data ? monster.data->walk_interval_max_sec : 5.0;
-        monster._next_wander_pick_ms = now_ms + Rng::randi_range(whole_ms(lo), whole_ms(hi));
-      }
-      if (monster.wander_direction.x != 0.0f || monster.wander_direction.y != 0.0f) {
-        _step_wander(instance, monster, speed, now_ms, occupied_tiles);
-      }
-      break;
-    }
-    case State::ATTACK: {
-      if (!target || !AiSystem::can_attack_now(now_ms, monster._next_attack_ready_ms) ||
-          !ConditionSystem::can_act(*monster.entity)) {
-        break;
-      }
-      ProfileScope scope("CombatSystem");
-      const MonsterEntity& e = *monster.entity;
-      if (monster.can_heal && e.hp < e.max_hp && Rng::chance_percent(monster.heal_chance_percent)) {
-        _monster_self_heal(world, monster, now_ms);
-      } else if (monster.data && monster.data->can_cast_ultimate &&
-                 Rng::chance_percent(monster.data->ultimate_chance_percent)) {
-        _monster_cast_ultimate(world, monster, *target, now_ms, scheduler);
+    if (AiSystem::needs_new_surround_tile(monster.has_surround_tile,
+                                          monster.surround_target_peer_id,
+                                          monster.current_target_peer_id, still_free, still_near)) {
+      OccupancyMap claimed = occupied_tiles;
+      for (const Vector2i& pz : instance.protection_tiles)
+        claimed[pz] = -1;
+      SurroundChoice choice = TargetSystem::choose_surround_tile(
+          monster.position, target_pos, TILE, claimed, &instance.movement_grid, monster.id,
+          monster._stuck_excluded_tile);
+      monster._stuck_excluded_tile = TargetSystem::NO_TILE;
+      if (choice.position) {
+        monster.surround_tile = MovementSystem::world_to_tile(*choice.position);
+        monster.has_surround_tile = true;
+        monster.surround_target_peer_id = monster.current_target_peer_id;
       } else {
-        _attack_player(world, monster, *target, now_ms, scheduler);
-        const bool spell_pattern =
-            monster.data && monster.data->attack_pattern == MonsterData::AttackPattern::SPELL;
-        const double gfb = monster.data ? monster.data->gfb_chance_percent : 0.0;
-        if (spell_pattern || (gfb > 0.0 && Rng::chance_percent(gfb))) {
-          broadcast(world, monster, NetworkProtocol::ENTITY_SPELL_EFFECT,
-                    Dictionary{{"caster_id", monster.id},
-                               {"position", target->session->position},
-                               {"spell_name", "Fire Storm"}});
-        }
+        monster.has_surround_tile = false;
       }
+    }
+    if (!monster.has_surround_tile)
+      break;
+    const bool blocked =
+        _step_toward(instance, monster, MovementSystem::tile_to_world_center(monster.surround_tile),
+                     speed, now_ms, occupied_tiles);
+    if (!blocked) {
+      monster._blocked_since_ms = -1;
+    } else if (monster._blocked_since_ms < 0) {
+      monster._blocked_since_ms = now_ms;
+    } else if (now_ms - monster._blocked_since_ms >= STUCK_TIMEOUT_MS) {
+      monster.has_surround_tile = false;
+      monster._stuck_excluded_tile = monster.surround_tile;
+      monster._blocked_since_ms = -1;
+    }
+    break;
+  }
+  case State::FLEE:
+  case State::RETURN_HOME: {
+    if (!monster.can_walk)
+      break;
+    const Vector2 from = target ? target->session->position : monster.spawn_position;
+    const Vector2 goal =
+        AiSystem::decide_move_target(new_state, monster.position, from, monster.spawn_position);
+    _step_toward(instance, monster, goal, speed, now_ms, occupied_tiles);
+    break;
+  }
+  case State::WANDER: {
+    if (!monster.can_walk)
+      break;
+    if (now_ms >= monster._next_wander_pick_ms) {
+      monster.wander_direction = AiSystem::pick_wander_direction(
+          monster.position, monster.spawn_position, monster.max_wander_radius, TILE);
+      const double lo = monster.data ? monster.data->walk_interval_min_sec : 2.0;
+      const double hi = monster.data ? monster.data->walk_interval_max_sec : 5.0;
+      monster._next_wander_pick_ms = now_ms + Rng::randi_range(whole_ms(lo), whole_ms(hi));
+    }
+    if (monster.wander_direction.x != 0.0f || monster.wander_direction.y != 0.0f) {
+      _step_wander(instance, monster, speed, now_ms, occupied_tiles);
+    }
+    break;
+  }
+  case State::ATTACK: {
+    if (!target || !AiSystem::can_attack_now(now_ms, monster._next_attack_ready_ms) ||
+        !ConditionSystem::can_act(*monster.entity)) {
       break;
     }
-    default:
-      break;
+    ProfileScope scope("CombatSystem");
+    const MonsterEntity& e = *monster.entity;
+    if (monster.can_heal && e.hp < e.max_hp && Rng::chance_percent(monster.heal_chance_percent)) {
+      _monster_self_heal(world, monster, now_ms);
+    } else if (monster.data && monster.data->can_cast_ultimate &&
+               Rng::chance_percent(monster.data->ultimate_chance_percent)) {
+      _monster_cast_ultimate(world, monster, *target, now_ms, scheduler);
+    } else {
+      _attack_player(world, monster, *target, now_ms, scheduler);
+      const bool spell_pattern =
+          monster.data && monster.data->attack_pattern == MonsterData::AttackPattern::SPELL;
+      const double gfb = monster.data ? monster.data->gfb_chance_percent : 0.0;
+      if (spell_pattern || (gfb > 0.0 && Rng::chance_percent(gfb))) {
+        broadcast(world, monster, NetworkProtocol::ENTITY_SPELL_EFFECT,
+                  Dictionary{{"caster_id", monster.id},
+                             {"position", target->session->position},
+                             {"spell_name", "Fire Storm"}});
+      }
+    }
+    break;
+  }
+  default:
+    break;
   }
 
   // 11. Tell the floor where it went.
@@ -461,9 +486,10 @@ void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster
     const double duration =
         std::max(0.0, static_cast<double>(monster._next_step_ready_ms - now_ms) / 1000.0);
     broadcast(world, monster, NetworkProtocol::ENTITY_MOVED,
-              Dictionary{{"entity_id", monster.id}, {"position", monster.position},
+              Dictionary{{"entity_id", monster.id},
+                         {"position", monster.position},
                          {"duration", duration}});
   }
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -12,4 +12,4 @@ struct ClientConnection {
   std::shared_ptr<PlayerSession> session;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -19,13 +19,15 @@ EntityRef EntityRegistry::find(std::int64_t id) const {
 
 std::optional<EntityType> EntityRegistry::get_type(std::int64_t id) const {
   auto it = _entries.find(id);
-  if (it == _entries.end()) return std::nullopt;
+  if (it == _entries.end())
+    return std::nullopt;
   return it->second.type;
 }
 
 void EntityRegistry::update(std::int64_t id, EntityRef ref) {
   auto it = _entries.find(id);
-  if (it != _entries.end()) it->second.ref = std::move(ref);
+  if (it != _entries.end())
+    it->second.ref = std::move(ref);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

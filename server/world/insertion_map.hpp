@@ -10,9 +10,8 @@ namespace kasdor {
 
 // A map that iterates in insertion order (players in order of arrival, monsters in spawn
 // order); the rules of the tick rely on that order. Lookup is by hash; erase keeps the order.
-template <typename K, typename V>
-class InsertionMap {
- public:
+template <typename K, typename V> class InsertionMap {
+public:
   using value_type = std::pair<K, V>;
   using iterator = typename std::vector<value_type>::iterator;
   using const_iterator = typename std::vector<value_type>::const_iterator;
@@ -49,11 +48,13 @@ class InsertionMap {
 
   bool erase(const K& key) {
     auto it = _index.find(key);
-    if (it == _index.end()) return false;
+    if (it == _index.end())
+      return false;
     const std::size_t at = it->second;
     _index.erase(it);
     _items.erase(_items.begin() + static_cast<std::ptrdiff_t>(at));
-    for (std::size_t i = at; i < _items.size(); ++i) _index[_items[i].first] = i;
+    for (std::size_t i = at; i < _items.size(); ++i)
+      _index[_items[i].first] = i;
     return true;
   }
 
@@ -66,7 +67,8 @@ class InsertionMap {
   std::vector<K> keys() const {
     std::vector<K> out;
     out.reserve(_items.size());
-    for (const auto& item : _items) out.push_back(item.first);
+    for (const auto& item : _items)
+      out.push_back(item.first);
     return out;
   }
 
@@ -75,27 +77,27 @@ class InsertionMap {
   const_iterator begin() const { return _items.begin(); }
   const_iterator end() const { return _items.end(); }
 
- private:
+private:
   std::vector<value_type> _items;
   std::unordered_map<K, std::size_t> _index;
 };
 
 // An insertion-ordered set of keys (a client's visible entity ids).
-template <typename K>
-class InsertionSet {
- public:
+template <typename K> class InsertionSet {
+public:
   std::size_t size() const { return _map.size(); }
   bool empty() const { return _map.empty(); }
   bool contains(const K& key) const { return _map.contains(key); }
   void insert(const K& key) {
-    if (!_map.contains(key)) _map.set(key, true);
+    if (!_map.contains(key))
+      _map.set(key, true);
   }
   bool erase(const K& key) { return _map.erase(key); }
   void clear() { _map.clear(); }
   std::vector<K> items() const { return _map.keys(); }
 
- private:
+private:
   InsertionMap<K, bool> _map;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

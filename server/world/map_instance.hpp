@@ -17,7 +17,6 @@ struct ServerNpc;
 struct GroundItemBag;
 struct ClientConnection;
 
-
 // One floor and everything on it. Monsters, NPCs and bags are keyed by entity id in the order
 // they came; players by PEER id in their order of arrival on the floor, ghosts included.
 struct MapInstance {
@@ -37,4 +36,4 @@ struct MapInstance {
   bool is_training_room(Vector2i tile) const { return training_room_tiles.count(tile) != 0; }
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -58,17 +58,20 @@ std::vector<std::shared_ptr<ClientConnection>> World::all_player_connections() c
   std::vector<std::shared_ptr<ClientConnection>> out;
   std::unordered_set<const ClientConnection*> seen;
   auto add = [&](const std::shared_ptr<ClientConnection>& c) {
-    if (c && c->session && seen.insert(c.get()).second) out.push_back(c);
+    if (c && c->session && seen.insert(c.get()).second)
+      out.push_back(c);
   };
-  for (const auto& [peer, connection] : connections) add(connection);
+  for (const auto& [peer, connection] : connections)
+    add(connection);
   for (const auto& [floor_id, instance] : map_instances) {
-    for (const auto& [peer, connection] : instance->players) add(connection);
+    for (const auto& [peer, connection] : instance->players)
+      add(connection);
   }
   return out;
 }
 
-std::shared_ptr<ClientConnection> World::find_player_connection_by_name(
-    std::string_view name) const {
+std::shared_ptr<ClientConnection>
+World::find_player_connection_by_name(std::string_view name) const {
   for (const auto& [peer, connection] : connections) {
     if (connection && connection->session && !connection->session->is_ghost &&
         connection->session->display_name == name) {
@@ -87,20 +90,23 @@ std::shared_ptr<ClientConnection> World::find_ghost_connection(std::string_view 
   return nullptr;
 }
 
-std::shared_ptr<ClientConnection> World::find_account_connection(
-    std::string_view username) const {
-  if (username.empty()) return nullptr;
+std::shared_ptr<ClientConnection> World::find_account_connection(std::string_view username) const {
+  if (username.empty())
+    return nullptr;
   for (const auto& connection : all_player_connections()) {
-    if (connection->session->account_username == username) return connection;
+    if (connection->session->account_username == username)
+      return connection;
   }
   return nullptr;
 }
 
 std::shared_ptr<Party> World::find_party_for_entity(std::int64_t entity_id) const {
   for (const auto& [id, party] : parties) {
-    if (!party) continue;
+    if (!party)
+      continue;
     for (const Variant& member : party->member_entity_ids) {
-      if (member.is_int() && member.as_int() == entity_id) return party;
+      if (member.is_int() && member.as_int() == entity_id)
+        return party;
     }
   }
   return nullptr;
@@ -120,7 +126,8 @@ std::shared_ptr<ServerMonster> World::spawn_monster(const std::string& species, 
                                                     const std::string& floor_id) {
   ProfileScope scope("Spawn");
   auto instance = get_map_instance(floor_id);
-  if (!instance) return nullptr;
+  if (!instance)
+    return nullptr;
   auto monster =
       std::make_shared<ServerMonster>(0, species, MovementSystem::snap_to_tile_center(position));
   monster->id = entity_registry.register_entity(EntityType::MONSTER, monster);
@@ -136,7 +143,8 @@ void World::remove_monster(std::int64_t entity_id) {
   std::string floor_id = DEFAULT_FLOOR_ID;
   if (auto monster = get_monster(entity_id)) {
     floor_id = monster->map_id;
-    if (auto instance = get_map_instance(floor_id)) instance->monsters.erase(entity_id);
+    if (auto instance = get_map_instance(floor_id))
+      instance->monsters.erase(entity_id);
     entity_registry.unregister(entity_id);
   }
   broadcast(NetworkProtocol::DESPAWN_ENTITY, Dictionary{{"entity_id", entity_id}}, floor_id);
@@ -145,7 +153,8 @@ void World::remove_monster(std::int64_t entity_id) {
 std::shared_ptr<ServerNpc> World::spawn_npc(NpcData npc_data, Vector2 position,
                                             const std::string& floor_id) {
   auto instance = get_map_instance(floor_id);
-  if (!instance) return nullptr;
+  if (!instance)
+    return nullptr;
   auto npc = std::make_shared<ServerNpc>(0, std::move(npc_data),
                                          MovementSystem::snap_to_tile_center(position));
   npc->id = entity_registry.register_entity(EntityType::NPC, npc);
@@ -158,7 +167,8 @@ std::shared_ptr<ServerNpc> World::spawn_npc(NpcData npc_data, Vector2 position,
 std::int64_t World::add_ground_item(Array items, std::int64_t gold, Vector2 position,
                                     const std::string& floor_id, std::int64_t owner_entity_id) {
   auto instance = get_map_instance(floor_id);
-  if (!instance) return -1;
+  if (!instance)
+    return -1;
   auto bag = std::make_shared<GroundItemBag>();
   bag->items = std::move(items);
   bag->gold = gold;
@@ -176,13 +186,14 @@ void World::remove_ground_item(std::int64_t drop_id) {
   std::string floor_id = DEFAULT_FLOOR_ID;
   if (auto bag = get_ground_item(drop_id)) {
     floor_id = bag->map_id;
-    if (auto instance = get_map_instance(floor_id)) instance->ground_items.erase(drop_id);
+    if (auto instance = get_map_instance(floor_id))
+      instance->ground_items.erase(drop_id);
     entity_registry.unregister(drop_id);
   }
   broadcast(NetworkProtocol::DESPAWN_ENTITY, Dictionary{{"entity_id", drop_id}}, floor_id);
 }
 
-}  // namespace kasdor
+} // namespace kasdor
 
 namespace kasdor {
 
@@ -203,14 +214,14 @@ Vector2 World::find_free_spawn_position(Vector2 base_position, double radius,
     const Vector2 candidate{static_cast<float>(base_position.x + dx),
                             static_cast<float>(base_position.y + dy)};
     const Vector2i tile = MovementSystem::world_to_tile(candidate);
-    if (grid.is_walkable(tile) && occupied_tiles.count(tile) == 0) return candidate;
+    if (grid.is_walkable(tile) && occupied_tiles.count(tile) == 0)
+      return candidate;
   }
   return base_position;
 }
 
 std::shared_ptr<MapInstance> World::build_floor(const std::string& floor_id,
-                                                const std::string& map_name,
-                                                std::int64_t z_level,
+                                                const std::string& map_name, std::int64_t z_level,
                                                 const std::string& scene_path,
                                                 const TilemapGridMap& scene) {
   auto instance = add_map_instance(floor_id);
@@ -261,8 +272,8 @@ std::shared_ptr<MapInstance> World::build_floor(const std::string& floor_id,
   for (const MonsterSpawnPoint& point : scene.monster_spawns) {
     for (std::int64_t i = 0; i < point.quantity; ++i) {
       const OccupancyMap occupied = WorldTick::build_occupied_tiles(*instance);
-      Vector2 position = find_free_spawn_position(point.position, point.radius,
-                                                  instance->movement_grid, occupied);
+      Vector2 position =
+          find_free_spawn_position(point.position, point.radius, instance->movement_grid, occupied);
       if (position == point.position) {
         const Vector2i tile = MovementSystem::world_to_tile(position);
         if (!instance->movement_grid.is_walkable(tile) || occupied.count(tile) != 0) {
@@ -275,7 +286,8 @@ std::shared_ptr<MapInstance> World::build_floor(const std::string& floor_id,
         }
       }
       auto monster = spawn_monster(point.species, position, floor_id);
-      if (!monster) continue;
+      if (!monster)
+        continue;
       monster->max_wander_radius = point.radius;
       monster->respawn_delay_sec = point.respawn_time;
       monster->recompute_leash();
@@ -334,7 +346,8 @@ void World::apply_species(ServerMonster& monster) {
 void World::start() {
   for (const std::string& floor_id : MapRegistry::instance().all_floor_ids()) {
     const std::optional<MapDefinition> definition = MapRegistry::instance().get_data(floor_id);
-    if (!definition) continue;
+    if (!definition)
+      continue;
     FloorSceneLoadResult loaded = FloorSceneLoader::load(definition->scene_path);
     if (!loaded.scene) {
       // The floor still exists (players can be placed on it), but holds nothing.
@@ -347,7 +360,8 @@ void World::start() {
     build_floor(floor_id, definition->map_name, definition->z_level, definition->scene_path,
                 *loaded.scene);
   }
-  for (QuestData& quest : QuestData::starting_quests()) quest_definitions.add(std::move(quest));
+  for (QuestData& quest : QuestData::starting_quests())
+    quest_definitions.add(std::move(quest));
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -11,8 +11,8 @@
 #include "server/world/insertion_map.hpp"
 #include "server/world/map_instance.hpp"
 #include "shared/data/npc_data.hpp"
-#include "shared/data/tilemap_grid_map.hpp"
 #include "shared/data/quest_data.hpp"
+#include "shared/data/tilemap_grid_map.hpp"
 #include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
@@ -42,7 +42,7 @@ struct OutboundBroadcast {
 
 // The whole online state of the game server. One thread touches it; nothing is locked.
 class World {
- public:
+public:
   static constexpr const char* DEFAULT_FLOOR_ID = "overworld";
   static constexpr int MAX_SPAWN_OFFSET_ATTEMPTS = 20;
 
@@ -107,8 +107,8 @@ class World {
   Array chat_history;
   InsertionMap<std::int64_t, std::shared_ptr<TradeSession>> active_trades;
   InsertionMap<std::int64_t, std::shared_ptr<Party>> parties;
-  InsertionMap<std::int64_t, Dictionary> party_invites;  // invited entity id -> invitation
-  Dictionary party_invite_cooldowns;                     // "inviter:invited" -> deadline ms
+  InsertionMap<std::int64_t, Dictionary> party_invites; // invited entity id -> invitation
+  Dictionary party_invite_cooldowns;                    // "inviter:invited" -> deadline ms
   Dictionary market_state;
   Dictionary guild_state;
   InsertionMap<std::int64_t, Dictionary> guild_invites;
@@ -116,7 +116,7 @@ class World {
   std::vector<OutboundEvent> outbound_events;
   std::vector<OutboundBroadcast> outbound_broadcasts;
 
- private:
+private:
   // Copies the species record into a new monster.
   void apply_species(ServerMonster& monster);
 
@@ -124,4 +124,4 @@ class World {
   std::int64_t _next_trade_session_id = 1;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -17,18 +17,19 @@ double distance(Vector2 a, Vector2 b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-}  // namespace
+} // namespace
 
 std::string_view AiSystem::state_name(State state) {
   static constexpr std::array<std::string_view, 10> NAMES = {
-      "SPAWNING", "IDLE", "WANDER", "SEARCH_TARGET", "CHASE",
-      "ATTACK", "FLEE", "RETURN_HOME", "DEAD", "RESPAWNING"};
+      "SPAWNING", "IDLE", "WANDER",      "SEARCH_TARGET", "CHASE",
+      "ATTACK",   "FLEE", "RETURN_HOME", "DEAD",          "RESPAWNING"};
   const auto i = static_cast<std::size_t>(state);
   return i < NAMES.size() ? NAMES[i] : "IDLE";
 }
 
 AiSystem::State AiSystem::decide_state(const DecisionInputs& in) {
-  if (in.current_state == State::SPAWNING) return State::IDLE;
+  if (in.current_state == State::SPAWNING)
+    return State::IDLE;
 
   const bool detectable =
       in.distance_to_target <= in.sight_range && in.has_line_of_sight && in.target_reachable;
@@ -40,8 +41,10 @@ AiSystem::State AiSystem::decide_state(const DecisionInputs& in) {
                                (in.target_tile_adjacent || !in.requires_tile_adjacency);
   const State engage = can_attack_here ? State::ATTACK : State::CHASE;
 
-  if (should_flee && detectable) return State::FLEE;
-  if (in.current_state == State::FLEE) return State::RETURN_HOME;
+  if (should_flee && detectable)
+    return State::FLEE;
+  if (in.current_state == State::FLEE)
+    return State::RETURN_HOME;
   if (in.current_state == State::RETURN_HOME) {
     if (detectable && within_chase && !should_flee &&
         in.distance_to_spawn <= in.leash_distance * LEASH_RESUME_FACTOR) {
@@ -50,7 +53,8 @@ AiSystem::State AiSystem::decide_state(const DecisionInputs& in) {
     return in.distance_to_spawn <= HOME_ARRIVAL_DISTANCE ? State::IDLE : State::RETURN_HOME;
   }
   if (detectable) {
-    if (in.distance_to_spawn > in.leash_distance) return State::RETURN_HOME;
+    if (in.distance_to_spawn > in.leash_distance)
+      return State::RETURN_HOME;
     if (in.current_state == State::CHASE || in.current_state == State::ATTACK || within_chase) {
       return engage;
     }
@@ -91,27 +95,26 @@ AiSystem::State AiSystem::decide_state(State current_state, const MonsterEntity&
 Vector2 AiSystem::decide_move_target(State state, Vector2 position, Vector2 target_position,
                                      Vector2 spawn_position) {
   switch (state) {
-    case State::CHASE:
-      return TargetSystem::predict_intercept_position(position, target_position, Vector2{}, 1.0,
-                                                      1.0);
-    case State::FLEE: {
-      double dx = static_cast<double>(position.x) - target_position.x;
-      double dy = static_cast<double>(position.y) - target_position.y;
-      const double len = std::sqrt(dx * dx + dy * dy);
-      if (len > 0.0 && std::isfinite(len)) {
-        dx /= len;
-        dy /= len;
-      } else {
-        dx = 1.0;
-        dy = 0.0;
-      }
-      return Vector2{static_cast<float>(position.x + dx * FLEE_STEP_DISTANCE),
-                     static_cast<float>(position.y + dy * FLEE_STEP_DISTANCE)};
+  case State::CHASE:
+    return TargetSystem::predict_intercept_position(position, target_position, Vector2{}, 1.0, 1.0);
+  case State::FLEE: {
+    double dx = static_cast<double>(position.x) - target_position.x;
+    double dy = static_cast<double>(position.y) - target_position.y;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (len > 0.0 && std::isfinite(len)) {
+      dx /= len;
+      dy /= len;
+    } else {
+      dx = 1.0;
+      dy = 0.0;
     }
-    case State::RETURN_HOME:
-      return spawn_position;
-    default:
-      return position;
+    return Vector2{static_cast<float>(position.x + dx * FLEE_STEP_DISTANCE),
+                   static_cast<float>(position.y + dy * FLEE_STEP_DISTANCE)};
+  }
+  case State::RETURN_HOME:
+    return spawn_position;
+  default:
+    return position;
   }
 }
 
@@ -125,14 +128,14 @@ Vector2 AiSystem::pick_wander_direction(Vector2 position, Vector2 spawn_position
   for (const Vector2& d : dirs) {
     const Vector2 next{static_cast<float>(position.x + d.x * tile_size),
                        static_cast<float>(position.y + d.y * tile_size)};
-    if (distance(next, spawn_position) <= max_wander_radius) return d;
+    if (distance(next, spawn_position) <= max_wander_radius)
+      return d;
   }
   return Vector2{};
 }
 
 bool AiSystem::needs_new_surround_tile(bool has_chosen_tile, std::int64_t chosen_target_id,
-                                       std::int64_t current_target_id,
-                                       bool chosen_tile_still_free,
+                                       std::int64_t current_target_id, bool chosen_tile_still_free,
                                        bool chosen_tile_still_near_target) {
   return !has_chosen_tile || chosen_target_id != current_target_id || !chosen_tile_still_free ||
          !chosen_tile_still_near_target;
@@ -158,16 +161,21 @@ AiSystem::TargetStrategy AiSystem::roll_target_strategy(std::int64_t roll,
                                                         std::int64_t weight_nearest,
                                                         std::int64_t weight_health,
                                                         std::int64_t weight_damage) {
-  if (roll <= weight_nearest) return TargetStrategy::NEAREST;
-  if (roll <= weight_nearest + weight_health) return TargetStrategy::HEALTH;
-  if (roll <= weight_nearest + weight_health + weight_damage) return TargetStrategy::DAMAGE;
+  if (roll <= weight_nearest)
+    return TargetStrategy::NEAREST;
+  if (roll <= weight_nearest + weight_health)
+    return TargetStrategy::HEALTH;
+  if (roll <= weight_nearest + weight_health + weight_damage)
+    return TargetStrategy::DAMAGE;
   return TargetStrategy::RANDOM;
 }
 
-std::optional<AiSystem::TargetCandidate> AiSystem::select_target(
-    const std::vector<TargetCandidate>& candidates, Vector2 monster_position,
-    Vector2 spawn_position, TargetStrategy strategy, std::int64_t random_index_roll) {
-  if (candidates.empty()) return std::nullopt;
+std::optional<AiSystem::TargetCandidate>
+AiSystem::select_target(const std::vector<TargetCandidate>& candidates, Vector2 monster_position,
+                        Vector2 spawn_position, TargetStrategy strategy,
+                        std::int64_t random_index_roll) {
+  if (candidates.empty())
+    return std::nullopt;
   if (strategy == TargetStrategy::RANDOM) {
     const auto n = static_cast<std::int64_t>(candidates.size());
     return candidates[static_cast<std::size_t>(((random_index_roll % n) + n) % n)];
@@ -188,9 +196,11 @@ std::optional<AiSystem::TargetCandidate> AiSystem::select_target(
     } else {
       const double value =
           strategy == TargetStrategy::HEALTH ? c.hp : static_cast<double>(c.damage_dealt);
-      const bool better = strategy == TargetStrategy::HEALTH ? value < best_value : value > best_value;
+      const bool better =
+          strategy == TargetStrategy::HEALTH ? value < best_value : value > best_value;
       take = better || (value == best_value && nearer(c, best_d, best_s));
-      if (take) best_value = value;
+      if (take)
+        best_value = value;
     }
     if (take || best == nullptr) {
       best = &c;
@@ -216,4 +226,4 @@ bool AiSystem::should_change_target(std::int64_t roll_percent,
   return roll_percent <= change_target_chance_percent;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -15,7 +15,7 @@ namespace kasdor {
 // The rules by which a monster decides what to do. Every operation is a pure function of its
 // arguments (and the time it is given); the monster's state lives in its server record.
 class AiSystem {
- public:
+public:
   enum class State {
     SPAWNING,
     IDLE,
@@ -40,7 +40,7 @@ class AiSystem {
     std::int64_t peer_id = -1;
     Vector2 position;
     double hp = 0.0;
-    std::int64_t damage_dealt = 0;  // damage this player did to the monster; 0 if none
+    std::int64_t damage_dealt = 0; // damage this player did to the monster; 0 if none
   };
 
   // What decide_state looks at, with the defaults of its optional inputs.
@@ -48,7 +48,7 @@ class AiSystem {
     State current_state = State::SPAWNING;
     double hp = 0.0;
     double max_hp = 0.0;
-    double distance_to_target = INF;  // INF: no target it can see
+    double distance_to_target = INF; // INF: no target it can see
     double distance_to_spawn = 0.0;
     double sight_range = 0.0;
     double attack_range = 0.0;
@@ -61,20 +61,19 @@ class AiSystem {
     bool target_tile_adjacent = true;
     double chase_range = INF;
     bool requires_tile_adjacency = true;
-    bool challenge_active = false;  // a taunt holds the monster
+    bool challenge_active = false; // a taunt holds the monster
   };
 
   static std::string_view state_name(State state);
 
   static State decide_state(const DecisionInputs& in);
   static State decide_state(State current_state, const MonsterEntity& entity,
-                            double distance_to_target, double distance_to_spawn,
-                            double sight_range, double attack_range, double max_wander_radius,
-                            double flee_hp_percent, bool has_line_of_sight = true,
-                            double leash_distance = INF, bool target_reachable = true,
-                            bool can_flee = true, bool target_tile_adjacent = true,
-                            double chase_range = INF, bool requires_tile_adjacency = true,
-                            bool challenge_active = false);
+                            double distance_to_target, double distance_to_spawn, double sight_range,
+                            double attack_range, double max_wander_radius, double flee_hp_percent,
+                            bool has_line_of_sight = true, double leash_distance = INF,
+                            bool target_reachable = true, bool can_flee = true,
+                            bool target_tile_adjacent = true, double chase_range = INF,
+                            bool requires_tile_adjacency = true, bool challenge_active = false);
 
   // Where to walk in a state: the target (CHASE), 64 units straight away from it (FLEE), the
   // spawn (RETURN_HOME), else where the monster stands.
@@ -96,20 +95,18 @@ class AiSystem {
   static bool can_leave_idle(std::int64_t now_ms, std::int64_t idle_until_ms);
 
   // A roll of 1..100 against the running sums of the three weights; what they leave is RANDOM.
-  static TargetStrategy roll_target_strategy(std::int64_t roll_percent,
-                                             std::int64_t weight_nearest,
+  static TargetStrategy roll_target_strategy(std::int64_t roll_percent, std::int64_t weight_nearest,
                                              std::int64_t weight_health,
                                              std::int64_t weight_damage);
-  static std::optional<TargetCandidate> select_target(
-      const std::vector<TargetCandidate>& candidates, Vector2 monster_position,
-      Vector2 spawn_position, TargetStrategy strategy = TargetStrategy::NEAREST,
-      std::int64_t random_index_roll = 0);
+  static std::optional<TargetCandidate>
+  select_target(const std::vector<TargetCandidate>& candidates, Vector2 monster_position,
+                Vector2 spawn_position, TargetStrategy strategy = TargetStrategy::NEAREST,
+                std::int64_t random_index_roll = 0);
   // Re-picking the present target is always allowed; another only after the deadline.
-  static bool can_switch_target(std::int64_t current_target_peer_id,
-                                std::int64_t candidate_peer_id, std::int64_t now_ms,
-                                std::int64_t next_switch_allowed_ms);
+  static bool can_switch_target(std::int64_t current_target_peer_id, std::int64_t candidate_peer_id,
+                                std::int64_t now_ms, std::int64_t next_switch_allowed_ms);
   static bool should_change_target(std::int64_t roll_percent,
                                    std::int64_t change_target_chance_percent);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

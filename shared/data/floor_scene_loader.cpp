@@ -20,20 +20,22 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr std::uint32_t GID_FLAG_BITS = 0xF0000000u;  // flip and rotation flags
+constexpr std::uint32_t GID_FLAG_BITS = 0xF0000000u; // flip and rotation flags
 constexpr std::int64_t MAX_CHUNK_SIDE = 4096;
 constexpr std::int64_t MAX_CELL_COORD = 1 << 24;
 constexpr std::int64_t MAX_SPAWN_QUANTITY = 1000;
-constexpr double MAX_COORD = 1.0e7;  // world units; far beyond any floor
+constexpr double MAX_COORD = 1.0e7; // world units; far beyond any floor
 constexpr std::string_view STAIRS_CLASS = "entrada_subsolo";
 constexpr std::string_view STAIRS_DEFAULT_TRANSITION = "overworld_to_subsolo_1";
 
 bool read_text_file(const std::string& path, std::size_t max_bytes, std::string& out) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > max_bytes) return false;
+  if (ec || size > max_bytes)
+    return false;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in)
+    return false;
   std::stringstream text;
   text << in.rdbuf();
   out = text.str();
@@ -41,14 +43,17 @@ bool read_text_file(const std::string& path, std::size_t max_bytes, std::string&
 }
 
 std::optional<double> finite_number(const json& j) {
-  if (!j.is_number()) return std::nullopt;
+  if (!j.is_number())
+    return std::nullopt;
   const double v = j.get<double>();
-  if (!std::isfinite(v)) return std::nullopt;
+  if (!std::isfinite(v))
+    return std::nullopt;
   return v;
 }
 
 std::optional<std::int64_t> whole_number(const json& j) {
-  if (j.is_number_integer()) return j.get<std::int64_t>();
+  if (j.is_number_integer())
+    return j.get<std::int64_t>();
   if (j.is_number_unsigned()) {
     const auto u = j.get<std::uint64_t>();
     if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -65,19 +70,23 @@ std::string string_or(const json& obj, const char* key, std::string fallback = {
 
 double coord_or_zero(const json& obj, const char* key) {
   auto it = obj.find(key);
-  if (it == obj.end()) return 0.0;
+  if (it == obj.end())
+    return 0.0;
   auto v = finite_number(*it);
   return v && std::abs(*v) <= MAX_COORD ? *v : 0.0;
 }
 
 // "#AARRGGBB" or "#RRGGBB".
 std::optional<Color> parse_color(const std::string& s) {
-  if (s.size() != 7 && s.size() != 9) return std::nullopt;
-  if (s[0] != '#') return std::nullopt;
+  if (s.size() != 7 && s.size() != 9)
+    return std::nullopt;
+  if (s[0] != '#')
+    return std::nullopt;
   std::uint32_t v = 0;
   for (std::size_t i = 1; i < s.size(); ++i) {
     const char ch = s[i];
-    if (!std::isxdigit(static_cast<unsigned char>(ch))) return std::nullopt;
+    if (!std::isxdigit(static_cast<unsigned char>(ch)))
+      return std::nullopt;
     v = v * 16 + static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(ch))
                                                 ? ch - '0'
                                                 : std::tolower(ch) - 'a' + 10);
@@ -89,16 +98,19 @@ std::optional<Color> parse_color(const std::string& s) {
 
 // One object's or map's custom properties, with typed reads that report what they refused.
 class Properties {
- public:
+public:
   Properties(const json& owner, std::string context, std::vector<std::string>& warnings)
       : _context(std::move(context)), _warnings(warnings) {
     auto it = owner.find("properties");
-    if (it == owner.end() || !it->is_array()) return;
+    if (it == owner.end() || !it->is_array())
+      return;
     for (const json& p : *it) {
-      if (!p.is_object()) continue;
+      if (!p.is_object())
+        continue;
       auto name = p.find("name");
       auto value = p.find("value");
-      if (name == p.end() || !name->is_string() || value == p.end()) continue;
+      if (name == p.end() || !name->is_string() || value == p.end())
+        continue;
       _values[name->get<std::string>()] = &*value;
     }
   }
@@ -111,27 +123,34 @@ class Properties {
 
   std::optional<std::string> text(const std::string& name) const {
     const json* v = raw(name);
-    if (v == nullptr) return std::nullopt;
-    if (!v->is_string()) return refuse(name, "is not text");
+    if (v == nullptr)
+      return std::nullopt;
+    if (!v->is_string())
+      return refuse(name, "is not text");
     return v->get<std::string>();
   }
   std::optional<std::int64_t> whole(const std::string& name) const {
     const json* v = raw(name);
-    if (v == nullptr) return std::nullopt;
+    if (v == nullptr)
+      return std::nullopt;
     auto n = whole_number(*v);
-    if (!n) return refuse_int(name, "is not a whole number");
+    if (!n)
+      return refuse_int(name, "is not a whole number");
     return n;
   }
   std::optional<double> real(const std::string& name) const {
     const json* v = raw(name);
-    if (v == nullptr) return std::nullopt;
+    if (v == nullptr)
+      return std::nullopt;
     auto n = finite_number(*v);
-    if (!n) return refuse_real(name, "is not a finite number");
+    if (!n)
+      return refuse_real(name, "is not a finite number");
     return n;
   }
   std::optional<bool> flag(const std::string& name) const {
     const json* v = raw(name);
-    if (v == nullptr) return std::nullopt;
+    if (v == nullptr)
+      return std::nullopt;
     if (!v->is_boolean()) {
       warn(name, "is not a boolean");
       return std::nullopt;
@@ -140,15 +159,18 @@ class Properties {
   }
   std::optional<Color> color(const std::string& name) const {
     auto s = text(name);
-    if (!s) return std::nullopt;
+    if (!s)
+      return std::nullopt;
     auto c = parse_color(*s);
-    if (!c) warn(name, "is not a colour (#AARRGGBB)");
+    if (!c)
+      warn(name, "is not a colour (#AARRGGBB)");
     return c;
   }
   // A list- or map-valued field, written as JSON text.
   std::optional<json> json_text(const std::string& name) const {
     auto s = text(name);
-    if (!s) return std::nullopt;
+    if (!s)
+      return std::nullopt;
     json parsed = json::parse(*s, nullptr, false);
     if (parsed.is_discarded()) {
       warn(name, "is not valid JSON text");
@@ -161,7 +183,7 @@ class Properties {
     _warnings.push_back(_context + ": '" + name + "' " + why + " -- default used.");
   }
 
- private:
+private:
   std::nullopt_t refuse(const std::string& name, const char* why) const {
     warn(name, why);
     return std::nullopt;
@@ -181,12 +203,13 @@ class Properties {
 };
 
 class SceneReader {
- public:
+public:
   SceneReader(std::string_view resource_dir, std::string_view source, FloorSceneLoadResult& out)
       : _dir(resource_dir), _source(source), _out(out) {}
 
   bool read(const json& root) {
-    if (!root.is_object()) return fail("not a JSON object");
+    if (!root.is_object())
+      return fail("not a JSON object");
     if (string_or(root, "orientation", "orthogonal") != "orthogonal") {
       return fail("only orthogonal maps are floor scenes");
     }
@@ -195,25 +218,30 @@ class SceneReader {
                                static_cast<std::int32_t>(positive_side(root, "tileheight"))};
     std::string root_class = string_or(root, "class");
     Properties props(root, std::string(_source), _out.warnings);
-    if (root_class.empty()) root_class = props.text("root").value_or("TilemapGridMap");
+    if (root_class.empty())
+      root_class = props.text("root").value_or("TilemapGridMap");
     if (!scene.apply_root_defaults(root_class)) {
       _out.warnings.push_back(std::string(_source) + ": unknown floor root '" + root_class +
                               "' -- TilemapGridMap defaults used.");
     }
-    if (auto label = props.text("map_label")) scene.map_label = *label;
-    if (auto c = props.color("minimap_floor_color")) scene.minimap_floor_color = *c;
-    if (auto c = props.color("minimap_wall_color")) scene.minimap_wall_color = *c;
+    if (auto label = props.text("map_label"))
+      scene.map_label = *label;
+    if (auto c = props.color("minimap_floor_color"))
+      scene.minimap_floor_color = *c;
+    if (auto c = props.color("minimap_wall_color"))
+      scene.minimap_wall_color = *c;
 
     read_tilesets(root, scene);
     auto layers = root.find("layers");
     if (layers != root.end() && layers->is_array()) {
-      if (!walk_layers(*layers, scene, "", true)) return false;
+      if (!walk_layers(*layers, scene, "", true))
+        return false;
     }
     _out.scene = std::move(scene);
     return true;
   }
 
- private:
+private:
   bool fail(const std::string& why) {
     _out.error = std::string(_source) + ": " + why;
     return false;
@@ -221,26 +249,31 @@ class SceneReader {
 
   std::int64_t positive_side(const json& obj, const char* key) {
     auto it = obj.find(key);
-    if (it == obj.end()) return 32;
+    if (it == obj.end())
+      return 32;
     auto v = whole_number(*it);
     return v && *v > 0 && *v <= 4096 ? *v : 32;
   }
 
   std::string resource_path(const std::string& relative) {
-    if (relative.empty()) return {};
+    if (relative.empty())
+      return {};
     return ResourcePaths::join(_dir, relative).value_or(std::string());
   }
 
   void read_tilesets(const json& root, TilemapGridMap& scene) {
     auto sets = root.find("tilesets");
-    if (sets == root.end() || !sets->is_array()) return;
+    if (sets == root.end() || !sets->is_array())
+      return;
     for (const json& ts : *sets) {
-      if (!ts.is_object()) continue;
+      if (!ts.is_object())
+        continue;
       TileSetRef ref;
       auto first = ts.find("firstgid");
       if (first != ts.end()) {
         auto v = whole_number(*first);
-        if (v && *v > 0 && *v < 0x0FFFFFFF) ref.firstgid = static_cast<std::uint32_t>(*v);
+        if (v && *v > 0 && *v < 0x0FFFFFFF)
+          ref.firstgid = static_cast<std::uint32_t>(*v);
       }
       const json* body = &ts;
       json external;
@@ -263,7 +296,8 @@ class SceneReader {
       if (auto img = string_or(*body, "image"); !img.empty()) {
         ref.image = ResourcePaths::join(base, img).value_or(std::string());
       }
-      if (auto c = body->find("columns"); c != body->end()) ref.columns = whole_number(*c).value_or(0);
+      if (auto c = body->find("columns"); c != body->end())
+        ref.columns = whole_number(*c).value_or(0);
       if (auto c = body->find("tilecount"); c != body->end()) {
         ref.tile_count = whole_number(*c).value_or(0);
       }
@@ -276,31 +310,38 @@ class SceneReader {
   bool walk_layers(const json& layers, TilemapGridMap& scene, const std::string& group,
                    bool top_level) {
     for (const json& layer : layers) {
-      if (!layer.is_object()) continue;
+      if (!layer.is_object())
+        continue;
       const std::string type = string_or(layer, "type");
       const std::string name = string_or(layer, "name");
       if (type == "group") {
         const bool is_ysort = top_level && name == "YSort";
-        if (is_ysort) scene.has_ysort = true;
+        if (is_ysort)
+          scene.has_ysort = true;
         auto children = layer.find("layers");
         if (children != layer.end() && children->is_array()) {
-          if (is_ysort) _in_ysort = true;
+          if (is_ysort)
+            _in_ysort = true;
           const bool ok = walk_layers(*children, scene, name, false);
-          if (is_ysort) _in_ysort = false;
-          if (!ok) return false;
+          if (is_ysort)
+            _in_ysort = false;
+          if (!ok)
+            return false;
         }
       } else if (type == "tilelayer") {
         // Only the tile layers directly under "YSort" are the floor's named layers.
         if (_in_ysort && group == "YSort") {
           TileLayer tl;
-          if (!read_tile_layer(layer, scene, tl)) return false;
+          if (!read_tile_layer(layer, scene, tl))
+            return false;
           scene.layers.push_back(std::move(tl));
         }
       } else if (type == "objectgroup") {
         auto objects = layer.find("objects");
         if (objects != layer.end() && objects->is_array()) {
           for (const json& obj : *objects) {
-            if (obj.is_object()) read_object(obj, scene, group);
+            if (obj.is_object())
+              read_object(obj, scene, group);
           }
         }
       }
@@ -311,7 +352,8 @@ class SceneReader {
   bool read_tile_layer(const json& layer, const TilemapGridMap& scene, TileLayer& tl) {
     tl.name = string_or(layer, "name");
     tl.cell_size = scene.tile_size;
-    if (auto v = layer.find("visible"); v != layer.end() && v->is_boolean()) tl.visible = *v;
+    if (auto v = layer.find("visible"); v != layer.end() && v->is_boolean())
+      tl.visible = *v;
     if (auto o = layer.find("opacity"); o != layer.end()) {
       tl.opacity = finite_number(*o).value_or(1.0);
     }
@@ -338,8 +380,10 @@ class SceneReader {
           return fail("layer '" + tl.name + "' holds a cell that is not a tile id");
         }
         const std::uint32_t gid = static_cast<std::uint32_t>(raw) & ~GID_FLAG_BITS;
-        if (gid == 0) continue;
-        const Vector2i c{static_cast<std::int32_t>(bx + i % w), static_cast<std::int32_t>(by + i / w)};
+        if (gid == 0)
+          continue;
+        const Vector2i c{static_cast<std::int32_t>(bx + i % w),
+                         static_cast<std::int32_t>(by + i / w)};
         auto [it, inserted] = seen.emplace(c, tl.cells.size());
         if (inserted) {
           tl.cells.push_back({c, gid});
@@ -351,17 +395,21 @@ class SceneReader {
     };
     auto chunks = layer.find("chunks");
     if (chunks != layer.end()) {
-      if (!chunks->is_array()) return fail("layer '" + tl.name + "' has malformed chunks");
+      if (!chunks->is_array())
+        return fail("layer '" + tl.name + "' has malformed chunks");
       for (const json& chunk : *chunks) {
-        if (!chunk.is_object()) return fail("layer '" + tl.name + "' has a malformed chunk");
+        if (!chunk.is_object())
+          return fail("layer '" + tl.name + "' has a malformed chunk");
         const std::int64_t x = whole_number(chunk.value("x", json())).value_or(0);
         const std::int64_t y = whole_number(chunk.value("y", json())).value_or(0);
-        if (!add_block(chunk, x, y)) return false;
+        if (!add_block(chunk, x, y))
+          return false;
       }
     } else if (layer.find("data") != layer.end()) {
       const std::int64_t x = whole_number(layer.value("startx", json(0))).value_or(0);
       const std::int64_t y = whole_number(layer.value("starty", json(0))).value_or(0);
-      if (!add_block(layer, x, y)) return false;
+      if (!add_block(layer, x, y))
+        return false;
     }
     return true;
   }
@@ -378,7 +426,8 @@ class SceneReader {
   static bool is_rectangle(const json& obj) {
     for (const char* k : {"point", "ellipse"}) {
       auto it = obj.find(k);
-      if (it != obj.end() && it->is_boolean() && it->get<bool>()) return false;
+      if (it != obj.end() && it->is_boolean() && it->get<bool>())
+        return false;
     }
     return obj.find("polygon") == obj.end() && obj.find("polyline") == obj.end() &&
            obj.find("text") == obj.end() && obj.find("gid") == obj.end();
@@ -395,7 +444,8 @@ class SceneReader {
   void read_object(const json& obj, TilemapGridMap& scene, const std::string& group) {
     const std::string name = string_or(obj, "name");
     std::string kind = string_or(obj, "type");
-    if (kind.empty()) kind = string_or(obj, "class");
+    if (kind.empty())
+      kind = string_or(obj, "class");
     const std::string context = std::string(_source) + ": object '" + name + "'";
 
     if (name == "PlayerAnchor" && !scene.has_player_anchor) {
@@ -413,16 +463,19 @@ class SceneReader {
       portal.name = name;
       area_of(obj, portal.position, portal.shapes);
       portal.is_entrance = props.flag("is_entrance").value_or(true);
-      if (!is_rectangle(obj)) props.warn("shape", "is not a rectangle");
+      if (!is_rectangle(obj))
+        props.warn("shape", "is not a rectangle");
       scene.training_portals.push_back(std::move(portal));
     } else if (props.has("transition_id") || kind == STAIRS_CLASS) {
       TriggerArea area;
       area.name = name;
       area.kind = kind;
-      if (!is_rectangle(obj)) props.warn("shape", "is not a rectangle");
+      if (!is_rectangle(obj))
+        props.warn("shape", "is not a rectangle");
       area_of(obj, area.position, area.shapes);
-      std::string id = props.text("transition_id").value_or(
-          kind == STAIRS_CLASS ? std::string(STAIRS_DEFAULT_TRANSITION) : std::string());
+      std::string id = props.text("transition_id")
+                           .value_or(kind == STAIRS_CLASS ? std::string(STAIRS_DEFAULT_TRANSITION)
+                                                          : std::string());
       area.transition_id = std::move(id);
       scene.triggers.push_back(std::move(area));
     }
@@ -468,11 +521,14 @@ class SceneReader {
     NpcSpawnPoint sp;
     sp.name = name;
     sp.position = marker_position(obj);
-    if (auto n = props.text("npc_name")) sp.npc_name = *n;
+    if (auto n = props.text("npc_name"))
+      sp.npc_name = *n;
     if (const json* t = props.raw("npc_type")) {
       std::optional<NpcData::NpcType> type;
-      if (t->is_string()) type = NpcData::type_from_name(t->get<std::string>());
-      if (auto i = whole_number(*t)) type = NpcData::type_from_int(*i);
+      if (t->is_string())
+        type = NpcData::type_from_name(t->get<std::string>());
+      if (auto i = whole_number(*t))
+        type = NpcData::type_from_int(*i);
       if (type) {
         sp.npc_type = *type;
       } else {
@@ -481,7 +537,8 @@ class SceneReader {
     }
     if (auto tex = props.text("sprite_texture"); tex && !tex->empty()) {
       sp.sprite_texture = resource_path(*tex);
-      if (sp.sprite_texture.empty()) props.warn("sprite_texture", "leaves the resource folder");
+      if (sp.sprite_texture.empty())
+        props.warn("sprite_texture", "leaves the resource folder");
     }
     if (auto s = props.real("sprite_scale")) {
       if (*s <= 0) {
@@ -491,7 +548,8 @@ class SceneReader {
       }
     }
     if (auto j = props.json_text("dialogue_lines")) {
-      if (!string_list(*j, sp.dialogue_lines)) props.warn("dialogue_lines", "is not a list of texts");
+      if (!string_list(*j, sp.dialogue_lines))
+        props.warn("dialogue_lines", "is not a list of texts");
     }
     if (auto j = props.json_text("dialogue_topics")) {
       if (!read_topics(*j, sp.dialogue_topics, props)) {
@@ -502,7 +560,8 @@ class SceneReader {
       if (auto j = props.json_text(field)) {
         Dictionary& target =
             std::string_view(field) == "shop_buy_prices" ? sp.shop_buy_prices : sp.shop_sell_prices;
-        if (!read_prices(*j, target)) props.warn(field, "is not a map of item name to gold >= 0");
+        if (!read_prices(*j, target))
+          props.warn(field, "is not a map of item name to gold >= 0");
       }
     }
     if (auto j = props.json_text("trainable_vocations")) {
@@ -516,17 +575,20 @@ class SceneReader {
       }
     }
     if (auto j = props.json_text("quest_ids")) {
-      if (!string_list(*j, sp.quest_ids)) props.warn("quest_ids", "is not a list of texts");
+      if (!string_list(*j, sp.quest_ids))
+        props.warn("quest_ids", "is not a list of texts");
     }
     return sp;
   }
 
   // Each reader fills its target only when the whole value is well formed.
   static bool string_list(const json& j, std::vector<std::string>& out) {
-    if (!j.is_array()) return false;
+    if (!j.is_array())
+      return false;
     std::vector<std::string> v;
     for (const json& e : j) {
-      if (!e.is_string()) return false;
+      if (!e.is_string())
+        return false;
       v.push_back(e.get<std::string>());
     }
     out = std::move(v);
@@ -534,11 +596,13 @@ class SceneReader {
   }
 
   static bool read_topics(const json& j, Dictionary& out, const Properties& props) {
-    if (!j.is_object()) return false;
+    if (!j.is_object())
+      return false;
     Dictionary d;
     for (auto it = j.begin(); it != j.end(); ++it) {
       std::vector<std::string> lines;
-      if (!string_list(it.value(), lines)) return false;
+      if (!string_list(it.value(), lines))
+        return false;
       std::string key = it.key();
       for (char ch : key) {
         if (std::isupper(static_cast<unsigned char>(ch))) {
@@ -547,7 +611,8 @@ class SceneReader {
         }
       }
       Array a;
-      for (auto& l : lines) a.emplace_back(std::move(l));
+      for (auto& l : lines)
+        a.emplace_back(std::move(l));
       d.set(key, std::move(a));
     }
     out = std::move(d);
@@ -555,11 +620,13 @@ class SceneReader {
   }
 
   static bool read_prices(const json& j, Dictionary& out) {
-    if (!j.is_object()) return false;
+    if (!j.is_object())
+      return false;
     Dictionary d;
     for (auto it = j.begin(); it != j.end(); ++it) {
       auto v = whole_number(it.value());
-      if (!v || *v < 0) return false;
+      if (!v || *v < 0)
+        return false;
       d.set(it.key(), *v);
     }
     out = std::move(d);
@@ -567,11 +634,13 @@ class SceneReader {
   }
 
   static bool read_vocations(const json& j, std::vector<std::int64_t>& out) {
-    if (!j.is_array()) return false;
+    if (!j.is_array())
+      return false;
     std::vector<std::int64_t> v;
     for (const json& e : j) {
       auto id = whole_number(e);
-      if (!id || *id < VocationData::KNIGHT || *id > VocationData::SORCERER) return false;
+      if (!id || *id < VocationData::KNIGHT || *id > VocationData::SORCERER)
+        return false;
       v.push_back(*id);
     }
     out = std::move(v);
@@ -579,16 +648,20 @@ class SceneReader {
   }
 
   static bool read_destinations(const json& j, Dictionary& out) {
-    if (!j.is_object()) return false;
+    if (!j.is_object())
+      return false;
     Dictionary d;
     for (auto it = j.begin(); it != j.end(); ++it) {
       const json& p = it.value();
-      if (!p.is_object()) return false;
+      if (!p.is_object())
+        return false;
       auto x = p.find("x");
       auto y = p.find("y");
-      if (x == p.end() || y == p.end()) return false;
+      if (x == p.end() || y == p.end())
+        return false;
       auto fx = finite_number(*x), fy = finite_number(*y);
-      if (!fx || !fy || std::abs(*fx) > MAX_COORD || std::abs(*fy) > MAX_COORD) return false;
+      if (!fx || !fy || std::abs(*fx) > MAX_COORD || std::abs(*fy) > MAX_COORD)
+        return false;
       d.set(it.key(), Vector2{static_cast<float>(*fx), static_cast<float>(*fy)});
     }
     out = std::move(d);
@@ -601,7 +674,7 @@ class SceneReader {
   bool _in_ysort = false;
 };
 
-}  // namespace
+} // namespace
 
 FloorSceneLoadResult FloorSceneLoader::parse(std::string_view text, std::string_view resource_dir,
                                              std::string_view source_name) {
@@ -612,7 +685,8 @@ FloorSceneLoadResult FloorSceneLoader::parse(std::string_view text, std::string_
     return out;
   }
   SceneReader reader(resource_dir, source_name, out);
-  if (!reader.read(root)) out.scene.reset();
+  if (!reader.read(root))
+    out.scene.reset();
   return out;
 }
 
@@ -628,9 +702,11 @@ FloorSceneLoadResult FloorSceneLoader::load(std::string_view resource_path) {
     out = parse(text, ResourcePaths::dir_of(resource_path),
                 "FloorScene: '" + std::string(resource_path) + "'");
   }
-  if (!out.error.empty()) Log::error(out.error);
-  for (const std::string& w : out.warnings) Log::warn(w);
+  if (!out.error.empty())
+    Log::error(out.error);
+  for (const std::string& w : out.warnings)
+    Log::warn(w);
   return out;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -10,15 +10,15 @@
 namespace kasdor {
 
 struct FloorSceneLoadResult {
-  std::optional<TilemapGridMap> scene;  // none when the file could not be read as a floor scene
+  std::optional<TilemapGridMap> scene; // none when the file could not be read as a floor scene
   std::string error;
-  std::vector<std::string> warnings;  // fields that fell back to their defaults, and why
+  std::vector<std::string> warnings; // fields that fell back to their defaults, and why
 };
 
 // Reads a floor scene: a Tiled JSON map (maps/README.md describes what it holds). Client and
 // server load the same files through this.
 class FloorSceneLoader {
- public:
+public:
   static constexpr std::size_t MAX_SCENE_BYTES = 64u << 20;
 
   // Reads the file a resource path names. The error and each warning are also logged.
@@ -28,4 +28,4 @@ class FloorSceneLoader {
                                     std::string_view source_name = "scene");
 };
 
-}  // namespace kasdor
+} // namespace kasdor

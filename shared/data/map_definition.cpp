@@ -36,4 +36,4 @@ Dictionary MapTransitionDefinition::to_dict() const {
                     {"to_position", to_position}};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -26,7 +26,8 @@ std::string json_string(const json& obj, const char* key) {
 
 double json_number(const json& obj, const char* key) {
   auto it = obj.find(key);
-  if (it == obj.end() || !it->is_number()) return 0.0;
+  if (it == obj.end() || !it->is_number())
+    return 0.0;
   const double v = it->get<double>();
   return std::isfinite(v) ? v : 0.0;
 }
@@ -41,7 +42,7 @@ float to_float(double v) {
   return std::abs(v) <= std::numeric_limits<float>::max() ? static_cast<float>(v) : 0.0f;
 }
 
-}  // namespace
+} // namespace
 
 MapRegistry& MapRegistry::instance() {
   static MapRegistry registry = [] {
@@ -68,14 +69,17 @@ void MapRegistry::load_from(const std::filesystem::path& maps_root) {
   std::vector<std::filesystem::path> dirs;
   for (const auto& entry : std::filesystem::directory_iterator(maps_root, ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.empty() || name.front() == '.') continue;
+    if (name.empty() || name.front() == '.')
+      continue;
     std::error_code type_ec;
-    if (!entry.is_directory(type_ec)) continue;
+    if (!entry.is_directory(type_ec))
+      continue;
     dirs.push_back(entry.path());
   }
   // Sorted, so floor order and which duplicate wins never depend on the file system.
   std::sort(dirs.begin(), dirs.end());
-  for (const auto& dir : dirs) load_config(dir);
+  for (const auto& dir : dirs)
+    load_config(dir);
 }
 
 void MapRegistry::load_config(const std::filesystem::path& dir) {
@@ -103,7 +107,8 @@ void MapRegistry::load_config(const std::filesystem::path& dir) {
   }
   if (auto floors = root.find("floors"); floors != root.end() && floors->is_array()) {
     for (const json& f : *floors) {
-      if (!f.is_object()) continue;
+      if (!f.is_object())
+        continue;
       MapDefinition def;
       def.floor_id = json_string(f, "floor_id");
       def.map_name = map_name;
@@ -115,14 +120,15 @@ void MapRegistry::load_config(const std::filesystem::path& dir) {
   if (auto transitions = root.find("transitions");
       transitions != root.end() && transitions->is_array()) {
     for (const json& t : *transitions) {
-      if (!t.is_object()) continue;
+      if (!t.is_object())
+        continue;
       MapTransitionDefinition def;
       def.transition_id = json_string(t, "transition_id");
       def.from_floor_id = json_string(t, "from_floor");
       def.to_floor_id = json_string(t, "to_floor");
       if (auto pos = t.find("to_position"); pos != t.end() && pos->is_object()) {
-        def.to_position = Vector2{to_float(json_number(*pos, "x")),
-                                  to_float(json_number(*pos, "y"))};
+        def.to_position =
+            Vector2{to_float(json_number(*pos, "x")), to_float(json_number(*pos, "y"))};
       }
       register_transition(std::move(def));
     }
@@ -132,18 +138,21 @@ void MapRegistry::load_config(const std::filesystem::path& dir) {
 void MapRegistry::register_map(MapDefinition definition) {
   std::string id = definition.floor_id;
   auto [it, inserted] = _floors.insert_or_assign(id, std::move(definition));
-  if (inserted) _floor_order.push_back(std::move(id));
+  if (inserted)
+    _floor_order.push_back(std::move(id));
 }
 
 void MapRegistry::register_transition(MapTransitionDefinition definition) {
   std::string id = definition.transition_id;
   auto [it, inserted] = _transitions.insert_or_assign(id, std::move(definition));
-  if (inserted) _transition_order.push_back(std::move(id));
+  if (inserted)
+    _transition_order.push_back(std::move(id));
 }
 
 std::optional<MapDefinition> MapRegistry::get_data(std::string_view floor_id) const {
   auto it = _floors.find(std::string(floor_id));
-  if (it == _floors.end()) return std::nullopt;
+  if (it == _floors.end())
+    return std::nullopt;
   return it->second;
 }
 
@@ -153,13 +162,14 @@ bool MapRegistry::has_floor(std::string_view floor_id) const {
 
 std::vector<std::string> MapRegistry::all_floor_ids() const { return _floor_order; }
 
-std::optional<MapTransitionDefinition> MapRegistry::get_transition(
-    std::string_view transition_id) const {
+std::optional<MapTransitionDefinition>
+MapRegistry::get_transition(std::string_view transition_id) const {
   auto it = _transitions.find(std::string(transition_id));
-  if (it == _transitions.end()) return std::nullopt;
+  if (it == _transitions.end())
+    return std::nullopt;
   return it->second;
 }
 
 std::vector<std::string> MapRegistry::all_transition_ids() const { return _transition_order; }
 
-}  // namespace kasdor
+} // namespace kasdor

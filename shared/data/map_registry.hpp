@@ -14,7 +14,7 @@ namespace kasdor {
 // Every floor and transition of the world, read once from the map root's configuration files.
 // Client and server read the same files, so both know the same floors and transitions.
 class MapRegistry {
- public:
+public:
   static constexpr std::string_view MAPS_ROOT = "maps";
   static constexpr std::string_view DEFAULT_MAP_ID = "overworld";
 
@@ -37,7 +37,7 @@ class MapRegistry {
   std::optional<MapTransitionDefinition> get_transition(std::string_view transition_id) const;
   std::vector<std::string> all_transition_ids() const;
 
- private:
+private:
   void load_config(const std::filesystem::path& dir);
 
   std::vector<std::string> _floor_order;
@@ -46,4 +46,4 @@ class MapRegistry {
   std::unordered_map<std::string, MapTransitionDefinition> _transitions;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

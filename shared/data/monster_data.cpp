@@ -20,8 +20,7 @@ constexpr std::array<std::pair<MonsterData::AttackPattern, std::string_view>, 6>
 }};
 
 // Each entry names one field, so reading and writing stay in step.
-template <typename Fn>
-void for_each_field(MonsterData& m, Fn&& fn) {
+template <typename Fn> void for_each_field(MonsterData& m, Fn&& fn) {
   fn("species", m.species);
   fn("max_hp", m.max_hp);
   fn("defense", m.defense);
@@ -74,30 +73,30 @@ struct Reader {
   void operator()(const char* key, std::int64_t& v) { v = readers::read_int(d, key, v); }
   void operator()(const char* key, bool& v) { v = readers::read_bool(d, key, v); }
   void operator()(const char* key, double& v) {
-    if (auto r = readers::opt_finite_real(d, key)) v = *r;
+    if (auto r = readers::opt_finite_real(d, key))
+      v = *r;
   }
 };
 
 struct Writer {
   Dictionary& d;
-  template <typename T>
-  void operator()(const char* key, const T& v) {
-    d.set(key, v);
-  }
+  template <typename T> void operator()(const char* key, const T& v) { d.set(key, v); }
 };
 
-}  // namespace
+} // namespace
 
 std::string_view MonsterData::pattern_name(AttackPattern pattern) {
   for (const auto& [p, name] : PATTERNS) {
-    if (p == pattern) return name;
+    if (p == pattern)
+      return name;
   }
   return "MELEE";
 }
 
 std::optional<MonsterData::AttackPattern> MonsterData::pattern_from_name(std::string_view name) {
   for (const auto& [p, n] : PATTERNS) {
-    if (n == name) return p;
+    if (n == name)
+      return p;
   }
   return std::nullopt;
 }
@@ -127,10 +126,11 @@ Dictionary MonsterData::to_dict() const {
   MonsterData copy = *this;
   for_each_field(copy, Writer{d});
   Dictionary drops;
-  for (const DropChance& e : drop_table) drops.set(e.item_name, e.chance_percent);
+  for (const DropChance& e : drop_table)
+    drops.set(e.item_name, e.chance_percent);
   d.set("drop_table", std::move(drops));
   d.set("attack_pattern", static_cast<std::int64_t>(attack_pattern));
   return d;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

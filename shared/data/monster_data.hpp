@@ -20,7 +20,7 @@ struct MonsterData {
 
   struct DropChance {
     std::string item_name;
-    double chance_percent = 0.0;  // 0..100, each entry rolled by itself
+    double chance_percent = 0.0; // 0..100, each entry rolled by itself
     bool operator==(const DropChance&) const = default;
   };
 
@@ -46,12 +46,12 @@ struct MonsterData {
   double leash_multiplier = 2.0;
   double target_switch_cooldown_sec = 2.0;
   double speed = 20.0;
-  double flee_hp_percent = 0.0;  // fraction of max hp, 0..1; 0 never flees
+  double flee_hp_percent = 0.0; // fraction of max hp, 0..1; 0 never flees
   std::int64_t target_weight_nearest = 100;
   std::int64_t target_weight_health = 0;
   std::int64_t target_weight_damage = 0;
   std::int64_t change_target_chance_percent = 100;
-  double respawn_delay_sec = -1.0;  // 0 or less: the default delay
+  double respawn_delay_sec = -1.0; // 0 or less: the default delay
   AttackPattern attack_pattern = AttackPattern::MELEE;
   bool can_walk = true;
   bool can_target_players = true;
@@ -62,7 +62,7 @@ struct MonsterData {
   std::int64_t heal_amount = 0;
   bool can_cast_ultimate = false;
   double ultimate_chance_percent = 0.0;
-  double gfb_chance_percent = 0.0;  // chance of the fire storm effect with a normal attack
+  double gfb_chance_percent = 0.0; // chance of the fire storm effect with a normal attack
   bool is_training_dummy = false;
   // Carried with the record; no behaviour reads them.
   bool can_push = false;
@@ -81,4 +81,4 @@ struct MonsterData {
   Dictionary to_dict() const;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -10,9 +10,9 @@ using Pattern = MonsterData::AttackPattern;
 
 // The rows of the seven species. Damage bounds are the base bounds plus the base defence of a
 // character, so that a fresh character takes the base damage after its own defence.
-MonsterData row(std::string species, std::int64_t hp, std::int64_t defense,
-                std::int64_t hit_chance, std::int64_t min_base, std::int64_t max_base,
-                std::int64_t xp, std::int64_t min_gold, std::int64_t max_gold, double flee,
+MonsterData row(std::string species, std::int64_t hp, std::int64_t defense, std::int64_t hit_chance,
+                std::int64_t min_base, std::int64_t max_base, std::int64_t xp,
+                std::int64_t min_gold, std::int64_t max_gold, double flee,
                 std::vector<MonsterData::DropChance> drops) {
   MonsterData m;
   m.species = std::move(species);
@@ -26,7 +26,7 @@ MonsterData row(std::string species, std::int64_t hp, std::int64_t defense,
   m.max_gold = max_gold;
   m.flee_hp_percent = flee;
   m.drop_table = std::move(drops);
-  m.sight_range = 192.0;  // 6 tiles
+  m.sight_range = 192.0; // 6 tiles
   m.chase_range = 192.0;
   return m;
 }
@@ -34,31 +34,41 @@ MonsterData row(std::string species, std::int64_t hp, std::int64_t defense,
 std::vector<MonsterData> species_table() {
   std::vector<MonsterData> rows;
   rows.push_back(row("slime", 30, 0, 65, 0, 12, 40, 5, 15, 0.2,
-                     {{"Small Health Potion", 20}, {"Small Mana Potion", 20}, {"Slime Jelly", 10},
-                      {"Bow", 8}, {"Wand", 8}, {"Dagger", 1}, {"Green Backpack", 1}}));
+                     {{"Small Health Potion", 20},
+                      {"Small Mana Potion", 20},
+                      {"Slime Jelly", 10},
+                      {"Bow", 8},
+                      {"Wand", 8},
+                      {"Dagger", 1},
+                      {"Green Backpack", 1}}));
   rows.push_back(row("red_slime", 150, 3, 70, 0, 60, 200, 25, 75, 0.15,
-                     {{"Small Health Potion", 25}, {"Small Mana Potion", 25}, {"Slime Jelly", 25},
-                      {"Leather Helmet", 1}, {"Leather Armor", 1}, {"Leather Legs", 1},
-                      {"Leather Boots", 1}, {"Wooden Shield", 1}}));
+                     {{"Small Health Potion", 25},
+                      {"Small Mana Potion", 25},
+                      {"Slime Jelly", 25},
+                      {"Leather Helmet", 1},
+                      {"Leather Armor", 1},
+                      {"Leather Legs", 1},
+                      {"Leather Boots", 1},
+                      {"Wooden Shield", 1}}));
 
-  MonsterData devil = row("devil_slime", 1500, 5, 70, 50, 100, 2000, 250, 750, 0.1,
-                          {{"Spike Sword", 0.5}});
+  MonsterData devil =
+      row("devil_slime", 1500, 5, 70, 50, 100, 2000, 250, 750, 0.1, {{"Spike Sword", 0.5}});
   devil.attack_pattern = Pattern::SPELL;
-  devil.attack_range = 160.0;  // 5 tiles
+  devil.attack_range = 160.0; // 5 tiles
   devil.can_heal = true;
   devil.heal_chance_percent = 10.0;
   devil.heal_amount = 225;
   rows.push_back(devil);
 
   std::vector<MonsterData::DropChance> boss_drops;
-  for (const char* item : {"Bronze Sword", "Bronze Bow", "Bronze Wand", "Bronze Shield",
-                           "Bronze Helmet", "Bronze Armor", "Bronze Legs", "Bronze Boots",
-                           "Bronze Gloves"}) {
+  for (const char* item :
+       {"Bronze Sword", "Bronze Bow", "Bronze Wand", "Bronze Shield", "Bronze Helmet",
+        "Bronze Armor", "Bronze Legs", "Bronze Boots", "Bronze Gloves"}) {
     boss_drops.push_back({item, 0.125});
   }
   boss_drops.push_back({"Black BackPack", 1});
-  MonsterData boss = row("slime_boss", 7500, 10, 70, 100, 200, 10000, 1250, 3750, 0.0,
-                         std::move(boss_drops));
+  MonsterData boss =
+      row("slime_boss", 7500, 10, 70, 100, 200, 10000, 1250, 3750, 0.0, std::move(boss_drops));
   boss.respawn_delay_sec = 1200.0;
   boss.gfb_chance_percent = 30.0;
   boss.can_cast_ultimate = true;
@@ -66,8 +76,8 @@ std::vector<MonsterData> species_table() {
   rows.push_back(boss);
 
   // The devil slime's base numbers times five, at four times the default speed.
-  MonsterData worm = row("sand_worm", 7500, 5, 70, 250, 500, 10000, 1250, 3750, 0.1,
-                         {{"Bronze Bow", 0.5}});
+  MonsterData worm =
+      row("sand_worm", 7500, 5, 70, 250, 500, 10000, 1250, 3750, 0.1, {{"Bronze Bow", 0.5}});
   worm.speed = 80.0;
   rows.push_back(worm);
 
@@ -92,10 +102,11 @@ std::vector<MonsterData> species_table() {
   return rows;
 }
 
-}  // namespace
+} // namespace
 
 MonsterRegistry::MonsterRegistry() {
-  for (MonsterData& m : species_table()) register_species(std::move(m));
+  for (MonsterData& m : species_table())
+    register_species(std::move(m));
 }
 
 MonsterRegistry& MonsterRegistry::instance() {
@@ -106,12 +117,14 @@ MonsterRegistry& MonsterRegistry::instance() {
 void MonsterRegistry::register_species(MonsterData data) {
   std::string key = data.species;
   auto [it, inserted] = _rows.insert_or_assign(key, std::move(data));
-  if (inserted) _order.push_back(std::move(key));
+  if (inserted)
+    _order.push_back(std::move(key));
 }
 
 const MonsterData& MonsterRegistry::get_data(std::string_view species) const {
   auto it = _rows.find(std::string(species));
-  if (it != _rows.end()) return it->second;
+  if (it != _rows.end())
+    return it->second;
   return _rows.at("slime");
 }
 
@@ -124,9 +137,10 @@ std::vector<std::string> MonsterRegistry::all_species() const { return _order; }
 Dictionary MonsterRegistry::get_all_drop_table_item_names() const {
   Dictionary names;
   for (const std::string& s : _order) {
-    for (const MonsterData::DropChance& d : _rows.at(s).drop_table) names.set(d.item_name, true);
+    for (const MonsterData::DropChance& d : _rows.at(s).drop_table)
+      names.set(d.item_name, true);
   }
   return names;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

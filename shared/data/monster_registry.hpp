@@ -12,7 +12,7 @@ namespace kasdor {
 
 // The game's monster species, filled when first used and read-only afterwards.
 class MonsterRegistry {
- public:
+public:
   static MonsterRegistry& instance();
 
   // A later row of the same species replaces the earlier one.
@@ -25,10 +25,10 @@ class MonsterRegistry {
   // Every item name of every drop table, once each: item name -> true.
   Dictionary get_all_drop_table_item_names() const;
 
- private:
+private:
   MonsterRegistry();
   std::vector<std::string> _order;
   std::unordered_map<std::string, MonsterData> _rows;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -24,21 +24,24 @@ constexpr std::array<std::pair<NpcData::NpcType, std::string_view>, 8> TYPE_NAME
 std::vector<std::string> string_list(const Array& a) {
   std::vector<std::string> out;
   for (const Variant& v : a) {
-    if (v.is_string()) out.push_back(v.as_string());
+    if (v.is_string())
+      out.push_back(v.as_string());
   }
   return out;
 }
 
 Array to_array(const std::vector<std::string>& v) {
   Array out;
-  for (const std::string& s : v) out.emplace_back(s);
+  for (const std::string& s : v)
+    out.emplace_back(s);
   return out;
 }
 
 Dictionary int_map(const Dictionary& d) {
   Dictionary out;
   for (std::size_t i = 0; i < d.size(); ++i) {
-    if (d.value_at(i).is_int()) out.set(d.key_at(i), d.value_at(i));
+    if (d.value_at(i).is_int())
+      out.set(d.key_at(i), d.value_at(i));
   }
   return out;
 }
@@ -47,7 +50,8 @@ Dictionary position_map(const Dictionary& d) {
   Dictionary out;
   for (std::size_t i = 0; i < d.size(); ++i) {
     const Variant& v = d.value_at(i);
-    if (v.is_vector2() && readers::is_finite(v.as_vector2())) out.set(d.key_at(i), v);
+    if (v.is_vector2() && readers::is_finite(v.as_vector2()))
+      out.set(d.key_at(i), v);
   }
   return out;
 }
@@ -55,43 +59,50 @@ Dictionary position_map(const Dictionary& d) {
 Dictionary topic_map(const Dictionary& d) {
   Dictionary out;
   for (std::size_t i = 0; i < d.size(); ++i) {
-    if (d.value_at(i).is_array()) out.set(d.key_at(i), to_array(string_list(d.value_at(i).as_array())));
+    if (d.value_at(i).is_array())
+      out.set(d.key_at(i), to_array(string_list(d.value_at(i).as_array())));
   }
   return out;
 }
 
-}  // namespace
+} // namespace
 
 std::string_view NpcData::type_name(NpcType type) {
   for (const auto& [t, name] : TYPE_NAMES) {
-    if (t == type) return name;
+    if (t == type)
+      return name;
   }
   return "DIALOGUE";
 }
 
 std::optional<NpcData::NpcType> NpcData::type_from_name(std::string_view name) {
   for (const auto& [t, n] : TYPE_NAMES) {
-    if (n == name) return t;
+    if (n == name)
+      return t;
   }
   return std::nullopt;
 }
 
 std::optional<NpcData::NpcType> NpcData::type_from_int(std::int64_t value) {
-  if (value < 0 || value >= static_cast<std::int64_t>(TYPE_NAMES.size())) return std::nullopt;
+  if (value < 0 || value >= static_cast<std::int64_t>(TYPE_NAMES.size()))
+    return std::nullopt;
   return static_cast<NpcType>(value);
 }
 
 NpcData NpcData::from_dict(const Dictionary& d) {
   NpcData n;
   n.npc_name = readers::read_string(d, "npc_name", n.npc_name);
-  if (auto t = readers::opt_int(d, "type")) n.type = type_from_int(*t).value_or(n.type);
+  if (auto t = readers::opt_int(d, "type"))
+    n.type = type_from_int(*t).value_or(n.type);
   n.sprite_path = readers::read_string(d, "sprite_path", n.sprite_path);
-  if (auto s = readers::opt_finite_real(d, "sprite_scale")) n.sprite_scale = *s;
+  if (auto s = readers::opt_finite_real(d, "sprite_scale"))
+    n.sprite_scale = *s;
   n.dialogue_lines = string_list(readers::read_array(d, "dialogue_lines"));
   n.shop_buy_prices = int_map(readers::read_dictionary(d, "shop_buy_prices"));
   n.shop_sell_prices = int_map(readers::read_dictionary(d, "shop_sell_prices"));
   for (const Variant& v : readers::read_array(d, "trainable_vocations")) {
-    if (v.is_int()) n.trainable_vocations.push_back(v.as_int());
+    if (v.is_int())
+      n.trainable_vocations.push_back(v.as_int());
   }
   n.travel_destinations = position_map(readers::read_dictionary(d, "travel_destinations"));
   n.quest_ids = string_list(readers::read_array(d, "quest_ids"));
@@ -101,7 +112,8 @@ NpcData NpcData::from_dict(const Dictionary& d) {
 
 Dictionary NpcData::to_dict() const {
   Array vocations;
-  for (std::int64_t v : trainable_vocations) vocations.emplace_back(v);
+  for (std::int64_t v : trainable_vocations)
+    vocations.emplace_back(v);
   return Dictionary{
       {"npc_name", npc_name},
       {"type", static_cast<std::int64_t>(type)},
@@ -117,4 +129,4 @@ Dictionary NpcData::to_dict() const {
   };
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -29,12 +29,12 @@ struct NpcData {
   std::string sprite_path;
   double sprite_scale = 1.0;
   std::vector<std::string> dialogue_lines;
-  Dictionary shop_buy_prices;      // item name -> gold (int)
-  Dictionary shop_sell_prices;     // item name -> gold (int)
-  std::vector<std::int64_t> trainable_vocations;  // empty: every vocation
-  Dictionary travel_destinations;  // destination name -> world position (Vector2)
+  Dictionary shop_buy_prices;                    // item name -> gold (int)
+  Dictionary shop_sell_prices;                   // item name -> gold (int)
+  std::vector<std::int64_t> trainable_vocations; // empty: every vocation
+  Dictionary travel_destinations;                // destination name -> world position (Vector2)
   std::vector<std::string> quest_ids;
-  Dictionary dialogue_topics;      // lowercase keyword -> Array of lines
+  Dictionary dialogue_topics; // lowercase keyword -> Array of lines
 
   static std::string_view type_name(NpcType type);
   static std::optional<NpcType> type_from_name(std::string_view name);
@@ -46,4 +46,4 @@ struct NpcData {
   Dictionary to_dict() const;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

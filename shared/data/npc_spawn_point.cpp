@@ -18,4 +18,4 @@ NpcData NpcSpawnPoint::to_npc_data() const {
   return n;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -11,22 +11,22 @@ namespace kasdor {
 
 // A marker whose position is where an NPC stands (the server snaps it to its tile centre).
 struct NpcSpawnPoint {
-  std::string name;  // the marker's name in the scene
+  std::string name; // the marker's name in the scene
   Vector2 position;
   std::string npc_name = "NPC";
   NpcData::NpcType npc_type = NpcData::NpcType::DIALOGUE;
-  std::string sprite_texture;  // resource path of the texture; empty: none
+  std::string sprite_texture; // resource path of the texture; empty: none
   double sprite_scale = 1.0;
   // Dialogue
   std::vector<std::string> dialogue_lines;
-  Dictionary dialogue_topics;  // lowercase keyword -> Array of lines
+  Dictionary dialogue_topics; // lowercase keyword -> Array of lines
   // Trade
-  Dictionary shop_buy_prices;   // item name -> gold
-  Dictionary shop_sell_prices;  // item name -> gold
+  Dictionary shop_buy_prices;  // item name -> gold
+  Dictionary shop_sell_prices; // item name -> gold
   // Trainer
   std::vector<std::int64_t> trainable_vocations;
   // Travel
-  Dictionary travel_destinations;  // destination name -> world position
+  Dictionary travel_destinations; // destination name -> world position
   // Quest
   std::vector<std::string> quest_ids;
 
@@ -34,4 +34,4 @@ struct NpcSpawnPoint {
   NpcData to_npc_data() const;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -15,12 +15,14 @@ QuestData QuestData::from_dict(const Dictionary& d) {
   q.quest_name = read_string(d, "quest_name");
   q.description = read_string(d, "description");
   for (const Variant& o : read_array(d, "objectives")) {
-    if (o.is_dictionary()) q.objectives.push_back(o);
+    if (o.is_dictionary())
+      q.objectives.push_back(o);
   }
   q.reward_xp = read_int(d, "reward_xp");
   q.reward_gold = read_int(d, "reward_gold");
   for (const Variant& item : read_array(d, "reward_items")) {
-    if (item.is_dictionary()) q.reward_items.push_back(item);
+    if (item.is_dictionary())
+      q.reward_items.push_back(item);
   }
   q.reward_quest_points = read_int(d, "reward_quest_points");
   q.repeatable = read_bool(d, "repeatable");
@@ -29,9 +31,8 @@ QuestData QuestData::from_dict(const Dictionary& d) {
 }
 
 namespace {
-QuestData kill_quest(std::string id, std::string name, std::string description,
-                     std::string species, std::int64_t count, std::int64_t reward,
-                     bool repeatable, bool main_quest) {
+QuestData kill_quest(std::string id, std::string name, std::string description, std::string species,
+                     std::int64_t count, std::int64_t reward, bool repeatable, bool main_quest) {
   QuestData q;
   q.quest_id = std::move(id);
   q.quest_name = std::move(name);
@@ -45,7 +46,7 @@ QuestData kill_quest(std::string id, std::string name, std::string description,
   q.is_main_quest = main_quest;
   return q;
 }
-}  // namespace
+} // namespace
 
 std::vector<QuestData> QuestData::starting_quests() {
   return {
@@ -72,9 +73,10 @@ void QuestDefinitions::add(QuestData quest) {
 
 const QuestData* QuestDefinitions::find(std::string_view quest_id) const {
   for (const QuestData& q : _quests) {
-    if (q.quest_id == quest_id) return &q;
+    if (q.quest_id == quest_id)
+      return &q;
   }
   return nullptr;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -22,7 +22,7 @@ struct QuestData {
   Array objectives;
   std::int64_t reward_xp = 0;
   std::int64_t reward_gold = 0;
-  Array reward_items;  // ItemEntry dictionaries
+  Array reward_items; // ItemEntry dictionaries
   std::int64_t reward_quest_points = 0;
   bool repeatable = false;
   bool is_main_quest = false;
@@ -36,14 +36,14 @@ struct QuestData {
 
 // quest id -> QuestData, in registration order.
 class QuestDefinitions {
- public:
+public:
   void add(QuestData quest);
   const QuestData* find(std::string_view quest_id) const;
   const std::vector<QuestData>& all() const { return _quests; }
   bool empty() const { return _quests.empty(); }
 
- private:
+private:
   std::vector<QuestData> _quests;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -20,12 +20,15 @@ bool holds_maps(const std::filesystem::path& dir) {
 std::filesystem::path discover_root() {
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
-  if (!ec && holds_maps(cwd)) return cwd;
+  if (!ec && holds_maps(cwd))
+    return cwd;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
     for (std::filesystem::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-      if (holds_maps(dir)) return dir;
-      if (dir == dir.parent_path()) break;
+      if (holds_maps(dir))
+        return dir;
+      if (dir == dir.parent_path())
+        break;
     }
   }
   return ec ? std::filesystem::path(".") : cwd;
@@ -39,7 +42,8 @@ std::optional<std::vector<std::string>> normalise(std::string_view path) {
     const std::size_t j = std::min(path.find('/', i), path.size());
     const std::string_view part = path.substr(i, j - i);
     if (part == "..") {
-      if (parts.empty()) return std::nullopt;
+      if (parts.empty())
+        return std::nullopt;
       parts.pop_back();
     } else if (!part.empty() && part != ".") {
       parts.emplace_back(part);
@@ -49,10 +53,11 @@ std::optional<std::vector<std::string>> normalise(std::string_view path) {
   return parts;
 }
 
-}  // namespace
+} // namespace
 
 const std::filesystem::path& ResourcePaths::root() {
-  if (root_storage().empty()) root_storage() = discover_root();
+  if (root_storage().empty())
+    root_storage() = discover_root();
   return root_storage();
 }
 
@@ -67,8 +72,10 @@ std::optional<std::filesystem::path> ResourcePaths::resolve(std::string_view res
   for (std::size_t i = 0; i <= resource_path.size();) {
     const std::size_t j = std::min(resource_path.find('/', i), resource_path.size());
     const std::string_view part = resource_path.substr(i, j - i);
-    if (part == "..") return std::nullopt;
-    if (!part.empty() && part != ".") out /= std::string(part);
+    if (part == "..")
+      return std::nullopt;
+    if (!part.empty() && part != ".")
+      out /= std::string(part);
     i = j + 1;
   }
   return out;
@@ -76,15 +83,19 @@ std::optional<std::filesystem::path> ResourcePaths::resolve(std::string_view res
 
 std::optional<std::string> ResourcePaths::join(std::string_view base_dir,
                                                std::string_view relative) {
-  if (!relative.empty() && relative.front() == '/') return std::nullopt;
+  if (!relative.empty() && relative.front() == '/')
+    return std::nullopt;
   std::string combined(base_dir);
-  if (!combined.empty()) combined += '/';
+  if (!combined.empty())
+    combined += '/';
   combined += relative;
   auto parts = normalise(combined);
-  if (!parts || parts->empty()) return std::nullopt;
+  if (!parts || parts->empty())
+    return std::nullopt;
   std::string out;
   for (const std::string& p : *parts) {
-    if (!out.empty()) out += '/';
+    if (!out.empty())
+      out += '/';
     out += p;
   }
   return out;
@@ -92,7 +103,8 @@ std::optional<std::string> ResourcePaths::join(std::string_view base_dir,
 
 std::string ResourcePaths::dir_of(std::string_view resource_path) {
   const std::size_t slash = resource_path.rfind('/');
-  return slash == std::string_view::npos ? std::string() : std::string(resource_path.substr(0, slash));
+  return slash == std::string_view::npos ? std::string()
+                                         : std::string(resource_path.substr(0, slash));
 }
 
-}  // namespace kasdor
+} // namespace kasdor

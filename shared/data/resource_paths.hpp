@@ -11,7 +11,7 @@ namespace kasdor {
 // and assets folders under one resource root. They are '/'-separated, relative and never
 // climb out of the root.
 class ResourcePaths {
- public:
+public:
   // Found at first use: the working directory when it holds "maps", else the nearest folder
   // above the executable that does.
   static const std::filesystem::path& root();
@@ -25,4 +25,4 @@ class ResourcePaths {
   static std::string dir_of(std::string_view resource_path);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -15,7 +15,7 @@ struct CoinPackage {
 };
 
 class ShopData {
- public:
+public:
   static constexpr std::array<CoinPackage, 4> PACKAGES = {{
       {"kc_100", 100, 1000, "R$ 10,00"},
       {"kc_500", 500, 4500, "R$ 45,00"},
@@ -26,10 +26,11 @@ class ShopData {
   // nullptr for an id that is not sold.
   static const CoinPackage* find(std::string_view id) {
     for (const CoinPackage& p : PACKAGES) {
-      if (p.id == id) return &p;
+      if (p.id == id)
+        return &p;
     }
     return nullptr;
   }
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -7,12 +7,14 @@ namespace kasdor {
 std::vector<Vector2i> TileLayer::used_cells() const {
   std::vector<Vector2i> out;
   out.reserve(cells.size());
-  for (const TileLayerCell& c : cells) out.push_back(c.cell);
+  for (const TileLayerCell& c : cells)
+    out.push_back(c.cell);
   return out;
 }
 
 Rect2i TileLayer::used_rect() const {
-  if (cells.empty()) return Rect2i{};
+  if (cells.empty())
+    return Rect2i{};
   std::int32_t min_x = cells.front().cell.x, max_x = min_x;
   std::int32_t min_y = cells.front().cell.y, max_y = min_y;
   for (const TileLayerCell& c : cells) {
@@ -29,4 +31,4 @@ Vector2 TileLayer::map_to_local(Vector2i cell) const {
                  static_cast<float>(static_cast<double>(cell.y) * cell_size.y + cell_size.y / 2.0)};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -20,7 +20,7 @@ struct TileLayerCell {
 struct TileLayer {
   std::string name;
   Vector2i cell_size{32, 32};
-  std::vector<TileLayerCell> cells;  // used cells only, in file order, each cell once
+  std::vector<TileLayerCell> cells; // used cells only, in file order, each cell once
   bool visible = true;
   double opacity = 1.0;
 
@@ -31,4 +31,4 @@ struct TileLayer {
   Vector2 map_to_local(Vector2i cell) const;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -29,7 +29,8 @@ bool TilemapGridMap::apply_root_defaults(std::string_view root_name) {
 
 const TileLayer* TilemapGridMap::find_layer(std::string_view name) const {
   for (const TileLayer& l : layers) {
-    if (l.name == name) return &l;
+    if (l.name == name)
+      return &l;
   }
   return nullptr;
 }
@@ -37,9 +38,10 @@ const TileLayer* TilemapGridMap::find_layer(std::string_view name) const {
 std::vector<const TileLayer*> TilemapGridMap::solid_layers() const {
   std::vector<const TileLayer*> out;
   for (std::string_view name : SOLID_LAYER_NAMES) {
-    if (const TileLayer* l = find_layer(name)) out.push_back(l);
+    if (const TileLayer* l = find_layer(name))
+      out.push_back(l);
   }
   return out;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

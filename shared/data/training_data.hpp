@@ -8,7 +8,7 @@
 namespace kasdor {
 
 class TrainingData {
- public:
+public:
   static constexpr std::int64_t GOLD_PER_HOUR = 100000;
   static constexpr std::int64_t MIN_HOURS = 1;
   static constexpr std::int64_t MAX_HOURS = 24;
@@ -19,4 +19,4 @@ class TrainingData {
   static constexpr Vector2 EXIT_POSITION{95.0f, -1.0f};
 };
 
-}  // namespace kasdor
+} // namespace kasdor

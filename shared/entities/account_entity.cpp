@@ -25,4 +25,4 @@ void AccountEntity::apply_dict(const Dictionary& d) {
   take(d, "supporter_expires_at", supporter_expires_at);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -41,4 +41,4 @@ void Entity::apply_dict(const Dictionary& d) {
   take(d, "states", states);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -19,10 +19,10 @@ struct Entity {
   double speed = 0.0;
   std::int64_t defense = 0;
   std::int64_t armor = 0;
-  Dictionary skills;     // SkillSet: skill name -> {level, exp, exp_to_next}
+  Dictionary skills; // SkillSet: skill name -> {level, exp, exp_to_next}
   std::int64_t capacity = 0;
-  Dictionary equipment;  // EquipmentSet: slot name -> ItemEntry dictionary or nil
-  Array states;          // ConditionEntry dictionaries
+  Dictionary equipment; // EquipmentSet: slot name -> ItemEntry dictionary or nil
+  Array states;         // ConditionEntry dictionaries
 
   virtual ~Entity() = default;
 
@@ -34,4 +34,4 @@ struct Entity {
   virtual void apply_dict(const Dictionary& d);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -12,4 +12,4 @@ struct MonsterEntity : Entity {
   }
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -10,4 +10,4 @@ struct NpcEntity : Entity {
   std::string npc_name = "NPC";
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -27,4 +27,4 @@ void Party::apply_dict(const Dictionary& d) {
   take(d, "looted_items", looted_items);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

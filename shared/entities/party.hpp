@@ -9,16 +9,16 @@ namespace kasdor {
 // One party; the leader is whoever stands first in member_entity_ids.
 struct Party {
   std::int64_t id = -1;
-  Array member_entity_ids;  // integers
+  Array member_entity_ids; // integers
   bool shared_exp_enabled = false;
   std::int64_t created_at_ms = 0;
   bool is_active = true;
   std::int64_t total_xp_gained = 0;
   std::int64_t total_gold_gained = 0;
-  Dictionary looted_items;  // item name -> quantity
+  Dictionary looted_items; // item name -> quantity
 
   Dictionary to_dict() const;
   void apply_dict(const Dictionary& d);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

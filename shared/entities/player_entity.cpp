@@ -13,7 +13,8 @@ const char* const PlayerEntity::EQUIPMENT_SLOTS[8] = {"helmet", "armor",  "legs"
 
 Dictionary PlayerEntity::empty_equipment() {
   Dictionary slots;
-  for (const char* slot : EQUIPMENT_SLOTS) slots.set(slot, Variant());
+  for (const char* slot : EQUIPMENT_SLOTS)
+    slots.set(slot, Variant());
   return slots;
 }
 
@@ -92,4 +93,4 @@ void PlayerEntity::apply_dict(const Dictionary& d) {
   take(d, "min_damage", min_damage);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -9,24 +9,24 @@ namespace kasdor {
 
 // The persistent character.
 struct PlayerEntity : Entity {
-  std::int64_t vocation = 0;  // VocationData::Vocations
-  std::int64_t outfit = -1;   // -1: the own vocation's look
+  std::int64_t vocation = 0; // VocationData::Vocations
+  std::int64_t outfit = -1;  // -1: the own vocation's look
   std::int64_t attack_damage = 0;
   std::int64_t gold = 0;
   std::int64_t bank_gold = 0;
   std::int64_t kasdor_coins = 500;
   std::string owner_account;
-  Dictionary hunt_helper;  // HuntHelperRecord
+  Dictionary hunt_helper; // HuntHelperRecord
   std::int64_t guild_id = 0;
   std::int64_t guild_rank = 0;
   double last_seen_at = 0.0;
-  Array items;        // backpack ItemEntry dictionaries in slot order
-  Dictionary quests;  // quest id -> QuestProgress
+  Array items;       // backpack ItemEntry dictionaries in slot order
+  Dictionary quests; // quest id -> QuestProgress
   std::int64_t quest_points = 0;
   double stamina_minutes = 2520.0;
   double bonus_stamina_minutes = 180.0;
   std::int64_t training_seconds = 0;
-  std::int64_t combat_state = 0;  // PlayerCombatState; rebuilt at sign-in, not trusted from storage
+  std::int64_t combat_state = 0; // PlayerCombatState; rebuilt at sign-in, not trusted from storage
   bool pk_mode_enabled = false;
   std::int64_t pvp_kill_count = 0;
   double pvp_kill_window_started_at = 0.0;
@@ -47,4 +47,4 @@ struct PlayerEntity : Entity {
   static Dictionary empty_equipment();
 };
 
-}  // namespace kasdor
+} // namespace kasdor

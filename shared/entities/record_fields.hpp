@@ -12,51 +12,61 @@ namespace kasdor::record_fields {
 
 inline void take(const Dictionary& d, std::string_view key, double& field) {
   const Variant& v = d.get(key);
-  if (v.is_number()) field = v.to_real();
+  if (v.is_number())
+    field = v.to_real();
 }
 
 inline void take(const Dictionary& d, std::string_view key, std::int64_t& field) {
   const Variant& v = d.get(key);
-  if (v.is_int()) field = v.as_int();
+  if (v.is_int())
+    field = v.as_int();
 }
 
 inline void take(const Dictionary& d, std::string_view key, bool& field) {
   const Variant& v = d.get(key);
-  if (v.is_bool()) field = v.as_bool();
+  if (v.is_bool())
+    field = v.as_bool();
 }
 
 inline void take(const Dictionary& d, std::string_view key, std::string& field) {
   const Variant& v = d.get(key);
-  if (v.is_string()) field = v.as_string();
+  if (v.is_string())
+    field = v.as_string();
 }
 
 inline void take(const Dictionary& d, std::string_view key, Dictionary& field) {
   const Variant& v = d.get(key);
-  if (v.is_dictionary()) field = v.as_dictionary();
+  if (v.is_dictionary())
+    field = v.as_dictionary();
 }
 
 inline void take(const Dictionary& d, std::string_view key, Array& field) {
   const Variant& v = d.get(key);
-  if (v.is_array()) field = v.as_array();
+  if (v.is_array())
+    field = v.as_array();
 }
 
 // An array whose elements must all be of one type; any other element drops the whole value.
 inline void take_ints(const Dictionary& d, std::string_view key, Array& field) {
   const Variant& v = d.get(key);
-  if (!v.is_array()) return;
+  if (!v.is_array())
+    return;
   for (const Variant& e : v.as_array()) {
-    if (!e.is_int()) return;
+    if (!e.is_int())
+      return;
   }
   field = v.as_array();
 }
 
 inline void take_strings(const Dictionary& d, std::string_view key, Array& field) {
   const Variant& v = d.get(key);
-  if (!v.is_array()) return;
+  if (!v.is_array())
+    return;
   for (const Variant& e : v.as_array()) {
-    if (!e.is_string()) return;
+    if (!e.is_string())
+      return;
   }
   field = v.as_array();
 }
 
-}  // namespace kasdor::record_fields
+} // namespace kasdor::record_fields

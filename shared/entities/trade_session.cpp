@@ -31,7 +31,8 @@ void TradeSession::apply_dict(const Dictionary& d) {
   take(d, "player_b_name", player_b_name);
   std::int64_t s = static_cast<std::int64_t>(state);
   take(d, "state", s);
-  if (s >= 0 && s <= 3) state = static_cast<State>(s);
+  if (s >= 0 && s <= 3)
+    state = static_cast<State>(s);
   take(d, "created_at_ms", created_at_ms);
   take(d, "last_activity_ms", last_activity_ms);
   take(d, "confirmed_a", confirmed_a);
@@ -43,4 +44,4 @@ void TradeSession::apply_dict(const Dictionary& d) {
   take(d, "gold_b", gold_b);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

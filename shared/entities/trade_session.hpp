@@ -21,14 +21,14 @@ struct TradeSession {
   std::int64_t last_activity_ms = 0;
   bool confirmed_a = false;
   bool confirmed_b = false;
-  Array items_a;  // ItemEntry copies, each with an integer _trade_uid
+  Array items_a; // ItemEntry copies, each with an integer _trade_uid
   Array items_b;
-  std::int64_t next_offer_uid = 1;  // one counter for both sides
-  std::int64_t gold_a = 0;          // taken out of A's wallet while offered
+  std::int64_t next_offer_uid = 1; // one counter for both sides
+  std::int64_t gold_a = 0;         // taken out of A's wallet while offered
   std::int64_t gold_b = 0;
 
   Dictionary to_dict() const;
   void apply_dict(const Dictionary& d);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -11,7 +11,7 @@ namespace kasdor {
 // The catalogue of every message type, and the one place that turns an envelope
 // ({type, payload}) into packet bytes and back.
 class NetworkProtocol {
- public:
+public:
   static constexpr std::string_view AUTH_REQUEST = "auth_request";
   static constexpr std::string_view PING_REQUEST = "ping_request";
   static constexpr std::string_view SNAPSHOT_REQUEST = "snapshot_request";
@@ -325,4 +325,4 @@ class NetworkProtocol {
   static bool is_known_type(std::string_view type);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

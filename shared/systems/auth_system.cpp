@@ -32,13 +32,14 @@ std::string to_hex(const unsigned char* bytes, std::size_t n) {
   return out;
 }
 
-
 bool from_hex(std::string_view text, unsigned char* out, std::size_t n) {
-  if (text.size() != n * 2) return false;
+  if (text.size() != n * 2)
+    return false;
   for (std::size_t i = 0; i < n; ++i) {
     int hi = hex_value(text[2 * i]);
     int lo = hex_value(text[2 * i + 1]);
-    if (hi < 0 || lo < 0) return false;
+    if (hi < 0 || lo < 0)
+      return false;
     out[i] = static_cast<unsigned char>(hi * 16 + lo);
   }
   return true;
@@ -53,7 +54,7 @@ std::string random_hex(std::size_t n) {
   return out;
 }
 
-}  // namespace
+} // namespace
 
 AuthSystem::PasswordCost AuthSystem::PasswordCost::minimum() {
   return PasswordCost{crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
@@ -76,7 +77,8 @@ std::string AuthSystem::generate_token() { return random_hex(TOKEN_BYTES); }
 std::string AuthSystem::hash_password(std::string_view password, std::string_view salt) {
   std::array<unsigned char, crypto_pwhash_SALTBYTES> salt_bytes{};
   static_assert(crypto_pwhash_SALTBYTES == SALT_BYTES);
-  if (!sodium_ready() || !from_hex(salt, salt_bytes.data(), salt_bytes.size())) return "";
+  if (!sodium_ready() || !from_hex(salt, salt_bytes.data(), salt_bytes.size()))
+    return "";
   std::array<unsigned char, HASH_BYTES> out{};
   if (crypto_pwhash(out.data(), out.size(), password.data(), password.size(), salt_bytes.data(),
                     g_cost.opslimit, g_cost.memlimit_bytes, crypto_pwhash_ALG_ARGON2ID13) != 0) {
@@ -86,9 +88,11 @@ std::string AuthSystem::hash_password(std::string_view password, std::string_vie
 }
 
 bool AuthSystem::verify_password(const AccountEntity& account, std::string_view password) {
-  if (account.password_hash.size() != HASH_BYTES * 2) return false;
+  if (account.password_hash.size() != HASH_BYTES * 2)
+    return false;
   std::string computed = hash_password(password, account.password_salt);
-  if (computed.size() != account.password_hash.size()) return false;
+  if (computed.size() != account.password_hash.size())
+    return false;
   return sodium_memcmp(computed.data(), account.password_hash.data(), computed.size()) == 0;
 }
 
@@ -99,10 +103,13 @@ std::string AuthSystem::base64url_encode(std::string_view bytes) {
                           static_cast<int>(bytes.size()));
   out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   for (char& c : out) {
-    if (c == '+') c = '-';
-    if (c == '/') c = '_';
+    if (c == '+')
+      c = '-';
+    if (c == '/')
+      c = '_';
   }
-  while (!out.empty() && out.back() == '=') out.pop_back();
+  while (!out.empty() && out.back() == '=')
+    out.pop_back();
   return out;
 }
 
@@ -110,8 +117,7 @@ std::string AuthSystem::generate_pkce_verifier() {
   std::array<unsigned char, 32> buf{};
   sodium_ready();
   randombytes_buf(buf.data(), buf.size());
-  return base64url_encode(
-      std::string_view(reinterpret_cast<const char*>(buf.data()), buf.size()));
+  return base64url_encode(std::string_view(reinterpret_cast<const char*>(buf.data()), buf.size()));
 }
 
 std::string AuthSystem::pkce_challenge(std::string_view verifier) {
@@ -123,11 +129,11 @@ std::string AuthSystem::pkce_challenge(std::string_view verifier) {
   return base64url_encode(std::string_view(reinterpret_cast<const char*>(md.data()), len));
 }
 
-bool AuthSystem::is_token_expired(double issued_at_unix_sec, double now_unix_sec,
-                                  double ttl_sec) {
+bool AuthSystem::is_token_expired(double issued_at_unix_sec, double now_unix_sec, double ttl_sec) {
   double age = now_unix_sec - issued_at_unix_sec;
   // A damaged issue time must not make a token live for ever.
-  if (!std::isfinite(age)) return true;
+  if (!std::isfinite(age))
+    return true;
   return age > ttl_sec;
 }
 
@@ -140,4 +146,4 @@ std::string AuthSystem::sha256_hex(std::string_view bytes) {
   return to_hex(md.data(), len);
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -12,7 +12,7 @@ struct AccountEntity;
 // Password hashes, random salts and tokens, URL-safe Base64, the sign-in code challenge and the
 // expiry rule of every timed token.
 class AuthSystem {
- public:
+public:
   static constexpr double TOKEN_TTL_SEC = 60.0;
   static constexpr std::size_t SALT_BYTES = 16;
   static constexpr std::size_t HASH_BYTES = 32;
@@ -57,7 +57,7 @@ class AuthSystem {
 
 // Lowers the password cost for the life of a scope (tests).
 class ScopedPasswordCost {
- public:
+public:
   explicit ScopedPasswordCost(AuthSystem::PasswordCost cost = AuthSystem::PasswordCost::minimum())
       : _saved(AuthSystem::password_cost()) {
     AuthSystem::set_password_cost(cost);
@@ -66,8 +66,8 @@ class ScopedPasswordCost {
   ScopedPasswordCost(const ScopedPasswordCost&) = delete;
   ScopedPasswordCost& operator=(const ScopedPasswordCost&) = delete;
 
- private:
+private:
   AuthSystem::PasswordCost _saved;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -5,9 +5,9 @@
 namespace kasdor {
 
 class CapacitySystem {
- public:
+public:
   // True while the entry count is below the slot count.
   static bool has_space(std::int64_t count, std::int64_t capacity) { return count < capacity; }
 };
 
-}  // namespace kasdor
+} // namespace kasdor

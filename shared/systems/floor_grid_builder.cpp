@@ -36,8 +36,10 @@ bool FloorGridBuilder::start() {
 }
 
 bool FloorGridBuilder::run_frame() {
-  if (_done) return true;
-  if (!_started) return false;
+  if (_done)
+    return true;
+  if (!_started)
+    return false;
   const std::int64_t frame_start = Clock::now_usec();
   while (_layer < _layers.size()) {
     const std::size_t n = std::min(GRID_BUILD_SLICE, _cells.size() - _next_cell);
@@ -65,11 +67,13 @@ bool FloorGridBuilder::run_frame() {
 }
 
 bool FloorGridBuilder::run_to_end() {
-  if (!start()) return false;
+  if (!start())
+    return false;
   while (!_done) {
-    if (!run_frame()) continue;
+    if (!run_frame())
+      continue;
   }
   return true;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -16,7 +16,7 @@ struct TilemapGridMap;
 // triggers freed. The client spreads the work over frames (about 4 ms of each); the server
 // runs it in one go.
 class FloorGridBuilder {
- public:
+public:
   static constexpr std::size_t GRID_BUILD_SLICE = 1000;
   static constexpr std::int64_t GRID_BUILD_BUDGET_USEC = 4000;
 
@@ -35,7 +35,7 @@ class FloorGridBuilder {
   // The sum over the layers of their distinct solid tiles.
   std::int64_t solid_tiles() const { return _solid_total; }
 
- private:
+private:
   const TilemapGridMap& _scene;
   MorkaAStarGrid2D& _grid;
   std::vector<const TileLayer*> _layers;
@@ -48,4 +48,4 @@ class FloorGridBuilder {
   bool _done = false;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -7,9 +7,11 @@ Dictionary GuildSystem::default_state() {
 }
 
 Dictionary GuildSystem::find_guild(const Dictionary& state, std::int64_t guild_id) {
-  if (guild_id == 0) return {};
+  if (guild_id == 0)
+    return {};
   const Variant& guilds = state.get("guilds");
-  if (!guilds.is_array()) return {};
+  if (!guilds.is_array())
+    return {};
   for (const Variant& entry : guilds.as_array()) {
     if (entry.is_dictionary() && entry.as_dictionary().get("guild_id").to_int(0) == guild_id) {
       return entry.as_dictionary();
@@ -18,4 +20,4 @@ Dictionary GuildSystem::find_guild(const Dictionary& state, std::int64_t guild_i
   return {};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -30,4 +30,4 @@ Dictionary HuntHelperSystem::build_state_payload(const Dictionary& record, std::
                     {"config", record}};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

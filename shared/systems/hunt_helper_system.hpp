@@ -7,7 +7,7 @@
 namespace kasdor {
 
 class HuntHelperSystem {
- public:
+public:
   // The HuntHelperRecord of a character that never bought or configured the hunt helper.
   static Dictionary default_config();
   // The record's "expires_at" (0 when absent) lies after now (whole Unix seconds).
@@ -16,4 +16,4 @@ class HuntHelperSystem {
   static Dictionary build_state_payload(const Dictionary& record, std::int64_t now);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -7,11 +7,12 @@ namespace kasdor {
 
 namespace {
 std::string_view name_of(const Variant& entry) {
-  if (!entry.is_dictionary()) return {};
+  if (!entry.is_dictionary())
+    return {};
   const Variant& n = entry.as_dictionary().get("name");
   return n.is_string() ? std::string_view(n.as_string()) : std::string_view();
 }
-}  // namespace
+} // namespace
 
 bool InventorySystem::is_stackable(const Dictionary& item) {
   const Variant& slot = item.get("slot");
@@ -43,7 +44,8 @@ bool InventorySystem::add_item(Array& items, std::int64_t capacity, const Dictio
       }
     }
   }
-  if (!has_space(items, capacity)) return false;
+  if (!has_space(items, capacity))
+    return false;
   items.push_back(item);
   return true;
 }
@@ -51,7 +53,8 @@ bool InventorySystem::add_item(Array& items, std::int64_t capacity, const Dictio
 bool InventorySystem::remove_item(Array& items, const Dictionary& item, std::int64_t amount) {
   std::string name = readers::read_string(item, "name");
   for (std::size_t i = items.size(); i-- > 0;) {
-    if (!items[i].is_dictionary() || name_of(items[i]) != name) continue;
+    if (!items[i].is_dictionary() || name_of(items[i]) != name)
+      continue;
     Dictionary& entry = items[i].as_dictionary();
     std::int64_t left = readers::read_int(entry, "quantity", 1) - amount;
     if (left <= 0) {
@@ -64,12 +67,14 @@ bool InventorySystem::remove_item(Array& items, const Dictionary& item, std::int
   return false;
 }
 
-bool InventorySystem::can_add_all(const Array& items, std::int64_t capacity, const Array& incoming) {
+bool InventorySystem::can_add_all(const Array& items, std::int64_t capacity,
+                                  const Array& incoming) {
   Array trial = items;
   for (const Variant& e : incoming) {
-    if (!e.is_dictionary() || !add_item(trial, capacity, e.as_dictionary())) return false;
+    if (!e.is_dictionary() || !add_item(trial, capacity, e.as_dictionary()))
+      return false;
   }
   return true;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

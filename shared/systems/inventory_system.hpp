@@ -8,7 +8,7 @@ namespace kasdor {
 
 // Backpack rules on the plain list of ItemEntry dictionaries the caller passes in.
 class InventorySystem {
- public:
+public:
   // An entry without `slot`, or with slot "ammo", merges into an entry of its name.
   static bool is_stackable(const Dictionary& item);
   static bool has_space(const Array& items, std::int64_t capacity);
@@ -22,4 +22,4 @@ class InventorySystem {
   static bool can_add_all(const Array& items, std::int64_t capacity, const Array& incoming);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -6,4 +6,4 @@ Dictionary MarketSystem::default_state() {
   return Dictionary{{"offers", Array{}}, {"history", Array{}}, {"next_offer_id", 1}};
 }
 
-}  // namespace kasdor
+} // namespace kasdor

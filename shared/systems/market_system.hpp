@@ -8,7 +8,7 @@ namespace kasdor {
 
 // Rules of the world's one market board.
 class MarketSystem {
- public:
+public:
   // The only status that is listed and stored.
   static constexpr std::string_view STATUS_ACTIVE = "active";
 
@@ -16,4 +16,4 @@ class MarketSystem {
   static Dictionary default_state();
 };
 
-}  // namespace kasdor
+} // namespace kasdor

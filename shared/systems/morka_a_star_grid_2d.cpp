@@ -21,8 +21,10 @@ struct OpenEntry {
 // search is reproducible.
 struct OpenOrder {
   bool operator()(const OpenEntry& a, const OpenEntry& b) const {
-    if (a.f != b.f) return a.f > b.f;
-    if (a.h != b.h) return a.h > b.h;
+    if (a.f != b.f)
+      return a.f > b.f;
+    if (a.h != b.h)
+      return a.h > b.h;
     return a.index > b.index;
   }
 };
@@ -33,10 +35,10 @@ struct Step {
   double cost;
 };
 
-constexpr Step STEPS[8] = {{1, 0, 1.0},    {-1, 0, 1.0},    {0, 1, 1.0},   {0, -1, 1.0},
-                           {1, 1, SQRT2},  {-1, -1, SQRT2}, {1, -1, SQRT2}, {-1, 1, SQRT2}};
+constexpr Step STEPS[8] = {{1, 0, 1.0},   {-1, 0, 1.0},    {0, 1, 1.0},    {0, -1, 1.0},
+                           {1, 1, SQRT2}, {-1, -1, SQRT2}, {1, -1, SQRT2}, {-1, 1, SQRT2}};
 
-}  // namespace
+} // namespace
 
 MorkaAStarGrid2D::MorkaAStarGrid2D() { set_region(Rect2i{}); }
 
@@ -60,8 +62,9 @@ std::size_t MorkaAStarGrid2D::index_of(Vector2i tile) const {
 
 Vector2i MorkaAStarGrid2D::tile_at(std::size_t index) const {
   const auto w = static_cast<std::size_t>(_region.size.x);
-  return Vector2i{static_cast<std::int32_t>(_region.position.x + static_cast<std::int64_t>(index % w)),
-                  static_cast<std::int32_t>(_region.position.y + static_cast<std::int64_t>(index / w))};
+  return Vector2i{
+      static_cast<std::int32_t>(_region.position.x + static_cast<std::int64_t>(index % w)),
+      static_cast<std::int32_t>(_region.position.y + static_cast<std::int64_t>(index / w))};
 }
 
 bool MorkaAStarGrid2D::is_point_solid(Vector2i tile) const {
@@ -69,7 +72,8 @@ bool MorkaAStarGrid2D::is_point_solid(Vector2i tile) const {
 }
 
 void MorkaAStarGrid2D::set_point_solid(Vector2i tile, bool solid) {
-  if (is_in_bounds(tile)) _solid[index_of(tile)] = solid ? 1 : 0;
+  if (is_in_bounds(tile))
+    _solid[index_of(tile)] = solid ? 1 : 0;
 }
 
 bool MorkaAStarGrid2D::is_walkable(Vector2i tile) const {
@@ -87,18 +91,20 @@ double MorkaAStarGrid2D::octile(Vector2i a, Vector2i b) {
 }
 
 double MorkaAStarGrid2D::estimate(Vector2i t) const {
-  const double cross = (static_cast<double>(t.x) - goal_tile.x) *
-                           (static_cast<double>(start_tile.y) - goal_tile.y) -
-                       (static_cast<double>(start_tile.x) - goal_tile.x) *
-                           (static_cast<double>(t.y) - goal_tile.y);
+  const double cross =
+      (static_cast<double>(t.x) - goal_tile.x) * (static_cast<double>(start_tile.y) - goal_tile.y) -
+      (static_cast<double>(start_tile.x) - goal_tile.x) * (static_cast<double>(t.y) - goal_tile.y);
   return octile(t, goal_tile) + 0.001 * std::abs(cross);
 }
 
 std::vector<Vector2i> MorkaAStarGrid2D::search(Vector2i from, Vector2i to) {
-  if (!is_in_bounds(from) || !is_in_bounds(to)) return {};
-  if (from == to) return {from};
+  if (!is_in_bounds(from) || !is_in_bounds(to))
+    return {};
+  if (from == to)
+    return {from};
 
-  if (_nodes.size() != _solid.size()) _nodes.assign(_solid.size(), Node{});
+  if (_nodes.size() != _solid.size())
+    _nodes.assign(_solid.size(), Node{});
   if (_search_id >= 0x7ffffffeu) {
     std::fill(_nodes.begin(), _nodes.end(), Node{});
     _search_id = 0;
@@ -125,7 +131,8 @@ std::vector<Vector2i> MorkaAStarGrid2D::search(Vector2i from, Vector2i to) {
     const OpenEntry top = open.top();
     open.pop();
     Node& node = _nodes[top.index];
-    if (node.stamp == closed) continue;
+    if (node.stamp == closed)
+      continue;
     node.stamp = closed;
     if (top.index == goal) {
       found = true;
@@ -141,24 +148,30 @@ std::vector<Vector2i> MorkaAStarGrid2D::search(Vector2i from, Vector2i to) {
                    _solid[static_cast<std::size_t>(ny * w + nx)] == 0;
     }
     for (int k = 0; k < 8; ++k) {
-      if (!open_at[k]) continue;
+      if (!open_at[k])
+        continue;
       const Step& s = STEPS[k];
       // Diagonal k >= 4 needs both orthogonal tiles beside it: +-x is 0/1, +-y is 2/3.
-      if (k >= 4 && (!open_at[s.dx > 0 ? 0 : 1] || !open_at[s.dy > 0 ? 2 : 3])) continue;
+      if (k >= 4 && (!open_at[s.dx > 0 ? 0 : 1] || !open_at[s.dy > 0 ? 2 : 3]))
+        continue;
       const auto ni = static_cast<std::uint32_t>((ly + s.dy) * w + (lx + s.dx));
       Node& n = _nodes[ni];
-      if (n.stamp == closed) continue;
+      if (n.stamp == closed)
+        continue;
       const double g = node.g + s.cost;
-      if (n.stamp == seen && g >= n.g) continue;
+      if (n.stamp == seen && g >= n.g)
+        continue;
       n = Node{g, static_cast<std::int32_t>(top.index), seen};
-      const double h = estimate(Vector2i{static_cast<std::int32_t>(_region.position.x + lx + s.dx),
-                                         static_cast<std::int32_t>(_region.position.y + ly + s.dy)});
+      const double h =
+          estimate(Vector2i{static_cast<std::int32_t>(_region.position.x + lx + s.dx),
+                            static_cast<std::int32_t>(_region.position.y + ly + s.dy)});
       open.push({g + h, h, ni});
       peak = std::max(peak, open.size());
     }
   }
   _heap_capacity_bytes = std::max(_heap_capacity_bytes, peak * sizeof(OpenEntry));
-  if (!found) return {};
+  if (!found)
+    return {};
 
   std::vector<Vector2i> path;
   for (std::int64_t i = goal; i >= 0; i = _nodes[static_cast<std::size_t>(i)].parent) {
@@ -173,4 +186,4 @@ std::size_t MorkaAStarGrid2D::memory_bytes() const {
          _heap_capacity_bytes;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -12,7 +12,7 @@ namespace kasdor {
 // corner, octile step costs and an estimate that prefers paths near the straight start-goal
 // line. Every grid of the program is of this class (made by MovementSystem::new_grid).
 class MorkaAStarGrid2D {
- public:
+public:
   MorkaAStarGrid2D();
 
   // Sets the region and clears every solid flag. A negative size counts as 0.
@@ -44,11 +44,11 @@ class MorkaAStarGrid2D {
   // Bytes held by the flags and the search records (benchmarks report it).
   std::size_t memory_bytes() const;
 
- private:
+private:
   struct Node {
     double g = 0.0;
     std::int32_t parent = -1;
-    std::uint32_t stamp = 0;  // 2*search for seen, 2*search+1 for closed
+    std::uint32_t stamp = 0; // 2*search for seen, 2*search+1 for closed
   };
 
   std::size_t index_of(Vector2i tile) const;
@@ -62,4 +62,4 @@ class MorkaAStarGrid2D {
   std::size_t _heap_capacity_bytes = 0;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

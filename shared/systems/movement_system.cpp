@@ -18,13 +18,14 @@ constexpr double TILE_LIMIT = 1 << 30;
 
 std::int32_t to_tile_axis(double world) {
   const double t = std::floor(world / MovementSystem::TILE_SIZE);
-  if (std::isnan(t)) return static_cast<std::int32_t>(-TILE_LIMIT);
+  if (std::isnan(t))
+    return static_cast<std::int32_t>(-TILE_LIMIT);
   return static_cast<std::int32_t>(std::clamp(t, -TILE_LIMIT, TILE_LIMIT));
 }
 
 Vector2i to_tile(double x, double y) { return Vector2i{to_tile_axis(x), to_tile_axis(y)}; }
 
-}  // namespace
+} // namespace
 
 MovementSystem& MovementSystem::instance() {
   static MovementSystem system{new_grid()};
@@ -111,14 +112,18 @@ std::vector<Vector2> MovementSystem::find_path(Vector2 from_pos, Vector2 to_pos,
   MorkaAStarGrid2D& g = grid_or_active(grid);
   const Vector2i from = world_to_tile(from_pos);
   const Vector2i to = world_to_tile(to_pos);
-  if (!g.is_in_bounds(from) || !g.is_in_bounds(to)) return {};
+  if (!g.is_in_bounds(from) || !g.is_in_bounds(to))
+    return {};
 
   // Map keys are unique, so each tile is overlaid at most once.
   std::vector<std::pair<Vector2i, bool>> overlaid;
   for (const auto& [tile, occupant] : blocked_tiles) {
-    if (tile == from || tile == to) continue;
-    if (occupant != OCCUPANT_FLAG && occupant == ignore_id) continue;
-    if (!g.is_in_bounds(tile)) continue;
+    if (tile == from || tile == to)
+      continue;
+    if (occupant != OCCUPANT_FLAG && occupant == ignore_id)
+      continue;
+    if (!g.is_in_bounds(tile))
+      continue;
     overlaid.emplace_back(tile, g.is_point_solid(tile));
     g.set_point_solid(tile, true);
   }
@@ -133,11 +138,13 @@ std::vector<Vector2> MovementSystem::find_path(Vector2 from_pos, Vector2 to_pos,
 
   g.set_point_solid(to, to_solid);
   g.set_point_solid(from, from_solid);
-  for (const auto& [tile, was_solid] : overlaid) g.set_point_solid(tile, was_solid);
+  for (const auto& [tile, was_solid] : overlaid)
+    g.set_point_solid(tile, was_solid);
 
   std::vector<Vector2> path;
   path.reserve(tiles.size());
-  for (const Vector2i& t : tiles) path.push_back(tile_to_world_center(t));
+  for (const Vector2i& t : tiles)
+    path.push_back(tile_to_world_center(t));
   return path;
 }
 
@@ -146,7 +153,8 @@ Rect2i MovementSystem::build_region_from_tilemaps(std::span<const TileLayer* con
   bool any = false;
   double left = 0, top = 0, right = 0, bottom = 0;
   for (const TileLayer* layer : layers) {
-    if (layer == nullptr) continue;
+    if (layer == nullptr)
+      continue;
     const Rect2i used = layer->used_rect();
     const double l = static_cast<double>(used.position.x) * layer->cell_size.x;
     const double t = static_cast<double>(used.position.y) * layer->cell_size.y;
@@ -200,20 +208,22 @@ std::int64_t MovementSystem::register_solid_tiles_from_tilemap(const TileLayer& 
 
 std::int64_t MovementSystem::register_solid_cells(const TileLayer& layer,
                                                   std::span<const Vector2i> cells,
-                                                  MorkaAStarGrid2D* grid,
-                                                  TileCoordSet& marcados) {
+                                                  MorkaAStarGrid2D* grid, TileCoordSet& marcados) {
   MorkaAStarGrid2D& g = grid_or_active(grid);
   for (const Vector2i& cell : cells) {
     const Vector2i tile = cell_to_tile(layer, cell);
-    if (!g.is_in_bounds(tile)) continue;
-    if (marcados.insert(tile).second) g.set_point_solid(tile, true);
+    if (!g.is_in_bounds(tile))
+      continue;
+    if (marcados.insert(tile).second)
+      g.set_point_solid(tile, true);
   }
   return static_cast<std::int64_t>(marcados.size());
 }
 
 TileCoordSet MovementSystem::get_protection_cells_from_tilemap(const TileLayer& layer) {
   TileCoordSet tiles;
-  for (const TileLayerCell& c : layer.cells) tiles.insert(cell_to_tile(layer, c.cell));
+  for (const TileLayerCell& c : layer.cells)
+    tiles.insert(cell_to_tile(layer, c.cell));
   return tiles;
 }
 
@@ -222,7 +232,8 @@ void MovementSystem::unblock_map_transition_triggers(const TilemapGridMap& map_r
   MorkaAStarGrid2D& g = grid_or_active(grid);
   const Rect2i region = g.region();
   for (const TriggerArea& area : map_root.triggers) {
-    if (!area.transition_id.has_value()) continue;
+    if (!area.transition_id.has_value())
+      continue;
     for (const RectShape& shape : area.shapes) {
       const double cx = static_cast<double>(area.position.x) + shape.offset.x;
       const double cy = static_cast<double>(area.position.y) + shape.offset.y;
@@ -234,10 +245,10 @@ void MovementSystem::unblock_map_transition_triggers(const TilemapGridMap& map_r
       // Only tiles inside the region can change, so the walk is clipped to it.
       const std::int64_t x0 = std::max<std::int64_t>(a.x, region.position.x);
       const std::int64_t y0 = std::max<std::int64_t>(a.y, region.position.y);
-      const std::int64_t x1 =
-          std::min<std::int64_t>(b.x, static_cast<std::int64_t>(region.position.x) + region.size.x - 1);
-      const std::int64_t y1 =
-          std::min<std::int64_t>(b.y, static_cast<std::int64_t>(region.position.y) + region.size.y - 1);
+      const std::int64_t x1 = std::min<std::int64_t>(
+          b.x, static_cast<std::int64_t>(region.position.x) + region.size.x - 1);
+      const std::int64_t y1 = std::min<std::int64_t>(
+          b.y, static_cast<std::int64_t>(region.position.y) + region.size.y - 1);
       for (std::int64_t y = y0; y <= y1; ++y) {
         for (std::int64_t x = x0; x <= x1; ++x) {
           g.set_point_solid(Vector2i{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)},
@@ -248,4 +259,4 @@ void MovementSystem::unblock_map_transition_triggers(const TilemapGridMap& map_r
   }
 }
 
-}  // namespace kasdor
+} // namespace kasdor

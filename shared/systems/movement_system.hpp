@@ -17,7 +17,7 @@ struct TilemapGridMap;
 // grid operation takes an optional grid; without one it works on the active grid (the
 // client's grid of the floor it shows).
 class MovementSystem {
- public:
+public:
   static constexpr std::int32_t TILE_SIZE = 32;
   static constexpr std::int32_t MAX_REGION_SIDE_TILES = 2000;
   static constexpr std::int32_t REGION_MARGIN_TILES = 10;
@@ -65,8 +65,7 @@ class MovementSystem {
                                                         MorkaAStarGrid2D* grid = nullptr);
   // Marks the given cells' tiles solid, each once across calls sharing `marcados`; returns
   // the size of `marcados`.
-  static std::int64_t register_solid_cells(const TileLayer& layer,
-                                           std::span<const Vector2i> cells,
+  static std::int64_t register_solid_cells(const TileLayer& layer, std::span<const Vector2i> cells,
                                            MorkaAStarGrid2D* grid, TileCoordSet& marcados);
   // The tiles under the layer's used cells.
   static TileCoordSet get_protection_cells_from_tilemap(const TileLayer& layer);
@@ -77,9 +76,9 @@ class MovementSystem {
   // The tile that holds a layer cell's centre.
   static Vector2i cell_to_tile(const TileLayer& layer, Vector2i cell);
 
- private:
+private:
   static MorkaAStarGrid2D& grid_or_active(MorkaAStarGrid2D* grid);
   static const MorkaAStarGrid2D& grid_or_active(const MorkaAStarGrid2D* grid);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

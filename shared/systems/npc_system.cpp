@@ -23,15 +23,19 @@ std::string lower(std::string_view s) {
 
 Array strings_of(const Variant& v) {
   Array out;
-  if (!v.is_array()) return out;
+  if (!v.is_array())
+    return out;
   for (const Variant& line : v.as_array()) {
-    if (line.is_string()) out.push_back(line);
+    if (line.is_string())
+      out.push_back(line);
   }
   return out;
 }
 
-bool is_vocation(std::int64_t id) { return id >= VocationData::KNIGHT && id <= VocationData::SORCERER; }
-}  // namespace
+bool is_vocation(std::int64_t id) {
+  return id >= VocationData::KNIGHT && id <= VocationData::SORCERER;
+}
+} // namespace
 
 Dictionary NpcSystem::ok() { return Dictionary{{"success", true}, {"reason", ""}}; }
 
@@ -41,7 +45,8 @@ Dictionary NpcSystem::refuse(std::string_view reason) {
 
 Array NpcSystem::get_dialogue(const NpcData& npc) {
   Array lines;
-  for (const std::string& l : npc.dialogue_lines) lines.push_back(l);
+  for (const std::string& l : npc.dialogue_lines)
+    lines.push_back(l);
   return lines;
 }
 
@@ -52,13 +57,18 @@ Array NpcSystem::get_dialogue_topic(const NpcData& npc, std::string_view topic) 
 Dictionary NpcSystem::buy_item(PlayerEntity& player, const NpcData& npc,
                                std::string_view item_name) {
   const Variant* price = npc.shop_buy_prices.find(item_name);
-  if (!price || !price->is_int()) return refuse("not_for_sale");
-  if (player.gold < price->as_int()) return refuse("insufficient_gold");
+  if (!price || !price->is_int())
+    return refuse("not_for_sale");
+  if (player.gold < price->as_int())
+    return refuse("insufficient_gold");
   // A full backpack refuses even an item that would only join an existing stack.
-  if (!InventorySystem::has_space(player.items, player.capacity)) return refuse("inventory_full");
+  if (!InventorySystem::has_space(player.items, player.capacity))
+    return refuse("inventory_full");
   Dictionary item = WeaponData::get_equipment_template(item_name);
-  if (item.empty()) item = Dictionary{{"name", std::string(item_name)}, {"quantity", 1}};
-  if (!InventorySystem::add_item(player.items, player.capacity, item)) return refuse("inventory_full");
+  if (item.empty())
+    item = Dictionary{{"name", std::string(item_name)}, {"quantity", 1}};
+  if (!InventorySystem::add_item(player.items, player.capacity, item))
+    return refuse("inventory_full");
   player.gold -= price->as_int();
   Dictionary r = ok();
   r.set("gold", player.gold);
@@ -74,7 +84,8 @@ Dictionary NpcSystem::sell_item(PlayerEntity& player, const NpcData& npc, std::i
   Dictionary entry = player.items[static_cast<std::size_t>(item_index)].as_dictionary();
   std::string name = readers::read_string(entry, "name");
   const Variant* price = npc.shop_sell_prices.find(name);
-  if (!price || !price->is_int()) return refuse("not_accepted");
+  if (!price || !price->is_int())
+    return refuse("not_accepted");
   InventorySystem::remove_item(player.items, entry, 1);
   player.gold += price->as_int();
   Dictionary r = ok();
@@ -92,7 +103,8 @@ Dictionary NpcSystem::get_shop_catalog(const NpcData& npc) {
 }
 
 bool NpcSystem::can_train_vocation(const NpcData& npc, std::int64_t vocation) {
-  if (!is_vocation(vocation)) return false;
+  if (!is_vocation(vocation))
+    return false;
   return npc.trainable_vocations.empty() ||
          std::find(npc.trainable_vocations.begin(), npc.trainable_vocations.end(), vocation) !=
              npc.trainable_vocations.end();
@@ -100,14 +112,16 @@ bool NpcSystem::can_train_vocation(const NpcData& npc, std::int64_t vocation) {
 
 Dictionary NpcSystem::change_vocation(PlayerEntity& player, const NpcData& npc,
                                       std::int64_t vocation) {
-  if (!can_train_vocation(npc, vocation)) return refuse("vocation_not_offered");
+  if (!can_train_vocation(npc, vocation))
+    return refuse("vocation_not_offered");
   player.vocation = vocation;
   StatCalculator::recalculate(player);
   return ok();
 }
 
 Dictionary NpcSystem::deposit_gold(PlayerEntity& player, std::int64_t amount) {
-  if (amount <= 0 || amount > player.gold) return refuse("insufficient_gold");
+  if (amount <= 0 || amount > player.gold)
+    return refuse("insufficient_gold");
   player.gold -= amount;
   player.bank_gold += amount;
   Dictionary r = ok();
@@ -117,7 +131,8 @@ Dictionary NpcSystem::deposit_gold(PlayerEntity& player, std::int64_t amount) {
 }
 
 Dictionary NpcSystem::withdraw_gold(PlayerEntity& player, std::int64_t amount) {
-  if (amount <= 0 || amount > player.bank_gold) return refuse("insufficient_funds");
+  if (amount <= 0 || amount > player.bank_gold)
+    return refuse("insufficient_funds");
   player.bank_gold -= amount;
   player.gold += amount;
   Dictionary r = ok();
@@ -129,7 +144,8 @@ Dictionary NpcSystem::withdraw_gold(PlayerEntity& player, std::int64_t amount) {
 std::optional<Vector2> NpcSystem::get_travel_destination(const NpcData& npc,
                                                          std::string_view destination_name) {
   const Variant* v = npc.travel_destinations.find(destination_name);
-  if (!v || !v->is_vector2() || !readers::is_finite(v->as_vector2())) return std::nullopt;
+  if (!v || !v->is_vector2() || !readers::is_finite(v->as_vector2()))
+    return std::nullopt;
   return v->as_vector2();
 }
 
@@ -137,9 +153,11 @@ std::vector<std::string> NpcSystem::offer_quest(const NpcData& npc) { return npc
 
 Dictionary NpcSystem::get_mission_status(const NpcData& npc, const PlayerEntity& player,
                                          const QuestDefinitions& quests) {
-  if (npc.quest_ids.empty()) return refuse("no_mission");
+  if (npc.quest_ids.empty())
+    return refuse("no_mission");
   const QuestData* quest = quests.find(npc.quest_ids.front());
-  if (!quest) return refuse("unknown_quest");
+  if (!quest)
+    return refuse("unknown_quest");
   std::int64_t state = QuestSystem::get_quest_state(player, quest->quest_id);
   const char* topic = state == QuestSystem::NOT_STARTED ? "mission_intro"
                       : state == QuestSystem::STARTED   ? "mission_in_progress"
@@ -159,7 +177,8 @@ Array NpcSystem::quest_offers(const NpcData& npc, const PlayerEntity& player,
   Array offers;
   for (const std::string& id : npc.quest_ids) {
     const QuestData* q = quests.find(id);
-    if (!q) continue;
+    if (!q)
+      continue;
     offers.push_back(Dictionary{{"quest_id", q->quest_id},
                                 {"quest_name", q->quest_name},
                                 {"description", q->description},
@@ -174,4 +193,4 @@ Array NpcSystem::quest_offers(const NpcData& npc, const PlayerEntity& player,
   return offers;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -16,7 +16,7 @@ struct PlayerEntity;
 
 // NPC rules; results are SuccessResult dictionaries ({success, reason, ...}).
 class NpcSystem {
- public:
+public:
   static Array get_dialogue(const NpcData& npc);
   // Lines under the keyword in lower case; empty when there are none.
   static Array get_dialogue_topic(const NpcData& npc, std::string_view topic);
@@ -42,4 +42,4 @@ class NpcSystem {
   static Dictionary refuse(std::string_view reason);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -7,9 +7,9 @@ namespace kasdor {
 struct Party;
 
 class PartySystem {
- public:
+public:
   // The first member leads; an empty party has no leader.
   static bool is_leader(const Party& party, std::int64_t entity_id);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

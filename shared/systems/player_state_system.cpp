@@ -159,4 +159,4 @@ bool PlayerStateSystem::cancel_login_protect(PlayerSession& session, std::int64_
   return true;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

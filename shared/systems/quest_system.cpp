@@ -42,13 +42,15 @@ std::vector<std::int64_t> counts_of(const Dictionary& record, const Array& objec
 
 Array to_array(const std::vector<std::int64_t>& counts) {
   Array a;
-  for (std::int64_t c : counts) a.push_back(c);
+  for (std::int64_t c : counts)
+    a.push_back(c);
   return a;
 }
 
 bool all_done(const QuestData& quest, const std::vector<std::int64_t>& counts) {
   for (std::size_t i = 0; i < counts.size(); ++i) {
-    if (counts[i] < required_of(quest.objectives[i])) return false;
+    if (counts[i] < required_of(quest.objectives[i]))
+      return false;
   }
   return true;
 }
@@ -64,11 +66,12 @@ Dictionary finish_advance(PlayerEntity& player, const QuestData& quest,
   return QuestSystem::make_event(quest, progress, completed);
 }
 
-}  // namespace
+} // namespace
 
 std::int64_t QuestSystem::get_quest_state(const PlayerEntity& player, std::string_view quest_id) {
   const Dictionary* r = record_of(player, quest_id);
-  if (!r) return NOT_STARTED;
+  if (!r)
+    return NOT_STARTED;
   std::int64_t s = readers::read_int(*r, "state", NOT_STARTED);
   return s >= NOT_STARTED && s <= REWARD_COLLECTED ? s : NOT_STARTED;
 }
@@ -90,8 +93,8 @@ Dictionary QuestSystem::start_quest(PlayerEntity& player, const QuestData& quest
   if (get_quest_state(player, quest.quest_id) != NOT_STARTED) {
     return result(false, "already_started_or_further");
   }
-  player.quests.set(quest.quest_id, Dictionary{{"state", STARTED},
-                                               {"progress", zeros(quest.objectives.size())}});
+  player.quests.set(quest.quest_id,
+                    Dictionary{{"state", STARTED}, {"progress", zeros(quest.objectives.size())}});
   return result(true, "");
 }
 
@@ -107,28 +110,33 @@ Array advance_started_quests(PlayerEntity& player, const QuestDefinitions& quest
   std::vector<std::string> ids = player.quests.keys();
   for (const std::string& id : ids) {
     const QuestData* quest = quests.find(id);
-    if (!quest || QuestSystem::get_quest_state(player, id) != QuestSystem::STARTED) continue;
+    if (!quest || QuestSystem::get_quest_state(player, id) != QuestSystem::STARTED)
+      continue;
     std::vector<std::int64_t> counts = counts_of(*record_of(player, id), quest->objectives);
     bool advanced = false;
     for (std::size_t i = 0; i < quest->objectives.size(); ++i) {
       advanced |= advance(quest->objectives[i].as_dictionary(), required_of(quest->objectives[i]),
                           counts[i]);
     }
-    if (advanced) events.push_back(finish_advance(player, *quest, counts));
+    if (advanced)
+      events.push_back(finish_advance(player, *quest, counts));
   }
   return events;
 }
-}  // namespace
+} // namespace
 
 Array QuestSystem::report_event(PlayerEntity& player, const QuestDefinitions& quests,
                                 std::int64_t objective_type, std::string_view target,
                                 std::int64_t amount) {
-  if (!QuestData::is_string_target_type(objective_type)) return {};
+  if (!QuestData::is_string_target_type(objective_type))
+    return {};
   return advance_started_quests(
       player, quests, [&](const Dictionary& o, std::int64_t required, std::int64_t& count) {
-        if (readers::read_int(o, "type", -1) != objective_type) return false;
+        if (readers::read_int(o, "type", -1) != objective_type)
+          return false;
         const Variant& t = o.get("target");
-        if (!t.is_string() || t.as_string() != target) return false;
+        if (!t.is_string() || t.as_string() != target)
+          return false;
         // A match advances the quest even when its count was already full. The count lies in
         // 0..required here, so the sum cannot overflow.
         count = amount >= required - count ? required : count + std::max<std::int64_t>(amount, 0);
@@ -140,20 +148,24 @@ Array QuestSystem::check_reach(PlayerEntity& player, const QuestDefinitions& que
                                Vector2 position) {
   return advance_started_quests(
       player, quests, [&](const Dictionary& o, std::int64_t required, std::int64_t& count) {
-        if (readers::read_int(o, "type", -1) != QuestData::REACH) return false;
-        if (count >= required || !o.get("target").is_vector2()) return false;
+        if (readers::read_int(o, "type", -1) != QuestData::REACH)
+          return false;
+        if (count >= required || !o.get("target").is_vector2())
+          return false;
         const Vector2 point = o.get("target").as_vector2();
         const double radius = readers::read_real(o, "radius", QuestData::DEFAULT_REACH_RADIUS);
         const double dx = static_cast<double>(position.x) - point.x;
         const double dy = static_cast<double>(position.y) - point.y;
-        if (std::sqrt(dx * dx + dy * dy) > radius) return false;
+        if (std::sqrt(dx * dx + dy * dy) > radius)
+          return false;
         count = required;
         return true;
       });
 }
 
 Dictionary QuestSystem::collect_reward(PlayerEntity& player, const QuestData& quest) {
-  if (get_quest_state(player, quest.quest_id) != COMPLETED) return result(false, "not_ready");
+  if (get_quest_state(player, quest.quest_id) != COMPLETED)
+    return result(false, "not_ready");
   if (!InventorySystem::can_add_all(player.items, player.capacity, quest.reward_items)) {
     return result(false, "inventory_full");
   }
@@ -164,7 +176,8 @@ Dictionary QuestSystem::collect_reward(PlayerEntity& player, const QuestData& qu
       player.mana = player.max_mana;
     }
   }
-  if (quest.reward_gold > 0) player.gold += quest.reward_gold;
+  if (quest.reward_gold > 0)
+    player.gold += quest.reward_gold;
   for (const Variant& item : quest.reward_items) {
     InventorySystem::add_item(player.items, player.capacity, item.as_dictionary());
   }
@@ -183,4 +196,4 @@ Dictionary QuestSystem::collect_reward(PlayerEntity& player, const QuestData& qu
   return r;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

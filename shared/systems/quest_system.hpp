@@ -12,8 +12,13 @@ struct PlayerEntity;
 
 // Quest progress rules on a character's `quests` map (quest id -> {state, progress}).
 class QuestSystem {
- public:
-  enum QuestState : std::int64_t { NOT_STARTED = 0, STARTED = 1, COMPLETED = 2, REWARD_COLLECTED = 3 };
+public:
+  enum QuestState : std::int64_t {
+    NOT_STARTED = 0,
+    STARTED = 1,
+    COMPLETED = 2,
+    REWARD_COLLECTED = 3
+  };
 
   static std::int64_t get_quest_state(const PlayerEntity& player, std::string_view quest_id);
   // Empty when the quest has no record.
@@ -32,4 +37,4 @@ class QuestSystem {
   static Dictionary make_event(const QuestData& quest, const Array& progress, bool completed);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -4,4 +4,4 @@ namespace kasdor {
 
 bool SupporterSystem::tick_expiry(PlayerSession&, std::int64_t) { return false; }
 
-}  // namespace kasdor
+} // namespace kasdor

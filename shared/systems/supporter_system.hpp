@@ -8,7 +8,7 @@ struct PlayerSession;
 
 // The supporter status that a coin purchase grants for 30 days.
 class SupporterSystem {
- public:
+public:
   static constexpr std::int64_t SUPPORTER_DURATION_SECONDS = 30 * 24 * 60 * 60;
 
   // A purchase always restarts the status at 30 days from now; it never adds to what is left.
@@ -22,4 +22,4 @@ class SupporterSystem {
   static bool tick_expiry(PlayerSession& session, std::int64_t now);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

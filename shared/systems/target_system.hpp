@@ -11,13 +11,13 @@ namespace kasdor {
 
 // The chosen neighbour point of a target, or none.
 struct SurroundChoice {
-  std::optional<Vector2> position;  // the target's position plus an offset, not snapped
+  std::optional<Vector2> position; // the target's position plus an offset, not snapped
   Vector2i tile{-99999, -99999};
 };
 
 // Targeting rules shared by server and client.
 class TargetSystem {
- public:
+public:
   static constexpr Vector2i NO_TILE{-99999, -99999};
 
   // The nearest free neighbour of the target among the eight offsets, tried in the order east,
@@ -38,4 +38,4 @@ class TargetSystem {
   static bool is_tile_adjacent(Vector2i a, Vector2i b);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -44,4 +44,4 @@ using TileCoordSet = std::unordered_set<Vector2i, Vector2iHash>;
 using OccupancyMap = std::unordered_map<Vector2i, std::int64_t, Vector2iHash>;
 inline constexpr std::int64_t OCCUPANT_FLAG = std::numeric_limits<std::int64_t>::min();
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -11,7 +11,8 @@ Dictionary TrainingSystem::buy_hours(PlayerEntity& player, std::int64_t hours) {
     return Dictionary{{"success", false}, {"reason", "invalid_hours"}};
   }
   std::int64_t price = hours * TrainingData::GOLD_PER_HOUR;
-  if (player.gold < price) return Dictionary{{"success", false}, {"reason", "insufficient_gold"}};
+  if (player.gold < price)
+    return Dictionary{{"success", false}, {"reason", "insufficient_gold"}};
   player.gold -= price;
   player.training_seconds += hours * TrainingData::SECONDS_PER_HOUR;
   return Dictionary{{"success", true},
@@ -29,9 +30,11 @@ std::int64_t TrainingSystem::get_remaining_seconds(const PlayerEntity& player) {
 }
 
 bool TrainingSystem::tick(PlayerEntity& player, PlayerSession& session, double delta) {
-  if (player.training_seconds <= 0) return false;
+  if (player.training_seconds <= 0)
+    return false;
   // A non-finite or negative step would stall or rewind the countdown.
-  if (delta > 0.0 && delta < 1.0e9) session.training_tick_accum += delta;
+  if (delta > 0.0 && delta < 1.0e9)
+    session.training_tick_accum += delta;
   bool counted = false;
   while (session.training_tick_accum >= 1.0 && player.training_seconds > 0) {
     session.training_tick_accum -= 1.0;
@@ -45,4 +48,4 @@ double TrainingSystem::apply_dummy_skill_multiplier(double multiplier) {
   return multiplier * TrainingData::SKILL_EFFICIENCY_MULTIPLIER;
 }
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -11,7 +11,7 @@ struct PlayerSession;
 
 // Paid training time: purchase, the countdown and the dummy's skill factor.
 class TrainingSystem {
- public:
+public:
   // TrainingPurchaseResult: {success, reason} and on success gold and training_seconds.
   static Dictionary buy_hours(PlayerEntity& player, std::int64_t hours);
   static bool has_training(const PlayerEntity& player);
@@ -22,4 +22,4 @@ class TrainingSystem {
   static double apply_dummy_skill_multiplier(double multiplier);
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -26,8 +26,8 @@ TEST(Rng, ScriptedValuesComeFirstAndAreClampedToTheRange) {
   source->push_real(0.25);
   Rng::install(std::move(source));
   EXPECT_EQ(Rng::randi_range(1, 10), 3);
-  EXPECT_EQ(Rng::randi_range(1, 10), 10);   // 99 clamped
-  EXPECT_EQ(Rng::randi_range(10, 1), 10);   // swapped bounds, empty queue: the high end
+  EXPECT_EQ(Rng::randi_range(1, 10), 10); // 99 clamped
+  EXPECT_EQ(Rng::randi_range(10, 1), 10); // swapped bounds, empty queue: the high end
   EXPECT_EQ(Rng::randf_range(0.0, 1.0), 0.25);
   EXPECT_TRUE(Rng::chance_percent(100.0));
   Rng::reset_to_os_seed();
@@ -46,5 +46,5 @@ TEST(Rng, OsSeededRollsStayInsideBothBounds) {
   EXPECT_TRUE(saw_low && saw_high);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -11,14 +11,15 @@ namespace {
 
 // Sets or clears one environment variable for a scope.
 class ScopedEnv {
- public:
+public:
   ScopedEnv(const char* name, const char* value) : _name(name) {
-    if (const char* old = ::getenv(name)) _old = old;
+    if (const char* old = ::getenv(name))
+      _old = old;
     value ? ::setenv(name, value, 1) : ::unsetenv(name);
   }
   ~ScopedEnv() { _old ? ::setenv(_name, _old->c_str(), 1) : ::unsetenv(_name); }
 
- private:
+private:
   const char* _name;
   std::optional<std::string> _old;
 };
@@ -43,5 +44,5 @@ TEST(DataDir, FollowsXdgThenHome) {
   }
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

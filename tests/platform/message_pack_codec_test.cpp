@@ -43,7 +43,8 @@ TEST(MessagePackCodec, KeepsEveryTypeApart) {
 
 TEST(MessagePackCodec, KeepsKeyOrder) {
   Dictionary d;
-  for (const char* k : {"zeta", "alpha", "mid", "beta"}) d.set(k, 1);
+  for (const char* k : {"zeta", "alpha", "mid", "beta"})
+    d.set(k, 1);
   EXPECT_EQ(round_trip(d).as_dictionary().keys(),
             (std::vector<std::string>{"zeta", "alpha", "mid", "beta"}));
 }
@@ -91,5 +92,5 @@ TEST(MessagePackCodec, AcceptsNestingUpToTheDepthLimit) {
   EXPECT_FALSE(MessagePackCodec::decode(nested_arrays(limits.max_depth + 1), limits).has_value());
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -11,8 +11,9 @@ namespace {
 
 TEST(Dictionary, KeepsInsertionOrderAcrossTheIndexThreshold) {
   Dictionary d;
-  for (int i = 40; i > 0; --i) d.set("k" + std::to_string(i), i);
-  d.set("k20", -1);  // overwrite keeps the first place
+  for (int i = 40; i > 0; --i)
+    d.set("k" + std::to_string(i), i);
+  d.set("k20", -1); // overwrite keeps the first place
   EXPECT_EQ(d.size(), 40u);
   EXPECT_EQ(d.key_at(0), "k40");
   EXPECT_EQ(d.get("k20").as_int(), -1);
@@ -20,7 +21,7 @@ TEST(Dictionary, KeepsInsertionOrderAcrossTheIndexThreshold) {
   EXPECT_TRUE(d.erase("k40"));
   EXPECT_FALSE(d.erase("k40"));
   EXPECT_EQ(d.key_at(0), "k39");
-  EXPECT_EQ(d.get("k1").as_int(), 1);  // lookups still work after erase rebuilt the index
+  EXPECT_EQ(d.get("k1").as_int(), 1); // lookups still work after erase rebuilt the index
   EXPECT_TRUE(d.get("missing").is_nil());
 }
 
@@ -33,13 +34,18 @@ TEST(Dictionary, EqualityDependsOnOrder) {
 }
 
 TEST(Readers, WrongTypesCountAsMissing) {
-  Dictionary d{{"int", 5},         {"real", 2.5},        {"text", "hi"},
-               {"flag", true},     {"pos", Vector2{1, 2}}, {"list", Array{1}},
-               {"nan", NAN},       {"inf_pos", Vector2{INFINITY, 0}}};
+  Dictionary d{{"int", 5},
+               {"real", 2.5},
+               {"text", "hi"},
+               {"flag", true},
+               {"pos", Vector2{1, 2}},
+               {"list", Array{1}},
+               {"nan", NAN},
+               {"inf_pos", Vector2{INFINITY, 0}}};
   using namespace readers;
   EXPECT_EQ(read_int(d, "int", -1), 5);
   EXPECT_EQ(read_int(d, "real", -1), -1);  // a real is not an integer
-  EXPECT_EQ(read_real(d, "int", -1), 5.0);  // an integer is a real
+  EXPECT_EQ(read_real(d, "int", -1), 5.0); // an integer is a real
   EXPECT_EQ(read_string(d, "int", "x"), "x");
   EXPECT_EQ(read_bool(d, "text", false), false);
   EXPECT_EQ(read_vector2(d, "list", Vector2{9, 9}), (Vector2{9, 9}));
@@ -52,5 +58,5 @@ TEST(Readers, WrongTypesCountAsMissing) {
   EXPECT_EQ(opt_finite_vector2(d, "pos"), (Vector2{1, 2}));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

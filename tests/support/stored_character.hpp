@@ -26,4 +26,4 @@ inline std::string store_character_and_issue_token(const std::string& account,
   return TokenService::issue_token(account, name);
 }
 
-}  // namespace kasdor::testing
+} // namespace kasdor::testing

@@ -16,11 +16,12 @@ namespace kasdor {
 // A fresh, empty store in a temporary data folder for the life of a test, with the cheapest
 // password hashing. Server tests only (the store lives in the server library).
 class TempStore {
- public:
+public:
   TempStore() {
     std::string pattern = (base_folder() / "kasdor-store-XXXXXX").string();
     // A test that cannot get a private folder must not fall back to a shared one.
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      std::abort();
     _dir = pattern;
     DatabaseService::open(_dir);
   }
@@ -39,7 +40,7 @@ class TempStore {
     return table_dir(table) / (std::string(key) + ".bin");
   }
 
- private:
+private:
   // Memory-backed when available: every save flushes, and on a busy disk that is slow.
   static std::filesystem::path base_folder() {
     std::error_code ec;
@@ -53,4 +54,4 @@ class TempStore {
   ScopedPasswordCost _cheap_hashing;
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -43,7 +43,8 @@ inline Vector2 tile_centre(int x, int y) { return MovementSystem::tile_to_world_
 inline TileLayer make_layer(std::string name, std::initializer_list<Vector2i> cells) {
   TileLayer layer;
   layer.name = std::move(name);
-  for (Vector2i c : cells) layer.cells.push_back(TileLayerCell{c, 1});
+  for (Vector2i c : cells)
+    layer.cells.push_back(TileLayerCell{c, 1});
   return layer;
 }
 
@@ -52,13 +53,14 @@ inline TileLayer make_filled_layer(std::string name, int x0, int y0, int x1, int
   TileLayer layer;
   layer.name = std::move(name);
   for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) layer.cells.push_back(TileLayerCell{{x, y}, 1});
+    for (int x = x0; x <= x1; ++x)
+      layer.cells.push_back(TileLayerCell{{x, y}, 1});
   }
   return layer;
 }
 
 class WorldFixture {
- public:
+public:
   static constexpr std::int64_t START_MS = 1'000'000;
   static constexpr double START_UNIX = 1'700'000'000.0;
 
@@ -74,7 +76,8 @@ class WorldFixture {
 
   // The floor, made as an open default floor (no solid tile) when it does not exist yet.
   std::shared_ptr<MapInstance> floor(const std::string& floor_id = World::DEFAULT_FLOOR_ID) {
-    if (auto existing = world.get_map_instance(floor_id)) return existing;
+    if (auto existing = world.get_map_instance(floor_id))
+      return existing;
     return world.add_map_instance(floor_id);
   }
 
@@ -99,8 +102,7 @@ class WorldFixture {
   // A character whose client dropped during a fight with players: on its floor and in the
   // registry, not in connections.
   std::shared_ptr<ClientConnection> add_ghost(const std::string& name, Vector2 position,
-                                              const std::string& floor_id =
-                                                  World::DEFAULT_FLOOR_ID,
+                                              const std::string& floor_id = World::DEFAULT_FLOOR_ID,
                                               std::int64_t pvp_block_ms_left = 60'000) {
     auto connection = connect(name, position, floor_id);
     make_ghost(*connection, pvp_block_ms_left);
@@ -131,7 +133,8 @@ class WorldFixture {
   std::vector<SentMessage> drain_for(int peer_id, std::string_view type = {}) {
     std::vector<SentMessage> out;
     for (SentMessage& m : drain()) {
-      if (m.peer_id == peer_id && (type.empty() || m.type == type)) out.push_back(std::move(m));
+      if (m.peer_id == peer_id && (type.empty() || m.type == type))
+        out.push_back(std::move(m));
     }
     return out;
   }
@@ -140,7 +143,8 @@ class WorldFixture {
   std::vector<OutboundEvent> queued_to(int peer_id, std::string_view type = {}) const {
     std::vector<OutboundEvent> out;
     for (const OutboundEvent& e : world.outbound_events) {
-      if (e.peer_id == peer_id && (type.empty() || e.type == type)) out.push_back(e);
+      if (e.peer_id == peer_id && (type.empty() || e.type == type))
+        out.push_back(e);
     }
     return out;
   }
@@ -158,15 +162,15 @@ class WorldFixture {
     }
   }
 
-  TempStore store;  // opened first: whatever the world saves lands in a temporary folder
+  TempStore store; // opened first: whatever the world saves lands in a temporary folder
   World world;
   Scheduler scheduler;
   ScriptedRngSource* rng = nullptr;
   std::vector<SentMessage> sent;
 
- private:
+private:
   ScopedFakeClock _clock;
-  int _next_peer_id = 2;  // the server is peer 1; ids are never reused
+  int _next_peer_id = 2; // the server is peer 1; ids are never reused
 };
 
-}  // namespace kasdor
+} // namespace kasdor

@@ -9,7 +9,7 @@ namespace kasdor {
 namespace {
 
 class PerformanceProfilerTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { profiler.reset(); }
   void TearDown() override {
     profiler.reset();
@@ -52,7 +52,8 @@ TEST_F(PerformanceProfilerTest, PrintAndResetLogsAtInfoAndStartsANewWindow) {
   profiler.record("NPC", 10);
   profiler.print_and_reset_report();
   ASSERT_EQ(capture.lines().size(), 1u);
-  EXPECT_EQ(capture.lines()[0].text.rfind("[INFO] PerformanceProfiler (janela de 30s):\n  NPC", 0), 0u);
+  EXPECT_EQ(capture.lines()[0].text.rfind("[INFO] PerformanceProfiler (janela de 30s):\n  NPC", 0),
+            0u);
   EXPECT_EQ(profiler.report(), "PerformanceProfiler: sem amostras nesta janela.");
 }
 
@@ -84,5 +85,5 @@ TEST(Log, DebugIsSilentWhenOffAndInfoAlwaysWrites) {
   EXPECT_EQ(capture.lines()[2].level, Log::Level::WARN);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -28,7 +28,7 @@ TEST(ServerMonster, TopDamageIgnoresNonPositiveAmountsAndFirstHitterWinsTies) {
 
   monster.record_damage(9, 10);
   monster.record_damage(4, 6);
-  monster.record_damage(4, 4);  // 10 each: the first recorded stays on top
+  monster.record_damage(4, 4); // 10 each: the first recorded stays on top
   EXPECT_EQ(monster.get_top_damage_player_id(), 9);
   monster.record_damage(4, 1);
   EXPECT_EQ(monster.get_top_damage_player_id(), 4);
@@ -52,5 +52,5 @@ TEST(Walker, NewSessionAndMonsterHaveNoStepInProgress) {
   EXPECT_EQ(session.entity_id, -1);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

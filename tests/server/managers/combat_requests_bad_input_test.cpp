@@ -50,8 +50,8 @@ std::vector<Variant> hostile_values() {
 }
 
 bool finite_record(const PlayerEntity& e) {
-  return std::isfinite(e.hp) && std::isfinite(e.mana) && std::isfinite(e.xp) &&
-         e.hp <= e.max_hp && e.mana <= e.max_mana;
+  return std::isfinite(e.hp) && std::isfinite(e.mana) && std::isfinite(e.xp) && e.hp <= e.max_hp &&
+         e.mana <= e.max_mana;
 }
 
 // A caster among a monster and a player it may strike, both in reach, on an open floor.
@@ -146,9 +146,9 @@ TEST(CombatRequestsBadInput, VocationAndOutfitRefuseWhatIsNoneOfTheirs) {
     EXPECT_EQ(VocationManager::handle_set_vocation(s.fx.world, *s.caster,
                                                    Dictionary{{"vocation", value}}),
               (Dictionary{{"ok", false}, {"reason", "invalid_vocation"}}));
-    EXPECT_EQ(OutfitManager::handle_set_outfit(s.fx.world, *s.caster,
-                                               Dictionary{{"outfit", value}}),
-              (Dictionary{{"ok", false}, {"reason", "invalid_outfit"}}));
+    EXPECT_EQ(
+        OutfitManager::handle_set_outfit(s.fx.world, *s.caster, Dictionary{{"outfit", value}}),
+        (Dictionary{{"ok", false}, {"reason", "invalid_outfit"}}));
     EXPECT_EQ(e.vocation, before.vocation);
     EXPECT_EQ(e.outfit, before.outfit);
     EXPECT_EQ(e.max_hp, before.max_hp);

@@ -11,7 +11,7 @@ namespace kasdor {
 namespace {
 
 class NpcManagerTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     player = fx.connect("Ann", tile_centre(0, 0));
     entity().gold = 100;
@@ -58,24 +58,36 @@ TEST_F(NpcManagerTest, RefusalsLeaveTheCharacterAsItWas) {
   };
   const Case cases[] = {
       {"unknown id", {{"npc_id", 999}, {"action", "deposit"}, {"amount", 10}}, "npc_not_found"},
-      {"id of a player", {{"npc_id", player->session->entity_id}, {"action", "dialogue"}}, "npc_not_found"},
-      {"npc on another floor", {{"npc_id", far_id}, {"action", "deposit"}, {"amount", 10}}, "npc_not_found"},
+      {"id of a player",
+       {{"npc_id", player->session->entity_id}, {"action", "dialogue"}},
+       "npc_not_found"},
+      {"npc on another floor",
+       {{"npc_id", far_id}, {"action", "deposit"}, {"amount", 10}},
+       "npc_not_found"},
       {"id of the wrong type", {{"npc_id", "1"}, {"action", "dialogue"}}, "npc_not_found"},
       {"unknown action", {{"npc_id", bank_id}, {"action", "nonsense"}}, "unknown_action"},
-      {"action of another kind of npc", {{"npc_id", sage_id}, {"action", "deposit"}, {"amount", 10}}, "action_not_offered"},
-      {"amount of the wrong type", {{"npc_id", bank_id}, {"action", "deposit"}, {"amount", "50"}}, "insufficient_gold"},
-      {"unknown destination", {{"npc_id", guide_id}, {"action", "travel"}, {"destination", "Moon"}}, "unknown_destination"},
+      {"action of another kind of npc",
+       {{"npc_id", sage_id}, {"action", "deposit"}, {"amount", 10}},
+       "action_not_offered"},
+      {"amount of the wrong type",
+       {{"npc_id", bank_id}, {"action", "deposit"}, {"amount", "50"}},
+       "insufficient_gold"},
+      {"unknown destination",
+       {{"npc_id", guide_id}, {"action", "travel"}, {"destination", "Moon"}},
+       "unknown_destination"},
       {"hours missing", {{"npc_id", trainer_id}, {"action", "buy_training"}}, "invalid_hours"},
       {"no quest offered", {{"npc_id", sage_id}, {"action", "quest"}}, "no_quest_offered"},
       {"no mission", {{"npc_id", sage_id}, {"action", "mission"}}, "no_mission"},
-      {"unknown topic", {{"npc_id", sage_id}, {"action", "topic"}, {"topic", "nonsense"}}, "unknown_topic"},
+      {"unknown topic",
+       {{"npc_id", sage_id}, {"action", "topic"}, {"topic", "nonsense"}},
+       "unknown_topic"},
   };
   Vector2 start = player->session->position;
   for (const Case& c : cases) {
     Dictionary r = NpcManager::handle_interact(fx.world, *player, c.payload);
     EXPECT_FALSE(r.get("success").to_bool(true)) << c.what;
     EXPECT_EQ(r.get("reason").to_string(), c.reason) << c.what;
-    EXPECT_EQ(r.size(), 2u) << c.what;  // the reason only
+    EXPECT_EQ(r.size(), 2u) << c.what; // the reason only
     EXPECT_EQ(entity().gold, 100) << c.what;
     EXPECT_EQ(entity().bank_gold, 0) << c.what;
     EXPECT_EQ(player->session->position, start) << c.what;
@@ -100,10 +112,11 @@ TEST_F(NpcManagerTest, TravelSnapsToTheTileCentreAndAnnouncesTheMove) {
 }
 
 TEST_F(NpcManagerTest, DialogueAdvancesTalkObjectives) {
-  QuestData talk = QuestData::from_dict(Dictionary{
-      {"quest_id", "talk"},
-      {"objectives", Array{Dictionary{{"type", QuestData::TALK}, {"target", "Old Sage"},
-                                      {"required_count", 1}}}}});
+  QuestData talk =
+      QuestData::from_dict(Dictionary{{"quest_id", "talk"},
+                                      {"objectives", Array{Dictionary{{"type", QuestData::TALK},
+                                                                      {"target", "Old Sage"},
+                                                                      {"required_count", 1}}}}});
   fx.world.quest_definitions.add(talk);
   QuestSystem::start_quest(entity(), talk);
   Dictionary r = interact(sage_id, "dialogue");
@@ -124,5 +137,5 @@ TEST_F(NpcManagerTest, BoughtTrainingIsSavedAtOnce) {
   EXPECT_EQ(stored.value->gold, 50000);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -9,9 +9,10 @@ namespace kasdor {
 namespace {
 
 class QuestManagerTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
-    for (QuestData& q : QuestData::starting_quests()) fx.world.quest_definitions.add(q);
+    for (QuestData& q : QuestData::starting_quests())
+      fx.world.quest_definitions.add(q);
     player = fx.connect("Ann", tile_centre(0, 0));
   }
   Dictionary act(const char* action, const char* quest_id = "slay_slimes") {
@@ -54,8 +55,8 @@ TEST_F(QuestManagerTest, CollectingPaysAndPushesTheStats) {
   EXPECT_EQ(r.get("gold").as_int(), 1000);
   EXPECT_EQ(r.get("quest_points").as_int(), 1);
   EXPECT_EQ(fx.queued_to(player->peer_id, "stats_update").size(), 1u);
-  EXPECT_EQ(act("status").get("state").as_int(), QuestSystem::NOT_STARTED);  // repeatable
+  EXPECT_EQ(act("status").get("state").as_int(), QuestSystem::NOT_STARTED); // repeatable
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -18,9 +18,10 @@ TEST(SpellCooldownLifetime, AConnectionsCooldownsGoWithIt) {
   SpellSystem::instance().record_cast(*heal, Clock::now_ms(), peer);
   ASSERT_GT(SpellSystem::instance().cooldown_ready_ms(peer, heal->name), 0);
   c.disconnect();
-  for (int i = 0; i < 20; ++i) f.frame();
+  for (int i = 0; i < 20; ++i)
+    f.frame();
   EXPECT_EQ(SpellSystem::instance().cooldown_ready_ms(peer, heal->name), 0);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

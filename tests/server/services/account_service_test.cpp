@@ -9,7 +9,7 @@ namespace kasdor {
 namespace {
 
 class AccountServiceTest : public ::testing::Test {
- protected:
+protected:
   TempStore store;
 };
 
@@ -56,5 +56,5 @@ TEST_F(AccountServiceTest, MissingUnsafeAndDamagedAccountsAreToldApart) {
   EXPECT_TRUE(AccountService::account_exists("broken"));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -28,13 +28,14 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 
 bool has_name_starting_with(const fs::path& dir, std::string_view prefix) {
   for (const std::string& name : all_file_names(dir)) {
-    if (name.rfind(prefix, 0) == 0) return true;
+    if (name.rfind(prefix, 0) == 0)
+      return true;
   }
   return false;
 }
 
 class DatabaseServiceTest : public ::testing::Test {
- protected:
+protected:
   TempStore store;
 };
 
@@ -80,9 +81,14 @@ struct UnsafeKey {
 
 TEST_F(DatabaseServiceTest, UnsafeKeysAreAbsentAndWriteNothing) {
   const UnsafeKey cases[] = {
-      {"empty", ""},           {"leading dot", ".x"},   {"parent folder", ".."},
-      {"slash", "a/b"},        {"backslash", "a\\b"},   {"newline", "a\nb"},
-      {"climbs out", "../../x"}, {"control char", std::string("a\x1f", 2)},
+      {"empty", ""},
+      {"leading dot", ".x"},
+      {"parent folder", ".."},
+      {"slash", "a/b"},
+      {"backslash", "a\\b"},
+      {"newline", "a\nb"},
+      {"climbs out", "../../x"},
+      {"control char", std::string("a\x1f", 2)},
   };
   // A plain file under the name that a traversal would reach, to see it is never touched.
   write_bytes(DatabaseService::root() / "x.bin", MessagePackCodec::encode(Dictionary{{"v", 1}}));
@@ -94,8 +100,8 @@ TEST_F(DatabaseServiceTest, UnsafeKeysAreAbsentAndWriteNothing) {
     EXPECT_TRUE(DatabaseService::load_record("things", c.key).missing());
     EXPECT_FALSE(DatabaseService::record_exists("things", c.key));
     EXPECT_FALSE(DatabaseService::delete_record("things", c.key));
-    EXPECT_FALSE(DatabaseService::save_group({{"things", "fine", Dictionary{{"v", 1}}},
-                                              {"things", c.key, Dictionary{{"v", 1}}}}));
+    EXPECT_FALSE(DatabaseService::save_group(
+        {{"things", "fine", Dictionary{{"v", 1}}}, {"things", c.key, Dictionary{{"v", 1}}}}));
   }
   EXPECT_EQ(all_file_names(store.dir()), std::vector<std::string>{"x.bin"});
   EXPECT_FALSE(fs::exists(store.table_dir("things")));
@@ -200,5 +206,5 @@ TEST_F(DatabaseServiceTest, InterruptedGroupIsFinishedByTheNextWriteOnceItCanBe)
   EXPECT_FALSE(has_name_starting_with(store.dir(), ".journal"));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

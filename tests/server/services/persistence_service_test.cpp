@@ -21,7 +21,7 @@ using readers::read_int;
 using readers::read_real;
 
 class PersistenceServiceTest : public ::testing::Test {
- protected:
+protected:
   TempStore store;
 };
 
@@ -41,10 +41,10 @@ PlayerEntity level_five_knight() {
                                        {"weapon_type", "sword"},
                                        {"attack", 10},
                                        {"attack_speed", 1.0}});
-  p.quests = Dictionary{
-      {"slime_hunt", Dictionary{{"state", "in_progress"}, {"progress", Array{3, 0}}}}};
-  p.states = Array{Dictionary{{"type", "poison"}, {"ticks_left", 4}, {"damage", 2.5},
-                              {"origin", Vector2{48.0f, 80.0f}}}};
+  p.quests =
+      Dictionary{{"slime_hunt", Dictionary{{"state", "in_progress"}, {"progress", Array{3, 0}}}}};
+  p.states = Array{Dictionary{
+      {"type", "poison"}, {"ticks_left", 4}, {"damage", 2.5}, {"origin", Vector2{48.0f, 80.0f}}}};
   p.hunt_helper.set("expires_at", 1'900'000'000);
   p.last_seen_at = 1'700'000'000.5;
   p.pvp_skull_active_since = 12.0;
@@ -70,14 +70,45 @@ TEST_F(PersistenceServiceTest, CharacterComesBackEqual) {
 
 TEST_F(PersistenceServiceTest, RecordHoldsTheStoredFieldsInOrder) {
   Dictionary record = PersistenceService::player_record(PlayerEntity());
-  const std::vector<std::string> expected = {
-      "hp", "max_hp", "mana", "max_mana", "level", "xp", "max_xp", "speed", "defense", "armor",
-      "skills", "capacity", "cap_total", "equipment", "states",
-      "vocation", "outfit", "attack_damage", "gold", "bank_gold", "kasdor_coins", "owner_account",
-      "hunt_helper", "guild_id", "guild_rank", "last_seen_at", "items", "quests", "quest_points",
-      "hit_chance", "min_damage", "stamina_minutes", "bonus_stamina_minutes", "training_seconds",
-      "pk_mode_enabled", "pvp_kill_count", "pvp_kill_window_started_at", "pvp_kills_total",
-      "pvp_skull_active_since"};
+  const std::vector<std::string> expected = {"hp",
+                                             "max_hp",
+                                             "mana",
+                                             "max_mana",
+                                             "level",
+                                             "xp",
+                                             "max_xp",
+                                             "speed",
+                                             "defense",
+                                             "armor",
+                                             "skills",
+                                             "capacity",
+                                             "cap_total",
+                                             "equipment",
+                                             "states",
+                                             "vocation",
+                                             "outfit",
+                                             "attack_damage",
+                                             "gold",
+                                             "bank_gold",
+                                             "kasdor_coins",
+                                             "owner_account",
+                                             "hunt_helper",
+                                             "guild_id",
+                                             "guild_rank",
+                                             "last_seen_at",
+                                             "items",
+                                             "quests",
+                                             "quest_points",
+                                             "hit_chance",
+                                             "min_damage",
+                                             "stamina_minutes",
+                                             "bonus_stamina_minutes",
+                                             "training_seconds",
+                                             "pk_mode_enabled",
+                                             "pvp_kill_count",
+                                             "pvp_kill_window_started_at",
+                                             "pvp_kills_total",
+                                             "pvp_skull_active_since"};
   EXPECT_EQ(record.keys(), expected);
 }
 
@@ -100,9 +131,9 @@ TEST_F(PersistenceServiceTest, OldSkillNamesMigrate) {
     std::int64_t level;
     double exp;
   };
-  const Expected rows[] = {{"sword", 45, 0.0},     {"fist", 12, 0.0}, {"shielding", 30, 0.0},
-                           {"magic", 8, 20.0},     {"distance", 15, 0.0},
-                           {"axe", 10, 0.0},       {"club", 10, 0.0}};
+  const Expected rows[] = {{"sword", 45, 0.0}, {"fist", 12, 0.0},     {"shielding", 30, 0.0},
+                           {"magic", 8, 20.0}, {"distance", 15, 0.0}, {"axe", 10, 0.0},
+                           {"club", 10, 0.0}};
   for (const Expected& row : rows) {
     SCOPED_TRACE(row.skill);
     const Dictionary& s = read_dictionary(skills, row.skill);
@@ -117,17 +148,21 @@ TEST_F(PersistenceServiceTest, LaterStoredNameWinsWhenTwoMapToOneSkill) {
       Dictionary{{"sword", Dictionary{{"level", 20}, {"exp", 5.0}}},
                  {"melee", Dictionary{{"level", 33}, {"exp", 9.0}}},
                  {"club", "not an entry"}});
-  EXPECT_EQ(read_dictionary(skills, "sword"),
-            (Dictionary{
-                {"level", 33}, {"exp", 0.0}, {"exp_to_next", SkillFormula::exp_required(33)}}));
+  EXPECT_EQ(
+      read_dictionary(skills, "sword"),
+      (Dictionary{{"level", 33}, {"exp", 0.0}, {"exp_to_next", SkillFormula::exp_required(33)}}));
   EXPECT_EQ(read_int(read_dictionary(skills, "club"), "level"), 10);
 }
 
 TEST_F(PersistenceServiceTest, DerivedStatsAreRecomputedAtLoad) {
-  ASSERT_TRUE(DatabaseService::save_record(
-      PersistenceService::PLAYERS_TABLE, "Knight",
-      Dictionary{{"level", 5}, {"vocation", 0}, {"hp", 100.0}, {"max_hp", 100.0},
-                 {"attack_damage", 15}, {"equipment", Dictionary{{"weapon", nullptr}}}}));
+  ASSERT_TRUE(
+      DatabaseService::save_record(PersistenceService::PLAYERS_TABLE, "Knight",
+                                   Dictionary{{"level", 5},
+                                              {"vocation", 0},
+                                              {"hp", 100.0},
+                                              {"max_hp", 100.0},
+                                              {"attack_damage", 15},
+                                              {"equipment", Dictionary{{"weapon", nullptr}}}}));
   Loaded<std::shared_ptr<PlayerEntity>> back = PersistenceService::load_player("Knight");
   ASSERT_TRUE(back.found());
   EXPECT_EQ(back.value->max_hp, 160.0);
@@ -209,8 +244,8 @@ TEST_F(PersistenceServiceTest, SideRecordsDefaultWhenNoneIsStored) {
 }
 
 TEST_F(PersistenceServiceTest, SideRecordsComeBackAsStored) {
-  ASSERT_TRUE(PersistenceService::save_player_location("Alice", "underground",
-                                                       Vector2{123.0f, 456.0f}));
+  ASSERT_TRUE(
+      PersistenceService::save_player_location("Alice", "underground", Vector2{123.0f, 456.0f}));
   Loaded<Dictionary> location = PersistenceService::load_player_location("Alice");
   ASSERT_TRUE(location.found());
   EXPECT_EQ(location.value.get("position"), Variant(Vector2{123.0f, 456.0f}));
@@ -310,13 +345,13 @@ TEST_F(PersistenceServiceTest, TradeOfTwoCharactersIsOneGroup) {
   a.gold = 10;
   PlayerEntity b;
   b.gold = 90;
-  ASSERT_TRUE(DatabaseService::save_group(
-      {PersistenceService::player_write(a, "A"), PersistenceService::player_write(b, "B"),
-       PersistenceService::depot_write("A", Array{}, 2)}));
+  ASSERT_TRUE(DatabaseService::save_group({PersistenceService::player_write(a, "A"),
+                                           PersistenceService::player_write(b, "B"),
+                                           PersistenceService::depot_write("A", Array{}, 2)}));
   EXPECT_EQ(PersistenceService::load_player("A").value->gold, 10);
   EXPECT_EQ(PersistenceService::load_player("B").value->gold, 90);
   EXPECT_EQ(read_int(PersistenceService::load_player_depot("A").value, "next_uid"), 2);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

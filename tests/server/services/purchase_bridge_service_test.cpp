@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class PurchaseBridgeTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_EQ(std::getenv("KASDOR_BRIDGE_DIR"), nullptr);
     root = PurchaseBridgeService::bridge_root();
@@ -40,7 +40,8 @@ class PurchaseBridgeTest : public ::testing::Test {
   void drop(const std::string& file, const std::string& content) {
     std::ofstream(pending / file) << content;
   }
-  void drop_payment(const std::string& id, const std::string& character, const std::string& package) {
+  void drop_payment(const std::string& id, const std::string& character,
+                    const std::string& package) {
     drop(id + ".json", "{\"character_name\": \"" + character + "\", \"package_id\": \"" + package +
                            "\", \"amount_cents\": 4500}");
   }
@@ -181,5 +182,5 @@ TEST(PurchaseBridgeWithoutFolder, AScanDoesNothingAndCreatesNothing) {
   EXPECT_FALSE(fs::exists(root));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -38,7 +38,8 @@ std::int64_t generation_of(const char* table) {
     DatabaseService::save_group({{GROUP_A, "pair", record}, {GROUP_B, "pair", record}});
     DatabaseService::save_record(SINGLES, "k" + std::to_string(generation % 8), record);
     char byte = 1;
-    if (::write(progress_fd, &byte, 1) != 1) ::_exit(1);
+    if (::write(progress_fd, &byte, 1) != 1)
+      ::_exit(1);
   }
 }
 
@@ -64,7 +65,8 @@ TEST(StoreCrashSafety, KilledWriterLeavesWholeRecordsAndWholeGroups) {
     // Let it finish a few rounds, then kill it at a random moment of the next ones.
     for (std::uint32_t n = rng() % 3; n > 0; --n) {
       char byte;
-      if (::read(fds[0], &byte, 1) != 1) break;
+      if (::read(fds[0], &byte, 1) != 1)
+        break;
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 4000);
     while (std::chrono::steady_clock::now() < until) {
@@ -95,5 +97,5 @@ TEST(StoreCrashSafety, KilledWriterLeavesWholeRecordsAndWholeGroups) {
   EXPECT_GT(last_generation, 0);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -26,9 +26,10 @@ inline std::vector<std::string> all_file_names(const std::filesystem::path& dir)
   std::error_code ec;
   for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
        it.increment(ec)) {
-    if (it->is_regular_file()) names.push_back(it->path().filename().string());
+    if (it->is_regular_file())
+      names.push_back(it->path().filename().string());
   }
   return names;
 }
 
-}  // namespace kasdor::store_files
+} // namespace kasdor::store_files

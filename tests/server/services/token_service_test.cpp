@@ -16,7 +16,7 @@ const Dictionary INVALID{{"ok", false}, {"reason", "invalid_token"}};
 const Dictionary EXPIRED{{"ok", false}, {"reason", "token_expired"}};
 
 class TokenServiceTest : public ::testing::Test {
- protected:
+protected:
   TempStore store;
   ScopedFakeClock clock{0, 1000.0};
 };
@@ -24,7 +24,7 @@ class TokenServiceTest : public ::testing::Test {
 TEST_F(TokenServiceTest, TokenWorksOnceThenIsInvalid) {
   std::string token = TokenService::issue_token("alice", "Sir Alice");
   ASSERT_EQ(token.size(), 64u);
-  Clock::advance_unix(60.0);  // exactly the lifetime still holds
+  Clock::advance_unix(60.0); // exactly the lifetime still holds
   EXPECT_EQ(TokenService::validate_and_consume(token),
             (Dictionary{{"ok", true}, {"character_name", "Sir Alice"}, {"username", "alice"}}));
   EXPECT_EQ(TokenService::validate_and_consume(token), INVALID);
@@ -52,9 +52,9 @@ TEST_F(TokenServiceTest, StoreHoldsOnlyTheTokensHash) {
             std::vector<std::string>{AuthSystem::sha256_hex(token)});
   for (const std::string& name : store_files::all_file_names(store.dir())) {
     EXPECT_EQ(name.find(token), std::string::npos) << name;
-    EXPECT_EQ(store_files::read_bytes(store.table_dir(TokenService::SESSIONS_TABLE) / name)
-                  .find(token),
-              std::string::npos);
+    EXPECT_EQ(
+        store_files::read_bytes(store.table_dir(TokenService::SESSIONS_TABLE) / name).find(token),
+        std::string::npos);
   }
 }
 
@@ -63,12 +63,12 @@ TEST_F(TokenServiceTest, SweepRemovesExpiredAndUnreadableRecords) {
   std::string old_token = TokenService::issue_token("alice", "Old");
   Clock::advance_unix(30.0);
   std::string fresh_token = TokenService::issue_token("bob", "Fresh");
-  ASSERT_TRUE(DatabaseService::save_record(table, std::string(64, 'c'),
-                                           Dictionary{{"username", "carol"}}));
+  ASSERT_TRUE(
+      DatabaseService::save_record(table, std::string(64, 'c'), Dictionary{{"username", "carol"}}));
   ASSERT_TRUE(DatabaseService::save_record(table, std::string(64, 'd'),
                                            Dictionary{{"issued_at", "yesterday"}}));
   store_files::write_bytes(store.record_file(table, std::string(64, 'e')), "\xc1 damaged");
-  Clock::advance_unix(31.0);  // old: 61 s, fresh: 31 s
+  Clock::advance_unix(31.0); // old: 61 s, fresh: 31 s
 
   EXPECT_EQ(TokenService::sweep_expired(), 4);
   EXPECT_EQ(DatabaseService::list_keys(table),
@@ -85,5 +85,5 @@ TEST_F(TokenServiceTest, RecordWithoutIssueTimeCountsAsExpired) {
   EXPECT_EQ(TokenService::validate_and_consume(token), EXPIRED);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

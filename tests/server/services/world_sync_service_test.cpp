@@ -30,13 +30,12 @@ TEST(SpawnPayloads, MonsterNpcAndBagCarryExactlyTheirKeys) {
   NpcData data;
   data.npc_name = "Ulla";
   ServerNpc npc(7, data, {0, 0});
-  EXPECT_EQ(WorldSyncService::npc_to_spawn_payload(npc),
-            (Dictionary{{"entity_id", 7},
-                        {"npc_name", "Ulla"},
-                        {"npc_type", 0},
-                        {"sprite_path", ""},
-                        {"sprite_scale", 1.0},
-                        {"position", Vector2{0, 0}}}));
+  EXPECT_EQ(WorldSyncService::npc_to_spawn_payload(npc), (Dictionary{{"entity_id", 7},
+                                                                     {"npc_name", "Ulla"},
+                                                                     {"npc_type", 0},
+                                                                     {"sprite_path", ""},
+                                                                     {"sprite_scale", 1.0},
+                                                                     {"position", Vector2{0, 0}}}));
 
   GroundItemBag bag;
   bag.items = Array{Dictionary{{"name", "Dagger"}, {"quantity", 1}}};
@@ -72,8 +71,8 @@ TEST(PlayerPayloads, OwnSpawnOfAFreshLevelFiveKnight) {
   EXPECT_EQ(p.get("stats").as_dictionary().get("max_hp").to_real(), 185.0);
   EXPECT_EQ(p.get("stats").as_dictionary().get("vocation").to_int(), 0);
   EXPECT_EQ(p.get("skills").as_dictionary().size(), 7u);
-  EXPECT_EQ(p.get("stamina"), Variant(Dictionary{{"stamina_minutes", 2520.0},
-                                                  {"bonus_stamina_minutes", 180.0}}));
+  EXPECT_EQ(p.get("stamina"),
+            Variant(Dictionary{{"stamina_minutes", 2520.0}, {"bonus_stamina_minutes", 180.0}}));
   EXPECT_EQ(p.get("combat_state").to_int(), 0);
   EXPECT_EQ(p.get("supporter_seconds_left").to_int(), 0);
   EXPECT_FALSE(p.has("in_party"));
@@ -81,10 +80,10 @@ TEST(PlayerPayloads, OwnSpawnOfAFreshLevelFiveKnight) {
   const Dictionary puppet = WorldSyncService::player_to_puppet_payload(f.world, *ana);
   EXPECT_EQ(keys_of(puppet),
             (std::vector<std::string>{"entity_id", "character_name", "position", "level",
-                                      "vocation", "outfit", "hp", "max_hp", "speed",
-                                      "combat_state", "in_guild", "guild_abbreviation",
-                                      "guild_shield_color", "in_pz", "login_protected", "in_party",
-                                      "is_leader", "shared_exp_enabled", "is_supporter"}));
+                                      "vocation", "outfit", "hp", "max_hp", "speed", "combat_state",
+                                      "in_guild", "guild_abbreviation", "guild_shield_color",
+                                      "in_pz", "login_protected", "in_party", "is_leader",
+                                      "shared_exp_enabled", "is_supporter"}));
   EXPECT_EQ(puppet.get("guild_shield_color").as_color(), Color{});
 }
 
@@ -137,16 +136,15 @@ TEST(Snapshot, HoldsWhatIsInRangeExceptTheRequesterAndReplacesTheVisibleSet) {
 
   const Dictionary snap = WorldSyncService::build_snapshot(f.world, *ana);
   ASSERT_EQ(snap.get("monsters").as_array().size(), 1u);
-  EXPECT_EQ(snap.get("monsters").as_array()[0].as_dictionary().get("entity_id").to_int(),
-            near->id);
+  EXPECT_EQ(snap.get("monsters").as_array()[0].as_dictionary().get("entity_id").to_int(), near->id);
   EXPECT_EQ(snap.get("npcs").as_array().size(), 1u);
   EXPECT_EQ(snap.get("ground_items").as_array().size(), 1u);
   std::set<std::int64_t> player_ids;
   for (const Variant& p : snap.get("players").as_array()) {
     player_ids.insert(p.as_dictionary().get("entity_id").to_int());
   }
-  EXPECT_EQ(player_ids, (std::set<std::int64_t>{bruno->session->entity_id,
-                                                ghost->session->entity_id}));
+  EXPECT_EQ(player_ids,
+            (std::set<std::int64_t>{bruno->session->entity_id, ghost->session->entity_id}));
   const auto visible = ana->session->visible_entity_ids.items();
   EXPECT_EQ(std::set<std::int64_t>(visible.begin(), visible.end()),
             (std::set<std::int64_t>{near->id, npc->id, bag, bruno->session->entity_id,
@@ -170,15 +168,14 @@ TEST(Sweep, SpawnsAndDespawnsOnceAndIsIdempotent) {
   EXPECT_FALSE(ana->session->visible_entity_ids.contains(far->id));
 
   f.clear_queues();
-  WorldSyncService::run_interest_sweep(f.world, *ana, instance, t + 50);  // not due yet
-  monster->position = tile_centre(17, 0);                                 // about 550 units
+  WorldSyncService::run_interest_sweep(f.world, *ana, instance, t + 50); // not due yet
+  monster->position = tile_centre(17, 0);                                // about 550 units
   WorldSyncService::run_interest_sweep(f.world, *ana, instance, t + 299);
   EXPECT_TRUE(f.world.outbound_events.empty());
   WorldSyncService::run_interest_sweep(f.world, *ana, instance, t + 301);
   auto despawns = f.queued_to(ana->peer_id, "despawn_entity");
   ASSERT_EQ(despawns.size(), 1u);
-  EXPECT_EQ(despawns[0].payload,
-            (Dictionary{{"entity_id", monster->id}, {"out_of_range", true}}));
+  EXPECT_EQ(despawns[0].payload, (Dictionary{{"entity_id", monster->id}, {"out_of_range", true}}));
   EXPECT_TRUE(ana->session->visible_entity_ids.empty());
 
   f.clear_queues();
@@ -226,7 +223,7 @@ TEST(Sweep, NeverDespawnsThePlayersOwnCharacter) {
   auto ana = f.connect("Ana", tile_centre(0, 0));
   f.world.broadcast("spawn_player", WorldSyncService::player_to_puppet_payload(f.world, *ana),
                     "overworld");
-  EXPECT_EQ(f.drain_for(ana->peer_id, "spawn_player").size(), 1u);  // its own spawn reaches it
+  EXPECT_EQ(f.drain_for(ana->peer_id, "spawn_player").size(), 1u); // its own spawn reaches it
   EXPECT_TRUE(ana->session->visible_entity_ids.contains(ana->session->entity_id));
   f.tick(5);
   EXPECT_TRUE(f.drain_for(ana->peer_id, "despawn_entity").empty());
@@ -238,7 +235,7 @@ TEST(Broadcast, MovementAndSpawnsReachOnlyClientsWithinFiveHundredUnits) {
   f.floor("subsolo");
   auto at_500 = f.connect("At500", {516, 16});
   auto at_501 = f.connect("At501", {16, 16});
-  at_501->session->position = {517, 16};  // tests place exactly; the world keeps tile centres
+  at_501->session->position = {517, 16}; // tests place exactly; the world keeps tile centres
   at_500->session->position = {516, 16};
   auto elsewhere = f.connect("Elsewhere", {16, 16}, "subsolo");
   f.world.broadcast("entity_moved",
@@ -246,20 +243,18 @@ TEST(Broadcast, MovementAndSpawnsReachOnlyClientsWithinFiveHundredUnits) {
                     "overworld");
   f.world.broadcast("spawn_monster", Dictionary{{"entity_id", 78}, {"position", Vector2{16, 16}}},
                     "overworld");
-  f.world.broadcast("player_pz_state", Dictionary{{"entity_id", 79}, {"in_pz", true}},
-                    "overworld");
+  f.world.broadcast("player_pz_state", Dictionary{{"entity_id", 79}, {"in_pz", true}}, "overworld");
   const auto out = f.drain();
   auto count = [&](int peer, const char* type) {
-    return std::count_if(out.begin(), out.end(), [&](const SentMessage& m) {
-      return m.peer_id == peer && m.type == type;
-    });
+    return std::count_if(out.begin(), out.end(),
+                         [&](const SentMessage& m) { return m.peer_id == peer && m.type == type; });
   };
   EXPECT_EQ(count(at_500->peer_id, "entity_moved"), 1);
   EXPECT_EQ(count(at_501->peer_id, "entity_moved"), 0);
   EXPECT_EQ(count(at_500->peer_id, "spawn_monster"), 1);
   EXPECT_TRUE(at_500->session->visible_entity_ids.contains(78));
   EXPECT_FALSE(at_501->session->visible_entity_ids.contains(78));
-  EXPECT_EQ(count(at_501->peer_id, "player_pz_state"), 1);  // other types reach the whole floor
+  EXPECT_EQ(count(at_501->peer_id, "player_pz_state"), 1); // other types reach the whole floor
   EXPECT_EQ(count(elsewhere->peer_id, "player_pz_state"), 0);
 }
 
@@ -280,8 +275,7 @@ TEST(Broadcast, DirectMessagesFirstAndEachBroadcastEncodedOnce) {
   WorldFixture f;
   auto a = f.connect("A", {16, 16});
   auto b = f.connect("B", {48, 16});
-  f.world.broadcast("player_pz_state", Dictionary{{"entity_id", 1}, {"in_pz", true}},
-                    "overworld");
+  f.world.broadcast("player_pz_state", Dictionary{{"entity_id", 1}, {"in_pz", true}}, "overworld");
   f.world.push_to(b->peer_id, "stats_update", Dictionary{});
   std::vector<std::pair<int, const char*>> order;
   std::set<const char*> broadcast_buffers;
@@ -294,7 +288,7 @@ TEST(Broadcast, DirectMessagesFirstAndEachBroadcastEncodedOnce) {
   });
   EXPECT_EQ(order, (std::vector<std::pair<int, const char*>>{
                        {b->peer_id, "direct"}, {a->peer_id, "b"}, {b->peer_id, "b"}}));
-  EXPECT_EQ(broadcast_buffers.size(), 1u);  // the same bytes for every receiver
+  EXPECT_EQ(broadcast_buffers.size(), 1u); // the same bytes for every receiver
   EXPECT_TRUE(f.world.outbound_events.empty());
   EXPECT_TRUE(f.world.outbound_broadcasts.empty());
 }
@@ -326,13 +320,12 @@ TEST(FloorMoves, SameFloorTeleportsAndAnotherFloorDespawnsThenSpawns) {
   EXPECT_TRUE(f.floor("subsolo")->players.contains(ana->peer_id));
   const auto out = f.drain();
   auto got = [&](int peer, const char* type) {
-    return std::count_if(out.begin(), out.end(), [&](const SentMessage& m) {
-      return m.peer_id == peer && m.type == type;
-    });
+    return std::count_if(out.begin(), out.end(),
+                         [&](const SentMessage& m) { return m.peer_id == peer && m.type == type; });
   };
   EXPECT_EQ(got(watcher->peer_id, "despawn_entity"), 1);
-  EXPECT_EQ(got(ana->peer_id, "despawn_entity"), 0);  // never its own despawn
-  EXPECT_EQ(got(ana->peer_id, "spawn_player"), 1);     // its own spawn on the new floor
+  EXPECT_EQ(got(ana->peer_id, "despawn_entity"), 0); // never its own despawn
+  EXPECT_EQ(got(ana->peer_id, "spawn_player"), 1);   // its own spawn on the new floor
   EXPECT_EQ(got(below->peer_id, "spawn_player"), 1);
 
   // An unknown floor changes nothing, the walk included.
@@ -378,5 +371,5 @@ TEST(Disconnect, FinalizeStampsUnregistersAndDespawnsButKeepsTheConnection) {
   EXPECT_EQ(location.value.get("position").as_vector2(), tile_centre(0, 0));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -14,7 +14,7 @@ namespace {
 using State = AiSystem::State;
 
 class MonsterTurnTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     // The high end of every roll: the nearest target, a hit for hit chance 100, the top damage,
     // and no chance below 100 percent ever succeeds.
@@ -39,16 +39,17 @@ class MonsterTurnTest : public ::testing::Test {
   std::vector<Dictionary> broadcasts(std::string_view type) {
     std::vector<Dictionary> out;
     for (const OutboundBroadcast& b : fx.world.outbound_broadcasts) {
-      if (b.type == type) out.push_back(b.payload);
+      if (b.type == type)
+        out.push_back(b.payload);
     }
     return out;
   }
   // Ticks until the predicate holds; false when it never did within n ticks.
-  template <typename Pred>
-  bool tick_until(Pred pred, int n = 200) {
+  template <typename Pred> bool tick_until(Pred pred, int n = 200) {
     for (int i = 0; i < n; ++i) {
       fx.tick();
-      if (pred()) return true;
+      if (pred())
+        return true;
     }
     return false;
   }
@@ -58,13 +59,13 @@ class MonsterTurnTest : public ::testing::Test {
 
 TEST_F(MonsterTurnTest, SleepsUntilAPlayerComesWithinSight) {
   auto m = spawn("slime", 0, 0);
-  auto p = fx.connect("Ann", tile_centre(30, 0));  // 960 units away
+  auto p = fx.connect("Ann", tile_centre(30, 0)); // 960 units away
   fx.tick();
   EXPECT_EQ(state(*m), State::SPAWNING);
   EXPECT_EQ(m->_next_awareness_check_ms, WorldFixture::START_MS + 1000);
   EXPECT_TRUE(broadcasts(NetworkProtocol::ENTITY_TARGET).empty());
   p->session->position = tile_centre(3, 0);
-  fx.tick(9);  // still inside the one-second sleep
+  fx.tick(9); // still inside the one-second sleep
   EXPECT_EQ(state(*m), State::SPAWNING);
   fx.tick(2);
   EXPECT_NE(state(*m), State::SPAWNING);
@@ -93,16 +94,19 @@ TEST_F(MonsterTurnTest, ChasesThenAttacksWithTheExactMessages) {
   EXPECT_TRUE(AiSystem::is_tile_adjacent(MovementSystem::world_to_tile(m->position),
                                          MovementSystem::world_to_tile(p->session->position)));
   const PlayerEntity& pe = *p->session->entity;
-  EXPECT_EQ(broadcasts(NetworkProtocol::ENTITY_ATTACK).front(),
-            (Dictionary{{"attacker_id", m->id}, {"target_id", p->session->entity_id}, {"hit", true}}));
-  std::vector<OutboundEvent> results = fx.queued_to(p->peer_id, NetworkProtocol::MONSTER_ATTACK_RESULT);
+  EXPECT_EQ(
+      broadcasts(NetworkProtocol::ENTITY_ATTACK).front(),
+      (Dictionary{{"attacker_id", m->id}, {"target_id", p->session->entity_id}, {"hit", true}}));
+  std::vector<OutboundEvent> results =
+      fx.queued_to(p->peer_id, NetworkProtocol::MONSTER_ATTACK_RESULT);
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].payload, (Dictionary{{"monster_id", m->id},
-                                            {"damage", 25},  // 30 less the base defense of 5
+                                            {"damage", 25}, // 30 less the base defense of 5
                                             {"player_hp", pe.hp},
                                             {"player_max_hp", pe.max_hp}}));
-  EXPECT_EQ(broadcasts(NetworkProtocol::ENTITY_DAMAGED).front(),
-            (Dictionary{{"entity_id", p->session->entity_id}, {"hp", pe.hp}, {"max_hp", pe.max_hp}}));
+  EXPECT_EQ(
+      broadcasts(NetworkProtocol::ENTITY_DAMAGED).front(),
+      (Dictionary{{"entity_id", p->session->entity_id}, {"hp", pe.hp}, {"max_hp", pe.max_hp}}));
   EXPECT_EQ(p->session->last_combat_activity_ms, Clock::now_ms() - 100);
 
   // The next swing waits for the attack interval.
@@ -117,7 +121,7 @@ TEST_F(MonsterTurnTest, IdlesThenWandersWhileNobodyCanBeSeenThenEngages) {
   auto m = brute(0, 0);
   auto p = fx.connect("Ann", tile_centre(3, 0));
   auto& pz = fx.floor()->protection_tiles;
-  pz.insert({3, 0});  // awake, but the only player cannot be noticed
+  pz.insert({3, 0}); // awake, but the only player cannot be noticed
   fx.tick();
   EXPECT_EQ(state(*m), State::IDLE);
   fx.tick();
@@ -171,7 +175,8 @@ TEST_F(MonsterTurnTest, ATauntHoldsTheTargetAndStopsTheFlight) {
       ASSERT_NE(m->ai_state, State::FLEE) << c.what;
       ASSERT_EQ(m->current_target_peer_id, taunter->peer_id) << c.what;
       for (const OutboundBroadcast& b : f.world.outbound_broadcasts) {
-        if (b.type != NetworkProtocol::ENTITY_ATTACK) continue;
+        if (b.type != NetworkProtocol::ENTITY_ATTACK)
+          continue;
         attacked = true;
         EXPECT_EQ(b.payload.get("target_id").as_int(), taunter->session->entity_id) << c.what;
       }
@@ -186,13 +191,17 @@ TEST_F(MonsterTurnTest, ATauntHoldsTheTargetAndStopsTheFlight) {
 
 TEST_F(MonsterTurnTest, AHitTheArmourAbsorbsStillTrainsShieldingAndSendsNoDamage) {
   auto m = brute(0, 0);
-  m->min_damage = m->max_damage = 3;  // below the base defense of 5
+  m->min_damage = m->max_damage = 3; // below the base defense of 5
   auto p = fx.connect("Ann", tile_centre(1, 0));
   PlayerEntity& pe = *p->session->entity;
-  pe.equipment.set("shield", Dictionary{{"name", "Wooden Shield"}, {"slot", "shield"}, {"quantity", 1}});
+  pe.equipment.set("shield",
+                   Dictionary{{"name", "Wooden Shield"}, {"slot", "shield"}, {"quantity", 1}});
   ASSERT_TRUE(tick_until([&] { return !broadcasts(NetworkProtocol::ENTITY_ATTACK).empty(); }));
   EXPECT_FALSE(broadcasts(NetworkProtocol::ENTITY_ATTACK).front().get("hit").as_bool());
-  EXPECT_EQ(fx.queued_to(p->peer_id, NetworkProtocol::MONSTER_ATTACK_RESULT)[0].payload.get("damage").as_int(), 0);
+  EXPECT_EQ(fx.queued_to(p->peer_id, NetworkProtocol::MONSTER_ATTACK_RESULT)[0]
+                .payload.get("damage")
+                .as_int(),
+            0);
   EXPECT_TRUE(broadcasts(NetworkProtocol::ENTITY_DAMAGED).empty());
   EXPECT_GT(pe.skills.get("shielding").as_dictionary().get("exp").as_real(), 0.0);
   EXPECT_EQ(pe.hp, pe.max_hp);
@@ -243,7 +252,8 @@ TEST_F(MonsterTurnTest, NeverChoosesOrEntersAProtectionZoneTile) {
   // one lies inside it.
   auto& pz = fx.floor()->protection_tiles;
   for (int x = -1; x <= 5; ++x) {
-    for (int y = -3; y <= 3; ++y) pz.insert({x, y});
+    for (int y = -3; y <= 3; ++y)
+      pz.insert({x, y});
   }
   pz.erase({5, 0});
   auto m = brute(9, 0);
@@ -260,16 +270,18 @@ TEST_F(MonsterTurnTest, NeverChoosesOrEntersAProtectionZoneTile) {
 
 TEST_F(MonsterTurnTest, TheLeashBringsItBackTowardItsSpawn) {
   auto m = spawn("slime", 0, 0);
-  m->position = tile_centre(20, 0);  // dragged far beyond its leash
+  m->position = tile_centre(20, 0); // dragged far beyond its leash
   auto p = fx.connect("Ann", tile_centre(22, 0));
   ASSERT_TRUE(tick_until([&] { return state(*m) == State::RETURN_HOME; }));
   // The player keeps close behind, so the monster stays awake all the way.
   auto spawn_distance = [&] { return std::abs(m->position.x - m->spawn_position.x); };
   const float start = spawn_distance();
-  ASSERT_TRUE(tick_until([&] {
-    p->session->position = Vector2{m->position.x + 96.0f, m->position.y};
-    return spawn_distance() <= m->leash_distance;
-  }, 600));
+  ASSERT_TRUE(tick_until(
+      [&] {
+        p->session->position = Vector2{m->position.x + 96.0f, m->position.y};
+        return spawn_distance() <= m->leash_distance;
+      },
+      600));
   EXPECT_LT(spawn_distance(), start);
 }
 
@@ -288,7 +300,8 @@ TEST_F(MonsterTurnTest, ASurroundTileIsGivenUpAfterTheBlockedTime) {
   ASSERT_TRUE(tick_until([&] { return m->_blocked_since_ms >= 0; }));
   const Vector2i chosen = m->surround_tile;
   const std::int64_t since = m->_blocked_since_ms;
-  ASSERT_TRUE(tick_until([&] { return !m->has_surround_tile || !(m->surround_tile == chosen); }, 30));
+  ASSERT_TRUE(
+      tick_until([&] { return !m->has_surround_tile || !(m->surround_tile == chosen); }, 30));
   EXPECT_GE(Clock::now_ms() - 100 - since, WorldTick::STUCK_TIMEOUT_MS);
   EXPECT_EQ(m->_stuck_excluded_tile, chosen);
   ASSERT_TRUE(tick_until([&] { return m->has_surround_tile; }, 5));
@@ -304,7 +317,8 @@ TEST_F(MonsterTurnTest, PlayerDiedGoesOutOnceAndTheDeadAreLeftAlone) {
   ASSERT_TRUE(tick_until([&] { return p->session->entity->is_dead(); }));
   fx.tick(40);
   std::size_t died = 0;
-  for (const SentMessage& msg : fx.drain()) died += msg.type == NetworkProtocol::PLAYER_DIED ? 1 : 0;
+  for (const SentMessage& msg : fx.drain())
+    died += msg.type == NetworkProtocol::PLAYER_DIED ? 1 : 0;
   EXPECT_EQ(died, 1u);
   EXPECT_EQ(first->current_target_peer_id, -1);
   EXPECT_EQ(second->current_target_peer_id, -1);
@@ -313,8 +327,8 @@ TEST_F(MonsterTurnTest, PlayerDiedGoesOutOnceAndTheDeadAreLeftAlone) {
 TEST_F(MonsterTurnTest, DevilSlimeCastsFromRangeWithAFireStorm) {
   auto m = spawn("devil_slime", 0, 0);
   m->hit_chance = 100;
-  m->can_walk = false;  // it must reach from where it stands
-  auto p = fx.connect("Ann", tile_centre(5, 0));  // 160 units
+  m->can_walk = false;                           // it must reach from where it stands
+  auto p = fx.connect("Ann", tile_centre(5, 0)); // 160 units
   p->session->entity->hp = p->session->entity->max_hp = 100000;
   ASSERT_TRUE(tick_until([&] { return !broadcasts(NetworkProtocol::ENTITY_ATTACK).empty(); }));
   std::vector<Dictionary> effects = broadcasts(NetworkProtocol::ENTITY_SPELL_EFFECT);
@@ -331,10 +345,11 @@ TEST_F(MonsterTurnTest, BossUltimateHitsRawAndSetsTheNextTurnOneIntervalLater) {
   pe.hp = pe.max_hp = 100000;
   pe.defense = 0;
   pe.armor = 0;
-  pe.equipment.set("shield", Dictionary{{"name", "Wooden Shield"}, {"slot", "shield"}, {"quantity", 1}});
+  pe.equipment.set("shield",
+                   Dictionary{{"name", "Wooden Shield"}, {"slot", "shield"}, {"quantity", 1}});
   const std::int64_t now = Clock::now_ms();
   WorldTick::_monster_cast_ultimate(fx.world, *boss, *p, now, &fx.scheduler);
-  EXPECT_EQ(100000.0 - pe.hp, 320.0);  // the spell's top roll, nothing mitigated
+  EXPECT_EQ(100000.0 - pe.hp, 320.0); // the spell's top roll, nothing mitigated
   EXPECT_EQ(boss->_next_attack_ready_ms, now + 2000);
   EXPECT_EQ(pe.skills.get("shielding").as_dictionary().get("exp").as_real(), 0.0);
   std::vector<Dictionary> effects = broadcasts(NetworkProtocol::ENTITY_SPELL_EFFECT);
@@ -348,14 +363,15 @@ TEST_F(MonsterTurnTest, SelfHealNeverPassesTheMaximum) {
   m->entity->hp = m->entity->max_hp - 10;
   WorldTick::_monster_self_heal(fx.world, *m, Clock::now_ms());
   EXPECT_EQ(m->entity->hp, m->entity->max_hp);
-  EXPECT_EQ(broadcasts(NetworkProtocol::ENTITY_DAMAGED).front(),
-            (Dictionary{{"entity_id", m->id}, {"hp", m->entity->max_hp}, {"max_hp", m->entity->max_hp}}));
+  EXPECT_EQ(
+      broadcasts(NetworkProtocol::ENTITY_DAMAGED).front(),
+      (Dictionary{{"entity_id", m->id}, {"hp", m->entity->max_hp}, {"max_hp", m->entity->max_hp}}));
 }
 
 TEST_F(MonsterTurnTest, AHurtHealerHealsInsteadOfAttacking) {
   auto m = spawn("devil_slime", 0, 0);
   m->heal_chance_percent = 100.0;
-  m->entity->hp = m->entity->max_hp - 500;  // hurt, but not enough to flee
+  m->entity->hp = m->entity->max_hp - 500; // hurt, but not enough to flee
   const double hurt = m->entity->hp;
   auto p = fx.connect("Ann", tile_centre(1, 0));
   ASSERT_TRUE(tick_until([&] { return m->entity->hp > hurt; }));
@@ -367,18 +383,19 @@ TEST_F(MonsterTurnTest, AMonsterRemovedBeforeItsTurnIsSkippedAndTheRestStillAct)
   auto stays = brute(0, 4);
   auto p = fx.connect("Ann", tile_centre(0, 2));
   fx.world.remove_monster(gone->id);
-  ASSERT_TRUE(tick_until([&] { return state(*stays) == State::CHASE || state(*stays) == State::ATTACK; }));
+  ASSERT_TRUE(
+      tick_until([&] { return state(*stays) == State::CHASE || state(*stays) == State::ATTACK; }));
   EXPECT_FALSE(fx.floor()->monsters.contains(gone->id));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor
 
 namespace kasdor {
 namespace {
 
 class MonsterFleeTest : public MonsterTurnTest {
- protected:
+protected:
   // A knight supporter standing next to a slime that is about to flee.
   std::shared_ptr<ClientConnection> knight(bool supporter, std::int64_t vocation = 0) {
     auto p = fx.connect("Kay", tile_centre(2, 0));
@@ -390,14 +407,14 @@ class MonsterFleeTest : public MonsterTurnTest {
   std::shared_ptr<ServerMonster> fleeing_slime() {
     auto m = spawn("slime", 0, 0);
     m->flee_hp_percent = 0.5;
-    m->entity->hp = 1;  // below half: it flees at its first decision with a target
+    m->entity->hp = 1; // below half: it flees at its first decision with a target
     return m;
   }
 };
 
 TEST_F(MonsterFleeTest, ASupportersThrowKillsAFleeingMonsterInItsOwnTurn) {
   auto m = fleeing_slime();
-  auto later = brute(0, 4);  // acts after the killed one
+  auto later = brute(0, 4); // acts after the killed one
   auto p = knight(true);
   const std::int64_t id = m->id;
   ASSERT_TRUE(tick_until([&] { return !fx.floor()->monsters.contains(id); }, 50));
@@ -422,12 +439,13 @@ TEST_F(MonsterFleeTest, NothingIsThrownForOthers) {
     p->session->entity->vocation = c.vocation;
     p->session->supporter_expires_at =
         c.supporter ? Clock::unix_seconds_int() + 3600 : Clock::unix_seconds_int() - 1;
-    for (int i = 0; i < 30 && m->ai_state != State::FLEE; ++i) f.tick();
+    for (int i = 0; i < 30 && m->ai_state != State::FLEE; ++i)
+      f.tick();
     EXPECT_EQ(m->ai_state, State::FLEE) << c.what;
     EXPECT_TRUE(f.floor()->monsters.contains(m->id)) << c.what;
     EXPECT_EQ(m->entity->hp, 1.0) << c.what;
   }
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -30,7 +30,8 @@ TEST(Scheduler, RepeatingRunsOncePerIntervalAndStays) {
   Scheduler s;
   int runs = 0;
   s.schedule_repeating(1.0, [&] { ++runs; });
-  for (int i = 0; i < 3; ++i) s.advance(1.0);
+  for (int i = 0; i < 3; ++i)
+    s.advance(1.0);
   EXPECT_EQ(runs, 3);
   EXPECT_EQ(s.pending_count(), 1);
 }
@@ -52,7 +53,8 @@ TEST(Scheduler, StepCountsOfTenthSecondSteps) {
     int ran_at = 0;
     int step = 0;
     s.schedule_once(c.delay, [&] { ran_at = step; });
-    for (step = 1; step <= 700 && ran_at == 0; ++step) s.advance(0.1);
+    for (step = 1; step <= 700 && ran_at == 0; ++step)
+      s.advance(0.1);
     EXPECT_EQ(ran_at, c.expected_step) << c.what;
   }
 }
@@ -72,8 +74,8 @@ TEST(Scheduler, CancelBeforeDueAndInsideCallbacks) {
   int cancelled_runs = 0;
   const int never = s.schedule_once(1.0, [&] { ++cancelled_runs; });
   s.cancel(never);
-  s.cancel(never);   // twice changes nothing
-  s.cancel(12345);   // never issued
+  s.cancel(never); // twice changes nothing
+  s.cancel(12345); // never issued
   s.advance(2.0);
   EXPECT_EQ(cancelled_runs, 0);
   EXPECT_EQ(s.pending_count(), 0);
@@ -86,9 +88,11 @@ TEST(Scheduler, CancelBeforeDueAndInsideCallbacks) {
   s.schedule_once(1.0, [&] { s.cancel(victim); });
   victim = s.schedule_once(1.0, [&] { ++victim_runs; });
   self = s.schedule_repeating(1.0, [&] {
-    if (++self_runs == 2) s.cancel(self);
+    if (++self_runs == 2)
+      s.cancel(self);
   });
-  for (int i = 0; i < 5; ++i) s.advance(1.0);
+  for (int i = 0; i < 5; ++i)
+    s.advance(1.0);
   EXPECT_EQ(victim_runs, 0);
   EXPECT_EQ(self_runs, 2);
   EXPECT_EQ(s.pending_count(), 0);
@@ -100,7 +104,7 @@ TEST(Scheduler, EventScheduledInsideACallbackWaitsForTheNextStep) {
   s.schedule_once(1.0, [&] { s.schedule_once(0.0, [&] { ++inner_runs; }); });
   s.advance(1.0);
   EXPECT_EQ(inner_runs, 0);
-  s.advance(0.0);  // a delay of 0 runs at the next call, even one of zero length
+  s.advance(0.0); // a delay of 0 runs at the next call, even one of zero length
   EXPECT_EQ(inner_runs, 1);
 }
 
@@ -119,12 +123,12 @@ TEST(Scheduler, LongStepRunsARepeatingEventOnceAndItCatchesUpLater) {
   Scheduler s;
   int runs = 0;
   s.schedule_repeating(1.0, [&] { ++runs; });
-  s.advance(3.0);  // behind by two intervals
+  s.advance(3.0); // behind by two intervals
   EXPECT_EQ(runs, 1);
   s.advance(0.0);
   s.advance(0.0);
   EXPECT_EQ(runs, 3);
-  s.advance(0.0);  // caught up: the phase is kept
+  s.advance(0.0); // caught up: the phase is kept
   EXPECT_EQ(runs, 3);
 }
 
@@ -149,5 +153,5 @@ TEST(Scheduler, ThrowingCallbackIsLoggedAndOthersStillRun) {
   EXPECT_TRUE(log.contains("Scheduler: event 1 failed: boom"));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -58,9 +58,11 @@ TEST(Simulation, OrdinaryFramesAccumulateIntoWholeSteps) {
   simulation.start(world);
   int steps = 0;
   install_step_counter(simulation, steps);
-  for (int i = 0; i < 6; ++i) simulation.process_frame(1.0 / 60.0);  // 0.1 s of frames
+  for (int i = 0; i < 6; ++i)
+    simulation.process_frame(1.0 / 60.0); // 0.1 s of frames
   EXPECT_LE(steps, 1);
-  for (int i = 0; i < 54; ++i) simulation.process_frame(1.0 / 60.0);
+  for (int i = 0; i < 54; ++i)
+    simulation.process_frame(1.0 / 60.0);
   EXPECT_GE(steps, 9);
   EXPECT_LE(steps, 10);
 }
@@ -81,5 +83,5 @@ TEST(WorldTick, OneTickAdvancesTheSchedulerByItsDeltaFirst) {
   EXPECT_TRUE(ran);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -61,7 +61,7 @@ TEST(Occupancy, PlayersThenMonstersThenNpcsEachOnItsOwnTile) {
   EXPECT_EQ(map.at({10, 10}), monster->id);
   EXPECT_EQ(map.count({11, 10}), 0u);
   EXPECT_EQ(map.count({9, 9}), 0u);
-  EXPECT_EQ(map.at({3, 3}), npc->id);  // the last entry wins a shared tile
+  EXPECT_EQ(map.at({3, 3}), npc->id); // the last entry wins a shared tile
   EXPECT_EQ(map.size(), 2u);
   (void)ana;
   (void)on_ana;
@@ -81,7 +81,7 @@ TEST(Walking, OneTileAtSpeedTwentyTakesOnePointSixSeconds) {
   ana->session->entity->speed = 20.0;
   walk_to(*ana, {48, 16});
 
-  f.tick(1, 0);  // the step is committed at once...
+  f.tick(1, 0); // the step is committed at once...
   EXPECT_EQ(ana->session->position, (Vector2{48, 16}));
   EXPECT_FALSE(ana->session->_path_target.has_value());
   const auto moved = f.drain_for(ana->peer_id, "entity_moved");
@@ -108,7 +108,8 @@ TEST(Walking, TwentyBlockedAttemptsEndTheWalkAndAFreeStepResetsTheCount) {
   scene.has_ysort = true;
   scene.layers.push_back(make_filled_layer("ParedesLayer", -1, -1, 6, -1));
   scene.layers.back().cells.push_back({{-1, 0}, 1});
-  for (int x = -1; x <= 6; ++x) scene.layers.back().cells.push_back({{x, 1}, 1});
+  for (int x = -1; x <= 6; ++x)
+    scene.layers.back().cells.push_back({{x, 1}, 1});
   scene.layers.back().cells.push_back({{6, 0}, 1});
   f.world.map_instances.erase("overworld");
   {
@@ -119,9 +120,9 @@ TEST(Walking, TwentyBlockedAttemptsEndTheWalkAndAFreeStepResetsTheCount) {
   auto blocker = f.connect("Bruno", tile_centre(2, 0));
 
   walk_to(*ana, tile_centre(4, 0));
-  f.tick(1);  // first step to (1, 0)
+  f.tick(1); // first step to (1, 0)
   EXPECT_EQ(ana->session->position, tile_centre(1, 0));
-  f.tick(20);  // the step's time runs out, then the blocked attempts begin
+  f.tick(20); // the step's time runs out, then the blocked attempts begin
   EXPECT_LT(ana->session->_blocked_step_streak, 20);
   const int before = static_cast<int>(f.queued_to(ana->peer_id, "move_unreachable").size());
   EXPECT_EQ(before, 0);
@@ -152,7 +153,7 @@ TEST(Walking, TwentyBlockedAttemptsEndTheWalkAndAFreeStepResetsTheCount) {
 TEST(Walking, UnreachableGoalSendsMoveUnreachableAtOnce) {
   WorldFixture f;
   auto ana = f.connect("Ana", tile_centre(0, 0));
-  walk_to(*ana, tile_centre(500, 500));  // outside the floor's grid
+  walk_to(*ana, tile_centre(500, 500)); // outside the floor's grid
   f.tick(1);
   EXPECT_EQ(f.queued_to(ana->peer_id, "move_unreachable").size(), 1u);
   EXPECT_FALSE(ana->session->_path_target.has_value());
@@ -173,7 +174,7 @@ TEST(Walking, FrozenPlayerKeepsItsWalkAndTheDeadDoNotStep) {
   EXPECT_FALSE(dead->session->_path_target.has_value());
   EXPECT_TRUE(dead->session->_cached_path.empty());
   f.tick(40);
-  EXPECT_NE(frozen->session->position, tile_centre(0, 0));  // the root ended, the walk went on
+  EXPECT_NE(frozen->session->position, tile_centre(0, 0)); // the root ended, the walk went on
   EXPECT_EQ(dead->session->position, tile_centre(0, 5));
 }
 
@@ -182,8 +183,8 @@ TEST(PlayerSteps, ConditionDamageRegenerationAndStaminaReachThePlayer) {
   auto ana = f.connect("Ana", tile_centre(0, 0));
   PlayerEntity& e = *ana->session->entity;
   ConditionSystem::apply_condition(e, ConditionType::POISON, 2.0, 1.0, 5.0);
-  ana->session->last_valid_hit_dealt_ms = Clock::now_ms();  // fighting: stamina runs down
-  f.tick(31);  // regeneration restores every 3 s
+  ana->session->last_valid_hit_dealt_ms = Clock::now_ms(); // fighting: stamina runs down
+  f.tick(31);                                              // regeneration restores every 3 s
 
   const auto poison = f.queued_to(ana->peer_id, "condition_tick_result");
   ASSERT_FALSE(poison.empty());
@@ -212,7 +213,7 @@ TEST(Floors, OnlyFloorsWithAPlayerAreSimulatedAndAGhostCounts) {
   EXPECT_EQ(still->position, tile_centre(4, 4));
   EXPECT_EQ(still->entity->states, conditions_before);
   EXPECT_DOUBLE_EQ(still->entity->hp, still->entity->max_hp);
-  EXPECT_EQ(ghost->session->position, tile_centre(2, 0));  // the ghost walks on
+  EXPECT_EQ(ghost->session->position, tile_centre(2, 0)); // the ghost walks on
 }
 
 TEST(Ghosts, AGhostLeavesTheWorldWhenItsBlockEndsAndOnlyThoseWhoSawItHearIt) {
@@ -224,7 +225,7 @@ TEST(Ghosts, AGhostLeavesTheWorldWhenItsBlockEndsAndOnlyThoseWhoSawItHearIt) {
   near->session->friends = {"Ghost"};
   const auto ghost_id = ghost->session->entity_id;
 
-  f.tick(2);  // 250 ms not yet over
+  f.tick(2); // 250 ms not yet over
   EXPECT_TRUE(f.world.entity_registry.is_registered(ghost_id));
   f.drain();
   f.tick(2);
@@ -258,7 +259,7 @@ TEST(Ghosts, TwoGhostsLeavingInOneTickDoNotDisturbTheFloorLoop) {
   EXPECT_FALSE(f.world.entity_registry.is_registered(first->session->entity_id));
   EXPECT_FALSE(f.world.entity_registry.is_registered(second->session->entity_id));
   EXPECT_EQ(f.floor()->players.keys(), (std::vector<int>{walker->peer_id}));
-  EXPECT_EQ(walker->session->position, tile_centre(1, 4));  // ticked after both removals
+  EXPECT_EQ(walker->session->position, tile_centre(1, 4)); // ticked after both removals
 }
 
 TEST(Ghosts, PushesToAGhostGoNowhere) {
@@ -268,5 +269,5 @@ TEST(Ghosts, PushesToAGhostGoNowhere) {
   EXPECT_TRUE(f.drain().empty());
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

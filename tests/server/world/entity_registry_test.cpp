@@ -28,13 +28,13 @@ TEST(EntityRegistry, FindTypeUnregisterAndUpdate) {
 
   EXPECT_EQ(registry.find_as<ServerMonster>(id), first);
   EXPECT_EQ(registry.get_type(id), EntityType::MONSTER);
-  EXPECT_EQ(registry.find_as<GroundItemBag>(id), nullptr);  // another kind
+  EXPECT_EQ(registry.find_as<GroundItemBag>(id), nullptr); // another kind
   EXPECT_TRUE(std::holds_alternative<std::monostate>(registry.find(99)));
   EXPECT_FALSE(registry.get_type(99).has_value());
 
   registry.update(id, second);
   EXPECT_EQ(registry.find_as<ServerMonster>(id), second);
-  registry.update(99, second);  // not registered: nothing
+  registry.update(99, second); // not registered: nothing
   EXPECT_FALSE(registry.is_registered(99));
 
   registry.unregister(id);
@@ -43,5 +43,5 @@ TEST(EntityRegistry, FindTypeUnregisterAndUpdate) {
   EXPECT_EQ(registry.find_as<ServerMonster>(id), nullptr);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -21,7 +21,7 @@ TilemapGridMap test_scene() {
   scene.has_ysort = true;
   scene.layers.push_back(make_filled_layer("ChaoLayer", 0, 0, 19, 19));
   scene.layers.push_back(make_layer("ParedesLayer", {{5, 5}, {6, 5}, {7, 5}}));
-  scene.layers.push_back(make_layer("Objetos", {{8, 5}, {7, 5}}));  // (7, 5) counted per layer
+  scene.layers.push_back(make_layer("Objetos", {{8, 5}, {7, 5}})); // (7, 5) counted per layer
   scene.layers.push_back(make_layer("ProtectionZone", {{1, 1}, {1, 2}, {2, 1}}));
   scene.layers.push_back(make_layer("TrainingRoom", {{15, 15}, {16, 15}}));
   TriggerArea stairs;
@@ -44,8 +44,8 @@ TEST(FloorBuild, GridZonesAndLogLinesFromTheScene) {
   const MorkaAStarGrid2D& grid = floor->movement_grid;
   EXPECT_TRUE(grid.is_point_solid({5, 5}));
   EXPECT_TRUE(grid.is_point_solid({7, 5}));
-  EXPECT_TRUE(grid.is_walkable({8, 5}));  // a wall under the stairs can be entered
-  EXPECT_TRUE(grid.is_walkable({-10, -10}));  // the region is grown around the layers
+  EXPECT_TRUE(grid.is_walkable({8, 5}));     // a wall under the stairs can be entered
+  EXPECT_TRUE(grid.is_walkable({-10, -10})); // the region is grown around the layers
   EXPECT_TRUE(floor->is_protection_zone({1, 2}));
   EXPECT_FALSE(floor->is_protection_zone({2, 2}));
   EXPECT_TRUE(floor->is_training_room({16, 15}));
@@ -56,7 +56,7 @@ TEST(FloorBuild, GridZonesAndLogLinesFromTheScene) {
 
 TEST(FloorBuild, WithoutYSortTheDefaultGridStaysAndTheErrorIsLogged) {
   WorldFixture f;
-  TilemapGridMap scene;  // no "YSort"
+  TilemapGridMap scene; // no "YSort"
   scene.layers.push_back(make_layer("ParedesLayer", {{1, 1}}));
   ScopedLogCapture log;
   auto floor = f.world.build_floor("bare", "Bare", 0, "", scene);
@@ -98,7 +98,7 @@ TEST(FloorBuild, SpawnPointPlacesEveryMonsterOnADistinctFreeTileInsideItsSquare)
     EXPECT_LE(std::abs(monster->position.x - point.position.x), 64.0 + 16.0);
     EXPECT_LE(std::abs(monster->position.y - point.position.y), 64.0 + 16.0);
     EXPECT_EQ(monster->position, MovementSystem::snap_to_tile_center(monster->position));
-    EXPECT_EQ(monster->spawn_position, monster->position);  // home is where it was placed
+    EXPECT_EQ(monster->spawn_position, monster->position); // home is where it was placed
     EXPECT_DOUBLE_EQ(monster->max_wander_radius, 64.0);
     EXPECT_DOUBLE_EQ(monster->respawn_delay_sec, 30.0);
     EXPECT_DOUBLE_EQ(monster->leash_distance, 128.0);
@@ -111,7 +111,7 @@ TEST(FloorBuild, NoFreeTileFallsBackToTheMarkerWithAWarning) {
   TilemapGridMap scene = test_scene();
   MonsterSpawnPoint point;
   point.name = "walled";
-  point.position = tile_centre(5, 5);  // on a wall, and a radius that never leaves it
+  point.position = tile_centre(5, 5); // on a wall, and a radius that never leaves it
   point.radius = 0.0;
   point.quantity = 1;
   scene.monster_spawns.push_back(point);
@@ -168,5 +168,5 @@ TEST(WorldStart, BuildsEveryShippedFloorAndTheStartingQuests) {
   EXPECT_NE(f.world.quest_definitions.find("stop_slime_infestation"), nullptr);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -12,11 +12,11 @@ TEST(InsertionMap, KeepsArrivalOrderThroughErasesAndUpdates) {
   players.set(7, "a");
   players.set(3, "b");
   players.set(9, "c");
-  players.set(3, "b2");  // an update keeps its place
+  players.set(3, "b2"); // an update keeps its place
   EXPECT_EQ(players.keys(), (std::vector<int>{7, 3, 9}));
   EXPECT_TRUE(players.erase(7));
   EXPECT_FALSE(players.erase(7));
-  players.set(7, "again");  // a return arrives last
+  players.set(7, "again"); // a return arrives last
   EXPECT_EQ(players.keys(), (std::vector<int>{3, 9, 7}));
   ASSERT_NE(players.find(9), nullptr);
   EXPECT_EQ(*players.find(9), "c");
@@ -25,5 +25,5 @@ TEST(InsertionMap, KeepsArrivalOrderThroughErasesAndUpdates) {
   EXPECT_EQ(players.get(1), "");
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

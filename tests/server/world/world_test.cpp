@@ -30,9 +30,8 @@ TEST(World, SpawnNpcRegistersAndBroadcastsOnce) {
 
 TEST(World, GroundBagIsSnappedSharedAndRemovedWithOneDespawn) {
   WorldFixture f;
-  const auto drop_id =
-      f.world.add_ground_item(Array{Dictionary{{"name", "Dagger"}, {"quantity", 1}}}, 10,
-                              {351.52f, 224.11f});
+  const auto drop_id = f.world.add_ground_item(
+      Array{Dictionary{{"name", "Dagger"}, {"quantity", 1}}}, 10, {351.52f, 224.11f});
   EXPECT_GT(drop_id, 0);
   EXPECT_EQ(f.world.entity_registry.get_type(drop_id), EntityType::GROUND_ITEM);
   auto bag = f.world.get_ground_item(drop_id);
@@ -107,7 +106,8 @@ TEST(World, ConnectionLookupsByNameAccountAndGhost) {
       {"empty account name", f.world.find_account_connection(""), nullptr},
       {"ghost by entity id", f.world.get_player_connection(ghost->session->entity_id), ghost},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(c.got, c.expected) << c.what;
 
   // A ghost still listed in connections (a moment before its removal) is found as a ghost.
   f.world.connections.set(ghost->peer_id, ghost);
@@ -135,5 +135,5 @@ TEST(World, PartiesTradesAndTheirCounters) {
   EXPECT_EQ(f.world.find_trade_for_entity(4), nullptr);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

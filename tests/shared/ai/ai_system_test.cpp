@@ -35,7 +35,8 @@ struct DecisionCase {
   State expected;
 };
 
-AiSystem::DecisionInputs with(AiSystem::DecisionInputs in, void (*change)(AiSystem::DecisionInputs&)) {
+AiSystem::DecisionInputs with(AiSystem::DecisionInputs in,
+                              void (*change)(AiSystem::DecisionInputs&)) {
   change(in);
   return in;
 }
@@ -45,7 +46,8 @@ TEST(AiSystemDecideState, Cases) {
       {"spawning always becomes idle", base(State::SPAWNING, 30, 0), State::IDLE},
       {"idle at home with no target wanders", base(State::IDLE, INF, 0), State::WANDER},
       {"wandering inside the radius keeps wandering", base(State::WANDER, INF, 50), State::WANDER},
-      {"idle far from home with no target returns", base(State::IDLE, INF, 200), State::RETURN_HOME},
+      {"idle far from home with no target returns", base(State::IDLE, INF, 200),
+       State::RETURN_HOME},
       {"idle with a target in sight chases", base(State::IDLE, 80, 0), State::CHASE},
       {"chasing a target in reach attacks", base(State::CHASE, 30, 0), State::ATTACK},
       {"attacking a target that stepped away chases", base(State::ATTACK, 80, 0), State::CHASE},
@@ -71,7 +73,8 @@ TEST(AiSystemDecideState, Cases) {
       {"fleeing while still hurt and seen keeps fleeing",
        with(base(State::FLEE, 30, 0), [](auto& i) { i.hp = 5; }), State::FLEE},
       {"past the leash returns",
-       with(base(State::CHASE, 30, 300), [](auto& i) { i.leash_distance = 200, i.max_wander_radius = 10000; }),
+       with(base(State::CHASE, 30, 300),
+            [](auto& i) { i.leash_distance = 200, i.max_wander_radius = 10000; }),
        State::RETURN_HOME},
       {"infinite leash keeps attacking",
        with(base(State::CHASE, 30, 300), [](auto& i) { i.max_wander_radius = 10000; }),
@@ -101,12 +104,10 @@ TEST(AiSystemDecideState, Cases) {
       {"engaged monster stays engaged beyond chase range",
        with(base(State::CHASE, 80, 0), [](auto& i) { i.chase_range = 60; }), State::CHASE},
       {"seen beyond chase range far from home returns",
-       with(base(State::WANDER, 80, 200), [](auto& i) { i.chase_range = 60; }),
-       State::RETURN_HOME},
+       with(base(State::WANDER, 80, 200), [](auto& i) { i.chase_range = 60; }), State::RETURN_HOME},
   };
   for (const DecisionCase& c : cases) {
-    EXPECT_EQ(AiSystem::state_name(AiSystem::decide_state(c.in)),
-              AiSystem::state_name(c.expected))
+    EXPECT_EQ(AiSystem::state_name(AiSystem::decide_state(c.in)), AiSystem::state_name(c.expected))
         << c.shows;
   }
 }
@@ -176,10 +177,10 @@ TEST(AiSystemRules, DeadlinesSurroundTilesAndAdjacency) {
 }
 
 TEST(AiSystemTargets, StrategyRollAndChangeChance) {
-  const std::pair<int, Strategy> rolls[] = {{1, Strategy::NEAREST},  {70, Strategy::NEAREST},
-                                            {71, Strategy::HEALTH},  {80, Strategy::HEALTH},
-                                            {81, Strategy::DAMAGE},  {90, Strategy::DAMAGE},
-                                            {91, Strategy::RANDOM},  {100, Strategy::RANDOM}};
+  const std::pair<int, Strategy> rolls[] = {{1, Strategy::NEAREST}, {70, Strategy::NEAREST},
+                                            {71, Strategy::HEALTH}, {80, Strategy::HEALTH},
+                                            {81, Strategy::DAMAGE}, {90, Strategy::DAMAGE},
+                                            {91, Strategy::RANDOM}, {100, Strategy::RANDOM}};
   for (auto [roll, expected] : rolls) {
     EXPECT_EQ(AiSystem::roll_target_strategy(roll, 70, 10, 10), expected) << roll;
   }
@@ -193,7 +194,8 @@ TEST(AiSystemTargets, StrategyRollAndChangeChance) {
   EXPECT_TRUE(AiSystem::should_change_target(100, 100));
 }
 
-AiSystem::TargetCandidate cand(std::int64_t id, Vector2 pos, double hp = 100, std::int64_t dmg = 0) {
+AiSystem::TargetCandidate cand(std::int64_t id, Vector2 pos, double hp = 100,
+                               std::int64_t dmg = 0) {
   return {id, pos, hp, dmg};
 }
 
@@ -204,32 +206,75 @@ TEST(AiSystemTargets, SelectTargetByStrategy) {
     Vector2 spawn;
     Strategy strategy;
     std::int64_t roll;
-    std::int64_t expected_peer;  // -1: none
+    std::int64_t expected_peer; // -1: none
   };
   const Case cases[] = {
-      {"nearest of three", {cand(1, {100, 0}), cand(2, {10, 0}), cand(3, {50, 0})}, {0, 0},
-       Strategy::NEAREST, 0, 2},
-      {"tie broken by the spawn", {cand(1, {100, 0}), cand(2, {-100, 0})}, {-50, 0},
-       Strategy::NEAREST, 0, 2},
-      {"full tie keeps the first", {cand(1, {0, 100}), cand(2, {0, -100})}, {0, 0},
-       Strategy::NEAREST, 0, 1},
-      {"lowest health", {cand(1, {10, 0}, 80), cand(2, {20, 0}, 50), cand(3, {90, 0}, 20)},
-       {0, 0}, Strategy::HEALTH, 0, 3},
-      {"equal health broken by distance", {cand(1, {90, 0}, 20), cand(2, {10, 0}, 20)}, {0, 0},
-       Strategy::HEALTH, 0, 2},
+      {"nearest of three",
+       {cand(1, {100, 0}), cand(2, {10, 0}), cand(3, {50, 0})},
+       {0, 0},
+       Strategy::NEAREST,
+       0,
+       2},
+      {"tie broken by the spawn",
+       {cand(1, {100, 0}), cand(2, {-100, 0})},
+       {-50, 0},
+       Strategy::NEAREST,
+       0,
+       2},
+      {"full tie keeps the first",
+       {cand(1, {0, 100}), cand(2, {0, -100})},
+       {0, 0},
+       Strategy::NEAREST,
+       0,
+       1},
+      {"lowest health",
+       {cand(1, {10, 0}, 80), cand(2, {20, 0}, 50), cand(3, {90, 0}, 20)},
+       {0, 0},
+       Strategy::HEALTH,
+       0,
+       3},
+      {"equal health broken by distance",
+       {cand(1, {90, 0}, 20), cand(2, {10, 0}, 20)},
+       {0, 0},
+       Strategy::HEALTH,
+       0,
+       2},
       {"most damage regardless of distance",
        {cand(1, {10, 0}, 100, 5), cand(2, {900, 0}, 100, 300), cand(3, {20, 0}, 100, 40)},
-       {0, 0}, Strategy::DAMAGE, 0, 2},
-      {"any damage beats none", {cand(1, {10, 0}), cand(2, {90, 0}, 100, 1)}, {0, 0},
-       Strategy::DAMAGE, 0, 2},
-      {"no damage at all picks the nearest", {cand(1, {90, 0}), cand(2, {10, 0})}, {0, 0},
-       Strategy::DAMAGE, 0, 2},
-      {"random index 1", {cand(1, {0, 0}), cand(2, {0, 0}), cand(3, {0, 0})}, {0, 0},
-       Strategy::RANDOM, 1, 2},
-      {"random index wraps", {cand(1, {0, 0}), cand(2, {0, 0}), cand(3, {0, 0})}, {0, 0},
-       Strategy::RANDOM, 4, 2},
-      {"negative random index wraps", {cand(1, {0, 0}), cand(2, {0, 0}), cand(3, {0, 0})}, {0, 0},
-       Strategy::RANDOM, -1, 3},
+       {0, 0},
+       Strategy::DAMAGE,
+       0,
+       2},
+      {"any damage beats none",
+       {cand(1, {10, 0}), cand(2, {90, 0}, 100, 1)},
+       {0, 0},
+       Strategy::DAMAGE,
+       0,
+       2},
+      {"no damage at all picks the nearest",
+       {cand(1, {90, 0}), cand(2, {10, 0})},
+       {0, 0},
+       Strategy::DAMAGE,
+       0,
+       2},
+      {"random index 1",
+       {cand(1, {0, 0}), cand(2, {0, 0}), cand(3, {0, 0})},
+       {0, 0},
+       Strategy::RANDOM,
+       1,
+       2},
+      {"random index wraps",
+       {cand(1, {0, 0}), cand(2, {0, 0}), cand(3, {0, 0})},
+       {0, 0},
+       Strategy::RANDOM,
+       4,
+       2},
+      {"negative random index wraps",
+       {cand(1, {0, 0}), cand(2, {0, 0}), cand(3, {0, 0})},
+       {0, 0},
+       Strategy::RANDOM,
+       -1,
+       3},
   };
   for (const Case& c : cases) {
     auto picked = AiSystem::select_target(c.candidates, {0, 0}, c.spawn, c.strategy, c.roll);
@@ -241,5 +286,5 @@ TEST(AiSystemTargets, SelectTargetByStrategy) {
   }
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

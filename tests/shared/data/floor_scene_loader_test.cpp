@@ -32,25 +32,26 @@ json prop(const std::string& name, json value, const std::string& type = "string
 
 json point(const std::string& name, const std::string& kind, double x, double y,
            json props = json::array()) {
-  return {{"name", name}, {"type", kind}, {"point", true}, {"x", x}, {"y", y},
-          {"properties", props}};
+  return {{"name", name}, {"type", kind}, {"point", true},
+          {"x", x},       {"y", y},       {"properties", props}};
 }
 
 json rect(const std::string& name, const std::string& kind, double x, double y, double w, double h,
           json props = json::array()) {
-  return {{"name", name}, {"type", kind}, {"x", x}, {"y", y}, {"width", w}, {"height", h},
-          {"properties", props}};
+  return {{"name", name}, {"type", kind},       {"x", x}, {"y", y}, {"width", w},
+          {"height", h},  {"properties", props}};
 }
 
 json scene_with(json ysort_layers, json objects, std::string root_class = "mapa") {
   ysort_layers.push_back({{"type", "objectgroup"}, {"name", "Markers"}, {"objects", objects}});
-  return {{"type", "map"},
-          {"orientation", "orthogonal"},
-          {"infinite", true},
-          {"tilewidth", 32},
-          {"tileheight", 32},
-          {"class", root_class},
-          {"layers", json::array({{{"type", "group"}, {"name", "YSort"}, {"layers", ysort_layers}}})}};
+  return {
+      {"type", "map"},
+      {"orientation", "orthogonal"},
+      {"infinite", true},
+      {"tilewidth", 32},
+      {"tileheight", 32},
+      {"class", root_class},
+      {"layers", json::array({{{"type", "group"}, {"name", "YSort"}, {"layers", ysort_layers}}})}};
 }
 
 FloorSceneLoadResult parse(const json& j) { return FloorSceneLoader::parse(j.dump()); }
@@ -60,22 +61,21 @@ TEST(FloorSceneLoader, ReadsLayersTriggersMarkersAndAnchor) {
       json::array({tile_layer("ChaoLayer", {{-20, -3}, {0, 0}}),
                    tile_layer("ParedesLayer", {{1, 1}, {2, 1}, {3, 1}, {0, 1}}),
                    tile_layer("ProtectionZone", {{-1, -1}, {0, 0}})}),
-      json::array({point("PlayerAnchor", "", 16, 16),
-                   point("slimes", "MonsterSpawnPoint", 320, 96),
-                   point("boss", "MonsterSpawnPoint", 600, 600,
-                         {prop("species", "slime_boss"), prop("quantity", 1, "int"),
-                          prop("respawn_time", 1200.0, "float"), prop("radius", 64, "float")}),
-                   point("guide", "NpcSpawnPoint", 100, 50),
-                   point("merchant", "NpcSpawnPoint", 200, 50,
-                         {prop("npc_name", "Mira"), prop("npc_type", "TRADE"),
-                          prop("sprite_texture", "../../assets/npc.png", "file"),
-                          prop("shop_buy_prices", R"({"Bow": 120, "Wand": 90})"),
-                          prop("dialogue_topics", R"({"help": ["Ask me about bows."]})"),
-                          prop("trainable_vocations", "[0, 3]"),
-                          prop("travel_destinations", R"({"gate": {"x": 500, "y": 500}})")}),
-                   rect("stairs", "entrada_subsolo", 32, 32, 64, 32),
-                   rect("exit", "TrainingPortal", 0, 0, 32, 32,
-                        {prop("is_entrance", false, "bool")})}));
+      json::array(
+          {point("PlayerAnchor", "", 16, 16), point("slimes", "MonsterSpawnPoint", 320, 96),
+           point("boss", "MonsterSpawnPoint", 600, 600,
+                 {prop("species", "slime_boss"), prop("quantity", 1, "int"),
+                  prop("respawn_time", 1200.0, "float"), prop("radius", 64, "float")}),
+           point("guide", "NpcSpawnPoint", 100, 50),
+           point("merchant", "NpcSpawnPoint", 200, 50,
+                 {prop("npc_name", "Mira"), prop("npc_type", "TRADE"),
+                  prop("sprite_texture", "../../assets/npc.png", "file"),
+                  prop("shop_buy_prices", R"({"Bow": 120, "Wand": 90})"),
+                  prop("dialogue_topics", R"({"help": ["Ask me about bows."]})"),
+                  prop("trainable_vocations", "[0, 3]"),
+                  prop("travel_destinations", R"({"gate": {"x": 500, "y": 500}})")}),
+           rect("stairs", "entrada_subsolo", 32, 32, 64, 32),
+           rect("exit", "TrainingPortal", 0, 0, 32, 32, {prop("is_entrance", false, "bool")})}));
   FloorSceneLoadResult r = FloorSceneLoader::parse(j.dump(), "maps/town");
   ASSERT_TRUE(r.scene.has_value()) << r.error;
   EXPECT_TRUE(r.warnings.empty()) << r.warnings.front();
@@ -132,9 +132,8 @@ TEST(FloorSceneLoader, ReadsLayersTriggersMarkersAndAnchor) {
 }
 
 TEST(FloorSceneLoader, GroundOnlySceneGivesTheErrorLineAndLeavesTheGridAlone) {
-  FloorSceneLoadResult r =
-      parse(scene_with(json::array({tile_layer("ChaoLayer", {{0, 0}})}), json::array(),
-                       "mapa_subsolo"));
+  FloorSceneLoadResult r = parse(
+      scene_with(json::array({tile_layer("ChaoLayer", {{0, 0}})}), json::array(), "mapa_subsolo"));
   ASSERT_TRUE(r.scene.has_value());
   MorkaAStarGrid2D grid = MovementSystem::new_grid();
   grid.set_point_solid({4, 4}, true);
@@ -162,9 +161,11 @@ TEST(FloorSceneLoader, BadMarkerFieldsFallBackToDefaultsWithAWarning) {
       {"negative price", {prop("shop_sell_prices", R"({"Bow": -5})")}, "NpcSpawnPoint"},
       {"unknown vocation", {prop("trainable_vocations", "[7]")}, "NpcSpawnPoint"},
       {"uppercase topic", {prop("dialogue_topics", R"({"Help": ["x"]})")}, "NpcSpawnPoint"},
-      {"destination without y", {prop("travel_destinations", R"({"a": {"x": 1}})")},
+      {"destination without y",
+       {prop("travel_destinations", R"({"a": {"x": 1}})")},
        "NpcSpawnPoint"},
-      {"texture outside the resources", {prop("sprite_texture", "../../../../etc/passwd", "file")},
+      {"texture outside the resources",
+       {prop("sprite_texture", "../../../../etc/passwd", "file")},
        "NpcSpawnPoint"},
   };
   for (const Case& c : cases) {
@@ -211,5 +212,5 @@ TEST(FloorSceneLoader, MalformedScenesAreRefusedWithAnError) {
   }
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

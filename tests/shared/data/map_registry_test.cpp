@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class MapRegistryTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     std::random_device rd;
     root = fs::temp_directory_path() / ("kasdor_maps_" + std::to_string(rd()));
@@ -69,8 +69,7 @@ TEST_F(MapRegistryTest, DuplicateFloorTakesTheLastRecordAndKeepsTheFirstPlace) {
   registry.load_from(root);
   EXPECT_EQ(registry.get_data("overworld")->scene_path, "two");
   EXPECT_EQ(registry.get_data("overworld")->map_name, "second");
-  EXPECT_EQ(registry.all_floor_ids(),
-            (std::vector<std::string>{"overworld", "other", "extra"}));
+  EXPECT_EQ(registry.all_floor_ids(), (std::vector<std::string>{"overworld", "other", "extra"}));
 }
 
 TEST_F(MapRegistryTest, BadMapsAreSkippedWithTheirMessagesAndTheRestStillLoads) {
@@ -93,7 +92,8 @@ TEST_F(MapRegistryTest, BadMapsAreSkippedWithTheirMessagesAndTheRestStillLoads) 
   EXPECT_TRUE(log.contains("MapRegistry: no config.json found in '" + (root / "empty").string() +
                            "' -- skipped."));
   EXPECT_FALSE(log.contains(".hidden"));
-  for (const auto& line : log.lines()) EXPECT_EQ(line.level, Log::Level::ERROR) << line.text;
+  for (const auto& line : log.lines())
+    EXPECT_EQ(line.level, Log::Level::ERROR) << line.text;
 }
 
 TEST_F(MapRegistryTest, MissingRootRegistersNothing) {
@@ -105,7 +105,8 @@ TEST_F(MapRegistryTest, MissingRootRegistersNothing) {
 }
 
 TEST(MapDefinition, FromDictionaryFallsBackToTheFloorIdAsMapName) {
-  const MapDefinition m = MapDefinition::from_dict(Dictionary{{"floor_id", "cave"}, {"z_level", "x"}});
+  const MapDefinition m =
+      MapDefinition::from_dict(Dictionary{{"floor_id", "cave"}, {"z_level", "x"}});
   EXPECT_EQ(m.map_name, "cave");
   EXPECT_EQ(m.z_level, 0);
   EXPECT_EQ(MapDefinition::from_dict(m.to_dict()).to_dict(), m.to_dict());
@@ -114,5 +115,5 @@ TEST(MapDefinition, FromDictionaryFallsBackToTheFloorIdAsMapName) {
   EXPECT_EQ(t.to_position, (Vector2{1, 2}));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

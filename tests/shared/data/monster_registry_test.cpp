@@ -32,9 +32,12 @@ TEST(MonsterData, DictionaryRoundTripAndWrongTypesKeepDefaults) {
   EXPECT_EQ(copy.to_dict(), boss.to_dict());
   EXPECT_EQ(copy.drop_table, boss.drop_table);
 
-  const MonsterData odd = MonsterData::from_dict(Dictionary{
-      {"max_hp", "lots"}, {"speed", 40}, {"attack_pattern", "SPELL"}, {"can_walk", 1},
-      {"drop_table", Dictionary{{"Bow", 5}, {"Broken", "x"}}}});
+  const MonsterData odd =
+      MonsterData::from_dict(Dictionary{{"max_hp", "lots"},
+                                        {"speed", 40},
+                                        {"attack_pattern", "SPELL"},
+                                        {"can_walk", 1},
+                                        {"drop_table", Dictionary{{"Bow", 5}, {"Broken", "x"}}}});
   EXPECT_EQ(odd.max_hp, 30);
   EXPECT_DOUBLE_EQ(odd.speed, 40.0) << "a whole number is a valid real";
   EXPECT_EQ(odd.attack_pattern, Pattern::SPELL);
@@ -45,9 +48,9 @@ TEST(MonsterData, DictionaryRoundTripAndWrongTypesKeepDefaults) {
 
 TEST(MonsterRegistry, TheSevenSpeciesAsTabled) {
   const MonsterRegistry& r = MonsterRegistry::instance();
-  EXPECT_EQ(r.all_species(), (std::vector<std::string>{"slime", "red_slime", "devil_slime",
-                                                       "slime_boss", "sand_worm", "skeleton",
-                                                       "training_dummy"}));
+  EXPECT_EQ(r.all_species(),
+            (std::vector<std::string>{"slime", "red_slime", "devil_slime", "slime_boss",
+                                      "sand_worm", "skeleton", "training_dummy"}));
   struct Row {
     const char* species;
     std::int64_t hp, defense, hit, min_dmg, max_dmg, xp, min_gold, max_gold;
@@ -116,5 +119,5 @@ TEST(MonsterRegistry, UnknownSpeciesGetsTheSlimeRowAndDropNamesAreUnique) {
   EXPECT_EQ(names.get("Bow"), Variant(true));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

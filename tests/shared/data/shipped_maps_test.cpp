@@ -24,7 +24,7 @@ struct Floor {
 };
 
 class ShippedMaps : public ::testing::Test {
- protected:
+protected:
   static void SetUpTestSuite() {
     ResourcePaths::set_root(KASDOR_SOURCE_DIR);
     registry = new MapRegistry();
@@ -33,7 +33,8 @@ class ShippedMaps : public ::testing::Test {
     for (const std::string& id : registry->all_floor_ids()) {
       FloorSceneLoadResult r = FloorSceneLoader::load(registry->get_data(id)->scene_path);
       ASSERT_TRUE(r.scene.has_value()) << id << ": " << r.error;
-      for (const std::string& w : r.warnings) ADD_FAILURE() << w;
+      for (const std::string& w : r.warnings)
+        ADD_FAILURE() << w;
       Floor& f = (*floors)[id];
       f.scene = std::move(*r.scene);
       FloorGridBuilder builder(f.scene, f.grid);
@@ -78,7 +79,8 @@ TEST_F(ShippedMaps, FloorsAndTransitionsFormOneWorld) {
     // Each transition has stairs on its starting floor, which a walker can enter.
     bool has_stairs = false;
     for (const TriggerArea& area : floor(t.from_floor_id).scene.triggers) {
-      if (area.transition_id != tid) continue;
+      if (area.transition_id != tid)
+        continue;
       has_stairs = true;
       EXPECT_TRUE(walkable(t.from_floor_id, area.position)) << tid;
     }
@@ -134,8 +136,8 @@ TEST_F(ShippedMaps, FixedPositionsLieOnTheRightTiles) {
   EXPECT_FALSE(reachable("training_area", exit, entry));
   const auto back = registry->get_transition("training_area_to_overworld");
   ASSERT_TRUE(back.has_value());
-  EXPECT_TRUE(reachable("training_area", exit,
-                        floor("training_area").scene.triggers.at(0).position));
+  EXPECT_TRUE(
+      reachable("training_area", exit, floor("training_area").scene.triggers.at(0).position));
 
   // From the respawn a player can walk to the stairs; below, from the landing to the boss.
   const auto down = *registry->get_transition("overworld_to_subsolo_1");
@@ -154,7 +156,8 @@ TEST_F(ShippedMaps, PortalsLeadIntoAndOutOfTheRoom) {
   EXPECT_TRUE(town[0].is_entrance);
   ASSERT_EQ(room.size(), 1u);
   EXPECT_FALSE(room[0].is_entrance);
-  EXPECT_TRUE(floor("training_area").training.count(MovementSystem::world_to_tile(room[0].position)));
+  EXPECT_TRUE(
+      floor("training_area").training.count(MovementSystem::world_to_tile(room[0].position)));
 }
 
 TEST_F(ShippedMaps, MonsterMarkersAreValidAndTheBossKeepsItsOwnTimes) {
@@ -176,7 +179,8 @@ TEST_F(ShippedMaps, MonsterMarkersAreValidAndTheBossKeepsItsOwnTimes) {
       const int r = static_cast<int>(sp.radius / MovementSystem::TILE_SIZE);
       int free = 0;
       for (int dy = -r; dy <= r; ++dy) {
-        for (int dx = -r; dx <= r; ++dx) free += f.grid.is_walkable({c.x + dx, c.y + dy});
+        for (int dx = -r; dx <= r; ++dx)
+          free += f.grid.is_walkable({c.x + dx, c.y + dy});
       }
       EXPECT_GE(free, sp.quantity) << sp.name;
       if (sp.species == "slime_boss") {
@@ -188,8 +192,9 @@ TEST_F(ShippedMaps, MonsterMarkersAreValidAndTheBossKeepsItsOwnTimes) {
     }
   }
   EXPECT_EQ(bosses, 1);
-  EXPECT_EQ(species_placed, (std::set<std::string>{"slime", "red_slime", "devil_slime", "slime_boss",
-                                                   "sand_worm", "skeleton", "training_dummy"}));
+  EXPECT_EQ(species_placed,
+            (std::set<std::string>{"slime", "red_slime", "devil_slime", "slime_boss", "sand_worm",
+                                   "skeleton", "training_dummy"}));
 }
 
 TEST_F(ShippedMaps, NpcMarkersCoverEveryKindWithValidFields) {
@@ -204,15 +209,16 @@ TEST_F(ShippedMaps, NpcMarkersCoverEveryKindWithValidFields) {
       EXPECT_TRUE(names.insert(npc.npc_name).second) << "two NPCs named " << npc.npc_name;
       EXPECT_FALSE(npc.dialogue_lines.empty()) << npc.npc_name;
       EXPECT_TRUE(f.grid.is_walkable(MovementSystem::world_to_tile(sp.position))) << npc.npc_name;
-      for (const std::string& q : npc.quest_ids) EXPECT_TRUE(quests.count(q)) << q;
+      for (const std::string& q : npc.quest_ids)
+        EXPECT_TRUE(quests.count(q)) << q;
       for (std::size_t i = 0; i < npc.travel_destinations.size(); ++i) {
-        EXPECT_TRUE(f.grid.is_walkable(MovementSystem::world_to_tile(
-            npc.travel_destinations.value_at(i).as_vector2())))
+        EXPECT_TRUE(f.grid.is_walkable(
+            MovementSystem::world_to_tile(npc.travel_destinations.value_at(i).as_vector2())))
             << npc.npc_name << " sends players into a wall: " << npc.travel_destinations.key_at(i);
       }
       if (npc.npc_name == "Old Sage") {
-        sage_offers_the_main_quest = !npc.quest_ids.empty() &&
-                                     npc.quest_ids.front() == "stop_slime_infestation";
+        sage_offers_the_main_quest =
+            !npc.quest_ids.empty() && npc.quest_ids.front() == "stop_slime_infestation";
       }
     }
   }
@@ -231,5 +237,5 @@ TEST(ShippedContent, GeneratedFilesMatchTheirSources) {
       << "assets/tiles differs from tools/make_tiles.py: run it";
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -23,8 +23,10 @@ std::vector<NpcData> shipped_npcs() {
   std::vector<NpcData> npcs;
   for (const std::string& id : registry.all_floor_ids()) {
     FloorSceneLoadResult r = FloorSceneLoader::load(registry.get_data(id)->scene_path);
-    if (!r.scene) continue;
-    for (const NpcSpawnPoint& p : r.scene->npc_spawns) npcs.push_back(p.to_npc_data());
+    if (!r.scene)
+      continue;
+    for (const NpcSpawnPoint& p : r.scene->npc_spawns)
+      npcs.push_back(p.to_npc_data());
   }
   return npcs;
 }
@@ -36,8 +38,10 @@ std::set<std::string> known_item_names() {
     names.insert(readers::read_string(row, "name"));
   }
   Dictionary drops = MonsterRegistry::instance().get_all_drop_table_item_names();
-  for (const std::string& k : drops.keys()) names.insert(k);
-  for (const char* potion : {"Small Health Potion", "Small Mana Potion", "Health Potion", "Mana Potion"}) {
+  for (const std::string& k : drops.keys())
+    names.insert(k);
+  for (const char* potion :
+       {"Small Health Potion", "Small Mana Potion", "Health Potion", "Mana Potion"}) {
     names.insert(potion);
   }
   return names;
@@ -47,7 +51,8 @@ TEST(ShippedNpcs, EveryKindIsPresentAndCarriesWhatItNeeds) {
   std::vector<NpcData> npcs = shipped_npcs();
   ASSERT_FALSE(npcs.empty());
   QuestDefinitions quests;
-  for (QuestData& q : QuestData::starting_quests()) quests.add(q);
+  for (QuestData& q : QuestData::starting_quests())
+    quests.add(q);
   std::set<std::string> items = known_item_names();
   std::set<NpcData::NpcType> kinds;
   bool main_quest_offered = false;
@@ -69,21 +74,21 @@ TEST(ShippedNpcs, EveryKindIsPresentAndCarriesWhatItNeeds) {
       }
     }
     switch (npc.type) {
-      case NpcData::NpcType::TRADE:
-        EXPECT_FALSE(npc.shop_buy_prices.empty());
-        EXPECT_FALSE(npc.shop_sell_prices.empty());
-        break;
-      case NpcData::NpcType::TRAVEL:
-        ASSERT_FALSE(npc.travel_destinations.empty());
-        for (const std::string& name : npc.travel_destinations.keys()) {
-          EXPECT_TRUE(NpcSystem::get_travel_destination(npc, name).has_value()) << name;
-        }
-        break;
-      case NpcData::NpcType::QUEST:
-        EXPECT_FALSE(npc.quest_ids.empty());
-        break;
-      default:
-        break;
+    case NpcData::NpcType::TRADE:
+      EXPECT_FALSE(npc.shop_buy_prices.empty());
+      EXPECT_FALSE(npc.shop_sell_prices.empty());
+      break;
+    case NpcData::NpcType::TRAVEL:
+      ASSERT_FALSE(npc.travel_destinations.empty());
+      for (const std::string& name : npc.travel_destinations.keys()) {
+        EXPECT_TRUE(NpcSystem::get_travel_destination(npc, name).has_value()) << name;
+      }
+      break;
+    case NpcData::NpcType::QUEST:
+      EXPECT_FALSE(npc.quest_ids.empty());
+      break;
+    default:
+      break;
     }
     // A merchant never buys an item back for more than it sells it.
     for (std::size_t i = 0; i < npc.shop_sell_prices.size(); ++i) {
@@ -97,5 +102,5 @@ TEST(ShippedNpcs, EveryKindIsPresentAndCarriesWhatItNeeds) {
   EXPECT_TRUE(main_quest_offered);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -23,7 +23,8 @@ TEST(PlayerEntity, NewCharacterDefaults) {
   EXPECT_EQ(p.cap_total, 400.0);
   EXPECT_EQ(p.equipment.keys(), (std::vector<std::string>{"helmet", "armor", "legs", "boots",
                                                           "weapon", "shield", "backpack", "ammo"}));
-  for (const Variant& slot : p.equipment.values()) EXPECT_TRUE(slot.is_nil());
+  for (const Variant& slot : p.equipment.values())
+    EXPECT_TRUE(slot.is_nil());
   EXPECT_EQ(p.skills.keys(), (std::vector<std::string>{"fist", "club", "sword", "axe", "distance",
                                                        "shielding", "magic"}));
   for (std::size_t i = 0; i < p.skills.size(); ++i) {
@@ -44,7 +45,7 @@ TEST(Records, OtherKindsDefaults) {
   EXPECT_EQ(NpcEntity().npc_name, "NPC");
   Party party;
   party.member_entity_ids = Array{9, 4};
-  EXPECT_EQ(party.member_entity_ids.front().as_int(), 9);  // the leader
+  EXPECT_EQ(party.member_entity_ids.front().as_int(), 9); // the leader
   EXPECT_EQ(TradeSession().state, TradeSession::State::REQUESTED);
 }
 
@@ -63,12 +64,12 @@ TEST(Entity, IsDeadAtZeroAndBelow) {
 TEST(PlayerEntity, AppliesOnlyKnownKeysOfTheRightType) {
   PlayerEntity p;
   p.apply_dict(Dictionary{{"gold", 250},
-                          {"level", "five"},           // wrong type: keeps 1
-                          {"hp", 42},                  // an integer is a valid real
-                          {"kasdor_coins", 0},         // a stored 0 stays 0
-                          {"items", Dictionary{}},     // wrong container: keeps empty
-                          {"speed", Vector2{1, 2}},    // wrong type
-                          {"unknown_field", 7}});      // ignored
+                          {"level", "five"},        // wrong type: keeps 1
+                          {"hp", 42},               // an integer is a valid real
+                          {"kasdor_coins", 0},      // a stored 0 stays 0
+                          {"items", Dictionary{}},  // wrong container: keeps empty
+                          {"speed", Vector2{1, 2}}, // wrong type
+                          {"unknown_field", 7}});   // ignored
   EXPECT_EQ(p.gold, 250);
   EXPECT_EQ(p.level, 1);
   EXPECT_EQ(p.hp, 42.0);
@@ -117,5 +118,5 @@ TEST(TradeSession, RoundTripsAndRejectsUnknownState) {
   EXPECT_EQ(back.state, TradeSession::State::TRADING);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -19,19 +19,21 @@ TEST(DecodeCorpus, EveryCommittedInputDecodesSafely) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Dictionary env = NetworkProtocol::decode(bytes);
     ++files;
-    if (env.empty()) continue;
+    if (env.empty())
+      continue;
     ++envelopes;
-    std::string again = NetworkProtocol::encode(env.get("type").as_string(),
-                                                env.get("payload").as_dictionary());
+    std::string again =
+        NetworkProtocol::encode(env.get("type").as_string(), env.get("payload").as_dictionary());
     Dictionary env2 = NetworkProtocol::decode(again);
     ASSERT_FALSE(env2.empty()) << entry.path();
-    EXPECT_EQ(NetworkProtocol::encode(env2.get("type").as_string(), env2.get("payload").as_dictionary()),
-              again)
+    EXPECT_EQ(
+        NetworkProtocol::encode(env2.get("type").as_string(), env2.get("payload").as_dictionary()),
+        again)
         << entry.path();
   }
   EXPECT_GT(files, 0);
   EXPECT_GT(envelopes, 0);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -12,8 +12,8 @@ namespace {
 
 TEST(NetworkProtocol, AttackRequestRoundTripsWithTypesIntact) {
   Dictionary payload{{"target_id", 7}, {"position", Vector2{12, 34}}};
-  Dictionary env = NetworkProtocol::decode(
-      NetworkProtocol::encode(NetworkProtocol::ATTACK_REQUEST, payload));
+  Dictionary env =
+      NetworkProtocol::decode(NetworkProtocol::encode(NetworkProtocol::ATTACK_REQUEST, payload));
   ASSERT_EQ(env.get("type").to_string(), "attack_request");
   const Dictionary& p = env.get("payload").as_dictionary();
   ASSERT_TRUE(p.get("target_id").is_int());
@@ -51,7 +51,8 @@ TEST(NetworkProtocol, AnythingElseDecodesToEmpty) {
       {"a plain text", MessagePackCodec::encode("hello")},
       {"type without payload", MessagePackCodec::encode(Dictionary{{"type", "ping_request"}})},
       {"payload without type", MessagePackCodec::encode(Dictionary{{"payload", Dictionary{}}})},
-      {"type not a text", MessagePackCodec::encode(Dictionary{{"type", 5}, {"payload", Dictionary{}}})},
+      {"type not a text",
+       MessagePackCodec::encode(Dictionary{{"type", 5}, {"payload", Dictionary{}}})},
       {"payload not a dictionary",
        MessagePackCodec::encode(Dictionary{{"type", "ping_request"}, {"payload", Array{}}})},
       {"truncated packet", NetworkProtocol::encode("move_request", {{"x", 1}}).substr(0, 10)},
@@ -60,14 +61,16 @@ TEST(NetworkProtocol, AnythingElseDecodesToEmpty) {
       {"unknown ext type", std::string("\xd4\x09\x00", 3)},
       {"oversized packet", std::string(NetworkProtocol::MAX_PACKET_BYTES + 1, '\xc0')},
   };
-  for (const Case& c : cases) EXPECT_TRUE(NetworkProtocol::decode(c.bytes).empty()) << c.what;
+  for (const Case& c : cases)
+    EXPECT_TRUE(NetworkProtocol::decode(c.bytes).empty()) << c.what;
 }
 
 TEST(NetworkProtocol, CatalogueHas149DistinctLowerCaseNames) {
   std::set<std::string_view> names(NetworkProtocol::ALL.begin(), NetworkProtocol::ALL.end());
   EXPECT_EQ(names.size(), 149u);
   for (std::string_view n : names) {
-    for (char ch : n) EXPECT_TRUE(std::islower(static_cast<unsigned char>(ch)) || ch == '_') << n;
+    for (char ch : n)
+      EXPECT_TRUE(std::islower(static_cast<unsigned char>(ch)) || ch == '_') << n;
   }
   EXPECT_EQ(NetworkProtocol::MOVE_REQUEST, "move_request");
   EXPECT_EQ(NetworkProtocol::WORLD_SNAPSHOT, "world_snapshot");
@@ -75,5 +78,5 @@ TEST(NetworkProtocol, CatalogueHas149DistinctLowerCaseNames) {
   EXPECT_FALSE(NetworkProtocol::is_known_type("not_authenticated"));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -60,8 +60,8 @@ TEST(AuthSystem, HashIsArgon2idOfTheRawSaltAtTheDeploymentCost) {
   std::string salt = AuthSystem::generate_salt();
   std::string hash = AuthSystem::hash_password("correct horse", salt);
   // The standard encoded form, checked by the library's own verifier.
-  std::string encoded = "$argon2id$v=19$m=19456,t=2,p=1$" + standard_base64(salt) + "$" +
-                        standard_base64(hash);
+  std::string encoded =
+      "$argon2id$v=19$m=19456,t=2,p=1$" + standard_base64(salt) + "$" + standard_base64(hash);
   EXPECT_EQ(crypto_pwhash_str_verify(encoded.c_str(), "correct horse", 13), 0);
   EXPECT_NE(crypto_pwhash_str_verify(encoded.c_str(), "wrong horse", 11), 0);
 }
@@ -105,10 +105,16 @@ TEST(AuthSystem, Base64UrlFollowsRfc4648) {
     std::string bytes;
     const char* text;
   };
-  const Case cases[] = {{"", ""},          {"f", "Zg"},         {"fo", "Zm8"},
-                        {"foo", "Zm9v"},   {"foob", "Zm9vYg"},  {"fooba", "Zm9vYmE"},
-                        {"\xfb\xff", "-_8"}, {std::string("\0\0\0", 3), "AAAA"}};
-  for (const Case& c : cases) EXPECT_EQ(AuthSystem::base64url_encode(c.bytes), c.text);
+  const Case cases[] = {{"", ""},
+                        {"f", "Zg"},
+                        {"fo", "Zm8"},
+                        {"foo", "Zm9v"},
+                        {"foob", "Zm9vYg"},
+                        {"fooba", "Zm9vYmE"},
+                        {"\xfb\xff", "-_8"},
+                        {std::string("\0\0\0", 3), "AAAA"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(AuthSystem::base64url_encode(c.bytes), c.text);
 }
 
 TEST(AuthSystem, PkceMatchesRfc7636AppendixB) {
@@ -137,5 +143,5 @@ TEST(AuthSystem, TokenExpiresOnlyWhenStrictlyOlderThanItsLifetime) {
   EXPECT_TRUE(AuthSystem::is_token_expired(1000.0, 1060.5));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -16,7 +16,8 @@ Dictionary piece(const char* name, const char* slot) {
 
 TEST(InventorySystem, FullBackpackRefusesPiecesButMergesKnownStacks) {
   Array items;
-  for (int i = 0; i < 19; ++i) items.push_back(piece("Helmet", "helmet"));
+  for (int i = 0; i < 19; ++i)
+    items.push_back(piece("Helmet", "helmet"));
   items.push_back(stack("Small Health Potion", 1));
   EXPECT_FALSE(InventorySystem::add_item(items, 20, piece("Helmet", "helmet")));
   EXPECT_EQ(items.size(), 20u);
@@ -28,11 +29,13 @@ TEST(InventorySystem, FullBackpackRefusesPiecesButMergesKnownStacks) {
 TEST(InventorySystem, StacksMergeAndShrinkPiecesStaySeparate) {
   Array items;
   InventorySystem::add_item(items, 20, stack("Small Health Potion", 3));
-  InventorySystem::add_item(items, 20, Dictionary{{"name", "Small Health Potion"}});  // no quantity: 1
+  InventorySystem::add_item(items, 20,
+                            Dictionary{{"name", "Small Health Potion"}}); // no quantity: 1
   InventorySystem::add_item(items, 20, stack("Small Health Potion", 1));
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(InventorySystem::get_item_count(items, "Small Health Potion"), 5);
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(InventorySystem::remove_item(items, stack("Small Health Potion", 1)));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_TRUE(InventorySystem::remove_item(items, stack("Small Health Potion", 1)));
   EXPECT_TRUE(items.empty());
   EXPECT_FALSE(InventorySystem::remove_item(items, stack("Small Health Potion", 1)));
 
@@ -44,7 +47,8 @@ TEST(InventorySystem, StacksMergeAndShrinkPiecesStaySeparate) {
 TEST(InventorySystem, AmmunitionMergesWithoutLimitEvenWhenFull) {
   Array items{piece("Arrow", "ammo")};
   items[0].as_dictionary().set("quantity", 200);
-  EXPECT_TRUE(InventorySystem::add_item(items, 1, Dictionary{{"name", "Arrow"}, {"slot", "ammo"}, {"quantity", 300}}));
+  EXPECT_TRUE(InventorySystem::add_item(
+      items, 1, Dictionary{{"name", "Arrow"}, {"slot", "ammo"}, {"quantity", 300}}));
   EXPECT_EQ(InventorySystem::get_item_count(items, "Arrow"), 500);
 }
 
@@ -73,5 +77,5 @@ TEST(InventorySystem, CanAddAllChangesNothing) {
   EXPECT_EQ(InventorySystem::get_item_count(items, "Gem"), 1);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

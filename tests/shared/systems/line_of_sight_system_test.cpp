@@ -33,13 +33,14 @@ TEST(LineOfSightSystem, Cases) {
   };
   for (const SightCase& sc : cases) {
     MorkaAStarGrid2D grid = MovementSystem::new_grid();
-    for (Vector2i t : sc.solid) grid.set_point_solid(t, true);
-    EXPECT_EQ(LineOfSightSystem::has_line_of_sight(c(sc.from.x, sc.from.y), c(sc.to.x, sc.to.y),
-                                                   grid),
-              sc.sees)
+    for (Vector2i t : sc.solid)
+      grid.set_point_solid(t, true);
+    EXPECT_EQ(
+        LineOfSightSystem::has_line_of_sight(c(sc.from.x, sc.from.y), c(sc.to.x, sc.to.y), grid),
+        sc.sees)
         << sc.shows;
   }
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

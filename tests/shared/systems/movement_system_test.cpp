@@ -16,7 +16,8 @@ Vector2 c(int x, int y) { return MovementSystem::tile_to_world_center({x, y}); }
 
 bool path_visits(const std::vector<Vector2>& path, Vector2i tile) {
   for (const Vector2& p : path) {
-    if (MovementSystem::world_to_tile(p) == tile) return true;
+    if (MovementSystem::world_to_tile(p) == tile)
+      return true;
   }
   return false;
 }
@@ -75,7 +76,7 @@ TEST(MovementSystemGrid, DefaultRegionBoundsAndFlags) {
   EXPECT_EQ(grid.region(), (Rect2i{{-50, -50}, {100, 100}}));
   EXPECT_TRUE(MovementSystem::is_tile_in_bounds({-50, 49}, &grid));
   EXPECT_FALSE(MovementSystem::is_tile_in_bounds({50, 0}, &grid));
-  MovementSystem::set_solid({60, 0}, &grid);  // out of bounds: ignored
+  MovementSystem::set_solid({60, 0}, &grid); // out of bounds: ignored
   EXPECT_FALSE(MovementSystem::is_tile_solid({60, 0}, &grid));
   EXPECT_FALSE(MovementSystem::is_tile_walkable({60, 0}, &grid));
 
@@ -104,7 +105,7 @@ struct PathCase {
   Vector2i to;
   OccupancyMap blocked;
   std::int64_t ignore_id;
-  std::size_t expected_points;  // 0: no path
+  std::size_t expected_points; // 0: no path
   std::vector<Vector2i> must_avoid;
 };
 
@@ -113,9 +114,8 @@ class FindPathOnDefaultGrid : public ::testing::TestWithParam<PathCase> {};
 TEST_P(FindPathOnDefaultGrid, Case) {
   const PathCase& pc = GetParam();
   MorkaAStarGrid2D grid = MovementSystem::new_grid();
-  const auto path =
-      MovementSystem::find_path(c(pc.from.x, pc.from.y), c(pc.to.x, pc.to.y), &grid, pc.blocked,
-                                pc.ignore_id);
+  const auto path = MovementSystem::find_path(c(pc.from.x, pc.from.y), c(pc.to.x, pc.to.y), &grid,
+                                              pc.blocked, pc.ignore_id);
   if (pc.expected_points == 0) {
     EXPECT_TRUE(path.empty());
   } else {
@@ -126,12 +126,13 @@ TEST_P(FindPathOnDefaultGrid, Case) {
     EXPECT_EQ(path.front(), c(pc.from.x, pc.from.y));
     EXPECT_EQ(path.back(), c(pc.to.x, pc.to.y));
   }
-  for (Vector2i t : pc.must_avoid) EXPECT_FALSE(path_visits(path, t));
+  for (Vector2i t : pc.must_avoid)
+    EXPECT_FALSE(path_visits(path, t));
   expect_legal_steps(path, grid);
   EXPECT_EQ(grid.solid_count(), 0u) << "a search left a blocker behind";
 }
 
-const OccupancyMap RING = {{{9, 9}, 1},  {{10, 9}, 2},  {{11, 9}, 3},  {{9, 10}, 4},
+const OccupancyMap RING = {{{9, 9}, 1},   {{10, 9}, 2}, {{11, 9}, 3},  {{9, 10}, 4},
                            {{11, 10}, 5}, {{9, 11}, 6}, {{10, 11}, 7}, {{11, 11}, 8}};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,24 +140,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PathCase{"straight line", {0, 0}, {4, 0}, {}, -1, 5, {}},
         PathCase{"same tile", {3, 3}, {3, 3}, {}, -1, 1, {}},
-        PathCase{"detour round blockers", {0, 0}, {0, 3}, {{{0, 1}, 101}, {{0, 2}, 102}}, -1,
-                 SIZE_MAX, {{0, 1}, {0, 2}}},
+        PathCase{"detour round blockers",
+                 {0, 0},
+                 {0, 3},
+                 {{{0, 1}, 101}, {{0, 2}, 102}},
+                 -1,
+                 SIZE_MAX,
+                 {{0, 1}, {0, 2}}},
         PathCase{"ignored id does not block", {0, 0}, {4, 0}, {{{2, 0}, 7}}, 7, 5, {}},
-        PathCase{"end tiles are never blocked", {0, 0}, {3, 0}, {{{0, 0}, 55}, {{3, 0}, 66}}, -1,
-                 4, {}},
-        PathCase{"a flag blocks like an id", {0, 0}, {4, 0}, {{{2, 0}, OCCUPANT_FLAG}}, -1,
-                 SIZE_MAX, {{2, 0}}},
-        PathCase{"a flag is never the ignored id", {0, 0}, {4, 0}, {{{2, 0}, OCCUPANT_FLAG}},
-                 OCCUPANT_FLAG, SIZE_MAX, {{2, 0}}},
+        PathCase{
+            "end tiles are never blocked", {0, 0}, {3, 0}, {{{0, 0}, 55}, {{3, 0}, 66}}, -1, 4, {}},
+        PathCase{"a flag blocks like an id",
+                 {0, 0},
+                 {4, 0},
+                 {{{2, 0}, OCCUPANT_FLAG}},
+                 -1,
+                 SIZE_MAX,
+                 {{2, 0}}},
+        PathCase{"a flag is never the ignored id",
+                 {0, 0},
+                 {4, 0},
+                 {{{2, 0}, OCCUPANT_FLAG}},
+                 OCCUPANT_FLAG,
+                 SIZE_MAX,
+                 {{2, 0}}},
         PathCase{"goal ringed by blockers", {0, 10}, {10, 10}, RING, -1, 0, {}},
         PathCase{"destination out of bounds", {0, 0}, {50, 0}, {}, -1, 0, {}},
         PathCase{"origin out of bounds", {-51, 0}, {0, 0}, {}, -1, 0, {}},
-        PathCase{"blocker out of bounds is ignored", {0, 0}, {2, 0}, {{{70, 70}, 1}}, -1, 3,
-                 {}}),
+        PathCase{"blocker out of bounds is ignored", {0, 0}, {2, 0}, {{{70, 70}, 1}}, -1, 3, {}}),
     [](const auto& info) {
       std::string name = info.param.shows;
       for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+          ch = '_';
       }
       return name;
     });
@@ -178,7 +194,7 @@ TEST(MovementSystemPath, DiagonalNeverCutsACorner) {
 TEST(MovementSystemPath, SearchRestoresExactlyTheFlagsItTouched) {
   MorkaAStarGrid2D grid = MovementSystem::new_grid();
   MovementSystem::set_solid({2, 1}, &grid);
-  MovementSystem::set_solid({4, 0}, &grid);  // a solid destination may still be reached
+  MovementSystem::set_solid({4, 0}, &grid); // a solid destination may still be reached
   const OccupancyMap blocked{{{2, 0}, 1}, {{2, 1}, 2}};
   const auto path = MovementSystem::find_path(c(0, 0), c(4, 0), &grid, blocked);
   ASSERT_FALSE(path.empty());
@@ -218,7 +234,8 @@ TileLayer layer_with(std::string name, std::vector<Vector2i> cells, Vector2i cel
   TileLayer l;
   l.name = std::move(name);
   l.cell_size = cell_size;
-  for (Vector2i cell : cells) l.cells.push_back({cell, 1});
+  for (Vector2i cell : cells)
+    l.cells.push_back({cell, 1});
   return l;
 }
 
@@ -269,23 +286,27 @@ TEST(MovementSystemLayers, StrayCellFarAwayCutsTheRegionWithAWarning) {
 TEST(MovementSystemLayers, TriggerRectanglesFreeExactlyTheTilesInside) {
   MorkaAStarGrid2D grid = MovementSystem::new_grid();
   for (int x = 0; x < 6; ++x) {
-    for (int y = 0; y < 6; ++y) MovementSystem::set_solid({x, y}, &grid);
+    for (int y = 0; y < 6; ++y)
+      MovementSystem::set_solid({x, y}, &grid);
   }
   TilemapGridMap scene;
   // Edges on tile borders: x 32..96, y 32..64 covers tiles (1..2, 1).
-  scene.triggers.push_back({"stairs", "entrada_subsolo", {64, 48}, {{{0, 0}, {64, 32}}},
+  scene.triggers.push_back({"stairs",
+                            "entrada_subsolo",
+                            {64, 48},
+                            {{{0, 0}, {64, 32}}},
                             std::string("overworld_to_subsolo_1")});
   // A trigger without a transition id frees nothing.
   scene.triggers.push_back({"plain", "", {160, 160}, {{{0, 0}, {32, 32}}}, std::nullopt});
   MovementSystem::unblock_map_transition_triggers(scene, &grid);
   EXPECT_TRUE(grid.is_walkable({1, 1}));
   EXPECT_TRUE(grid.is_walkable({2, 1}));
-  for (Vector2i ring : {Vector2i{0, 1}, Vector2i{3, 1}, Vector2i{1, 0}, Vector2i{1, 2},
-                        Vector2i{5, 5}}) {
+  for (Vector2i ring :
+       {Vector2i{0, 1}, Vector2i{3, 1}, Vector2i{1, 0}, Vector2i{1, 2}, Vector2i{5, 5}}) {
     EXPECT_TRUE(grid.is_point_solid(ring)) << ring.x << "," << ring.y;
   }
   EXPECT_EQ(grid.solid_count(), 34u);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

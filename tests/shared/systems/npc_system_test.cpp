@@ -27,8 +27,8 @@ TEST(NpcSystem, BuyAndSellTable) {
     std::int64_t gold;
     std::int64_t capacity;
     Array backpack;
-    const char* buy;          // item to buy, or nullptr to sell
-    std::int64_t sell_index;  // when selling
+    const char* buy;         // item to buy, or nullptr to sell
+    std::int64_t sell_index; // when selling
     const char* reason;
     std::int64_t gold_after;
     std::size_t items_after;
@@ -39,8 +39,15 @@ TEST(NpcSystem, BuyAndSellTable) {
       {"buy a potion", 100, 20, {}, "Small Health Potion", 0, "", 90, 1},
       {"too poor", 5, 20, {}, "Small Health Potion", 0, "insufficient_gold", 5, 0},
       {"not sold here", 100, 20, {}, "Crown", 0, "not_for_sale", 100, 0},
-      {"full even for a stack it holds", 100, 1, {potion}, "Small Health Potion", 0,
-       "inventory_full", 100, 1},
+      {"full even for a stack it holds",
+       100,
+       1,
+       {potion},
+       "Small Health Potion",
+       0,
+       "inventory_full",
+       100,
+       1},
       {"sell the only entry", 0, 20, {gel}, nullptr, 0, "", 10, 0},
       {"only bought, never bought back", 0, 20, {potion}, nullptr, 0, "not_accepted", 0, 1},
       {"index outside the backpack", 0, 20, {}, nullptr, 5, "invalid_item", 0, 0},
@@ -116,15 +123,16 @@ TEST(NpcSystem, TopicsAreMatchedInLowerCase) {
 
 TEST(NpcSystem, MissionFollowsTheQuestState) {
   QuestDefinitions quests;
-  for (QuestData& q : QuestData::starting_quests()) quests.add(q);
+  for (QuestData& q : QuestData::starting_quests())
+    quests.add(q);
   NpcData sage;
   EXPECT_EQ(reason(NpcSystem::get_mission_status(sage, PlayerEntity(), quests)), "no_mission");
   sage.quest_ids = {"missing"};
   EXPECT_EQ(reason(NpcSystem::get_mission_status(sage, PlayerEntity(), quests)), "unknown_quest");
   EXPECT_TRUE(NpcSystem::quest_offers(sage, PlayerEntity(), quests).empty());
   sage.quest_ids = {"stop_slime_infestation", "missing", "slay_slimes"};
-  sage.dialogue_topics = Dictionary{{"mission_intro", Array{"Help us."}},
-                                    {"mission_in_progress", Array{"Hurry."}}};
+  sage.dialogue_topics =
+      Dictionary{{"mission_intro", Array{"Help us."}}, {"mission_in_progress", Array{"Hurry."}}};
   PlayerEntity p;
   Dictionary m = NpcSystem::get_mission_status(sage, p, quests);
   EXPECT_EQ(m.get("lines"), Variant(Array{"Help us."}));
@@ -134,7 +142,7 @@ TEST(NpcSystem, MissionFollowsTheQuestState) {
   EXPECT_EQ(m.get("mission_state").as_int(), QuestSystem::STARTED);
   EXPECT_EQ(m.get("lines"), Variant(Array{"Hurry."}));
   Array offers = NpcSystem::quest_offers(sage, p, quests);
-  ASSERT_EQ(offers.size(), 2u);  // the undefined one is skipped
+  ASSERT_EQ(offers.size(), 2u); // the undefined one is skipped
   EXPECT_EQ(offers[1].as_dictionary().get("quest_id").as_string(), "slay_slimes");
   EXPECT_TRUE(offers[1].as_dictionary().get("progress").as_array().empty());
 }
@@ -151,5 +159,5 @@ TEST(TrainingSystem, BuyHoursChecksRangeThenGold) {
   EXPECT_TRUE(TrainingSystem::has_training(p));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -10,28 +10,28 @@ namespace {
 
 QuestData kill_quest(const char* id, const char* species, std::int64_t count,
                      bool repeatable = false) {
-  return QuestData::from_dict(Dictionary{
-      {"quest_id", id},
-      {"quest_name", id},
-      {"objectives", Array{Dictionary{{"type", QuestData::KILL},
-                                      {"target", species},
-                                      {"required_count", count}}}},
-      {"reward_xp", 100},
-      {"reward_gold", 50},
-      {"reward_quest_points", 1},
-      {"repeatable", repeatable}});
+  return QuestData::from_dict(
+      Dictionary{{"quest_id", id},
+                 {"quest_name", id},
+                 {"objectives",
+                  Array{Dictionary{
+                      {"type", QuestData::KILL}, {"target", species}, {"required_count", count}}}},
+                 {"reward_xp", 100},
+                 {"reward_gold", 50},
+                 {"reward_quest_points", 1},
+                 {"repeatable", repeatable}});
 }
 
 class QuestSystemTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     quests.add(kill_quest("slimes", "slime", 3));
     quests.add(kill_quest("skeletons", "skeleton", 2, true));
-    QuestData reach = QuestData::from_dict(Dictionary{
-        {"quest_id", "reach"},
-        {"objectives", Array{Dictionary{{"type", QuestData::REACH},
-                                        {"target", Vector2{500, 500}},
-                                        {"required_count", 1}}}}});
+    QuestData reach = QuestData::from_dict(
+        Dictionary{{"quest_id", "reach"},
+                   {"objectives", Array{Dictionary{{"type", QuestData::REACH},
+                                                   {"target", Vector2{500, 500}},
+                                                   {"required_count", 1}}}}});
     quests.add(reach);
     StatCalculator::recalculate(player);
   }
@@ -54,7 +54,7 @@ TEST_F(QuestSystemTest, AcceptOnceThenRefuse) {
 }
 
 TEST_F(QuestSystemTest, EventsAdvanceOnlyMatchingStartedQuests) {
-  EXPECT_TRUE(kill("slime").empty());  // never started
+  EXPECT_TRUE(kill("slime").empty()); // never started
   QuestSystem::start_quest(player, *quests.find("slimes"));
   QuestSystem::start_quest(player, *quests.find("skeletons"));
   Array events = kill("slime");
@@ -68,9 +68,9 @@ TEST_F(QuestSystemTest, EventsAdvanceOnlyMatchingStartedQuests) {
   events = kill("slime");
   EXPECT_TRUE(events[0].as_dictionary().get("completed").as_bool());
   EXPECT_EQ(state("slimes"), QuestSystem::COMPLETED);
-  EXPECT_TRUE(kill("slime").empty());  // completed quests no longer advance
+  EXPECT_TRUE(kill("slime").empty()); // completed quests no longer advance
   kill("skeleton", 10);
-  EXPECT_EQ(QuestSystem::get_objective_progress(player, "skeletons"), (Array{2}));  // clamped
+  EXPECT_EQ(QuestSystem::get_objective_progress(player, "skeletons"), (Array{2})); // clamped
 }
 
 TEST_F(QuestSystemTest, DamagedStoredCountsAreHeldToTheirRange) {
@@ -90,8 +90,8 @@ TEST_F(QuestSystemTest, DamagedStoredCountsAreHeldToTheirRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    player.quests.set("slimes", Dictionary{{"state", QuestSystem::STARTED},
-                                           {"progress", Array{c.stored}}});
+    player.quests.set("slimes",
+                      Dictionary{{"state", QuestSystem::STARTED}, {"progress", Array{c.stored}}});
     Array events = kill("slime", c.amount);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].as_dictionary().get("progress"), Variant(Array{c.progress}));
@@ -123,7 +123,7 @@ TEST_F(QuestSystemTest, CollectPaysOnceAndRepeatableQuestsReset) {
   ASSERT_TRUE(r.get("success").as_bool());
   EXPECT_EQ(r.get("gold").as_int(), 50);
   EXPECT_EQ(r.get("quest_points").as_int(), 1);
-  EXPECT_EQ(player.xp, 0.0);  // 100 xp fills level 1 exactly
+  EXPECT_EQ(player.xp, 0.0); // 100 xp fills level 1 exactly
   EXPECT_EQ(player.level, 2);
   EXPECT_EQ(state("slimes"), QuestSystem::REWARD_COLLECTED);
   EXPECT_EQ(QuestSystem::collect_reward(player, slimes).get("reason").as_string(), "not_ready");
@@ -142,7 +142,7 @@ TEST_F(QuestSystemTest, CollectPaysOnceAndRepeatableQuestsReset) {
 
 TEST_F(QuestSystemTest, ALevelUpRewardRecalculatesAndRefills) {
   QuestData big = kill_quest("big", "slime", 1);
-  big.reward_xp = 500;  // level 1 -> 3
+  big.reward_xp = 500; // level 1 -> 3
   quests.add(big);
   QuestSystem::start_quest(player, big);
   kill("slime");
@@ -168,7 +168,7 @@ TEST_F(QuestSystemTest, RewardItemsThatDoNotFitRefuseTheWholeReward) {
   EXPECT_EQ(r.get("reason").as_string(), "inventory_full");
   EXPECT_EQ(player.gold, 0);
   EXPECT_EQ(player.level, 1);
-  EXPECT_EQ(state("gift"), QuestSystem::COMPLETED);  // can be collected later
+  EXPECT_EQ(state("gift"), QuestSystem::COMPLETED); // can be collected later
   player.capacity = 20;
   EXPECT_TRUE(QuestSystem::collect_reward(player, gift).get("success").as_bool());
   EXPECT_EQ(player.items.size(), 1u);
@@ -184,5 +184,5 @@ TEST(QuestData, StartingQuestsInOrder) {
   EXPECT_EQ(q[1].reward_gold, 2000);
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor

@@ -19,7 +19,7 @@ TEST(TargetSystemSurround, NearestFreeNeighbourInTheFixedOrder) {
     std::vector<Vector2i> solid;
     std::int64_t self_id;
     Vector2i avoid;
-    Vector2i expected;  // NO_TILE: none
+    Vector2i expected; // NO_TILE: none
   };
   const Vector2i none = TargetSystem::NO_TILE;
   OccupancyMap all_but_nw;
@@ -35,8 +35,13 @@ TEST(TargetSystemSurround, NearestFreeNeighbourInTheFixedOrder) {
       {"solid east gives the diagonal nearest", c(14, 10), {}, {{11, 10}}, -1, none, {11, 11}},
       {"claimed east is skipped", c(14, 10), {{{11, 10}, 7}}, {}, -1, none, {11, 11}},
       {"own claim counts as free", c(14, 10), {{{11, 10}, 7}}, {}, 7, none, {11, 10}},
-      {"a flag is never one's own", c(14, 10), {{{11, 10}, OCCUPANT_FLAG}}, {}, OCCUPANT_FLAG,
-       none, {11, 11}},
+      {"a flag is never one's own",
+       c(14, 10),
+       {{{11, 10}, OCCUPANT_FLAG}},
+       {},
+       OCCUPANT_FLAG,
+       none,
+       {11, 11}},
       {"avoided tile is skipped", c(14, 10), {}, {}, -1, {11, 10}, {11, 11}},
       {"equal distance keeps the earlier offset", c(10, 10), {}, {}, -1, none, {11, 10}},
       {"only the north-west is left", c(14, 10), all_but_nw, {}, -1, none, {9, 9}},
@@ -45,9 +50,10 @@ TEST(TargetSystemSurround, NearestFreeNeighbourInTheFixedOrder) {
   };
   for (const Case& k : cases) {
     MorkaAStarGrid2D grid = MovementSystem::new_grid();
-    for (Vector2i t : k.solid) grid.set_point_solid(t, true);
-    const SurroundChoice s =
-        TargetSystem::choose_surround_tile(k.mob, c(10, 10), 32, k.claimed, &grid, k.self_id, k.avoid);
+    for (Vector2i t : k.solid)
+      grid.set_point_solid(t, true);
+    const SurroundChoice s = TargetSystem::choose_surround_tile(k.mob, c(10, 10), 32, k.claimed,
+                                                                &grid, k.self_id, k.avoid);
     EXPECT_EQ(s.tile, k.expected) << k.shows;
     EXPECT_EQ(s.position.has_value(), k.expected != none) << k.shows;
     if (s.position) {
@@ -81,5 +87,5 @@ TEST(TargetSystemLead, LeadPointFollowsTheVelocity) {
             (Vector2{5, 5}));
 }
 
-}  // namespace
-}  // namespace kasdor
+} // namespace
+} // namespace kasdor
