@@ -11,6 +11,7 @@
 #include "server/services/token_service.hpp"
 #include "shared/data/vocation_data.hpp"
 #include "shared/entities/player_entity.hpp"
+#include "shared/events/request_result.hpp"
 #include "shared/systems/account_system.hpp"
 #include "shared/systems/auth_system.hpp"
 #include "shared/systems/name_validation_system.hpp"
@@ -21,8 +22,6 @@ namespace kasdor {
 namespace {
 
 using readers::read_string;
-
-Dictionary refuse(std::string_view reason) { return Dictionary{{"ok", false}, {"reason", reason}}; }
 
 // Reported when the store could not take a change: the request did not happen.
 constexpr std::string_view STORAGE_ERROR = "storage_error";
@@ -87,32 +86,31 @@ Dictionary AccountManager::handle_register(const Dictionary& payload) {
   const std::string username = read_string(payload, "username");
   const std::string password = read_string(payload, "password");
   if (username.empty() || password.empty())
-    return refuse("missing_credentials");
+    return RequestResult::refuse("missing_credentials");
   if (AccountSystem::is_reserved_username(username))
-    return refuse("username_reserved");
+    return RequestResult::refuse("username_reserved");
   Dictionary name_check = NameValidationSystem::validate_username(username);
   if (!readers::read_bool(name_check, "valid"))
-    return refuse(read_string(name_check, "reason"));
+    return RequestResult::refuse(read_string(name_check, "reason"));
   Dictionary password_check = NameValidationSystem::validate_password(password);
   if (!readers::read_bool(password_check, "valid")) {
-    return refuse(read_string(password_check, "reason"));
+    return RequestResult::refuse(read_string(password_check, "reason"));
   }
   if (AccountService::account_exists(username))
-    return refuse("username_taken");
+    return RequestResult::refuse("username_taken");
   AccountEntity account = AccountSystem::create_account(username, password);
   if (account.password_hash.empty() || !AccountService::save_account(account)) {
-    return refuse(STORAGE_ERROR);
+    return RequestResult::refuse(STORAGE_ERROR);
   }
-  return Dictionary{{"ok", true}};
+  return RequestResult::ok();
 }
 
 Dictionary AccountManager::handle_login(const Dictionary& payload) {
   std::shared_ptr<AccountEntity> account = _authenticate(payload);
   if (!account)
-    return refuse("invalid_credentials");
-  return Dictionary{{"ok", true},
-                    {"characters", _character_summaries(*account)},
-                    {"username", account->username}};
+    return RequestResult::refuse("invalid_credentials");
+  return RequestResult::ok(
+      {{"characters", _character_summaries(*account)}, {"username", account->username}});
 }
 
 Dictionary AccountManager::handle_google_login(const Dictionary& claims) {
@@ -120,53 +118,52 @@ Dictionary AccountManager::handle_google_login(const Dictionary& claims) {
                           : claims.get("sub").is_int()  ? std::to_string(claims.get("sub").as_int())
                                                         : std::string();
   if (sub.empty())
-    return refuse("invalid_google_token");
+    return RequestResult::refuse("invalid_google_token");
   const std::string key = AccountSystem::google_username(sub);
   // A subject that cannot name a record is refused as such, on every path that signs in.
   if (!DatabaseService::is_safe_key(key))
-    return refuse("invalid_google_sub");
+    return RequestResult::refuse("invalid_google_sub");
   Loaded<std::shared_ptr<AccountEntity>> read = AccountService::load_account(key);
   std::shared_ptr<AccountEntity> account;
   if (read.unreadable()) {
     // Never replaced by a fresh account: that would drop the characters it lists.
     Log::error("AccountManager: account record of '" + key + "' is unreadable");
-    return refuse(STORAGE_ERROR);
+    return RequestResult::refuse(STORAGE_ERROR);
   }
   if (read.missing()) {
     account = std::make_shared<AccountEntity>(
         AccountSystem::create_google_account(sub, read_string(claims, "email")));
     if (!AccountService::save_account(*account))
-      return refuse(STORAGE_ERROR);
+      return RequestResult::refuse(STORAGE_ERROR);
   } else {
     account = read.value;
     if (account->google_sub != sub)
-      return refuse("account_conflict");
+      return RequestResult::refuse("account_conflict");
   }
   std::string session_token = LoginSessionService::issue(account->username);
   if (session_token.empty())
-    return refuse(STORAGE_ERROR);
-  return Dictionary{{"ok", true},
-                    {"characters", _character_summaries(*account)},
-                    {"username", account->username},
-                    {"session_token", session_token}};
+    return RequestResult::refuse(STORAGE_ERROR);
+  return RequestResult::ok({{"characters", _character_summaries(*account)},
+                            {"username", account->username},
+                            {"session_token", session_token}});
 }
 
 Dictionary AccountManager::handle_create_character(const Dictionary& payload) {
   const std::string trimmed = trim_controls(read_string(payload, "character_name"));
   std::shared_ptr<AccountEntity> account = _authenticate(payload);
   if (!account)
-    return refuse("invalid_credentials");
+    return RequestResult::refuse("invalid_credentials");
   Dictionary check = NameValidationSystem::validate_character_name(trimmed);
   if (!readers::read_bool(check, "valid"))
-    return refuse(read_string(check, "reason"));
+    return RequestResult::refuse(read_string(check, "reason"));
   const std::string name = NameValidationSystem::normalize_character_name(trimmed);
   // An unreadable record holds the name as well: it is somebody's character.
   if (DatabaseService::record_exists(PersistenceService::PLAYERS_TABLE, name)) {
-    return refuse("character_name_taken");
+    return RequestResult::refuse("character_name_taken");
   }
   Dictionary added = AccountSystem::add_character(*account, name);
   if (!readers::read_bool(added, "success"))
-    return refuse(read_string(added, "reason"));
+    return RequestResult::refuse(read_string(added, "reason"));
 
   PlayerEntity player;
   player.owner_account = account->username;
@@ -177,22 +174,22 @@ Dictionary AccountManager::handle_create_character(const Dictionary& payload) {
   // leave a listed name without its character or a character that no account lists.
   if (!DatabaseService::save_group({AccountService::account_write(*account),
                                     PersistenceService::player_write(player, name)})) {
-    return refuse(STORAGE_ERROR);
+    return RequestResult::refuse(STORAGE_ERROR);
   }
-  return Dictionary{{"ok", true}};
+  return RequestResult::ok();
 }
 
 Dictionary AccountManager::handle_select_character(const Dictionary& payload) {
   const std::string name = read_string(payload, "character_name");
   std::shared_ptr<AccountEntity> account = _authenticate(payload);
   if (!account)
-    return refuse("invalid_credentials");
+    return RequestResult::refuse("invalid_credentials");
   if (!AccountSystem::lists_character(*account, name))
-    return refuse("character_not_found");
+    return RequestResult::refuse("character_not_found");
   std::string token = TokenService::issue_token(account->username, name);
   if (token.empty())
-    return refuse(STORAGE_ERROR);
-  return Dictionary{{"ok", true}, {"token", token}};
+    return RequestResult::refuse(STORAGE_ERROR);
+  return RequestResult::ok({{"token", token}});
 }
 
 } // namespace kasdor

@@ -19,6 +19,7 @@
 #include "shared/data/quest_data.hpp"
 #include "shared/data/weapon_data.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "shared/events/request_result.hpp"
 #include "shared/systems/combat_system.hpp"
 #include "shared/systems/damage_system.hpp"
 #include "shared/systems/line_of_sight_system.hpp"
@@ -32,8 +33,6 @@
 namespace kasdor {
 
 namespace {
-
-Dictionary refuse(std::string_view reason) { return Dictionary{{"ok", false}, {"reason", reason}}; }
 
 bool is_training_dummy(const ServerMonster& monster) {
   return monster.data != nullptr && monster.data->is_training_dummy;
@@ -73,23 +72,22 @@ Dictionary attack_monster(World& world, ClientConnection& connection, std::int64
   PlayerEntity& entity = *session.entity;
   std::shared_ptr<ServerMonster> monster = world.get_monster(target_id);
   if (!monster || !monster->is_alive() || monster->map_id != session.map_id)
-    return refuse("invalid_target");
+    return RequestResult::refuse("invalid_target");
   const bool dummy = is_training_dummy(*monster);
   const AttackRoll roll =
       CombatManager::_roll_attack_against(world, connection, monster->position, now, dummy);
   if (!roll.reason.empty())
-    return refuse(roll.reason);
+    return RequestResult::refuse(roll.reason);
 
   const std::int64_t dealt = DamageSystem::apply_to_monster(*monster->entity, roll.raw_damage);
   monster->record_damage(session.entity_id, dealt);
   if (dummy)
     monster->entity->hp = monster->entity->max_hp;
-  Dictionary result{{"ok", true},
-                    {"target_id", target_id},
-                    {"damage", dealt},
-                    {"monster_hp", monster->entity->hp},
-                    {"monster_max_hp", monster->entity->max_hp},
-                    {"died", false}};
+  Dictionary result = RequestResult::ok({{"target_id", target_id},
+                                         {"damage", dealt},
+                                         {"monster_hp", monster->entity->hp},
+                                         {"monster_max_hp", monster->entity->max_hp},
+                                         {"died", false}});
   if (roll.ammo_spent)
     result.set("equipment", entity.equipment);
   send_projectile(world, session.entity_id, target_id, roll, dealt, monster->map_id);
@@ -133,28 +131,27 @@ Dictionary attack_player(World& world, ClientConnection& connection, std::int64_
   const bool self_defense =
       !entity.pk_mode_enabled && CombatManager::_has_valid_self_defense(session, target_id, now);
   if (!entity.pk_mode_enabled && !self_defense)
-    return refuse("pk_mode_disabled");
+    return RequestResult::refuse("pk_mode_disabled");
   // Ghosts are found too: they stay in the registry until their block ends.
   std::shared_ptr<ClientConnection> target = world.get_player_connection(target_id);
   if (!target || !target->session || !target->session->entity ||
       target->session->entity->is_dead() || target->session->map_id != session.map_id) {
-    return refuse("invalid_target");
+    return RequestResult::refuse("invalid_target");
   }
   PlayerSession& victim = *target->session;
   if (PlayerStateSystem::is_login_protected(victim, now))
-    return refuse("login_protect");
+    return RequestResult::refuse("login_protect");
   const AttackRoll roll =
       CombatManager::_roll_attack_against(world, connection, victim.position, now, false);
   if (!roll.reason.empty())
-    return refuse(roll.reason);
+    return RequestResult::refuse(roll.reason);
 
   const std::int64_t dealt = DamageSystem::apply_to_player(*victim.entity, roll.raw_damage);
-  Dictionary result{{"ok", true},
-                    {"target_id", target_id},
-                    {"damage", dealt},
-                    {"target_hp", victim.entity->hp},
-                    {"target_max_hp", victim.entity->max_hp},
-                    {"died", false}};
+  Dictionary result = RequestResult::ok({{"target_id", target_id},
+                                         {"damage", dealt},
+                                         {"target_hp", victim.entity->hp},
+                                         {"target_max_hp", victim.entity->max_hp},
+                                         {"died", false}});
   if (roll.ammo_spent)
     result.set("equipment", entity.equipment);
   send_projectile(world, session.entity_id, target_id, roll, dealt, session.map_id);
@@ -179,9 +176,9 @@ Dictionary CombatManager::handle_attack(World& world, ClientConnection& connecti
   const std::int64_t target_id = readers::read_int(payload, "target_id", -1);
   // A body waiting to respawn strikes nobody.
   if (session.entity->is_dead())
-    return refuse("player_dead");
+    return RequestResult::refuse("player_dead");
   if (target_id == session.entity_id)
-    return refuse("invalid_target");
+    return RequestResult::refuse("invalid_target");
   const std::int64_t now = Clock::now_ms();
   if (world.entity_registry.get_type(target_id) == EntityType::PLAYER)
     return attack_player(world, connection, target_id, now, scheduler);

@@ -8,6 +8,7 @@
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "shared/events/request_result.hpp"
 #include "shared/systems/player_state_system.hpp"
 
 namespace kasdor {
@@ -25,18 +26,18 @@ Dictionary LogoutManager::handle_request(World& world, ClientConnection& connect
                                          Scheduler* scheduler) {
   const std::shared_ptr<PlayerSession> session = connection.session;
   if (!session)
-    return Dictionary{{"ok", false}, {"reason", "not_authenticated"}};
+    return RequestResult::refuse("not_authenticated");
   const PlayerEntity empty_entity;
   const PlayerEntity& entity = session->entity ? *session->entity : empty_entity;
   if (!PlayerStateSystem::can_logout(entity, *session, Clock::now_ms())) {
-    return Dictionary{{"ok", false}, {"reason", "pz_block_pvp"}};
+    return RequestResult::refuse("pz_block_pvp");
   }
   if (session->is_in_pz)
-    return Dictionary{{"ok", true}};
+    return RequestResult::ok();
   if (session->pending_logout_id != -1)
     return pending_answer();
   if (scheduler == nullptr)
-    return Dictionary{{"ok", true}};
+    return RequestResult::ok();
   const int peer_id = connection.peer_id;
   const std::weak_ptr<PlayerSession> weak_session = session;
   World* world_ptr = &world;

@@ -7,6 +7,7 @@
 #include "server/world/map_instance.hpp"
 #include "server/world/world.hpp"
 #include "shared/data/map_registry.hpp"
+#include "shared/events/request_result.hpp"
 
 namespace kasdor {
 
@@ -18,17 +19,17 @@ Dictionary MapTransitionManager::handle_transition(World& world, ClientConnectio
   // A link into a floor this world does not hold leads nowhere either.
   if (!transition || !world.get_map_instance(transition->to_floor_id) ||
       !readers::is_finite(transition->to_position)) {
-    return Dictionary{{"ok", false}, {"reason", "unknown_transition"}};
+    return RequestResult::refuse("unknown_transition");
   }
   if (transition->from_floor_id != session.map_id) {
-    return Dictionary{{"ok", false}, {"reason", "wrong_starting_map"}};
+    return RequestResult::refuse("wrong_starting_map");
   }
   WorldSyncService::move_player_to_floor(world, connection, transition->to_floor_id,
                                          transition->to_position);
-  return Dictionary{{"ok", true},
-                    {"map_id", transition->to_floor_id},
-                    {"scene_path", world.get_map_instance(transition->to_floor_id)->scene_path},
-                    {"position", transition->to_position}};
+  return RequestResult::ok(
+      {{"map_id", transition->to_floor_id},
+       {"scene_path", world.get_map_instance(transition->to_floor_id)->scene_path},
+       {"position", transition->to_position}});
 }
 
 } // namespace kasdor

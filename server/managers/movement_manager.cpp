@@ -9,6 +9,7 @@
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
 #include "server/world/world.hpp"
+#include "shared/events/request_result.hpp"
 
 namespace kasdor {
 
@@ -23,7 +24,7 @@ Dictionary MovementManager::handle_move(World& world, ClientConnection& connecti
                                         const Dictionary& payload) {
   PlayerSession& session = *connection.session;
   const std::int64_t seq = readers::read_int(payload, "seq", 0);
-  const Dictionary no_path{{"ok", false}, {"reason", "no_path"}, {"seq", seq}};
+  const Dictionary no_path = RequestResult::refuse("no_path", {{"seq", seq}});
 
   Vector2 target = session.position;
   if (const Variant* given = payload.find("target_position"); given && given->is_vector2()) {
@@ -48,7 +49,7 @@ Dictionary MovementManager::handle_move(World& world, ClientConnection& connecti
   session._path_target = target;
   session._next_path_recalc_ms = Clock::now_ms() + PATH_RECALC_INTERVAL_MS;
   session._blocked_step_streak = 0;
-  return Dictionary{{"ok", true}, {"position", session.position}, {"seq", seq}};
+  return RequestResult::ok({{"position", session.position}, {"seq", seq}});
 }
 
 } // namespace kasdor

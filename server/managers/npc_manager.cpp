@@ -11,6 +11,7 @@
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/entities/player_entity.hpp"
+#include "shared/events/request_result.hpp"
 #include "shared/systems/npc_system.hpp"
 #include "shared/systems/quest_system.hpp"
 #include "shared/systems/training_system.hpp"
@@ -26,7 +27,7 @@ Dictionary dialogue(World& world, ClientConnection& c, const ServerNpc& npc, con
   PlayerEntity& player = *c.session->entity;
   Array events = QuestSystem::report_event(player, world.quest_definitions, QuestData::TALK,
                                            npc.data.npc_name, 1);
-  Dictionary r = NpcSystem::ok();
+  Dictionary r = SuccessResult::ok();
   r.set("lines", NpcSystem::get_dialogue(npc.data));
   r.set("npc_name", npc.data.npc_name);
   r.set("quest_events", std::move(events));
@@ -36,8 +37,8 @@ Dictionary dialogue(World& world, ClientConnection& c, const ServerNpc& npc, con
 Dictionary topic(World&, ClientConnection&, const ServerNpc& npc, const Dictionary& p) {
   Array lines = NpcSystem::get_dialogue_topic(npc.data, readers::read_string(p, "topic"));
   if (lines.empty())
-    return NpcSystem::refuse("unknown_topic");
-  Dictionary r = NpcSystem::ok();
+    return SuccessResult::refuse("unknown_topic");
+  Dictionary r = SuccessResult::ok();
   r.set("lines", std::move(lines));
   return r;
 }
@@ -86,17 +87,17 @@ Dictionary travel(World& world, ClientConnection& c, const ServerNpc& npc, const
   std::optional<Vector2> to =
       NpcSystem::get_travel_destination(npc.data, readers::read_string(p, "destination"));
   if (!to)
-    return NpcSystem::refuse("unknown_destination");
+    return SuccessResult::refuse("unknown_destination");
   WorldSyncService::move_player_to_floor(world, c, c.session->map_id, *to);
-  Dictionary r = NpcSystem::ok();
+  Dictionary r = SuccessResult::ok();
   r.set("position", c.session->position);
   return r;
 }
 
 Dictionary quest(World& world, ClientConnection& c, const ServerNpc& npc, const Dictionary&) {
   if (npc.data.quest_ids.empty())
-    return NpcSystem::refuse("no_quest_offered");
-  Dictionary r = NpcSystem::ok();
+    return SuccessResult::refuse("no_quest_offered");
+  Dictionary r = SuccessResult::ok();
   r.set("quests", NpcSystem::quest_offers(npc.data, *c.session->entity, world.quest_definitions));
   return r;
 }
@@ -131,15 +132,15 @@ const std::unordered_map<std::string, ActionRow>& actions() {
 Dictionary NpcManager::handle_interact(World& world, ClientConnection& connection,
                                        const Dictionary& payload) {
   if (!connection.session || !connection.session->entity)
-    return NpcSystem::refuse("npc_not_found");
+    return SuccessResult::refuse("npc_not_found");
   std::shared_ptr<ServerNpc> npc = world.get_npc(readers::read_int(payload, "npc_id", -1));
   if (!npc || npc->map_id != connection.session->map_id)
-    return NpcSystem::refuse("npc_not_found");
+    return SuccessResult::refuse("npc_not_found");
   auto it = actions().find(readers::read_string(payload, "action"));
   if (it == actions().end())
-    return NpcSystem::refuse("unknown_action");
+    return SuccessResult::refuse("unknown_action");
   if (it->second.needs_type && npc->data.type != *it->second.needs_type) {
-    return NpcSystem::refuse("action_not_offered");
+    return SuccessResult::refuse("action_not_offered");
   }
   ProfileScope scope("NPC");
   return it->second.run(world, connection, *npc, payload);

@@ -8,6 +8,7 @@
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/data/vocation_data.hpp"
+#include "shared/events/request_result.hpp"
 
 namespace kasdor {
 
@@ -15,10 +16,10 @@ Dictionary OutfitManager::handle_set_outfit(World& world, ClientConnection& conn
                                             const Dictionary& payload) {
   const std::int64_t outfit = readers::opt_int(payload, "outfit").value_or(-2);
   if (outfit != -1 && !VocationData::has(outfit)) {
-    return {{"ok", false}, {"reason", "invalid_outfit"}};
+    return RequestResult::refuse("invalid_outfit");
   }
   if (!connection.session || !connection.session->entity) {
-    return {{"ok", false}, {"reason", "not_authenticated"}};
+    return RequestResult::refuse("not_authenticated");
   }
   PlayerSession& session = *connection.session;
   session.entity->outfit = outfit;
@@ -26,7 +27,7 @@ Dictionary OutfitManager::handle_set_outfit(World& world, ClientConnection& conn
     Log::warn("OutfitManager: save failed for " + session.display_name);
   }
   WorldSyncService::broadcast_outfit_update(world, session);
-  return {{"ok", true}, {"outfit", outfit}};
+  return RequestResult::ok({{"outfit", outfit}});
 }
 
 } // namespace kasdor

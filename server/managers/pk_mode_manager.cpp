@@ -4,6 +4,7 @@
 #include "server/entities/player_session.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/world/client_connection.hpp"
+#include "shared/events/request_result.hpp"
 
 namespace kasdor {
 
@@ -15,7 +16,7 @@ Dictionary PkModeManager::handle_toggle(World&, ClientConnection& connection, co
     // The switch holds for this session; the next save of the character stores it.
     Log::error("PkModeManager: '" + session.display_name + "' could not be saved");
   }
-  return Dictionary{{"ok", true}, {"enabled", entity.pk_mode_enabled}};
+  return RequestResult::ok({{"enabled", entity.pk_mode_enabled}});
 }
 
 } // namespace kasdor

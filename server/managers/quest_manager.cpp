@@ -6,19 +6,15 @@
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/entities/player_entity.hpp"
+#include "shared/events/request_result.hpp"
 #include "shared/systems/quest_system.hpp"
 
 namespace kasdor {
 
-namespace {
-Dictionary refuse(const char* reason) { return Dictionary{{"success", false}, {"reason", reason}}; }
-Dictionary ok() { return Dictionary{{"success", true}, {"reason", ""}}; }
-} // namespace
-
 Dictionary QuestManager::handle_action(World& world, ClientConnection& connection,
                                        const Dictionary& payload) {
   if (!connection.session || !connection.session->entity)
-    return refuse("unknown_quest");
+    return SuccessResult::refuse("unknown_quest");
   PlayerEntity& player = *connection.session->entity;
   std::string action = readers::read_string(payload, "action");
   if (action == "list") {
@@ -30,17 +26,17 @@ Dictionary QuestManager::handle_action(World& world, ClientConnection& connectio
                                   {"is_main_quest", q.is_main_quest},
                                   {"state", QuestSystem::get_quest_state(player, q.quest_id)}});
     }
-    Dictionary r = ok();
+    Dictionary r = SuccessResult::ok();
     r.set("quests", std::move(quests));
     return r;
   }
   const QuestData* quest = world.quest_definitions.find(readers::read_string(payload, "quest_id"));
   if (!quest)
-    return refuse("unknown_quest");
+    return SuccessResult::refuse("unknown_quest");
   if (action == "accept")
     return QuestSystem::start_quest(player, *quest);
   if (action == "status") {
-    Dictionary r = ok();
+    Dictionary r = SuccessResult::ok();
     r.set("state", QuestSystem::get_quest_state(player, quest->quest_id));
     r.set("progress", QuestSystem::get_objective_progress(player, quest->quest_id));
     return r;
@@ -51,7 +47,7 @@ Dictionary QuestManager::handle_action(World& world, ClientConnection& connectio
       WorldSyncService::push_stats(world, connection);
     return r;
   }
-  return refuse("unknown_action");
+  return SuccessResult::refuse("unknown_action");
 }
 
 } // namespace kasdor

@@ -8,6 +8,7 @@
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
 #include "server/world/world.hpp"
+#include "shared/events/request_result.hpp"
 #include "shared/systems/experience_system.hpp"
 #include "shared/systems/player_state_system.hpp"
 #include "shared/systems/stat_calculator.hpp"
@@ -20,7 +21,7 @@ Dictionary RespawnManager::handle_respawn(World& world, ClientConnection& connec
   PlayerEntity& entity = *session.entity;
   // Respawning alive would be a free heal and a teleport to town.
   if (entity.hp > 0)
-    return Dictionary{{"ok", false}, {"reason", "not_dead"}};
+    return RequestResult::refuse("not_dead");
 
   // A red or black skull drops the backpack where the player died; anyone may take it.
   const bool skull_drop = entity.combat_state == PlayerStateSystem::PK_RED ||
@@ -53,17 +54,16 @@ Dictionary RespawnManager::handle_respawn(World& world, ClientConnection& connec
   WorldSyncService::push_stats(world, connection);
 
   std::shared_ptr<MapInstance> home = world.get_map_instance(World::DEFAULT_FLOOR_ID);
-  return Dictionary{{"ok", true},
-                    {"new_xp", entity.xp},
-                    {"new_max_xp", entity.max_xp},
-                    {"new_level", entity.level},
-                    {"xp_lost", loss.xp_lost},
-                    {"de_leveled", loss.de_leveled},
-                    {"old_level", loss.old_level},
-                    {"map_id", World::DEFAULT_FLOOR_ID},
-                    {"scene_path", home ? home->scene_path : std::string()},
-                    {"position", Vector2{0, 0}},
-                    {"items", entity.items}};
+  return RequestResult::ok({{"new_xp", entity.xp},
+                            {"new_max_xp", entity.max_xp},
+                            {"new_level", entity.level},
+                            {"xp_lost", loss.xp_lost},
+                            {"de_leveled", loss.de_leveled},
+                            {"old_level", loss.old_level},
+                            {"map_id", World::DEFAULT_FLOOR_ID},
+                            {"scene_path", home ? home->scene_path : std::string()},
+                            {"position", Vector2{0, 0}},
+                            {"items", entity.items}});
 }
 
 } // namespace kasdor

@@ -17,6 +17,7 @@
 #include "server/world/world.hpp"
 #include "shared/data/monster_data.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "shared/events/request_result.hpp"
 #include "shared/systems/condition_system.hpp"
 #include "shared/systems/damage_system.hpp"
 #include "shared/systems/line_of_sight_system.hpp"
@@ -35,8 +36,6 @@ namespace {
 using Placement = SpellData::Placement;
 constexpr double TILE = 32.0;
 const Vector2 EAST{1.0f, 0.0f};
-
-Dictionary refuse(const char* reason) { return Dictionary{{"ok", false}, {"reason", reason}}; }
 
 bool is_dummy(const ServerMonster& monster) {
   return monster.data && monster.data->is_training_dummy;
@@ -247,32 +246,32 @@ Dictionary SpellManager::handle_cast_spell(World& world, ClientConnection& conne
   const std::shared_ptr<const SpellData> found =
       spells.get_spell(readers::read_string(payload, "spell_name"));
   if (!found)
-    return refuse("unknown_spell");
+    return RequestResult::refuse("unknown_spell");
   const SpellData& spell = *found;
   if (!connection.session || !connection.session->entity)
-    return refuse("player_not_found");
+    return RequestResult::refuse("player_not_found");
   PlayerSession& session = *connection.session;
   PlayerEntity& entity = *session.entity;
 
   // 1. Checks; nothing changes before the last one has passed.
   const std::int64_t now = Clock::now_ms();
   if (now < session.next_spell_ready_ms)
-    return refuse("on_global_cooldown");
+    return RequestResult::refuse("on_global_cooldown");
   // A dead caster's cast (the hunt helper heals its owner at any hp) would act from the grave.
   if (entity.is_dead())
-    return refuse("player_dead");
+    return RequestResult::refuse("player_dead");
   const CastCheck check = spells.validate_cast(&spell, entity, now, connection.peer_id);
   if (!check.ok)
-    return refuse(check.reason.c_str());
+    return RequestResult::refuse(check.reason.c_str());
 
   const bool offensive = spell.is_offensive();
   const bool ring = spell.melee_aoe_around_caster;
   const bool at_caster = ring || spell.placement == Placement::SELF;
   const std::shared_ptr<MapInstance> instance = world.get_map_instance(session.map_id);
   if (offensive && !instance)
-    return refuse("invalid_target");
+    return RequestResult::refuse("invalid_target");
   if (offensive && at_caster && on_protection_tile(*instance, session.position)) {
-    return refuse("protection_zone");
+    return RequestResult::refuse("protection_zone");
   }
 
   std::shared_ptr<ClientConnection> ally;
@@ -280,7 +279,7 @@ Dictionary SpellManager::handle_cast_spell(World& world, ClientConnection& conne
     ally = world.find_player_connection_by_name(readers::read_string(payload, "target_name"));
     if (!ally || !ally->session || !ally->session->entity || ally->session->is_ghost ||
         ally->session->map_id != session.map_id || ally->session->entity->is_dead()) {
-      return refuse("player_not_found");
+      return RequestResult::refuse("player_not_found");
     }
   }
 
@@ -295,31 +294,31 @@ Dictionary SpellManager::handle_cast_spell(World& world, ClientConnection& conne
       aim = raw.is_vector2() ? raw.as_vector2() : Vector2{};
       if (!readers::is_finite(aim) || std::fabs(aim.x) > MAX_AIM_COORDINATE ||
           std::fabs(aim.y) > MAX_AIM_COORDINATE) {
-        return refuse("out_of_range");
+        return RequestResult::refuse("out_of_range");
       }
     } else {
       if (requested_target == session.entity_id)
-        return refuse("invalid_target");
+        return RequestResult::refuse("invalid_target");
       const auto type = world.entity_registry.get_type(requested_target);
       if (type == EntityType::PLAYER) {
         aimed_player = world.get_player_connection(requested_target);
         if (!aimed_player || !aimed_player->session || !aimed_player->session->entity ||
             aimed_player->session->map_id != session.map_id ||
             aimed_player->session->entity->is_dead()) {
-          return refuse("invalid_target");
+          return RequestResult::refuse("invalid_target");
         }
         if (PlayerStateSystem::is_login_protected(*aimed_player->session, now)) {
-          return refuse("login_protect");
+          return RequestResult::refuse("login_protect");
         }
         if (!entity.pk_mode_enabled && !CombatManager::_has_valid_self_defense(
                                            session, aimed_player->session->entity_id, now)) {
-          return refuse("pk_mode_disabled");
+          return RequestResult::refuse("pk_mode_disabled");
         }
         aim = aimed_player->session->position;
       } else {
         aimed_monster = world.get_monster(requested_target);
         if (!aimed_monster || aimed_monster->map_id != session.map_id) {
-          return refuse("invalid_target");
+          return RequestResult::refuse("invalid_target");
         }
         aim = aimed_monster->position;
         aimed_at_dummy = is_dummy(*aimed_monster);
@@ -327,21 +326,21 @@ Dictionary SpellManager::handle_cast_spell(World& world, ClientConnection& conne
     }
     if (!aimed_at_dummy &&
         (on_protection_tile(*instance, aim) || on_protection_tile(*instance, session.position))) {
-      return refuse("protection_zone");
+      return RequestResult::refuse("protection_zone");
     }
     if (distance(session.position, aim) > spell.range_tiles * TILE)
-      return refuse("out_of_range");
+      return RequestResult::refuse("out_of_range");
     if (!LineOfSightSystem::has_line_of_sight(session.position, aim, instance->movement_grid)) {
-      return refuse("no_line_of_sight");
+      return RequestResult::refuse("no_line_of_sight");
     }
   }
   if (!SpellSystem::try_consume_mana(entity, spell.mana_cost))
-    return refuse("insufficient_mana");
+    return RequestResult::refuse("insufficient_mana");
 
   // 2. The cast.
   spells.record_cast(spell, now, connection.peer_id);
   session.next_spell_ready_ms = now + GLOBAL_COOLDOWN_MS;
-  Dictionary result{{"ok", true}, {"spell_name", spell.name}, {"mana", entity.mana}};
+  Dictionary result = RequestResult::ok({{"spell_name", spell.name}, {"mana", entity.mana}});
   const Levels levels = levels_of(entity, spell);
   bool hit_dummy = false;
 

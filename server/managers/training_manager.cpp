@@ -11,6 +11,7 @@
 #include "server/world/world.hpp"
 #include "shared/data/training_data.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "shared/events/request_result.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "shared/systems/training_system.hpp"
 
@@ -76,20 +77,20 @@ Dictionary TrainingManager::handle_portal_request(World& world, ClientConnection
   if (is_entrance) {
     if (!TrainingSystem::has_training(*session.entity)) {
       tell(world, connection, "You dont have treiner hours left.");
-      return Dictionary{{"ok", false}, {"reason", "no_training_hours"}};
+      return RequestResult::refuse("no_training_hours");
     }
     if (!world.get_map_instance(training_floor())) {
-      return Dictionary{{"ok", false}, {"reason", "floor_unavailable"}};
+      return RequestResult::refuse("floor_unavailable");
     }
     WorldSyncService::move_player_to_floor(world, connection, training_floor(),
                                            TrainingData::ROOM_ENTRY_POSITION);
-    return Dictionary{{"ok", true}, {"reason", ""}};
+    return RequestResult::ok({{"reason", ""}});
   }
   if (session.map_id != training_floor()) {
-    return Dictionary{{"ok", false}, {"reason", "not_in_training_area"}};
+    return RequestResult::refuse("not_in_training_area");
   }
   move_to_exit(world, connection);
-  return Dictionary{{"ok", true}, {"reason", ""}};
+  return RequestResult::ok({{"reason", ""}});
 }
 
 } // namespace kasdor

@@ -8,6 +8,7 @@
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/data/vocation_data.hpp"
+#include "shared/events/request_result.hpp"
 #include "shared/systems/stat_calculator.hpp"
 
 namespace kasdor {
@@ -16,9 +17,9 @@ Dictionary VocationManager::handle_set_vocation(World& world, ClientConnection& 
                                                 const Dictionary& payload) {
   const std::int64_t vocation = readers::opt_int(payload, "vocation").value_or(-1);
   if (!VocationData::has(vocation))
-    return {{"ok", false}, {"reason", "invalid_vocation"}};
+    return RequestResult::refuse("invalid_vocation");
   if (!connection.session || !connection.session->entity) {
-    return {{"ok", false}, {"reason", "not_authenticated"}};
+    return RequestResult::refuse("not_authenticated");
   }
   PlayerSession& session = *connection.session;
   session.entity->vocation = vocation;
@@ -28,7 +29,7 @@ Dictionary VocationManager::handle_set_vocation(World& world, ClientConnection& 
     Log::warn("VocationManager: save failed for " + session.display_name);
   }
   WorldSyncService::push_stats(world, connection);
-  return {{"ok", true}, {"vocation", vocation}};
+  return RequestResult::ok({{"vocation", vocation}});
 }
 
 } // namespace kasdor

@@ -17,6 +17,7 @@
 #include "server/managers/training_manager.hpp"
 #include "server/managers/vocation_manager.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "shared/events/request_result.hpp"
 
 namespace kasdor {
 
@@ -61,7 +62,7 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
                 [](World& w, ClientConnection& c, const Dictionary& p, Scheduler* s) {
                   // needs_scheduler() keeps this route from running without a simulation.
                   if (s == nullptr) {
-                    return Dictionary{{"ok", false}, {"reason", "simulation_not_wired"}};
+                    return RequestResult::refuse("simulation_not_wired");
                   }
                   return SpellManager::handle_cast_spell(w, c, p, *s);
                 },
@@ -75,7 +76,7 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
                 [](World& w, ClientConnection& c, const Dictionary& p, Scheduler* s) {
                   // The dispatcher answers "simulation_not_wired" before a scheduler-less call.
                   if (s == nullptr) {
-                    return Dictionary{{"ok", false}, {"reason", "simulation_not_wired"}};
+                    return RequestResult::refuse("simulation_not_wired");
                   }
                   return CombatManager::handle_attack(w, c, p, *s);
                 },

@@ -26,6 +26,7 @@
 #include "server/world/map_instance.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "shared/events/request_result.hpp"
 #include "shared/systems/hunt_helper_system.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "shared/systems/player_state_system.hpp"
@@ -47,8 +48,6 @@ constexpr std::int64_t BLACK_SKULL_KILL_THRESHOLD = 11;
 
 // Far beyond any floor; keeps tile arithmetic on stored positions inside integer range.
 constexpr double MAX_STORED_COORDINATE = 1.0e7;
-
-Dictionary refuse(std::string_view reason) { return Dictionary{{"ok", false}, {"reason", reason}}; }
 
 std::string format_number(double v) {
   char buf[32];
@@ -181,18 +180,18 @@ void GameServer::handle_packet(int peer_id, std::string_view bytes) {
     }
     std::shared_ptr<ClientConnection> connection = _world->connections.get(peer_id);
     if (!connection) {
-      send(peer_id, P::ERROR_RESULT, refuse("not_authenticated"));
+      send(peer_id, P::ERROR_RESULT, RequestResult::refuse("not_authenticated"));
       return;
     }
     dispatch(*connection, type, payload);
   } catch (const std::exception& e) {
     Log::error("GameServer: request '" + type + "' from peer " + std::to_string(peer_id) +
                " failed: " + e.what());
-    send(peer_id, P::ERROR_RESULT, refuse("internal_error"));
+    send(peer_id, P::ERROR_RESULT, RequestResult::refuse("internal_error"));
   } catch (...) {
     Log::error("GameServer: request '" + type + "' from peer " + std::to_string(peer_id) +
                " failed");
-    send(peer_id, P::ERROR_RESULT, refuse("internal_error"));
+    send(peer_id, P::ERROR_RESULT, RequestResult::refuse("internal_error"));
   }
 }
 
@@ -213,12 +212,12 @@ void GameServer::dispatch(ClientConnection& connection, const std::string& type,
     return;
   }
   if (_simulation == nullptr && GameRequestTable::needs_scheduler(type)) {
-    send(connection.peer_id, P::ERROR_RESULT, refuse("simulation_not_wired"));
+    send(connection.peer_id, P::ERROR_RESULT, RequestResult::refuse("simulation_not_wired"));
     return;
   }
   const GameRequestRoute* route = GameRequestTable::find(type);
   if (route == nullptr) {
-    send(connection.peer_id, P::ERROR_RESULT, refuse("unknown_request_type"));
+    send(connection.peer_id, P::ERROR_RESULT, RequestResult::refuse("unknown_request_type"));
     return;
   }
   Scheduler* scheduler = _simulation != nullptr ? &_simulation->scheduler() : nullptr;
@@ -238,7 +237,7 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   World& world = *_world;
   // One peer holds at most one character: a second sign-in spends no token and changes nothing.
   if (world.connections.contains(peer_id)) {
-    send(peer_id, P::AUTH_RESULT, refuse("already_authenticated"));
+    send(peer_id, P::AUTH_RESULT, RequestResult::refuse("already_authenticated"));
     return;
   }
   Dictionary handoff = TokenService::validate_and_consume(readers::read_string(payload, "token"));
@@ -250,14 +249,13 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   const std::string account = readers::read_string(handoff, "username");
 
   if (world.find_ghost_connection(name)) {
-    send(peer_id, P::AUTH_RESULT, refuse("character_in_ghost_combat"));
+    send(peer_id, P::AUTH_RESULT, RequestResult::refuse("character_in_ghost_combat"));
     return;
   }
   if (std::shared_ptr<ClientConnection> other = world.find_account_connection(account)) {
     send(peer_id, P::AUTH_RESULT,
-         Dictionary{{"ok", false},
-                    {"reason", "character_already_logged_in"},
-                    {"character_name", other->session->display_name}});
+         RequestResult::refuse("character_already_logged_in",
+                               {{"character_name", other->session->display_name}}));
     return;
   }
 
@@ -280,7 +278,7 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   if (character.unreadable() || depot.unreadable() || friends.unreadable()) {
     Log::error("GameServer: '" + name +
                "' não pôde ser carregado (registro ilegível) -- login recusado.");
-    send(peer_id, P::AUTH_RESULT, refuse("character_load_failed"));
+    send(peer_id, P::AUTH_RESULT, RequestResult::refuse("character_load_failed"));
     return;
   }
   if (character.found())
@@ -324,7 +322,7 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   if (!instance) {
     Log::error("GameServer: floor '" + floor_id + "' não existe neste mundo -- login de '" + name +
                "' recusado.");
-    send(peer_id, P::AUTH_RESULT, refuse("floor_unavailable"));
+    send(peer_id, P::AUTH_RESULT, RequestResult::refuse("floor_unavailable"));
     return;
   }
   session->map_id = floor_id;
@@ -360,7 +358,7 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   if (client_connected)
     client_connected(peer_id);
 
-  send(peer_id, P::AUTH_RESULT, Dictionary{{"ok", true}});
+  send(peer_id, P::AUTH_RESULT, RequestResult::ok());
   send(peer_id, P::SPAWN_PLAYER, WorldSyncService::player_to_spawn_payload(world, *connection));
   send(peer_id, P::WORLD_SNAPSHOT, WorldSyncService::build_snapshot(world, *connection));
 

@@ -12,6 +12,7 @@
 #include "server/managers/account_manager.hpp"
 #include "server/services/account_service.hpp"
 #include "server/services/database_service.hpp"
+#include "shared/events/request_result.hpp"
 #include "shared/systems/account_system.hpp"
 #include "shared/systems/auth_system.hpp"
 
@@ -93,8 +94,6 @@ const char* status_text(int status) {
     return "Error";
   }
 }
-
-Dictionary refuse(const char* reason) { return Dictionary{{"ok", false}, {"reason", reason}}; }
 
 } // namespace
 
@@ -272,34 +271,33 @@ void InternalApiServer::poll() {
 
 std::pair<int, Dictionary> InternalApiServer::answer(const ParsedRequest& request) const {
   if (!secret_matches(_secret, readers::read_string(request.headers, "x-internal-secret"))) {
-    return {401, refuse("unauthorized")};
+    return {401, RequestResult::refuse("unauthorized")};
   }
   if (request.path == "/api/login")
     return {200, route_login(body_fields(request.body))};
   if (request.path == "/api/account_by_google") {
     return {200, route_account_by_google(body_fields(request.body))};
   }
-  return {404, refuse("not_found")};
+  return {404, RequestResult::refuse("not_found")};
 }
 
 Dictionary InternalApiServer::route_login(const Dictionary& body) {
   const std::string username = readers::read_string(body, "username");
   const std::string password = readers::read_string(body, "password");
   if (username.empty() || password.empty())
-    return refuse("invalid_credentials");
+    return RequestResult::refuse("invalid_credentials");
   const auto loaded = AccountService::load_account(username);
   if (!loaded.found() || !loaded.value || !AuthSystem::verify_password(*loaded.value, password)) {
-    return refuse("invalid_credentials");
+    return RequestResult::refuse("invalid_credentials");
   }
-  return Dictionary{{"ok", true},
-                    {"username", loaded.value->username},
-                    {"characters", AccountManager::_character_summaries(*loaded.value)}};
+  return RequestResult::ok({{"username", loaded.value->username},
+                            {"characters", AccountManager::_character_summaries(*loaded.value)}});
 }
 
 Dictionary InternalApiServer::route_account_by_google(const Dictionary& body) {
   const std::string sub = readers::read_string(body, "google_sub");
   if (sub.empty() || !DatabaseService::is_safe_key(AccountSystem::google_username(sub))) {
-    return refuse("invalid_google_sub");
+    return RequestResult::refuse("invalid_google_sub");
   }
   return AccountManager::handle_google_login(
       Dictionary{{"sub", sub}, {"email", readers::read_string(body, "email")}});

@@ -8,6 +8,7 @@
 #include "server/managers/account_manager.hpp"
 #include "shared/config/game_version_config.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "shared/events/request_result.hpp"
 
 namespace kasdor {
 
@@ -33,8 +34,6 @@ std::string_view gated_reply_type(std::string_view type) {
     return P::SELECT_CHARACTER_RESULT;
   return {};
 }
-
-Dictionary refuse(std::string_view reason) { return Dictionary{{"ok", false}, {"reason", reason}}; }
 
 } // namespace
 
@@ -84,10 +83,9 @@ void LoginServer::handle_packet(std::int64_t peer_id, std::string_view bytes) {
   if (!gated.empty() && GameVersionConfig::is_enforced() &&
       readers::read_string(payload, "client_version") != GameVersionConfig::current()) {
     send(peer_id, gated,
-         Dictionary{{"ok", false},
-                    {"reason", "client_outdated"},
-                    {"latest_version", GameVersionConfig::current()},
-                    {"download_url", GameVersionConfig::download_url()}});
+         RequestResult::refuse("client_outdated",
+                               {{"latest_version", GameVersionConfig::current()},
+                                {"download_url", GameVersionConfig::download_url()}}));
     return;
   }
 
@@ -110,24 +108,24 @@ void LoginServer::handle_packet(std::int64_t peer_id, std::string_view bytes) {
       reply_type = P::SELECT_CHARACTER_RESULT;
       reply = AccountManager::handle_select_character(payload);
     } else {
-      reply = refuse("unknown_request_type");
+      reply = RequestResult::refuse("unknown_request_type");
     }
   } catch (const std::exception& e) {
     Log::error("LoginServer: request '" + type + "' failed: " + e.what());
     reply_type = P::ERROR_RESULT;
-    reply = refuse("internal_error");
+    reply = RequestResult::refuse("internal_error");
   }
   send(peer_id, reply_type, reply);
 }
 
 void LoginServer::start_provider_sign_in(std::int64_t peer_id, const Dictionary& payload) {
   if (!_provider_check) {
-    send(peer_id, P::LOGIN_RESULT, refuse("google_auth_unavailable"));
+    send(peer_id, P::LOGIN_RESULT, RequestResult::refuse("google_auth_unavailable"));
     return;
   }
   const std::string id_token = readers::read_string(payload, "id_token");
   if (id_token.empty()) {
-    send(peer_id, P::LOGIN_RESULT, refuse("invalid_google_token"));
+    send(peer_id, P::LOGIN_RESULT, RequestResult::refuse("invalid_google_token"));
     return;
   }
   std::weak_ptr<int> generation = _generation;
@@ -136,14 +134,12 @@ void LoginServer::start_provider_sign_in(std::int64_t peer_id, const Dictionary&
       return; // stopped meanwhile
     Dictionary reply;
     try {
-      reply = readers::read_bool(checked, "ok")
-                  ? AccountManager::handle_google_login(checked)
-                  : Dictionary{{"ok", false},
-                               {"reason",
-                                readers::read_string(checked, "reason", "invalid_google_token")}};
+      reply = readers::read_bool(checked, "ok") ? AccountManager::handle_google_login(checked)
+                                                : RequestResult::refuse(readers::read_string(
+                                                      checked, "reason", "invalid_google_token"));
     } catch (const std::exception& e) {
       Log::error(std::string("LoginServer: provider sign-in failed: ") + e.what());
-      reply = refuse("internal_error");
+      reply = RequestResult::refuse("internal_error");
     }
     send(peer_id, P::LOGIN_RESULT, reply);
   });

@@ -6,6 +6,7 @@
 #include "platform/http/http_client.hpp"
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
+#include "shared/events/request_result.hpp"
 #include "shared/systems/google_auth_system.hpp"
 
 namespace kasdor {
@@ -44,7 +45,7 @@ void GoogleTokenVerifier::check_id_token(const std::string& id_token, Callback d
     Dictionary checked = GoogleAuthSystem::validate_claims(
         claims, _config.CLIENT_ID, Clock::unix_seconds_int(), _config.VALID_ISSUERS);
     if (readers::read_bool(checked, "ok")) {
-      checked = Dictionary{{"ok", true}};
+      checked = RequestResult::ok();
       for (std::size_t i = 0; i < claims.size(); ++i) {
         if (claims.key_at(i) != "ok")
           checked.set(claims.key_at(i), claims.value_at(i));

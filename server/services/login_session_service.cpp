@@ -3,15 +3,12 @@
 #include "platform/clock.hpp"
 #include "platform/readers.hpp"
 #include "server/services/database_service.hpp"
+#include "shared/events/request_result.hpp"
 #include "shared/systems/auth_system.hpp"
 
 namespace kasdor {
 
 namespace {
-
-Dictionary failure(std::string_view reason) {
-  return Dictionary{{"ok", false}, {"reason", reason}};
-}
 
 bool expired(const Dictionary& record, double now) {
   double issued = readers::opt_finite_real(record, "issued_at").value_or(0.0);
@@ -32,16 +29,16 @@ std::string LoginSessionService::issue(std::string_view username) {
 
 Dictionary LoginSessionService::validate(std::string_view token) {
   if (token.empty())
-    return failure("invalid_token");
+    return RequestResult::refuse("invalid_token");
   const std::string key = AuthSystem::token_record_key(token);
   Loaded<Dictionary> read = DatabaseService::load_record(LOGIN_SESSIONS_TABLE, key);
   if (!read.found())
-    return failure("invalid_token");
+    return RequestResult::refuse("invalid_token");
   if (expired(read.value, Clock::unix_seconds())) {
     DatabaseService::delete_record(LOGIN_SESSIONS_TABLE, key);
-    return failure("token_expired");
+    return RequestResult::refuse("token_expired");
   }
-  return Dictionary{{"ok", true}, {"username", readers::read_string(read.value, "username")}};
+  return RequestResult::ok({{"username", readers::read_string(read.value, "username")}});
 }
 
 int LoginSessionService::sweep_expired() {

@@ -23,6 +23,7 @@
 #include "server/world/world.hpp"
 #include "shared/data/shop_data.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "shared/events/request_result.hpp"
 #include "shared/systems/supporter_system.hpp"
 
 namespace kasdor {
@@ -181,13 +182,12 @@ void process_file(World& world, const fs::path& file, const fs::path& root) {
       session.supporter_broadcast_active = true;
       WorldSyncService::broadcast_supporter_state(world, session, true);
     }
-    world.push_to(
-        online->peer_id, NetworkProtocol::SHOP_PURCHASE_RESULT,
-        Dictionary{{"ok", true},
-                   {"package_id", package_id},
-                   {"kasdor_coins", session.entity->kasdor_coins},
-                   {"supporter_expires_at", expires_at},
-                   {"supporter_seconds_left", SupporterSystem::seconds_left(expires_at, now)}});
+    world.push_to(online->peer_id, NetworkProtocol::SHOP_PURCHASE_RESULT,
+                  RequestResult::ok({{"package_id", package_id},
+                                     {"kasdor_coins", session.entity->kasdor_coins},
+                                     {"supporter_expires_at", expires_at},
+                                     {"supporter_seconds_left",
+                                      SupporterSystem::seconds_left(expires_at, now)}}));
     world.push_to(online->peer_id, NetworkProtocol::SYSTEM_MESSAGE,
                   Dictionary{{"text", "Purchase confirmed! +" + std::to_string(package->coins) +
                                           " Kasdor Coins."},

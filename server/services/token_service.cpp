@@ -4,15 +4,12 @@
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
 #include "server/services/database_service.hpp"
+#include "shared/events/request_result.hpp"
 #include "shared/systems/auth_system.hpp"
 
 namespace kasdor {
 
 namespace {
-
-Dictionary failure(std::string_view reason) {
-  return Dictionary{{"ok", false}, {"reason", reason}};
-}
 
 bool record_expired(const Dictionary& record, double now) {
   std::optional<double> issued = readers::opt_finite_real(record, "issued_at");
@@ -36,16 +33,15 @@ Dictionary TokenService::validate_and_consume(std::string_view token) {
   const std::string key = AuthSystem::token_record_key(token);
   Loaded<Dictionary> read = DatabaseService::load_record(SESSIONS_TABLE, key);
   if (!read.found())
-    return failure("invalid_token");
+    return RequestResult::refuse("invalid_token");
   // Spent by its first presentation, whatever the checks below say. A record that cannot be
   // removed could be presented again, so it does not count.
   if (!DatabaseService::delete_record(SESSIONS_TABLE, key))
-    return failure("invalid_token");
+    return RequestResult::refuse("invalid_token");
   if (record_expired(read.value, Clock::unix_seconds()))
-    return failure("token_expired");
-  return Dictionary{{"ok", true},
-                    {"character_name", readers::read_string(read.value, "character_name")},
-                    {"username", readers::read_string(read.value, "username")}};
+    return RequestResult::refuse("token_expired");
+  return RequestResult::ok({{"character_name", readers::read_string(read.value, "character_name")},
+                            {"username", readers::read_string(read.value, "username")}});
 }
 
 int TokenService::sweep_expired() {

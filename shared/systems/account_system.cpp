@@ -1,5 +1,6 @@
 #include "shared/systems/account_system.hpp"
 
+#include "shared/events/request_result.hpp"
 #include "shared/systems/auth_system.hpp"
 
 namespace kasdor {
@@ -43,13 +44,13 @@ bool AccountSystem::lists_character(const AccountEntity& account, std::string_vi
 
 Dictionary AccountSystem::add_character(AccountEntity& account, std::string_view character_name) {
   if (lists_character(account, character_name)) {
-    return Dictionary{{"success", false}, {"reason", "already_exists"}};
+    return SuccessResult::refuse("already_exists");
   }
   if (!can_add_character(account)) {
-    return Dictionary{{"success", false}, {"reason", "character_limit_reached"}};
+    return SuccessResult::refuse("character_limit_reached");
   }
   account.character_names.push_back(std::string(character_name));
-  return Dictionary{{"success", true}};
+  return SuccessResult::ok();
 }
 
 } // namespace kasdor

@@ -1,6 +1,7 @@
 #include "shared/systems/google_auth_system.hpp"
 
 #include "platform/hex.hpp"
+#include "shared/events/request_result.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -45,8 +46,6 @@ double claim_number(const Dictionary& claims, std::string_view key) {
   // An unbounded expiry would never lapse.
   return std::isfinite(number) ? number : 0.0;
 }
-
-Dictionary failure(const char* reason) { return Dictionary{{"ok", false}, {"reason", reason}}; }
 
 } // namespace
 
@@ -140,21 +139,21 @@ Dictionary GoogleAuthSystem::validate_claims(const Dictionary& claims, std::stri
                                              const std::vector<std::string>& valid_issuers) {
   const std::string sub = claim_text(claims, "sub");
   if (claims.empty() || sub.empty())
-    return failure("invalid_google_token");
+    return RequestResult::refuse("invalid_google_token");
   // An empty configured audience must never match a token without one.
   const std::string aud = claim_text(claims, "aud");
   if (client_id.empty() || aud != client_id)
-    return failure("invalid_google_token");
+    return RequestResult::refuse("invalid_google_token");
   const std::string iss = claim_text(claims, "iss");
   bool issuer_ok = false;
   for (const auto& valid : valid_issuers)
     issuer_ok = issuer_ok || (!valid.empty() && iss == valid);
   if (!issuer_ok)
-    return failure("invalid_google_token");
+    return RequestResult::refuse("invalid_google_token");
   if (claim_number(claims, "exp") < static_cast<double>(now_unix_sec)) {
-    return failure("google_token_expired");
+    return RequestResult::refuse("google_token_expired");
   }
-  return Dictionary{{"ok", true}, {"sub", sub}, {"email", claim_text(claims, "email")}};
+  return RequestResult::ok({{"sub", sub}, {"email", claim_text(claims, "email")}});
 }
 
 } // namespace kasdor

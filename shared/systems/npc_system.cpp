@@ -7,6 +7,7 @@
 #include "shared/data/vocation_data.hpp"
 #include "shared/data/weapon_data.hpp"
 #include "shared/entities/player_entity.hpp"
+#include "shared/events/request_result.hpp"
 #include "shared/systems/inventory_system.hpp"
 #include "shared/systems/quest_system.hpp"
 #include "shared/systems/stat_calculator.hpp"
@@ -37,12 +38,6 @@ bool is_vocation(std::int64_t id) {
 }
 } // namespace
 
-Dictionary NpcSystem::ok() { return Dictionary{{"success", true}, {"reason", ""}}; }
-
-Dictionary NpcSystem::refuse(std::string_view reason) {
-  return Dictionary{{"success", false}, {"reason", std::string(reason)}};
-}
-
 Array NpcSystem::get_dialogue(const NpcData& npc) {
   Array lines;
   for (const std::string& l : npc.dialogue_lines)
@@ -58,19 +53,19 @@ Dictionary NpcSystem::buy_item(PlayerEntity& player, const NpcData& npc,
                                std::string_view item_name) {
   const Variant* price = npc.shop_buy_prices.find(item_name);
   if (!price || !price->is_int())
-    return refuse("not_for_sale");
+    return SuccessResult::refuse("not_for_sale");
   if (player.gold < price->as_int())
-    return refuse("insufficient_gold");
+    return SuccessResult::refuse("insufficient_gold");
   // A full backpack refuses even an item that would only join an existing stack.
   if (!InventorySystem::has_space(player.items, player.capacity))
-    return refuse("inventory_full");
+    return SuccessResult::refuse("inventory_full");
   Dictionary item = WeaponData::get_equipment_template(item_name);
   if (item.empty())
     item = Dictionary{{"name", std::string(item_name)}, {"quantity", 1}};
   if (!InventorySystem::add_item(player.items, player.capacity, item))
-    return refuse("inventory_full");
+    return SuccessResult::refuse("inventory_full");
   player.gold -= price->as_int();
-  Dictionary r = ok();
+  Dictionary r = SuccessResult::ok();
   r.set("gold", player.gold);
   r.set("items", player.items);
   return r;
@@ -79,16 +74,16 @@ Dictionary NpcSystem::buy_item(PlayerEntity& player, const NpcData& npc,
 Dictionary NpcSystem::sell_item(PlayerEntity& player, const NpcData& npc, std::int64_t item_index) {
   if (item_index < 0 || item_index >= static_cast<std::int64_t>(player.items.size()) ||
       !player.items[static_cast<std::size_t>(item_index)].is_dictionary()) {
-    return refuse("invalid_item");
+    return SuccessResult::refuse("invalid_item");
   }
   Dictionary entry = player.items[static_cast<std::size_t>(item_index)].as_dictionary();
   std::string name = readers::read_string(entry, "name");
   const Variant* price = npc.shop_sell_prices.find(name);
   if (!price || !price->is_int())
-    return refuse("not_accepted");
+    return SuccessResult::refuse("not_accepted");
   InventorySystem::remove_item(player.items, entry, 1);
   player.gold += price->as_int();
-  Dictionary r = ok();
+  Dictionary r = SuccessResult::ok();
   r.set("gold_received", price->as_int());
   r.set("gold", player.gold);
   r.set("items", player.items);
@@ -96,7 +91,7 @@ Dictionary NpcSystem::sell_item(PlayerEntity& player, const NpcData& npc, std::i
 }
 
 Dictionary NpcSystem::get_shop_catalog(const NpcData& npc) {
-  Dictionary r = ok();
+  Dictionary r = SuccessResult::ok();
   r.set("buy_prices", npc.shop_buy_prices);
   r.set("sell_prices", npc.shop_sell_prices);
   return r;
@@ -113,18 +108,18 @@ bool NpcSystem::can_train_vocation(const NpcData& npc, std::int64_t vocation) {
 Dictionary NpcSystem::change_vocation(PlayerEntity& player, const NpcData& npc,
                                       std::int64_t vocation) {
   if (!can_train_vocation(npc, vocation))
-    return refuse("vocation_not_offered");
+    return SuccessResult::refuse("vocation_not_offered");
   player.vocation = vocation;
   StatCalculator::recalculate(player);
-  return ok();
+  return SuccessResult::ok();
 }
 
 Dictionary NpcSystem::deposit_gold(PlayerEntity& player, std::int64_t amount) {
   if (amount <= 0 || amount > player.gold)
-    return refuse("insufficient_gold");
+    return SuccessResult::refuse("insufficient_gold");
   player.gold -= amount;
   player.bank_gold += amount;
-  Dictionary r = ok();
+  Dictionary r = SuccessResult::ok();
   r.set("gold", player.gold);
   r.set("bank_gold", player.bank_gold);
   return r;
@@ -132,10 +127,10 @@ Dictionary NpcSystem::deposit_gold(PlayerEntity& player, std::int64_t amount) {
 
 Dictionary NpcSystem::withdraw_gold(PlayerEntity& player, std::int64_t amount) {
   if (amount <= 0 || amount > player.bank_gold)
-    return refuse("insufficient_funds");
+    return SuccessResult::refuse("insufficient_funds");
   player.bank_gold -= amount;
   player.gold += amount;
-  Dictionary r = ok();
+  Dictionary r = SuccessResult::ok();
   r.set("gold", player.gold);
   r.set("bank_gold", player.bank_gold);
   return r;
@@ -154,15 +149,15 @@ std::vector<std::string> NpcSystem::offer_quest(const NpcData& npc) { return npc
 Dictionary NpcSystem::get_mission_status(const NpcData& npc, const PlayerEntity& player,
                                          const QuestDefinitions& quests) {
   if (npc.quest_ids.empty())
-    return refuse("no_mission");
+    return SuccessResult::refuse("no_mission");
   const QuestData* quest = quests.find(npc.quest_ids.front());
   if (!quest)
-    return refuse("unknown_quest");
+    return SuccessResult::refuse("unknown_quest");
   std::int64_t state = QuestSystem::get_quest_state(player, quest->quest_id);
   const char* topic = state == QuestSystem::NOT_STARTED ? "mission_intro"
                       : state == QuestSystem::STARTED   ? "mission_in_progress"
                                                         : "mission_completed";
-  Dictionary r = ok();
+  Dictionary r = SuccessResult::ok();
   r.set("quest_id", quest->quest_id);
   r.set("quest_name", quest->quest_name);
   r.set("mission_state", state);

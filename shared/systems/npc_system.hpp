@@ -37,9 +37,6 @@ public:
   // One QuestOfferEntry per offered quest that is defined, in order.
   static Array quest_offers(const NpcData& npc, const PlayerEntity& player,
                             const QuestDefinitions& quests);
-
-  static Dictionary ok();
-  static Dictionary refuse(std::string_view reason);
 };
 
 } // namespace kasdor
