@@ -5,8 +5,6 @@
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
-#include "server/managers/chat_manager.hpp"
-#include "server/managers/friend_manager.hpp"
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/party_manager.hpp"
 #include "server/services/world_sync_service.hpp"
@@ -330,10 +328,7 @@ void CombatManager::_finalize_pvp_kill(World& world, ClientConnection& connectio
     WorldSyncService::broadcast_combat_state(world, killer);
   if (target_connection.session->is_ghost) {
     // The ghost leaves as any departing player does: the others and its friends hear of it.
-    const std::string name = target_connection.session->display_name;
-    WorldSyncService::finalize_player_disconnect(world, target_connection);
-    ChatManager::broadcast_system_message(world, name + " left.");
-    FriendManager::notify_status_change(world, name, false);
+    LogoutManager::depart(world, target_connection);
   }
 }
 

@@ -9,9 +9,8 @@
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/entities/server_npc.hpp"
-#include "server/managers/chat_manager.hpp"
-#include "server/managers/friend_manager.hpp"
 #include "server/managers/hunt_helper_manager.hpp"
+#include "server/managers/logout_manager.hpp"
 #include "server/managers/party_manager.hpp"
 #include "server/managers/trade_manager.hpp"
 #include "server/managers/training_manager.hpp"
@@ -118,10 +117,7 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
   if (session.is_ghost && PlayerStateSystem::can_logout(entity, session, now_ms)) {
     // The ghost leaves the world as a player who may leave at once does: its friends and the
     // other players hear of it.
-    const std::string name = session.display_name;
-    WorldSyncService::finalize_player_disconnect(world, connection);
-    ChatManager::broadcast_system_message(world, name + " left.");
-    FriendManager::notify_status_change(world, name, false);
+    LogoutManager::depart(world, connection);
     return;
   }
   if (pvp_block_ended)
