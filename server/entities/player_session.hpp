@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/insertion_map.hpp"
 #include "platform/variant.hpp"
-#include "server/world/insertion_map.hpp"
 #include "shared/entities/combat_timers.hpp"
 #include "shared/entities/player_entity.hpp"
 

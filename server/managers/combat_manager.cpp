@@ -8,10 +8,10 @@
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/party_manager.hpp"
 #include "server/services/world_sync_service.hpp"
-#include "server/simulation/scheduler.hpp"
-#include "server/simulation/world_tick.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
+#include "server/world/occupancy.hpp"
+#include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
 #include "shared/data/monster_data.hpp"
 #include "shared/data/quest_data.hpp"
@@ -295,7 +295,7 @@ KillResult CombatManager::_finalize_kill(World& world, ServerMonster& monster,
     auto instance = world.get_map_instance(floor_id);
     if (!instance)
       return;
-    const OccupancyMap occupied = WorldTick::build_occupied_tiles(*instance);
+    const OccupancyMap occupied = Occupancy::build_occupied_tiles(*instance);
     const Vector2 at = World::find_free_spawn_position(origin, RESPAWN_POSITION_JITTER,
                                                        instance->movement_grid, occupied);
     auto spawned = world.spawn_monster(species, at, floor_id);
