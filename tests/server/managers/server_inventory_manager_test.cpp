@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "server/services/persistence_service.hpp"
 #include "shared/config/capacity_formula.hpp"
 #include "shared/data/weapon_data.hpp"
 #include "shared/systems/stat_calculator.hpp"
@@ -212,6 +213,7 @@ TEST_F(ServerInventoryManagerTest, EquipMovesTheEntryAndGivesBackWhatTheSlotHeld
     EXPECT_EQ(entity().equipment.size(), 8u);
     EXPECT_EQ(entity().capacity, c.capacity_after);
   }
+  EXPECT_FALSE(PersistenceService::load_player("Ann").found()) << "memory only until a save";
 }
 
 TEST_F(ServerInventoryManagerTest, SpikeSwordOverMaceRaisesTheAttack) {
@@ -412,6 +414,7 @@ TEST_F(ServerInventoryManagerTest, APotionIsDrunkOnlyWhenItHelps) {
     }
     EXPECT_TRUE(fx.world.outbound_events.empty()) << "drinking queues nothing";
   }
+  EXPECT_FALSE(PersistenceService::load_player("Ann").found()) << "nor saves anything";
 }
 
 TEST_F(ServerInventoryManagerTest, BothPotionsShareOneCooldown) {
