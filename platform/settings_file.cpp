@@ -1,13 +1,10 @@
 #include "platform/settings_file.hpp"
 
+#include "platform/atomic_file.hpp"
 #include "platform/hex.hpp"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -401,33 +398,10 @@ std::string SettingsFile::to_text() const {
 }
 
 bool SettingsFile::save(const std::filesystem::path& path) const {
-  std::error_code ec;
-  if (path.has_parent_path())
-    std::filesystem::create_directories(path.parent_path(), ec);
   // No key names a file, so a fixed suffix cannot meet another settings file.
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
-  std::string text = to_text();
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0)
-    return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      ok = false;
-    } else {
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok)
-    ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok)
-    std::filesystem::remove(tmp, ec);
-  return ok;
+  AtomicWriteOptions options;
+  options.permissions = 0644;
+  return AtomicFile::write(path, to_text(), options).ok;
 }
 
 Dictionary* SettingsFile::section_of(std::string_view section) {
