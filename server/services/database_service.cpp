@@ -76,7 +76,7 @@ bool write_atomically(const fs::path& target, std::string_view bytes, std::strin
   AtomicWriteOptions options;
   options.temp_name = std::string(TEMP_PREFIX) + std::to_string(::getpid()) + "." +
                       std::to_string(state().next_temp++);
-  // Groups flush their folders once, after all their records.
+  // One flush per save, as before: groups flush their folders once, after all their records.
   options.sync_directory = false;
   AtomicWriteResult result = AtomicFile::write(target, bytes, options);
   error = std::move(result.error);

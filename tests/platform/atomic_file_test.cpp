@@ -1,6 +1,7 @@
 #include "platform/atomic_file.hpp"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace kasdor {
@@ -16,17 +18,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Each test writes in a private folder of its own, removed afterwards.
 class AtomicFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::path(KASDOR_BINARY_DIR) / "test_tmp" /
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    std::string pattern = (fs::temp_directory_path() / "kasdor-atomic-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
   }
   void TearDown() override {
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir);
+    std::error_code ec;
+    fs::permissions(dir / "locked", fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir, ec);
   }
   static std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
