@@ -4,6 +4,7 @@
 // token: what a client holds after selecting a character at the login server.
 
 #include <string>
+#include <utility>
 
 #include "server/services/account_service.hpp"
 #include "server/services/persistence_service.hpp"
@@ -12,18 +13,25 @@
 
 namespace kasdor::testing {
 
+// The same with a character the test prepared (backpack, equipment, health), stored as given.
 inline std::string store_character_and_issue_token(const std::string& account,
-                                                   const std::string& name) {
+                                                   const std::string& name,
+                                                   PlayerEntity character) {
   AccountEntity a;
   a.username = account;
   a.character_names.push_back(name);
   AccountService::save_account(a);
+  character.owner_account = account;
+  PersistenceService::save_player(character, name);
+  return TokenService::issue_token(account, name);
+}
+
+inline std::string store_character_and_issue_token(const std::string& account,
+                                                   const std::string& name) {
   PlayerEntity p;
-  p.owner_account = account;
   StatCalculator::recalculate(p);
   p.hp = p.max_hp;
-  PersistenceService::save_player(p, name);
-  return TokenService::issue_token(account, name);
+  return store_character_and_issue_token(account, name, std::move(p));
 }
 
 } // namespace kasdor::testing
