@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "server/entities/server_monster.hpp"
 #include "server/entities/server_npc.hpp"
@@ -406,6 +408,63 @@ TEST(CombatManager, ADamagingPlayerHitCancelsTheVictimsLogoutAndEndsTheAttackers
   EXPECT_EQ(victim->session->pending_logout_id, -1);
   EXPECT_EQ(a.fx.queued_to(victim->peer_id, NetworkProtocol::LOGOUT_CANCELLED).size(), 1u);
   EXPECT_FALSE(PS::is_login_protected(*attacker->session, Clock::now_ms()));
+}
+
+TEST(CombatManager, AWeaponHitOnAPlayerShowsItsDamageAfterTheAttackersStateChanges) {
+  struct Case {
+    const char* shows;
+    bool pk_mode;       // off: the attacker strikes back in self-defense
+    bool protected_;    // the attacker's login protection runs
+    const char* weapon; // empty: bare hands
+    std::int64_t hit_chance;
+    std::vector<std::string_view> broadcasts; // in the order queued
+  };
+  const Case cases[] = {
+      {"a protected attacker starting a block",
+       true,
+       true,
+       "",
+       100,
+       {NetworkProtocol::PLAYER_LOGIN_PROTECT_STATE, NetworkProtocol::PLAYER_STATE_UPDATE,
+        NetworkProtocol::ENTITY_DAMAGED}},
+      {"a wand shot comes first",
+       true,
+       false,
+       "Wand",
+       100,
+       {NetworkProtocol::ENTITY_PROJECTILE, NetworkProtocol::PLAYER_STATE_UPDATE,
+        NetworkProtocol::ENTITY_DAMAGED}},
+      {"a strike back in self-defense starts no block",
+       false,
+       true,
+       "",
+       100,
+       {NetworkProtocol::PLAYER_LOGIN_PROTECT_STATE, NetworkProtocol::ENTITY_DAMAGED}},
+      {"a miss shows nothing", true, true, "", 0, {}},
+  };
+  for (const Case& c : cases) {
+    Arena a;
+    Conn attacker = a.fighter("Attacker", tile_centre(0, 0));
+    Conn victim = a.fighter("Victim", tile_centre(1, 0));
+    PlayerSession& s = *attacker->session;
+    s.entity->pk_mode_enabled = c.pk_mode;
+    s.entity->hit_chance = c.hit_chance;
+    if (!c.pk_mode)
+      s.self_defense_entries.set(victim->session->entity_id, Clock::now_ms() + 60000);
+    if (c.protected_)
+      PS::trigger_login_protect(s, Clock::now_ms());
+    if (*c.weapon)
+      s.entity->equipment.set("weapon", item(c.weapon));
+    a.fx.clear_queues();
+    ASSERT_TRUE(a.attack(attacker, victim->session->entity_id).get("ok").to_bool()) << c.shows;
+    std::vector<std::string_view> queued;
+    for (const auto& b : a.fx.world.outbound_broadcasts)
+      queued.push_back(b.type);
+    EXPECT_EQ(queued, c.broadcasts) << c.shows;
+    EXPECT_EQ(a.fx.queued_to(victim->peer_id, NetworkProtocol::PVP_ATTACK_RESULT).size(),
+              c.hit_chance > 0 ? 1u : 0u)
+        << c.shows;
+  }
 }
 
 TEST(CombatManager, CountedKillsGiveWhiteRedAndBlackAndRedClearsAtItsEnd) {
