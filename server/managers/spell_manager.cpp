@@ -82,8 +82,7 @@ struct KillTotals {
       result.set("new_xp", last.new_xp);
       result.set("new_max_xp", last.new_max_xp);
       result.set("new_level", last.new_level);
-      if (leveled_up)
-        result.set("leveled_up", true);
+      result.set("leveled_up", leveled_up);
     }
   }
 };
