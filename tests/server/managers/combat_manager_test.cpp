@@ -331,14 +331,19 @@ TEST(CombatManager, AKillDropsTheBagRewardsAndRespawnsAfterItsDelay) {
 TEST(CombatManager, TheDummyNeverDiesAndTrainsAtHalfTheRate) {
   struct Case {
     const char* shows;
-    bool shield;
+    Variant shield; // what the shield slot holds
+    bool trains_shielding;
   };
-  for (const Case& c : {Case{"without a shield", false}, Case{"with a shield", true}}) {
+  const Case cases[] = {
+      {"without a shield", Variant(), false},
+      {"with a shield", item("Wooden Shield"), true},
+      {"with anything in the shield slot", Variant("Wooden Shield"), true},
+  };
+  for (const Case& c : cases) {
     Arena a;
     Conn on_slime = a.fighter("Slimer", tile_centre(0, 0));
     Conn on_dummy = a.fighter("Trainee", tile_centre(5, 5));
-    if (c.shield)
-      on_dummy->session->entity->equipment.set("shield", item("Wooden Shield"));
+    on_dummy->session->entity->equipment.set("shield", c.shield);
     Mon slime = a.monster(tile_centre(1, 0));
     Mon dummy = a.fx.world.spawn_monster("training_dummy", tile_centre(5, 6));
     a.protect(tile_centre(5, 5)); // the dummy may be hit from and on protection tiles
@@ -350,7 +355,7 @@ TEST(CombatManager, TheDummyNeverDiesAndTrainsAtHalfTheRate) {
     EXPECT_EQ(r.get("monster_hp"), r.get("monster_max_hp")) << c.shows;
     EXPECT_FALSE(r.has("xp_gained") || r.has("loot")) << c.shows;
     EXPECT_EQ(skill_exp(on_dummy, "fist"), skill_exp(on_slime, "fist") / 2) << c.shows;
-    EXPECT_EQ(skill_exp(on_dummy, "shielding") > 0.0, c.shield) << c.shows;
+    EXPECT_EQ(skill_exp(on_dummy, "shielding") > 0.0, c.trains_shielding) << c.shows;
     EXPECT_EQ(on_dummy->session->entity->combat_state, PS::PZ_BLOCK_PVE) << c.shows;
   }
 }
