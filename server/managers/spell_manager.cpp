@@ -246,10 +246,10 @@ bool cast_offensive(World& world, ClientConnection& connection,
   // A self-aimed spell without its circles strikes nothing rather than whatever target_id
   // the request names: its aim was never checked.
 
-  const bool single = monsters.size() + players.size() == 1;
   bool dealt_any = false;
   bool died = false;
   bool hit_dummy = false;
+  std::int64_t dealt = 0; // of the last strike: the one strike when there is one
   KillTotals kills;
   Strike strike;
   strike.source = StrikeSource::SPELL_CAST;
@@ -260,29 +260,35 @@ bool cast_offensive(World& world, ClientConnection& connection,
     strike.raw_damage = spell.roll_damage(levels.magic, levels.skill, entity.level);
     const MonsterStrikeResult struck =
         CombatManager::_strike_monster(world, connection, *monster, strike, scheduler);
-    dealt_any = dealt_any || struck.dealt > 0;
+    dealt = struck.dealt;
     hit_dummy = hit_dummy || struck.training_dummy;
-    if (single) {
-      result.set("target_id", monster->id);
-      result.set("damage", struck.dealt);
-      result.set("monster_hp", monster->entity->hp);
-    }
     if (struck.kill) {
       died = true;
       kills.add(*struck.kill);
     }
+    dealt_any = dealt_any || dealt > 0;
   }
   for (const auto& target : players) {
     strike.raw_damage = spell.roll_damage(levels.magic, levels.skill, entity.level);
     const PlayerStrikeResult struck =
         CombatManager::_strike_player(world, connection, *target, strike, scheduler);
-    dealt_any = dealt_any || struck.dealt > 0;
+    dealt = struck.dealt;
     died = died || struck.died;
-    if (single) {
-      result.set("target_id", target->session->entity_id);
-      result.set("damage", struck.dealt);
-      result.set("target_hp", target->session->entity->hp);
-      result.set("target_max_hp", target->session->entity->max_hp);
+    dealt_any = dealt_any || dealt > 0;
+  }
+  // One entity struck in all: the reply names it.
+  if (monsters.size() + players.size() == 1) {
+    if (!monsters.empty()) {
+      const ServerMonster& m = *monsters.front();
+      result.set("target_id", m.id);
+      result.set("damage", dealt);
+      result.set("monster_hp", m.entity->hp);
+    } else {
+      const PlayerSession& v = *players.front()->session;
+      result.set("target_id", v.entity_id);
+      result.set("damage", dealt);
+      result.set("target_hp", v.entity->hp);
+      result.set("target_max_hp", v.entity->max_hp);
     }
   }
   if (dealt_any) {
