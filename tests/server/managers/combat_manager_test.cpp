@@ -472,6 +472,77 @@ TEST(CombatManager, AWeaponHitOnAPlayerShowsItsDamageAfterTheAttackersStateChang
   }
 }
 
+// What a strike shows and records, by where it came from, with the striker's login protection
+// running and player-killing mode on.
+TEST(CombatManager, EveryStrikeFollowsTheStepsOfItsSource) {
+  using B = std::vector<std::string_view>;
+  constexpr auto DAMAGED = NetworkProtocol::ENTITY_DAMAGED;
+  constexpr auto STATE = NetworkProtocol::PLAYER_STATE_UPDATE;
+  constexpr auto PROTECT = NetworkProtocol::PLAYER_LOGIN_PROTECT_STATE;
+  struct Case {
+    const char* shows;
+    StrikeSource source;
+    bool at_player;
+    std::int64_t raw_damage;
+    B broadcasts;       // in the order queued
+    bool marks_hit;     // the striker's last hit dealt becomes now
+    bool trains_weapon; // fist experience
+  };
+  const Case cases[] = {
+      {"a weapon on a monster", StrikeSource::WEAPON, false, 5, B{DAMAGED, STATE, PROTECT}, true,
+       true},
+      {"a weapon missing a monster", StrikeSource::WEAPON, false, 0, B{}, false, false},
+      {"a cast on a monster: the cast keeps the books", StrikeSource::SPELL_CAST, false, 5,
+       B{DAMAGED}, false, false},
+      {"a cast dealing a monster nothing is shown", StrikeSource::SPELL_CAST, false, 0, B{DAMAGED},
+       false, false},
+      {"a follow-up on a monster", StrikeSource::WAVE_FOLLOWUP, false, 5, B{DAMAGED}, false, false},
+      {"a weapon on a player", StrikeSource::WEAPON, true, 5, B{PROTECT, STATE, DAMAGED}, true,
+       false},
+      {"a weapon missing a player", StrikeSource::WEAPON, true, 0, B{}, false, false},
+      {"a cast on a player", StrikeSource::SPELL_CAST, true, 5, B{DAMAGED, PROTECT, STATE}, true,
+       false},
+      {"a cast dealing a player nothing is shown", StrikeSource::SPELL_CAST, true, 0, B{DAMAGED},
+       false, false},
+      {"a follow-up on a player: the run marks the hit", StrikeSource::WAVE_FOLLOWUP, true, 5,
+       B{DAMAGED, PROTECT, STATE}, false, false},
+  };
+  for (const Case& c : cases) {
+    Arena a;
+    Conn striker = a.fighter("Striker", tile_centre(0, 0));
+    PlayerSession& s = *striker->session;
+    s.entity->pk_mode_enabled = true;
+    PS::trigger_login_protect(s, Clock::now_ms());
+    Conn victim = a.fighter("Victim", tile_centre(1, 0));
+    Mon slime = a.monster(tile_centre(1, 0));
+    a.fx.clear_queues();
+    Strike strike;
+    strike.source = c.source;
+    strike.raw_damage = c.raw_damage;
+    strike.now_ms = Clock::now_ms();
+    strike.skill = "fist";
+    if (c.at_player) {
+      const PlayerStrikeResult r =
+          CombatManager::_strike_player(a.fx.world, *striker, *victim, strike, a.fx.scheduler);
+      EXPECT_EQ(r.dealt, c.raw_damage) << c.shows;
+      EXPECT_EQ(a.fx.queued_to(victim->peer_id, NetworkProtocol::PVP_ATTACK_RESULT).size(),
+                c.raw_damage > 0 ? 1u : 0u)
+          << c.shows;
+    } else {
+      const MonsterStrikeResult r =
+          CombatManager::_strike_monster(a.fx.world, *striker, *slime, strike, a.fx.scheduler);
+      EXPECT_EQ(r.dealt, c.raw_damage) << c.shows;
+      EXPECT_FALSE(r.kill.has_value()) << c.shows;
+    }
+    B queued;
+    for (const auto& b : a.fx.world.outbound_broadcasts)
+      queued.push_back(b.type);
+    EXPECT_EQ(queued, c.broadcasts) << c.shows;
+    EXPECT_EQ(s.last_valid_hit_dealt_ms == strike.now_ms, c.marks_hit) << c.shows;
+    EXPECT_EQ(skill_exp(striker, "fist") > 0.0, c.trains_weapon) << c.shows;
+  }
+}
+
 TEST(CombatManager, CountedKillsGiveWhiteRedAndBlackAndRedClearsAtItsEnd) {
   Arena a;
   Conn killer = a.fighter("Killer", tile_centre(0, 0), 1000);
