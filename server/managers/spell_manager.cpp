@@ -16,6 +16,7 @@
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
+#include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/events/request_result.hpp"
