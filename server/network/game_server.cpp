@@ -43,11 +43,7 @@ using P = NetworkProtocol;
 constexpr std::size_t MAX_REQUEST_BYTES = 256 * 1024;
 constexpr std::size_t MAX_WAITING_BYTES = 1024 * 1024;
 
-constexpr std::int64_t RED_SKULL_KILL_THRESHOLD = 10;
-constexpr std::int64_t BLACK_SKULL_KILL_THRESHOLD = 11;
-
-// Far beyond any floor; keeps tile arithmetic on stored positions inside integer range.
-constexpr double MAX_STORED_COORDINATE = 1.0e7;
+constexpr double MAX_STORED_COORDINATE = MovementSystem::MAX_WORLD_COORDINATE;
 
 std::string format_number(double v) {
   char buf[32];
@@ -341,10 +337,11 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
     entity.mana = entity.max_mana;
   }
   session->hunt_helper_broadcast_active = HuntHelperSystem::is_active(entity.hunt_helper, now_unix);
-  entity.combat_state =
-      entity.pvp_kill_count >= BLACK_SKULL_KILL_THRESHOLD ? PlayerStateSystem::PK_BLACK
-      : entity.pvp_kill_count >= RED_SKULL_KILL_THRESHOLD ? PlayerStateSystem::PK_RED
-                                                          : PlayerStateSystem::NORMAL;
+  entity.combat_state = entity.pvp_kill_count >= PlayerStateSystem::BLACK_SKULL_KILL_THRESHOLD
+                            ? PlayerStateSystem::PK_BLACK
+                        : entity.pvp_kill_count >= PlayerStateSystem::RED_SKULL_KILL_THRESHOLD
+                            ? PlayerStateSystem::PK_RED
+                            : PlayerStateSystem::NORMAL;
 
   auto connection = std::make_shared<ClientConnection>();
   connection->peer_id = peer_id;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/variant.hpp"
+#include "server/services/world_sync_service.hpp"
 #include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
@@ -26,8 +27,10 @@ public:
   static constexpr std::int64_t STUCK_TIMEOUT_MS = 1200;
   static constexpr int MAX_PLAYER_BLOCKED_ATTEMPTS = 20;
   static constexpr double SURROUND_TILE_STALE_DISTANCE = 48.0;
-  static constexpr double INTEREST_SWEEP_INTERVAL_SEC = 0.3;
-  static constexpr std::int64_t PATH_RECALC_INTERVAL_MS = 500;
+  static constexpr double INTEREST_SWEEP_INTERVAL_SEC =
+      WorldSyncService::INTEREST_SWEEP_INTERVAL_MS / 1000.0;
+  static constexpr std::int64_t PATH_RECALC_INTERVAL_MS =
+      static_cast<std::int64_t>(PATH_RECALC_INTERVAL_SEC * 1000.0);
 
   static void tick(World& world, Scheduler& scheduler, double delta);
 

@@ -13,6 +13,7 @@
 #include "platform/log.hpp"
 #include "shared/data/resource_paths.hpp"
 #include "shared/data/vocation_data.hpp"
+#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 
@@ -24,7 +25,7 @@ constexpr std::uint32_t GID_FLAG_BITS = 0xF0000000u; // flip and rotation flags
 constexpr std::int64_t MAX_CHUNK_SIDE = 4096;
 constexpr std::int64_t MAX_CELL_COORD = 1 << 24;
 constexpr std::int64_t MAX_SPAWN_QUANTITY = 1000;
-constexpr double MAX_COORD = 1.0e7; // world units; far beyond any floor
+constexpr double MAX_COORD = MovementSystem::MAX_WORLD_COORDINATE;
 constexpr std::string_view STAIRS_CLASS = "entrada_subsolo";
 constexpr std::string_view STAIRS_DEFAULT_TRANSITION = "overworld_to_subsolo_1";
 
@@ -250,9 +251,9 @@ private:
   std::int64_t positive_side(const json& obj, const char* key) {
     auto it = obj.find(key);
     if (it == obj.end())
-      return 32;
+      return MovementSystem::TILE_SIZE;
     auto v = whole_number(*it);
-    return v && *v > 0 && *v <= 4096 ? *v : 32;
+    return v && *v > 0 && *v <= 4096 ? *v : MovementSystem::TILE_SIZE;
   }
 
   std::string resource_path(const std::string& relative) {
