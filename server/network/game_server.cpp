@@ -272,8 +272,11 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   Loaded<Dictionary> depot = PersistenceService::load_player_depot(name);
   Loaded<Array> friends = PersistenceService::load_player_friends(name);
   if (character.unreadable() || depot.unreadable() || friends.unreadable()) {
-    Log::error("GameServer: '" + name +
-               "' não pôde ser carregado (registro ilegível) -- login recusado.");
+    const std::string_view table = character.unreadable() ? PersistenceService::PLAYERS_TABLE
+                                   : depot.unreadable()   ? PersistenceService::DEPOT_TABLE
+                                                          : PersistenceService::FRIENDS_TABLE;
+    Log::error("GameServer: " + DatabaseService::unreadable_record(table, name) +
+               " -- sign-in refused.");
     send(peer_id, P::AUTH_RESULT, RequestResult::refuse("character_load_failed"));
     return;
   }
@@ -286,7 +289,7 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   Vector2 position{};
   std::string cause;
   if (location.unreadable()) {
-    cause = "registro de localização ilegível";
+    cause = DatabaseService::unreadable_record(PersistenceService::LOCATIONS_TABLE, name);
   } else {
     floor_id = readers::read_string(location.value, "map_id", World::DEFAULT_FLOOR_ID);
     std::optional<Vector2> stored = readers::opt_finite_vector2(location.value, "position");
@@ -294,7 +297,7 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
       stored = Vector2{};
     if (!stored || std::fabs(stored->x) > MAX_STORED_COORDINATE ||
         std::fabs(stored->y) > MAX_STORED_COORDINATE) {
-      cause = "posição " + to_debug_string(location.value.get("position")) + " inválida";
+      cause = "invalid position " + to_debug_string(location.value.get("position"));
     } else {
       position = MovementSystem::snap_to_tile_center(*stored);
       std::shared_ptr<MapInstance> instance = world.get_map_instance(floor_id);
@@ -316,8 +319,8 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   }
   std::shared_ptr<MapInstance> instance = world.get_map_instance(floor_id);
   if (!instance) {
-    Log::error("GameServer: floor '" + floor_id + "' não existe neste mundo -- login de '" + name +
-               "' recusado.");
+    Log::error("GameServer: floor '" + floor_id + "' does not exist in this world -- sign-in of '" +
+               name + "' refused.");
     send(peer_id, P::AUTH_RESULT, RequestResult::refuse("floor_unavailable"));
     return;
   }
