@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/insertion_map.hpp"
 #include "platform/variant.hpp"
-#include "server/world/insertion_map.hpp"
 #include "shared/ai/ai_system.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/data/monster_data.hpp"

@@ -5,15 +5,13 @@
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
-#include "server/managers/chat_manager.hpp"
-#include "server/managers/friend_manager.hpp"
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/party_manager.hpp"
 #include "server/services/world_sync_service.hpp"
-#include "server/simulation/scheduler.hpp"
-#include "server/simulation/world_tick.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
+#include "server/world/occupancy.hpp"
+#include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
 #include "shared/data/monster_data.hpp"
 #include "shared/data/quest_data.hpp"
@@ -297,7 +295,7 @@ KillResult CombatManager::_finalize_kill(World& world, ServerMonster& monster,
     auto instance = world.get_map_instance(floor_id);
     if (!instance)
       return;
-    const OccupancyMap occupied = WorldTick::build_occupied_tiles(*instance);
+    const OccupancyMap occupied = Occupancy::build_occupied_tiles(*instance);
     const Vector2 at = World::find_free_spawn_position(origin, RESPAWN_POSITION_JITTER,
                                                        instance->movement_grid, occupied);
     auto spawned = world.spawn_monster(species, at, floor_id);
@@ -330,10 +328,7 @@ void CombatManager::_finalize_pvp_kill(World& world, ClientConnection& connectio
     WorldSyncService::broadcast_combat_state(world, killer);
   if (target_connection.session->is_ghost) {
     // The ghost leaves as any departing player does: the others and its friends hear of it.
-    const std::string name = target_connection.session->display_name;
-    WorldSyncService::finalize_player_disconnect(world, target_connection);
-    ChatManager::broadcast_system_message(world, name + " left.");
-    FriendManager::notify_status_change(world, name, false);
+    LogoutManager::depart(world, target_connection);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/readers.hpp"
 #include "server/diagnostics/performance_profiler.hpp"
+#include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/world/ground_item_bag.hpp"
 #include "server/world/map_instance.hpp"
@@ -119,6 +120,13 @@ RecordWrite PersistenceService::market_write(const Dictionary& state) {
 
 RecordWrite PersistenceService::guilds_write(const Dictionary& state) {
   return RecordWrite{std::string(GUILDS_TABLE), std::string(GUILDS_KEY), guilds_record(state)};
+}
+
+bool PersistenceService::save_character(const PlayerSession& session) {
+  const bool player_saved = save_player(*session.entity, session.display_name);
+  const bool location_saved =
+      save_player_location(session.display_name, session.map_id, session.position);
+  return player_saved && location_saved;
 }
 
 bool PersistenceService::save_player(const PlayerEntity& entity, std::string_view display_name) {

@@ -14,6 +14,7 @@
 namespace kasdor {
 
 class World;
+struct PlayerSession;
 
 // Characters and their side records on the store. Every loader says whether the record was
 // found, missing or unreadable; an unreadable record must not be saved over with defaults.
@@ -42,6 +43,8 @@ public:
                                    Vector2 position);
   // As stored, else {map_id "overworld", position (0, 0)}.
   static Loaded<Dictionary> load_player_location(std::string_view display_name);
+  // Saves a character and its location; false when either save failed.
+  static bool save_character(const PlayerSession& session);
 
   static bool save_player_depot(std::string_view display_name, const Array& items,
                                 std::int64_t next_uid);

@@ -15,10 +15,11 @@
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/spell_manager.hpp"
 #include "server/services/world_sync_service.hpp"
-#include "server/simulation/scheduler.hpp"
 #include "server/simulation/world_tick.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
+#include "server/world/occupancy.hpp"
+#include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
 #include "shared/ai/ai_system.hpp"
 #include "shared/events/network_protocol.hpp"
@@ -220,8 +221,8 @@ bool WorldTick::_step_toward(MapInstance& instance, ServerMonster& monster, Vect
       !monster._path_target || distance(*monster._path_target, move_target) > PATH_RECALC_DISTANCE;
   if (monster._cached_path.empty() || goal_moved || now_ms >= monster._next_path_recalc_ms) {
     ProfileScope scope("Pathfinding");
-    monster._cached_path = find_path_dynamic(monster.position, move_target, instance.movement_grid,
-                                             occupied_tiles, monster.id);
+    monster._cached_path = Occupancy::find_path_dynamic(
+        monster.position, move_target, instance.movement_grid, occupied_tiles, monster.id);
     monster._path_target = move_target;
     monster._next_path_recalc_ms = now_ms + PATH_RECALC_INTERVAL_MS;
   }
