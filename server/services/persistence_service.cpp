@@ -149,7 +149,10 @@ PersistenceService::load_player(std::string_view display_name) {
   auto player = std::make_shared<PlayerEntity>();
   player->apply_dict(read.value);
   player->skills = migrate_skills(readers::read_dictionary(read.value, "skills"));
-  player->equipment = migrate_equipment(readers::read_dictionary(read.value, "equipment"));
+  Array strays;
+  player->equipment = migrate_equipment(readers::read_dictionary(read.value, "equipment"), strays);
+  for (Variant& item : strays)
+    player->items.push_back(std::move(item));
   StatCalculator::recalculate(*player);
   out.value = std::move(player);
   return out;
@@ -159,12 +162,16 @@ Dictionary PersistenceService::migrate_skills(const Dictionary& stored) {
   return SkillSystem::normalize_stored_skills(Variant(stored));
 }
 
-Dictionary PersistenceService::migrate_equipment(const Dictionary& stored) {
+Dictionary PersistenceService::migrate_equipment(const Dictionary& stored, Array& strays) {
   Dictionary slots = PlayerEntity::empty_equipment();
   for (std::size_t i = 0; i < stored.size(); ++i) {
     const Variant& item = stored.value_at(i);
-    if (item.is_dictionary() || item.is_nil())
+    if (!item.is_dictionary() && !item.is_nil())
+      continue;
+    if (slots.has(stored.key_at(i)))
       slots.set(stored.key_at(i), item);
+    else if (item.is_dictionary())
+      strays.push_back(item);
   }
   return slots;
 }

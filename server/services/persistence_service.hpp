@@ -81,8 +81,10 @@ public:
 
   // The seven current skills from a stored skill set of any age.
   static Dictionary migrate_skills(const Dictionary& stored);
-  // The eight slots, each stored slot laid over them.
-  static Dictionary migrate_equipment(const Dictionary& stored);
+  // The eight slots, each stored slot laid over them. An item stored under any other key (an
+  // older record) is appended to `strays` so that it reaches the backpack instead of a ninth
+  // slot that nothing can unequip.
+  static Dictionary migrate_equipment(const Dictionary& stored, Array& strays);
 };
 
 } // namespace kasdor

@@ -237,6 +237,13 @@ void WorldSyncService::broadcast_outfit_update(World& world, const PlayerSession
                   session.map_id);
 }
 
+void WorldSyncService::broadcast_entity_damaged(World& world, std::int64_t entity_id,
+                                                const Entity& entity, const std::string& floor_id) {
+  world.broadcast(
+      NetworkProtocol::ENTITY_DAMAGED,
+      Dictionary{{"entity_id", entity_id}, {"hp", entity.hp}, {"max_hp", entity.max_hp}}, floor_id);
+}
+
 bool WorldSyncService::update_pz_state(World& world, ClientConnection& connection,
                                        MapInstance& instance) {
   PlayerSession& session = *connection.session;

@@ -12,6 +12,7 @@ class World;
 struct MapInstance;
 struct ClientConnection;
 struct PlayerSession;
+struct Entity;
 struct PlayerEntity;
 
 // Who is told about what: the payloads of player spawns, moves and player state, the interest
@@ -37,6 +38,9 @@ public:
   static void broadcast_login_protect_state(World& world, const PlayerSession& session,
                                             bool is_protected);
   static void broadcast_outfit_update(World& world, const PlayerSession& session);
+  // "entity_damaged" with the hit points after the strike or heal, to that floor.
+  static void broadcast_entity_damaged(World& world, std::int64_t entity_id, const Entity& entity,
+                                       const std::string& floor_id);
 
   // Announces a change of the protection-zone flag; true when it changed.
   static bool update_pz_state(World& world, ClientConnection& connection, MapInstance& instance);

@@ -85,7 +85,8 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
   PlayerEntity& entity = *session.entity;
 
   for (const ConditionEvent& event : ConditionSystem::tick(entity, delta)) {
-    if (event.expired || event.damage <= 0)
+    // Every damage tick is told, one that dealt nothing too; an expiry is not.
+    if (event.expired)
       continue;
     world.push_to(connection.peer_id, NetworkProtocol::CONDITION_TICK_RESULT,
                   Dictionary{{"condition_type", static_cast<std::int64_t>(event.type)},

@@ -141,9 +141,7 @@ void land_hit_on_player(World& world, const ServerMonster& m, ClientConnection& 
                            {"player_hp", player.hp},
                            {"player_max_hp", player.max_hp}});
   if (final_damage > 0) {
-    broadcast(
-        world, m, NetworkProtocol::ENTITY_DAMAGED,
-        Dictionary{{"entity_id", session.entity_id}, {"hp", player.hp}, {"max_hp", player.max_hp}});
+    WorldSyncService::broadcast_entity_damaged(world, session.entity_id, player, m.map_id);
     if (player.is_dead()) {
       broadcast(world, m, NetworkProtocol::PLAYER_DIED,
                 Dictionary{{"entity_id", session.entity_id}});
@@ -288,8 +286,7 @@ void WorldTick::_monster_self_heal(World& world, ServerMonster& monster, std::in
   MonsterEntity& e = *monster.entity;
   e.hp = std::min(e.hp + static_cast<double>(monster.heal_amount), e.max_hp);
   monster._next_attack_ready_ms = now_ms + whole_ms(monster.attack_interval_sec);
-  broadcast(world, monster, NetworkProtocol::ENTITY_DAMAGED,
-            Dictionary{{"entity_id", monster.id}, {"hp", e.hp}, {"max_hp", e.max_hp}});
+  WorldSyncService::broadcast_entity_damaged(world, monster.id, e, monster.map_id);
 }
 
 void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster& monster,
