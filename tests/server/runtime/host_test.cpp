@@ -142,10 +142,15 @@ public:
     return wait();
   }
   // Waits for the child to end on its own, reading what it writes meanwhile so that it never
-  // blocks on a full pipe.
-  int wait() {
+  // blocks on a full pipe; one still running after the budget is killed.
+  int wait(int budget_ms = 60000) {
     int status = 0;
-    while (waitpid(_pid, &status, WNOHANG) == 0) {
+    for (int waited = 0; waitpid(_pid, &status, WNOHANG) == 0; ++waited) {
+      if (waited >= budget_ms) {
+        kill(_pid, SIGKILL);
+        waitpid(_pid, &status, 0);
+        break;
+      }
       read_available();
       usleep(1000);
     }
