@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/clock.hpp"
+#include "platform/http/tcp_stream.hpp"
 #include "platform/worker_pool.hpp"
+#include "server/network/internal_api_server.hpp"
 #include "server/network/login_server.hpp"
 #include "server/network/sign_in_throttle.hpp"
 #include "server/services/account_service.hpp"
@@ -143,6 +145,39 @@ TEST_F(LoginPasswordJobsTest, FiveWrongPasswordsLockTheAccountUntilItsDeadline) 
   Clock::advance_ms(1);
   EXPECT_EQ(c.request(P::LOGIN_REQUEST, creds("guessed", "secret123"))->payload.get("ok"),
             Variant(true));
+}
+
+// The internal API hashes on the workers too, and shares the login server's limits, so an
+// account guessed at through one door is closed at both.
+TEST_F(LoginPasswordJobsTest, TheInternalApiLoginSharesTheWorkersAndTheAccountLimit) {
+  ScopedFakeClock clock(1'000'000);
+  start();
+  store_account("shared_user", "secret123");
+  InternalApiServer api;
+  ASSERT_TRUE(api.start(0, "s3cret"));
+  api.share_password_guard(server.worker_pool(), server.sign_in_throttle());
+  auto api_login = [&](const std::string& password) {
+    auto stream = TcpStream::connect_loopback(api.port());
+    EXPECT_TRUE(stream);
+    const std::string body = R"({"username":"shared_user","password":")" + password + R"("})";
+    stream->write_all("POST /api/login HTTP/1.1\r\nX-Internal-Secret: s3cret\r\n"
+                      "Content-Length: " +
+                      std::to_string(body.size()) + "\r\n\r\n" + body);
+    std::string received;
+    for (int i = 0; i < 1'000'000 && stream->is_open(); ++i) {
+      api.poll();
+      stream->read_available(received);
+    }
+    return received.substr(received.find("\r\n\r\n") + 4);
+  };
+  EXPECT_NE(api_login("secret123").find(R"("ok":true)"), std::string::npos);
+  EnvelopeClient c = connect();
+  for (int i = 0; i < 5; ++i)
+    c.request(P::LOGIN_REQUEST, creds("shared_user", "wrong" + std::to_string(i)));
+  EXPECT_EQ(api_login("secret123"), R"({"ok":false,"reason":"rate_limited"})");
+  Clock::advance_ms(30'000);
+  EXPECT_NE(api_login("secret123").find(R"("ok":true)"), std::string::npos);
+  EXPECT_EQ(api_login("nope"), R"({"ok":false,"reason":"invalid_credentials"})");
 }
 
 // The throttle's rule on its own, on a clock the test holds.
