@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/insertion_map.hpp"
 #include "platform/variant.hpp"
-#include "server/world/insertion_map.hpp"
 #include "shared/ai/ai_system.hpp"
 #include "shared/data/monster_data.hpp"
 #include "shared/entities/monster_entity.hpp"
@@ -88,6 +88,8 @@ struct ServerMonster {
   // leash = wander radius times the species' leash multiplier (2.0 without a species record).
   void recompute_leash();
   bool is_alive() const { return entity->hp > 0.0; }
+  // Marked by its species row; a monster without one is never the dummy.
+  bool is_training_dummy() const { return data != nullptr && data->is_training_dummy; }
 };
 
 } // namespace kasdor

@@ -5,9 +5,9 @@
 #include "platform/clock.hpp"
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
-#include "server/simulation/world_tick.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
+#include "server/world/occupancy.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/request_result.hpp"
 
@@ -39,8 +39,8 @@ Dictionary MovementManager::handle_move(World& world, ClientConnection& connecti
   if (!instance)
     return no_path;
 
-  const OccupancyMap occupied = WorldTick::build_occupied_tiles(*instance);
-  std::vector<Vector2> path = WorldTick::find_path_dynamic(
+  const OccupancyMap occupied = Occupancy::build_occupied_tiles(*instance);
+  std::vector<Vector2> path = Occupancy::find_path_dynamic(
       session.position, target, instance->movement_grid, occupied, session.entity_id);
   if (path.empty())
     return no_path;

@@ -7,6 +7,7 @@
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_npc.hpp"
+#include "server/services/persistence_service.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
@@ -75,11 +76,11 @@ Dictionary withdraw(World&, ClientConnection& c, const ServerNpc&, const Diction
   return NpcSystem::withdraw_gold(*c.session->entity, readers::read_int(p, "amount", 0));
 }
 
-Dictionary buy_training(World& world, ClientConnection& c, const ServerNpc&, const Dictionary& p) {
+Dictionary buy_training(World&, ClientConnection& c, const ServerNpc&, const Dictionary& p) {
   Dictionary r = TrainingSystem::buy_hours(*c.session->entity, readers::read_int(p, "hours", 0));
   // Paid time must survive a crash: it is saved at once, unlike other NPC actions.
   if (r.get("success").to_bool())
-    world.save_character(*c.session);
+    PersistenceService::save_character(*c.session);
   return r;
 }
 

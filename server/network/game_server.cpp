@@ -134,7 +134,7 @@ void GameServer::handle_peer_disconnected(int peer_id) {
     LogoutManager::cancel_on_disconnect(c, _simulation != nullptr ? &_simulation->scheduler()
                                                                   : nullptr);
     if (PlayerStateSystem::can_logout(*c.session->entity, *c.session, Clock::now_ms())) {
-      depart(c);
+      LogoutManager::depart(*_world, c);
     } else {
       c.session->is_ghost = true;
     }
@@ -144,13 +144,6 @@ void GameServer::handle_peer_disconnected(int peer_id) {
   SpellSystem::instance().clear_cooldowns(peer_id);
   if (client_disconnected)
     client_disconnected(peer_id);
-}
-
-void GameServer::depart(ClientConnection& connection) {
-  const std::string name = connection.session->display_name;
-  WorldSyncService::finalize_player_disconnect(*_world, connection);
-  ChatManager::broadcast_system_message(*_world, name + " left.");
-  FriendManager::notify_status_change(*_world, name, false);
 }
 
 void GameServer::save_and_remove_everyone() {

@@ -64,7 +64,6 @@ private:
   void dispatch(ClientConnection& connection, const std::string& type, const Dictionary& payload);
   void send(int peer_id, std::string_view type, const Dictionary& payload);
   void send_bytes(int peer_id, const std::string& bytes);
-  void depart(ClientConnection& connection);
 
   World* _world = nullptr;
   Simulation* _simulation = nullptr;

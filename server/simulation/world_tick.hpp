@@ -10,7 +10,6 @@ namespace kasdor {
 
 class World;
 class Scheduler;
-class MorkaAStarGrid2D;
 struct MapInstance;
 struct ClientConnection;
 struct ServerMonster;
@@ -30,15 +29,6 @@ public:
   static constexpr std::int64_t PATH_RECALC_INTERVAL_MS = 500;
 
   static void tick(World& world, Scheduler& scheduler, double delta);
-
-  // Players (live and ghosts), then monsters, then NPCs; a later entry wins a shared tile.
-  static OccupancyMap build_occupied_tiles(const MapInstance& instance);
-  // Around other entities when possible, else through them (the walker then waits). Next
-  // point first; empty when unreachable.
-  static std::vector<Vector2> find_path_dynamic(Vector2 from_pos, Vector2 to_pos,
-                                                MorkaAStarGrid2D& grid,
-                                                const OccupancyMap& occupied_tiles,
-                                                std::int64_t self_id);
 
   // A walker is anything with a position and a _next_step_ready_ms (a session or a monster):
   // it is on next_point at once and may not step again before the step's time has passed.

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/insertion_map.hpp"
 #include "platform/variant.hpp"
 #include "server/world/entity_registry.hpp"
-#include "server/world/insertion_map.hpp"
 #include "server/world/map_instance.hpp"
 #include "shared/data/npc_data.hpp"
 #include "shared/data/quest_data.hpp"
@@ -94,9 +94,6 @@ public:
 
   // A random walkable, unoccupied position in the square of half-side radius around the base,
   // or the base itself after MAX_SPAWN_OFFSET_ATTEMPTS failures.
-  // Saves a character and its location through the store; false when either save failed.
-  bool save_character(const PlayerSession& session);
-
   static Vector2 find_free_spawn_position(Vector2 base_position, double radius,
                                           const MorkaAStarGrid2D& grid,
                                           const OccupancyMap& occupied_tiles);
