@@ -1,9 +1,10 @@
 // A password flood against the login server while a signed-in player pings the game server,
-// both servers in one loop as in the all-in-one host. One client sends wrong-password logins as
-// fast as it can until 200 of them have been hashed (the sign-in limits are raised so that none
-// is refused without hashing); the walker pings every 50 ms. Prints the walker's ping p50, p99
-// and max with the hashing on the worker pool and, beside it, with the hashing forced onto the
-// main thread. Goal: every ping within 50 ms with the workers.
+// both servers in one loop as in the all-in-one host. One client (then eight at once) sends
+// wrong-password logins as fast as it can until 200 of them have been hashed (the sign-in
+// limits are raised so that none is refused without hashing); the walker pings every 50 ms.
+// Prints the walker's ping p50, p99 and max with the hashing on the worker pool and, beside
+// it, with the hashing forced onto the main thread. Goal: every ping within 50 ms with the
+// workers.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -51,6 +52,7 @@ double ms_since_start(steady::time_point start) {
 }
 
 void flood(benchmark::State& state, std::size_t worker_threads) {
+  const auto attackers_count = static_cast<std::size_t>(state.range(0));
   std::string pattern = (fs::temp_directory_path() / "kasdor-flood-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr)
     std::abort();
@@ -74,9 +76,12 @@ void flood(benchmark::State& state, std::size_t worker_threads) {
       return;
     }
     EnetClient walker;
-    EnetClient attacker;
+    std::vector<std::unique_ptr<EnetClient>> attackers;
     walker.connect("127.0.0.1", game.port());
-    attacker.connect("127.0.0.1", login.port());
+    for (std::size_t i = 0; i < attackers_count; ++i) {
+      attackers.push_back(std::make_unique<EnetClient>());
+      attackers.back()->connect("127.0.0.1", login.port());
+    }
     const std::string token = testing::store_character_and_issue_token("walker", "Walker");
 
     const auto begin = steady::now();
@@ -106,21 +111,23 @@ void flood(benchmark::State& state, std::size_t worker_threads) {
         next_ping_ms += 50.0;
       }
       walker.flush();
-      // The attacker: a few more wrong passwords every frame, whatever the answers.
-      attacker.poll();
-      while (auto bytes = attacker.take_packet()) {
-        Dictionary env = P::decode(*bytes);
-        const Variant reason = env.get("payload").as_dictionary().get("reason");
-        hashed += reason == Variant("invalid_credentials") ? 1 : 0;
-        refused_at_once += reason == Variant("rate_limited") ? 1 : 0;
-      }
-      if (attacker.is_connected() && signed_in) {
-        for (int i = 0; i < 4; ++i) {
-          attacker.send(P::encode(
-              P::LOGIN_REQUEST,
-              Dictionary{{"username", "victim"}, {"password", "guess" + std::to_string(sent++)}}));
+      // The attackers: a few more wrong passwords every frame, whatever the answers.
+      for (auto& attacker : attackers) {
+        attacker->poll();
+        while (auto bytes = attacker->take_packet()) {
+          Dictionary env = P::decode(*bytes);
+          const Variant reason = env.get("payload").as_dictionary().get("reason");
+          hashed += reason == Variant("invalid_credentials") ? 1 : 0;
+          refused_at_once += reason == Variant("rate_limited") ? 1 : 0;
         }
-        attacker.flush();
+        if (attacker->is_connected() && signed_in) {
+          for (int i = 0; i < 4; ++i) {
+            attacker->send(P::encode(P::LOGIN_REQUEST,
+                                     Dictionary{{"username", "victim"},
+                                                {"password", "guess" + std::to_string(sent++)}}));
+          }
+          attacker->flush();
+        }
       }
       // The server frame, as the host runs it.
       login.poll();
@@ -140,7 +147,8 @@ void flood(benchmark::State& state, std::size_t worker_threads) {
     state.counters["logins_rate_limited"] = refused_at_once;
     state.counters["flood_s"] = ms_since_start(begin) / 1000.0;
     walker.close();
-    attacker.close();
+    for (auto& attacker : attackers)
+      attacker->close();
     login.stop();
     game.stop();
   }
@@ -153,8 +161,18 @@ void BM_PasswordFloodHashingOnWorkers(benchmark::State& state) {
 }
 void BM_PasswordFloodHashingOnMainThread(benchmark::State& state) { flood(state, 0); }
 
-BENCHMARK(BM_PasswordFloodHashingOnWorkers)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// The argument is the number of attacking connections.
+BENCHMARK(BM_PasswordFloodHashingOnWorkers)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("attackers")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 BENCHMARK(BM_PasswordFloodHashingOnMainThread)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("attackers")
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
