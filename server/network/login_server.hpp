@@ -14,6 +14,7 @@
 #include "platform/worker_pool.hpp"
 #include "server/managers/account_manager.hpp"
 #include "server/network/sign_in_throttle.hpp"
+#include "shared/events/network_protocol.hpp"
 
 namespace kasdor {
 
@@ -26,7 +27,7 @@ namespace kasdor {
 // (a few at most) behind the job, so a connection's replies keep the order of its requests.
 class LoginServer {
 public:
-  static constexpr std::uint16_t DEFAULT_PORT = 9998;
+  static constexpr std::uint16_t DEFAULT_PORT = NetworkProtocol::PORT_LOGIN;
   static constexpr std::size_t MAX_CLIENTS = 32;
   // Requests one connection may have waiting behind its password job.
   static constexpr std::size_t MAX_WAITING_REQUESTS = 8;
