@@ -33,15 +33,23 @@ public:
     }
     BoolTask get_return_object() { return BoolTask(state); }
     std::suspend_never initial_suspend() noexcept { return {}; }
-    std::suspend_never final_suspend() noexcept { return {}; }
+    // The frame is gone (its locals and parameters destroyed) before anyone hears the value.
+    struct Finish {
+      bool await_ready() const noexcept { return false; }
+      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+        std::shared_ptr<State> s = h.promise().state;
+        std::coroutine_handle<> awaiting = std::exchange(s->awaiting, nullptr);
+        h.destroy();
+        for (auto& fn : std::exchange(s->then, {}))
+          fn(s->value);
+        return awaiting ? awaiting : std::noop_coroutine();
+      }
+      void await_resume() const noexcept {}
+    };
+    Finish final_suspend() noexcept { return {}; }
     void return_value(bool v) {
-      std::shared_ptr<State> s = state;
-      s->done = true;
-      s->value = v;
-      for (auto& fn : std::exchange(s->then, {}))
-        fn(v);
-      if (std::coroutine_handle<> h = std::exchange(s->awaiting, nullptr))
-        h.resume();
+      state->done = true;
+      state->value = v;
     }
     void unhandled_exception() {}
   };

@@ -76,15 +76,6 @@ void NetworkSession::log_message(std::string_view msg) {
 
 void NetworkSession::log_dev(std::string_view msg) { Log::debug("[Network] " + std::string(msg)); }
 
-BoolTask NetworkSession::await_until(Node& node, std::function<bool()> condition, int max_frames) {
-  int waited = 0;
-  while (!condition() && waited < max_frames) {
-    co_await frames(node, 1);
-    ++waited;
-  }
-  co_return condition();
-}
-
 BoolTask NetworkSession::connect_and_authenticate(std::string address, int port, std::string token,
                                                   int timeout_frames) {
   WipeOnExit wipe_token{token};
@@ -108,9 +99,12 @@ BoolTask NetworkSession::connect_and_authenticate(std::string address, int port,
   };
   if (!client->connect_to_server(address, port))
     co_return false;
-  bool up = co_await await_until(
-      [this, still_ours] { return !still_ours() || client->is_connected_to_server(); },
-      timeout_frames);
+  // Awaiters are named, not temporaries of the co_await: g++ 12 destroys some temporaries of a
+  // co_await expression twice.
+  FramesUntil connected =
+      await_until([this, still_ours] { return !still_ours() || client->is_connected_to_server(); },
+                  timeout_frames);
+  bool up = co_await connected;
   if (!still_ours() || !up)
     co_return false;
 
@@ -135,8 +129,9 @@ BoolTask NetworkSession::connect_and_authenticate(std::string address, int port,
       lifetime(), [answer](const Dictionary& payload) { *answer = payload; });
   client->send_auth_request(token);
   wipe_secret(token);
-  bool answered = co_await await_until(
+  FramesUntil answer_wait = await_until(
       [still_ours, answer] { return !still_ours() || answer->has_value(); }, timeout_frames);
+  bool answered = co_await answer_wait;
   if (!still_ours())
     co_return false;
   if (!answered) {
@@ -158,8 +153,9 @@ BoolTask NetworkSession::connect_and_authenticate(std::string address, int port,
     last_auth_failure_character = readers::read_string(result, "character_name");
     co_return false;
   }
-  bool spawned = co_await await_until(
+  FramesUntil spawn_wait = await_until(
       [this, still_ours] { return !still_ours() || player_entity_id != -1; }, timeout_frames);
+  bool spawned = co_await spawn_wait;
   if (!still_ours())
     co_return false;
   if (!spawned) {
@@ -301,7 +297,8 @@ Task NetworkSession::try_logout() {
     co_return;
   log_message("Requesting logout...");
   client->send_logout_request();
-  auto [result] = co_await next(*this, client->logout_result_received);
+  SignalAwaiter<const Dictionary&> answer = next(*this, client->logout_result_received);
+  auto [result] = co_await answer;
   if (readers::read_bool(result, "ok", false)) {
     logout_to_launcher();
     co_return;
@@ -328,8 +325,10 @@ Task NetworkSession::try_logout() {
     std::shared_ptr<NetworkClient> c = remembered.lock();
     return c && c == client;
   };
-  while (*outcome == Outcome::NONE && same_client())
-    co_await frames(*this, 1);
+  while (*outcome == Outcome::NONE && same_client()) {
+    FramesAwaiter one_frame = frames(*this, 1);
+    co_await one_frame;
+  }
   if (std::shared_ptr<NetworkClient> c = remembered.lock()) {
     c->logout_ready_received.disconnect(on_ready);
     c->logout_cancelled_received.disconnect(on_cancel);
@@ -356,7 +355,8 @@ Task NetworkSession::try_quit() {
   }
   log_message("Requesting logout before closing...");
   client->send_logout_request();
-  auto [result] = co_await next(*this, client->logout_result_received);
+  SignalAwaiter<const Dictionary&> answer = next(*this, client->logout_result_received);
+  auto [result] = co_await answer;
   if (readers::read_bool(result, "ok", false)) {
     quit_program();
     co_return;

@@ -8,6 +8,7 @@
 
 #include "client/network/bool_task.hpp"
 #include "client/network/client_transport.hpp"
+#include "client/network/frames_until.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/session_ports.hpp"
 #include "engine/node.hpp"
@@ -92,11 +93,10 @@ public:
   // The development log (debug builds only).
   void log_dev(std::string_view msg);
 
-  // Waits frame by frame (bound to `node`) until the condition holds or max_frames have passed;
-  // the condition's value after the last check.
-  static BoolTask await_until(Node& node, std::function<bool()> condition, int max_frames);
-  BoolTask await_until(std::function<bool()> condition, int max_frames) {
-    return await_until(*this, std::move(condition), max_frames);
+  // Waits frame by frame until the condition holds or max_frames have passed; co_await gives the
+  // condition's value after the last check.
+  FramesUntil await_until(std::function<bool()> condition, int max_frames) {
+    return FramesUntil{*this, std::move(condition), max_frames};
   }
 
   bool is_online() const { return mode == Mode::ONLINE; }
