@@ -333,10 +333,14 @@ Task NetworkSession::try_logout() {
     c->logout_ready_received.disconnect(on_ready);
     c->logout_cancelled_received.disconnect(on_cancel);
   }
+  bool still_ours = same_client();
   _deliberate_logout_pending = false;
   switch (*outcome) {
   case Outcome::READY:
-    logout_to_launcher();
+    // A second press during the countdown waits too; the one logout_ready ends the session
+    // once.
+    if (still_ours)
+      logout_to_launcher();
     break;
   case Outcome::CANCELLED:
     log_message("Logout cancelled -- you took damage.");
