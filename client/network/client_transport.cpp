@@ -28,7 +28,7 @@ void EnetClientTransport::send(std::string_view bytes) {
 void EnetClientTransport::close() {
   // The disconnect goes out before the host is destroyed, so the server frees the connection
   // now instead of at its time-out.
-  _enet.disconnect();
+  _enet.disconnect_now();
   _enet.close();
 }
 

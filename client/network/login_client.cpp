@@ -116,6 +116,8 @@ void LoginClient::update(double /*delta*/) {
     if (!bytes)
       break;
     handle_packet(*bytes);
+    // A reply may carry the hand-off or provider session token.
+    wipe_secret(*bytes);
   }
 }
 
@@ -124,7 +126,7 @@ void LoginClient::handle_packet(std::string_view bytes) {
   if (envelope.empty())
     return;
   const std::string& type = envelope.get("type").as_string();
-  const Dictionary& payload = envelope.get("payload").as_dictionary();
+  Dictionary& payload = envelope["payload"].as_dictionary();
   const Variant& ok = payload.get("ok");
   std::string ok_text = ok.is_bool() ? (ok.as_bool() ? "true" : "false") : "";
   log_dev("LoginClient: Received response packet '" + type + "' (ok: " + ok_text + ")");
@@ -138,6 +140,9 @@ void LoginClient::handle_packet(std::string_view bytes) {
     select_character_result_received.emit(payload);
   else if (type == P::ERROR_RESULT)
     error_received.emit(payload);
+  // Listeners took what they keep; our copy of a token goes now.
+  wipe_secret_in(payload, "token");
+  wipe_secret_in(payload, "session_token");
 }
 
 void LoginClient::send_request(std::string_view type, Dictionary& payload) {

@@ -154,6 +154,8 @@ TEST_F(ClientLinkHostTest, ARetriedSignInClosesTheEarlierConnectionOnTheServer) 
   f.host.game_server()->client_disconnected = [&](int) { ++departures; };
   ASSERT_EQ(f.enter("Nobody", "not-a-token"), std::optional<bool>(false));
   EXPECT_EQ(session().last_auth_failure_reason, "invalid_token");
+  // A request still unacknowledged must not hold the goodbye back.
+  session().client->send_snapshot_request();
   ASSERT_EQ(f.enter("Nobody", "still-not-a-token"), std::optional<bool>(false));
   EXPECT_TRUE(f.frames_until([&] { return departures == 1; }, 60));
   f.frames(30);
