@@ -15,21 +15,24 @@ namespace {
 
 using P = NetworkProtocol;
 
-// Hands the same waiting packets to every frame.
-class ReplayTransport : public ClientTransport {
+// Packets waiting as the ENet transport holds them: moved out one at a time.
+class WaitingTransport : public ClientTransport {
 public:
-  explicit ReplayTransport(const std::vector<std::string>* packets) : _packets(packets) {}
+  explicit WaitingTransport(std::deque<std::string>* waiting) : _waiting(waiting) {}
   bool connect(std::string_view, std::uint16_t) override { return true; }
   Status status() const override { return Status::CONNECTED; }
-  void poll() override { _next = 0; }
-  std::size_t available_packet_count() const override { return _packets->size() - _next; }
-  std::optional<std::string> take_packet() override { return (*_packets)[_next++]; }
+  void poll() override {}
+  std::size_t available_packet_count() const override { return _waiting->size(); }
+  std::optional<std::string> take_packet() override {
+    std::string p = std::move(_waiting->front());
+    _waiting->pop_front();
+    return p;
+  }
   void send(std::string_view) override {}
   void close() override {}
 
 private:
-  const std::vector<std::string>* _packets;
-  std::size_t _next = 0;
+  std::deque<std::string>* _waiting;
 };
 
 // Steady play around a busy spot: steps, hits, attacks, state changes, a few spawns and pushes.
@@ -82,8 +85,9 @@ std::vector<std::string> waiting_packets(int count) {
 
 void BM_DrainOneFrame(benchmark::State& state) {
   const std::vector<std::string> packets = waiting_packets(static_cast<int>(state.range(0)));
+  std::deque<std::string> waiting;
   auto client = std::make_shared<NetworkClient>(
-      [&packets] { return std::make_unique<ReplayTransport>(&packets); },
+      [&waiting] { return std::make_unique<WaitingTransport>(&waiting); },
       NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
   client->connect_to_server("127.0.0.1", 9999);
   client->update(0.0); // the connected event
@@ -97,6 +101,9 @@ void BM_DrainOneFrame(benchmark::State& state) {
   client->stats_update_received.connect(
       [&hp](const Dictionary& d) { hp += d.get("max_hp").to_real(); });
   for (auto _ : state) {
+    state.PauseTiming();
+    waiting.assign(packets.begin(), packets.end());
+    state.ResumeTiming();
     client->update(0.0);
     benchmark::DoNotOptimize(seen);
     benchmark::DoNotOptimize(hp);
