@@ -101,16 +101,31 @@ const std::array<NetworkClient::InboundRoute, 79> NetworkClient::INBOUND = {{
 
 namespace {
 
-const NetworkClient::InboundRoute* find_route(std::string_view type) {
-  static const std::unordered_map<std::string_view, const NetworkClient::InboundRoute*> by_type =
-      [] {
-        std::unordered_map<std::string_view, const NetworkClient::InboundRoute*> m;
-        for (const auto& r : NetworkClient::INBOUND)
-          m.emplace(r.type, &r);
-        return m;
-      }();
+// Which development line a message type gets: none for steady traffic.
+enum class DevLine { NONE, RECEIVED, SPAWN };
+
+struct RouteInfo {
+  const NetworkClient::InboundRoute* route;
+  DevLine dev;
+};
+
+// One lookup per packet: its row of the inbound table and its development line.
+const RouteInfo* find_route(std::string_view type) {
+  static const std::unordered_map<std::string_view, RouteInfo> by_type = [] {
+    std::unordered_map<std::string_view, RouteInfo> m;
+    for (const auto& r : NetworkClient::INBOUND) {
+      DevLine dev = DevLine::NONE;
+      if (r.type == P::AUTH_RESULT || r.type == P::WORLD_SNAPSHOT || r.type == P::ERROR_RESULT)
+        dev = DevLine::RECEIVED;
+      else if (r.type == P::SPAWN_PLAYER || r.type == P::SPAWN_MONSTER ||
+               r.type == P::DESPAWN_ENTITY)
+        dev = DevLine::SPAWN;
+      m.emplace(r.type, RouteInfo{&r, dev});
+    }
+    return m;
+  }();
   auto it = by_type.find(type);
-  return it == by_type.end() ? nullptr : it->second;
+  return it == by_type.end() ? nullptr : &it->second;
 }
 
 std::string address_text(const std::string& address, int port) {
@@ -237,14 +252,15 @@ void NetworkClient::dispatch(std::string_view bytes) {
     return;
   const std::string& type = envelope.get("type").as_string();
   const Dictionary& payload = envelope.get("payload").as_dictionary();
-  if (type == P::AUTH_RESULT || type == P::WORLD_SNAPSHOT || type == P::ERROR_RESULT)
+  const RouteInfo* info = find_route(type);
+  if (info != nullptr && info->dev == DevLine::RECEIVED)
     log_dev("NetworkClient: Received packet '" + type + "'");
-  else if (type == P::SPAWN_PLAYER || type == P::SPAWN_MONSTER || type == P::DESPAWN_ENTITY)
+  else if (info != nullptr && info->dev == DevLine::SPAWN)
     log_dev("NetworkClient: Spawn/Despawn event '" + type + "'");
   packet_received.emit(type);
-  const InboundRoute* route = find_route(type);
-  if (route == nullptr)
+  if (info == nullptr)
     return;
+  const InboundRoute* route = info->route;
   if (route->signal == nullptr) {
     std::optional<std::int64_t> sent = readers::opt_int(payload, "client_time_ms");
     std::int64_t rtt = 0;
