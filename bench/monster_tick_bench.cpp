@@ -14,9 +14,9 @@
 #include "platform/log.hpp"
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
-#include "server/simulation/scheduler.hpp"
 #include "server/simulation/world_tick.hpp"
 #include "server/world/client_connection.hpp"
+#include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
 #include "shared/systems/movement_system.hpp"
 
@@ -32,7 +32,7 @@ struct MonsterFloor {
 
   explicit MonsterFloor(bool players_near) {
     Log::set_sink([](Log::Level, std::string_view) {});
-    auto floor = world.add_map_instance("overworld");
+    auto floor = world.add_map_instance(World::DEFAULT_FLOOR_ID);
     // About the size of the largest shipped floor.
     MovementSystem::configure_region({{0, 0}, {110, 110}}, &floor->movement_grid);
     for (int i = 0; i < MONSTERS; ++i) {

@@ -55,7 +55,7 @@ void TrainingManager::tick_player(World& world, ClientConnection& connection, Ma
     return;
   }
   const std::int64_t before = entity.training_seconds;
-  if (!TrainingSystem::tick(entity, session, delta))
+  if (!TrainingSystem::tick(entity, session.training_tick_accum, delta))
     return;
   world.push_to(connection.peer_id, NetworkProtocol::TRAINING_UPDATE,
                 Dictionary{{"training_seconds", entity.training_seconds}});

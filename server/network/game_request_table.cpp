@@ -13,6 +13,7 @@
 #include "server/managers/pk_mode_manager.hpp"
 #include "server/managers/quest_manager.hpp"
 #include "server/managers/respawn_manager.hpp"
+#include "server/managers/server_inventory_manager.hpp"
 #include "server/managers/spell_manager.hpp"
 #include "server/managers/training_manager.hpp"
 #include "server/managers/vocation_manager.hpp"
@@ -98,6 +99,12 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
             reply(plain<&NpcManager::handle_interact>(), P::NPC_INTERACT_RESULT));
   r.emplace(P::QUEST_ACTION_REQUEST,
             reply(plain<&QuestManager::handle_action>(), P::QUEST_ACTION_RESULT));
+  r.emplace(P::EQUIP_REQUEST,
+            reply(plain<&ServerInventoryManager::handle_equip>(), P::EQUIP_RESULT));
+  r.emplace(P::UNEQUIP_REQUEST,
+            reply(plain<&ServerInventoryManager::handle_unequip>(), P::EQUIP_RESULT));
+  r.emplace(P::USE_ITEM_REQUEST,
+            reply(plain<&ServerInventoryManager::handle_use_item>(), P::USE_ITEM_RESULT));
   return r;
 }
 

@@ -6,10 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/insertion_map.hpp"
 #include "platform/variant.hpp"
 #include "server/world/entity_registry.hpp"
-#include "server/world/insertion_map.hpp"
 #include "server/world/map_instance.hpp"
+#include "shared/data/map_registry.hpp"
 #include "shared/data/npc_data.hpp"
 #include "shared/data/quest_data.hpp"
 #include "shared/data/tilemap_grid_map.hpp"
@@ -43,7 +44,7 @@ struct OutboundBroadcast {
 // The whole online state of the game server. One thread touches it; nothing is locked.
 class World {
 public:
-  static constexpr const char* DEFAULT_FLOOR_ID = "overworld";
+  static constexpr const char* DEFAULT_FLOOR_ID = MapRegistry::DEFAULT_MAP_ID.data();
   static constexpr int MAX_SPAWN_OFFSET_ATTEMPTS = 20;
 
   World() = default;
@@ -94,9 +95,6 @@ public:
 
   // A random walkable, unoccupied position in the square of half-side radius around the base,
   // or the base itself after MAX_SPAWN_OFFSET_ATTEMPTS failures.
-  // Saves a character and its location through the store; false when either save failed.
-  bool save_character(const PlayerSession& session);
-
   static Vector2 find_free_spawn_position(Vector2 base_position, double radius,
                                           const MorkaAStarGrid2D& grid,
                                           const OccupancyMap& occupied_tiles);

@@ -1,6 +1,7 @@
 #include "shared/systems/inventory_system.hpp"
 
 #include "platform/readers.hpp"
+#include "shared/config/whole_numbers.hpp"
 #include "shared/systems/capacity_system.hpp"
 
 namespace kasdor {
@@ -39,7 +40,11 @@ bool InventorySystem::add_item(Array& items, std::int64_t capacity, const Dictio
     for (Variant& e : items) {
       if (e.is_dictionary() && name_of(e) == name) {
         Dictionary& entry = e.as_dictionary();
-        entry.set("quantity", readers::read_int(entry, "quantity", 1) + added);
+        std::int64_t merged = 0;
+        // A sum past the 64-bit range finds no room rather than wrapping.
+        if (__builtin_add_overflow(readers::read_int(entry, "quantity", 1), added, &merged))
+          return false;
+        entry.set("quantity", merged);
         return true;
       }
     }
@@ -56,7 +61,8 @@ bool InventorySystem::remove_item(Array& items, const Dictionary& item, std::int
     if (!items[i].is_dictionary() || name_of(items[i]) != name)
       continue;
     Dictionary& entry = items[i].as_dictionary();
-    std::int64_t left = readers::read_int(entry, "quantity", 1) - amount;
+    const std::int64_t left =
+        whole_numbers::subtract(readers::read_int(entry, "quantity", 1), amount);
     if (left <= 0) {
       items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
     } else {

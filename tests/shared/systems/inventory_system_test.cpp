@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "shared/systems/capacity_system.hpp"
 
 namespace kasdor {
@@ -75,6 +77,37 @@ TEST(InventorySystem, CanAddAllChangesNothing) {
   EXPECT_FALSE(InventorySystem::can_add_all(items, 1, incoming));
   EXPECT_EQ(items.size(), 1u);
   EXPECT_EQ(InventorySystem::get_item_count(items, "Gem"), 1);
+}
+
+TEST(InventorySystem, QuantitiesNeverWrap) {
+  const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    const char* what;
+    std::int64_t held;
+    Dictionary added;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"a stack merge up to the largest quantity", most - 1, stack("Gem", 1), true},
+      {"a stack merge past the largest quantity", most, stack("Gem", 1), false},
+      {"an ammunition merge past the largest quantity", most - 2,
+       Dictionary{{"name", "Gem"}, {"slot", "ammo"}, {"quantity", 3}}, false},
+      {"a merge below the smallest quantity", least, stack("Gem", -1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The backpack is full, so a refused merge must not fall through to an append either.
+    Array items{stack("Gem", c.held)};
+    const Array before = items;
+    EXPECT_EQ(InventorySystem::add_item(items, 1, c.added), c.accepted);
+    if (!c.accepted) {
+      EXPECT_EQ(items, before);
+    }
+  }
+  Array items{stack("Gem", least)};
+  EXPECT_TRUE(InventorySystem::remove_item(items, stack("Gem", 1)));
+  EXPECT_TRUE(items.empty()) << "a stored quantity at the bottom of the range leaves, unwrapped";
 }
 
 } // namespace

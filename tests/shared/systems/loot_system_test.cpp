@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/rng.hpp"
 
 namespace kasdor {
@@ -23,9 +25,12 @@ TEST(LootSystem, RollsGoldBetweenTheBoundsAndEachEntryByItself) {
   EXPECT_EQ(fixed.gold, 10);
   EXPECT_TRUE(fixed.items.empty());
   for (int i = 0; i < 50; ++i) {
-    EXPECT_EQ(LootSystem::roll_loot(0, 0, {{"Sure", 100.0}, {"Never", -1.0}}).items,
+    EXPECT_EQ(LootSystem::roll_loot(0, 0, {{"Sure", 100.0}, {"Never", -1.0}, {"Zero", 0.0}}).items,
               (Array{"Sure"}));
   }
+  rng->push_real(0.001);
+  EXPECT_TRUE(LootSystem::roll_loot(0, 0, {{"Zero", 0.0}}).items.empty())
+      << "the smallest draw above 0 misses a chance of 0.0";
   Rng::reset_to_os_seed();
 }
 
@@ -33,6 +38,11 @@ TEST(LootSystem, PickupRangesAreInclusive) {
   EXPECT_TRUE(LootSystem::can_pickup(40.0, LootSystem::HOTKEY_PICKUP_RANGE));
   EXPECT_FALSE(LootSystem::can_pickup(41.0, LootSystem::HOTKEY_PICKUP_RANGE));
   EXPECT_TRUE(LootSystem::can_pickup(75.0, LootSystem::CLICK_PICKUP_RANGE));
+  EXPECT_FALSE(LootSystem::can_pickup(75.0, LootSystem::HOTKEY_PICKUP_RANGE));
+  // Bags lie on tile centres: two tiles along one axis and one along the other, then two
+  // along both.
+  EXPECT_TRUE(LootSystem::can_pickup(std::hypot(64.0, 32.0), LootSystem::CLICK_PICKUP_RANGE));
+  EXPECT_FALSE(LootSystem::can_pickup(std::hypot(64.0, 64.0), LootSystem::CLICK_PICKUP_RANGE));
 }
 
 TEST(LootSystem, TheLootSentence) {
@@ -58,6 +68,8 @@ TEST(LootSystem, TheLootSentence) {
        0,
        "You have looted 2 Leather Boots and a Leather Boots."},
       {{entry("7 League", 1)}, 0, "You have looted a 7 League."},
+      {{entry("amulet", 1)}, 0, "You have looted an amulet."},
+      {{entry("Dagger", 0)}, 0, "You have looted a Dagger."},
   };
   for (const Case& c : cases)
     EXPECT_EQ(LootSystem::format_loot_message(c.entries, c.gold), c.text);
