@@ -232,7 +232,7 @@ bool NetworkSession::adopt_own_spawn(const Dictionary& p) {
   local_spawn_position = read_vector2(p, "position");
   if (!p.has("items"))
     return true;
-  local_spawn_map_id = read_string(p, "map_id", "overworld");
+  local_spawn_map_id = read_string(p, "map_id", std::string(MapRegistry::DEFAULT_MAP_ID));
   local_spawn_items = read_array(p, "items");
   local_spawn_equipment = read_dictionary(p, "equipment");
   local_spawn_stats = read_dictionary(p, "stats");

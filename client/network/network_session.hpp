@@ -15,6 +15,7 @@
 #include "engine/signal.hpp"
 #include "engine/task.hpp"
 #include "platform/variant.hpp"
+#include "shared/data/map_registry.hpp"
 
 namespace kasdor {
 
@@ -66,7 +67,7 @@ public:
   std::string last_auth_failure_character;
 
   Vector2 local_spawn_position;
-  std::string local_spawn_map_id = "overworld";
+  std::string local_spawn_map_id = std::string(MapRegistry::DEFAULT_MAP_ID);
   Array local_spawn_items;
   Dictionary local_spawn_equipment;
   Dictionary local_spawn_stats;
