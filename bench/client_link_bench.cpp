@@ -2,6 +2,7 @@
 // signal, with the listeners a game screen has on the busiest ones. Goal: under 2 ms (Release).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -101,16 +102,18 @@ void BM_DrainOneFrame(benchmark::State& state) {
   client->stats_update_received.connect(
       [&hp](const Dictionary& d) { hp += d.get("max_hp").to_real(); });
   for (auto _ : state) {
-    state.PauseTiming();
+    // Fresh packets for every frame, as the transport hands them over; only the frame is timed.
     waiting.assign(packets.begin(), packets.end());
-    state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
     client->update(0.0);
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     benchmark::DoNotOptimize(seen);
     benchmark::DoNotOptimize(hp);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_DrainOneFrame)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrainOneFrame)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The decoding alone, for comparison: what the drain adds is the dispatch.
 void BM_DecodeOnly(benchmark::State& state) {
