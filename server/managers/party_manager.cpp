@@ -366,6 +366,8 @@ std::vector<std::int64_t> PartyManager::_compute_eligible(World& world, const Pa
                                                           std::int64_t now_ms) {
   std::unordered_map<std::int64_t, bool> alive;
   std::unordered_map<std::int64_t, std::int64_t> last_activity;
+  alive.reserve(party.member_entity_ids.size());
+  last_activity.reserve(party.member_entity_ids.size());
   for (const Variant& member : party.member_entity_ids) {
     const std::int64_t id = member.to_int(-1);
     if (std::shared_ptr<ClientConnection> c = live(world, id)) {
@@ -460,6 +462,7 @@ std::string PartyManager::notify_party_loot(World& world, const Party& party,
 
 Dictionary PartyManager::_party_payload(World& world, const Party& party) {
   Array members;
+  members.reserve(party.member_entity_ids.size());
   for (const Variant& member : party.member_entity_ids) {
     std::shared_ptr<ClientConnection> c = registered(world, member.to_int(-1));
     if (!c)
@@ -481,11 +484,19 @@ Dictionary PartyManager::_party_payload(World& world, const Party& party) {
 }
 
 void PartyManager::_push_party_update(World& world, const Party& party) {
-  const Dictionary payload = _party_payload(world, party);
+  std::vector<int> peers;
+  peers.reserve(party.member_entity_ids.size());
   for (const Variant& member : party.member_entity_ids) {
     if (std::shared_ptr<ClientConnection> c = registered(world, member.to_int(-1)))
-      world.push_to(c->peer_id, P::PARTY_UPDATE, payload);
+      peers.push_back(c->peer_id);
   }
+  if (peers.empty())
+    return;
+  Dictionary payload = _party_payload(world, party);
+  // Every push holds its own copy; the last one takes the original.
+  for (std::size_t i = 0; i + 1 < peers.size(); ++i)
+    world.push_to(peers[i], P::PARTY_UPDATE, payload);
+  world.push_to(peers.back(), P::PARTY_UPDATE, std::move(payload));
 }
 
 void PartyManager::_broadcast_party_state_for_party(World& world, const Party& party) {
