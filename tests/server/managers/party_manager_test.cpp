@@ -293,6 +293,18 @@ TEST(PartyAccept, RefusalsComeInCheckOrderAndUseUpTheInvitation) {
        [](Parties&, const Conn&, const Conn&) { Clock::advance_ms(30000); }, nullptr},
       {"30001 ms after sending",
        [](Parties&, const Conn&, const Conn&) { Clock::advance_ms(30001); }, "invite_expired"},
+      {"lapsed, and the inviter gone too: lapse first",
+       [](Parties& p, const Conn&, const Conn& bob) {
+         Clock::advance_ms(30001);
+         p.fx.make_ghost(*bob);
+       },
+       "invite_expired"},
+      {"the inviter gone and the accepting player in a party: the inviter first",
+       [](Parties& p, const Conn& ann, const Conn& bob) {
+         p.form(ann, {p.player("Dan")});
+         p.fx.make_ghost(*bob);
+       },
+       "inviter_offline"},
       {"the inviter stayed as a ghost",
        [](Parties& p, const Conn&, const Conn& bob) { p.fx.make_ghost(*bob); }, "inviter_offline"},
       {"the inviter left the world",
