@@ -11,12 +11,14 @@
 #include "platform/text.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/managers/chat_manager.hpp"
+#include "server/services/database_service.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/events/request_result.hpp"
 #include "shared/systems/friend_system.hpp"
+#include "shared/systems/name_validation_system.hpp"
 
 namespace kasdor {
 
@@ -44,6 +46,23 @@ std::shared_ptr<ClientConnection> find_online(const World& world, std::string_vi
     }
   }
   return nullptr;
+}
+
+// The stored character's own spelling of a name typed in any case. The spellings a player most
+// likely typed are tried first; only a miss pays for the walk over every stored name.
+std::optional<std::string> find_saved_name(const std::string& typed) {
+  const std::string normalized = NameValidationSystem::normalize_character_name(typed);
+  for (const std::string& guess : {typed, normalized}) {
+    if (text::equals_ignoring_case(guess, typed) &&
+        DatabaseService::record_exists(PersistenceService::PLAYERS_TABLE, guess)) {
+      return guess;
+    }
+  }
+  for (std::string& name : PersistenceService::list_player_names()) {
+    if (text::equals_ignoring_case(name, typed))
+      return std::move(name);
+  }
+  return std::nullopt;
 }
 
 Dictionary list_payload(const World& world, const std::vector<std::string>& friends) {
@@ -80,13 +99,7 @@ Dictionary FriendManager::handle_add(World& world, ClientConnection& connection,
   const std::string wanted = trimmed(payload, "character_name");
   if (wanted.empty())
     return RequestResult::refuse("empty_name");
-  std::optional<std::string> saved;
-  for (std::string& name : PersistenceService::list_player_names()) {
-    if (text::equals_ignoring_case(name, wanted)) {
-      saved = std::move(name);
-      break;
-    }
-  }
+  const std::optional<std::string> saved = find_saved_name(wanted);
   if (!saved)
     return RequestResult::refuse("character_not_found");
   if (text::equals_ignoring_case(*saved, session.display_name))

@@ -61,6 +61,15 @@ TEST_F(FriendManagerTest, AddingStoresTheSavedSpellingAndPushesTheList) {
   EXPECT_EQ(stored_friends("Ann"), (Array{"Bob", "Zed", "Cid"}));
 }
 
+TEST_F(FriendManagerTest, ANameIsFoundInWhateverCaseItWasStored) {
+  PersistenceService::save_player(PlayerEntity{}, "McKay");
+  PersistenceService::save_player(PlayerEntity{}, "van Dyke");
+  EXPECT_EQ(add(*ann, "mckay"), (Dictionary{{"ok", true}}));
+  EXPECT_EQ(add(*ann, "MCKAY").get("reason"), Variant("already_friends"));
+  EXPECT_EQ(add(*ann, "Van dyke"), (Dictionary{{"ok", true}}));
+  EXPECT_EQ(ann->session->friends, (std::vector<std::string>{"McKay", "van Dyke"}));
+}
+
 TEST_F(FriendManagerTest, RefusedAddsAndRemovesChangeNothing) {
   ASSERT_EQ(add(*ann, "Bob").get("ok"), Variant(true));
   fx.drain();
