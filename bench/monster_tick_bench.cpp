@@ -32,7 +32,7 @@ struct MonsterFloor {
 
   explicit MonsterFloor(bool players_near) {
     Log::set_sink([](Log::Level, std::string_view) {});
-    auto floor = world.add_map_instance("overworld");
+    auto floor = world.add_map_instance(World::DEFAULT_FLOOR_ID);
     // About the size of the largest shipped floor.
     MovementSystem::configure_region({{0, 0}, {110, 110}}, &floor->movement_grid);
     for (int i = 0; i < MONSTERS; ++i) {

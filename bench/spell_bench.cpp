@@ -36,7 +36,7 @@ struct SpellWorld {
   SpellWorld() {
     Log::set_sink([](Log::Level, std::string_view) {});
     SpellSystem::instance();
-    floor = world.add_map_instance("overworld");
+    floor = world.add_map_instance(World::DEFAULT_FLOOR_ID);
     MovementSystem::configure_region({{0, 0}, {200, 200}}, &floor->movement_grid);
   }
   ~SpellWorld() {

@@ -56,7 +56,7 @@ bool Screen::init() {
     _options.assets_dir = env && *env ? env : "assets";
   }
   if (!TTF_WasInit() && TTF_Init() != 0) {
-    Log::error(std::string("Screen: TTF_Init falhou: ") + TTF_GetError());
+    Log::error(std::string("Screen: TTF_Init failed: ") + TTF_GetError());
     return false;
   }
   IMG_Init(IMG_INIT_PNG);
@@ -68,14 +68,14 @@ bool Screen::init() {
     _renderer = SDL_CreateSoftwareRenderer(_surface);
   } else {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-      Log::error(std::string("Screen: SDL_Init falhou: ") + SDL_GetError());
+      Log::error(std::string("Screen: SDL_Init failed: ") + SDL_GetError());
       return false;
     }
     _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, _options.pixel_width, _options.pixel_height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!_window) {
-      Log::error(std::string("Screen: janela nao abriu: ") + SDL_GetError());
+      Log::error(std::string("Screen: the window did not open: ") + SDL_GetError());
       return false;
     }
     _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);

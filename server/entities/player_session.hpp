@@ -8,6 +8,7 @@
 
 #include "platform/insertion_map.hpp"
 #include "platform/variant.hpp"
+#include "shared/data/map_registry.hpp"
 #include "shared/entities/combat_timers.hpp"
 #include "shared/entities/player_entity.hpp"
 
@@ -30,7 +31,7 @@ struct PlayerSession : CombatTimers {
   bool hunt_helper_broadcast_active = false;
   std::shared_ptr<PlayerEntity> entity;
   Vector2 position;
-  std::string map_id = "overworld";
+  std::string map_id{MapRegistry::DEFAULT_MAP_ID};
   std::int64_t next_attack_ready_ms = 0;
   std::int64_t next_spell_ready_ms = 0;
   std::int64_t next_potion_ready_ms = 0;

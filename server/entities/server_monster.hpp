@@ -9,6 +9,7 @@
 #include "platform/insertion_map.hpp"
 #include "platform/variant.hpp"
 #include "shared/ai/ai_system.hpp"
+#include "shared/data/map_registry.hpp"
 #include "shared/data/monster_data.hpp"
 #include "shared/entities/monster_entity.hpp"
 #include "shared/systems/target_system.hpp"
@@ -25,7 +26,7 @@ struct ServerMonster {
   std::string species;
   std::shared_ptr<MonsterEntity> entity;
   Vector2 position;
-  std::string map_id = "overworld";
+  std::string map_id{MapRegistry::DEFAULT_MAP_ID};
   std::int64_t hit_chance = 65;
   std::int64_t min_damage = 0;
   std::int64_t max_damage = 12;

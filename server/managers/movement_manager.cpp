@@ -10,13 +10,13 @@
 #include "server/world/occupancy.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/request_result.hpp"
+#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 
 namespace {
 
-// Far beyond any floor's grid; keeps the tile arithmetic inside integer range.
-constexpr double MAX_TARGET_COORDINATE = 1.0e7;
+constexpr double MAX_TARGET_COORDINATE = MovementSystem::MAX_WORLD_COORDINATE;
 
 } // namespace
 
@@ -47,7 +47,7 @@ Dictionary MovementManager::handle_move(World& world, ClientConnection& connecti
 
   session._cached_path = std::move(path);
   session._path_target = target;
-  session._next_path_recalc_ms = Clock::now_ms() + PATH_RECALC_INTERVAL_MS;
+  session._next_path_recalc_ms = Clock::now_ms() + Occupancy::PATH_RECALC_INTERVAL_MS;
   session._blocked_step_streak = 0;
   return RequestResult::ok({{"position", session.position}, {"seq", seq}});
 }

@@ -105,8 +105,8 @@ Dictionary quest(World& world, ClientConnection& c, const ServerNpc& npc, const 
 
 struct ActionRow {
   Action run;
-  // Actions that change the character are served only by NPCs of their kind; talking and
-  // reading offers work at any NPC.
+  // Actions that change the character are served only by NPCs of their kind; talking, reading
+  // offers and buying training time work at any NPC.
   std::optional<NpcType> needs_type;
 };
 
@@ -122,7 +122,7 @@ const std::unordered_map<std::string, ActionRow>& actions() {
       {"train", {train, NpcType::TRAINER}},
       {"deposit", {deposit, NpcType::BANK}},
       {"withdraw", {withdraw, NpcType::BANK}},
-      {"buy_training", {buy_training, NpcType::TRAINING_HOURS}},
+      {"buy_training", {buy_training, std::nullopt}},
       {"travel", {travel, NpcType::TRAVEL}},
   };
   return table;

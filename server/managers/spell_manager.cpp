@@ -32,7 +32,7 @@ namespace kasdor {
 namespace {
 
 using Placement = SpellData::Placement;
-constexpr double TILE = 32.0;
+constexpr double TILE = MovementSystem::TILE_SIZE;
 const Vector2 EAST{1.0f, 0.0f};
 
 struct Levels {

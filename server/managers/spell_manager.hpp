@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/variant.hpp"
+#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 
@@ -20,7 +21,7 @@ public:
   static constexpr double WAVE_FOLLOWUP_INTERVAL_SEC = 0.2;
   // Aim points beyond this distance from the origin on either axis are refused before any
   // tile is worked out from them.
-  static constexpr double MAX_AIM_COORDINATE = 1'000'000.0;
+  static constexpr double MAX_AIM_COORDINATE = MovementSystem::MAX_WORLD_COORDINATE;
 
   static Dictionary handle_cast_spell(World& world, ClientConnection& connection,
                                       const Dictionary& payload, Scheduler& scheduler);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/events/network_protocol.hpp"
+
 namespace kasdor {
 
 // The command line of the three server programs:
@@ -15,8 +17,8 @@ namespace kasdor {
 struct ProgramOptions {
   enum class Program { HOST, GAME, LOGIN };
 
-  static constexpr std::uint16_t PORT_LOGIN = 9998;
-  static constexpr std::uint16_t PORT_GAME = 9999;
+  static constexpr std::uint16_t PORT_LOGIN = NetworkProtocol::PORT_LOGIN;
+  static constexpr std::uint16_t PORT_GAME = NetworkProtocol::PORT_GAME;
 
   std::filesystem::path data_dir; // empty: the per-user data folder
   std::uint16_t login_port = PORT_LOGIN;

@@ -88,7 +88,7 @@ bool write_record(std::string_view table, std::string_view key, const Dictionary
   if (write_atomically(record_path(table, key), MessagePackCodec::encode(Variant(record)), error)) {
     return true;
   }
-  Log::error("DatabaseService: falha ao salvar " + describe(table, key) + ": " + error);
+  Log::error("DatabaseService: could not save " + describe(table, key) + ": " + error);
   return false;
 }
 
@@ -193,7 +193,7 @@ bool replay_journal_file(const fs::path& journal) {
   if (!content) {
     // Journals are renamed into place only once complete, so this is outside damage: keep the
     // file for a person to look at, and do not block the store on it.
-    Log::error("DatabaseService: diário ilegível mantido: " + journal.filename().string());
+    Log::error("DatabaseService: unreadable journal '" + journal.filename().string() + "' kept");
     return true;
   }
   return apply_journal(journal, readers::read_array(*content, "writes"));
@@ -260,7 +260,7 @@ int DatabaseService::open(const fs::path& data_dir) {
   }
   if (completed > 0) {
     Log::info("DatabaseService: " + std::to_string(completed) +
-              " gravações em grupo interrompidas concluídas.");
+              " interrupted group saves completed.");
   }
 
   remove_stale_temporaries(db);
@@ -293,7 +293,7 @@ bool DatabaseService::save_record(std::string_view table, std::string_view key,
   if (!is_safe_key(table) || !is_safe_key(key))
     return false;
   if (!flush_pending()) {
-    Log::error("DatabaseService: gravação recusada, grupo anterior incompleto: " +
+    Log::error("DatabaseService: save refused, an earlier group is incomplete: " +
                describe(table, key));
     return false;
   }
@@ -309,7 +309,7 @@ bool DatabaseService::save_group(const std::vector<RecordWrite>& writes) {
   if (writes.empty())
     return true;
   if (!flush_pending()) {
-    Log::error("DatabaseService: gravação em grupo recusada, grupo anterior incompleto.");
+    Log::error("DatabaseService: group save refused, an earlier group is incomplete.");
     return false;
   }
 
@@ -320,7 +320,7 @@ bool DatabaseService::save_group(const std::vector<RecordWrite>& writes) {
   std::string error;
   Dictionary content{{"writes", encode_writes(writes)}};
   if (!write_atomically(journal, MessagePackCodec::encode(Variant(content)), error)) {
-    Log::error("DatabaseService: falha ao gravar o diário do grupo: " + error);
+    Log::error("DatabaseService: could not write the group journal: " + error);
     return false;
   }
   // The journal must be durable before the first record changes.
@@ -345,12 +345,18 @@ Loaded<Dictionary> DatabaseService::load_record(std::string_view table, std::str
   if (read == FileRead::OK)
     record = decode_dictionary(bytes);
   if (!record) {
-    Log::warn("DatabaseService: registro ilegível mantido: " + describe(table, key));
+    Log::warn("DatabaseService: " + unreadable_record(table, key) + " kept");
     out.status = LoadStatus::UNREADABLE;
     return out;
   }
   out.status = LoadStatus::FOUND;
   out.value = std::move(*record);
+  return out;
+}
+
+std::string DatabaseService::unreadable_record(std::string_view table, std::string_view key) {
+  std::string out("unreadable ");
+  out.append(table).append(" record '").append(key).append("'");
   return out;
 }
 
@@ -371,7 +377,7 @@ bool DatabaseService::delete_record(std::string_view table, std::string_view key
   if (::unlink(record_path(table, key).c_str()) == 0)
     return true;
   if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG) {
-    Log::error("DatabaseService: falha ao apagar " + describe(table, key) + ": " +
+    Log::error("DatabaseService: could not delete " + describe(table, key) + ": " +
                std::strerror(errno));
   }
   return false;

@@ -8,6 +8,7 @@
 
 #include "platform/variant.hpp"
 #include "server/services/database_service.hpp"
+#include "shared/data/map_registry.hpp"
 #include "shared/entities/player_entity.hpp"
 
 namespace kasdor {
@@ -29,7 +30,7 @@ public:
   static constexpr std::string_view GUILDS_KEY = "singleton";
   static constexpr std::string_view WORLD_TABLE = "world";
   static constexpr std::string_view WORLD_KEY = "singleton";
-  static constexpr std::string_view DEFAULT_MAP_ID = "overworld";
+  static constexpr std::string_view DEFAULT_MAP_ID = MapRegistry::DEFAULT_MAP_ID;
 
   static bool save_player(const PlayerEntity& entity, std::string_view display_name);
   // Filled from the stored record, skills and equipment migrated, stats recalculated; null

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/variant.hpp"
+#include "server/services/world_sync_service.hpp"
+#include "server/world/occupancy.hpp"
 #include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
@@ -20,13 +22,14 @@ class WorldTick {
 public:
   static constexpr double SEARCH_INTERVAL_SEC = 0.3;
   static constexpr double AWARENESS_CHECK_INTERVAL_SEC = 1.0;
-  static constexpr double PATH_RECALC_INTERVAL_SEC = 0.5;
+  static constexpr double PATH_RECALC_INTERVAL_SEC = Occupancy::PATH_RECALC_INTERVAL_MS / 1000.0;
   static constexpr double PATH_RECALC_DISTANCE = 32.0;
   static constexpr std::int64_t STUCK_TIMEOUT_MS = 1200;
   static constexpr int MAX_PLAYER_BLOCKED_ATTEMPTS = 20;
   static constexpr double SURROUND_TILE_STALE_DISTANCE = 48.0;
-  static constexpr double INTEREST_SWEEP_INTERVAL_SEC = 0.3;
-  static constexpr std::int64_t PATH_RECALC_INTERVAL_MS = 500;
+  static constexpr double INTEREST_SWEEP_INTERVAL_SEC =
+      WorldSyncService::INTEREST_SWEEP_INTERVAL_MS / 1000.0;
+  static constexpr std::int64_t PATH_RECALC_INTERVAL_MS = Occupancy::PATH_RECALC_INTERVAL_MS;
 
   static void tick(World& world, Scheduler& scheduler, double delta);
 

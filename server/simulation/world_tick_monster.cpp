@@ -38,7 +38,7 @@ namespace kasdor {
 namespace {
 
 using State = AiSystem::State;
-constexpr double TILE = 32.0;
+constexpr double TILE = MovementSystem::TILE_SIZE;
 
 double distance(Vector2 a, Vector2 b) {
   const double dx = static_cast<double>(a.x) - b.x;

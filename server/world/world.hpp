@@ -10,6 +10,7 @@
 #include "platform/variant.hpp"
 #include "server/world/entity_registry.hpp"
 #include "server/world/map_instance.hpp"
+#include "shared/data/map_registry.hpp"
 #include "shared/data/npc_data.hpp"
 #include "shared/data/quest_data.hpp"
 #include "shared/data/tilemap_grid_map.hpp"
@@ -43,7 +44,7 @@ struct OutboundBroadcast {
 // The whole online state of the game server. One thread touches it; nothing is locked.
 class World {
 public:
-  static constexpr const char* DEFAULT_FLOOR_ID = "overworld";
+  static constexpr const char* DEFAULT_FLOOR_ID = MapRegistry::DEFAULT_MAP_ID.data();
   static constexpr int MAX_SPAWN_OFFSET_ATTEMPTS = 20;
 
   World() = default;

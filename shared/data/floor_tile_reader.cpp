@@ -7,6 +7,7 @@
 
 #include "shared/data/resource_paths.hpp"
 #include "shared/data/tiled_properties.hpp"
+#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 
@@ -31,9 +32,9 @@ bool FloorTileReader::fail(const std::string& why) {
 std::int64_t FloorTileReader::positive_side(const json& obj, const char* key) {
   auto it = obj.find(key);
   if (it == obj.end())
-    return 32;
+    return MovementSystem::TILE_SIZE;
   auto v = whole_number(*it);
-  return v && *v > 0 && *v <= 4096 ? *v : 32;
+  return v && *v > 0 && *v <= 4096 ? *v : MovementSystem::TILE_SIZE;
 }
 
 void FloorTileReader::read_tilesets(const json& root, TilemapGridMap& scene) {
