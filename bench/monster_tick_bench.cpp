@@ -129,6 +129,12 @@ void run(benchmark::State& state, Layout layout, bool compare_slow_path) {
   const Figures fast = figures(ticks_us);
   state.counters["median_us"] = fast.median_us;
   state.counters["p99_us"] = fast.p99_us;
+  // The first tick also sends every player its whole view (the bench signs nobody in, so no
+  // snapshot filled it before); the ticks after it are the floor's steady cost.
+  if (ticks_us.size() > 1) {
+    state.counters["steady_p99_us"] =
+        figures(std::vector<double>(ticks_us.begin() + 1, ticks_us.end())).p99_us;
+  }
   state.counters["searches_per_tick"] =
       static_cast<double>(searches) /
       static_cast<double>(std::max<std::size_t>(1, ticks_us.size()));
@@ -144,6 +150,10 @@ void run(benchmark::State& state, Layout layout, bool compare_slow_path) {
   }
   MorkaAStarGrid2D::set_fast_path(true);
   const Figures slow = figures(slow_us);
+  if (slow_us.size() > 1) {
+    state.counters["slow_steady_p99_us"] =
+        figures(std::vector<double>(slow_us.begin() + 1, slow_us.end())).p99_us;
+  }
   state.counters["slow_median_us"] = slow.median_us;
   state.counters["slow_p99_us"] = slow.p99_us;
   state.counters["p99_ratio"] = fast.p99_us > 0 ? slow.p99_us / fast.p99_us : 0.0;

@@ -205,9 +205,9 @@ void WorldTick::_refresh_target(const MapInstance& instance, ServerMonster& mons
                                 std::int64_t now_ms) {
   if (!monster.can_target_players || monster.is_challenged(now_ms))
     return;
-  std::vector<AiSystem::TargetCandidate> candidates;
-  for (int peer : instance.players.keys()) {
-    std::shared_ptr<ClientConnection> c = instance.players.get(peer);
+  static thread_local std::vector<AiSystem::TargetCandidate> candidates; // kept between turns
+  candidates.clear();
+  for (const auto& [peer, c] : instance.players) {
     if (!c || !_is_detectable(instance, monster, *c, now_ms))
       continue;
     AiSystem::TargetCandidate t;
