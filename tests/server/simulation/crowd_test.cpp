@@ -19,8 +19,8 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-// 200 slimes packed around 8 players in a walled hall with a few pillars, 50 ticks; what the
-// floor was told about moves, targets and attacks, in order.
+// 200 slimes packed around 8 players in a walled hall with a few pillars and a strip of
+// protection zone, 50 ticks; what the floor was told about moves, targets and attacks, in order.
 std::vector<Seen> play_crowd(bool fast_path, std::uint64_t* searches) {
   MorkaAStarGrid2D::set_fast_path(fast_path);
   WorldFixture f;
@@ -42,6 +42,9 @@ std::vector<Seen> play_crowd(bool fast_path, std::uint64_t* searches) {
     ScopedLogCapture quiet;
     f.world.build_floor(World::DEFAULT_FLOOR_ID, "hall", 0, "", scene);
   }
+  // A strip of protection zone beside the first player: no monster may choose or enter it.
+  for (int y = 13; y <= 15; ++y)
+    f.floor()->protection_tiles.insert({10, y});
   std::vector<Vector2i> players;
   for (int i = 0; i < 8; ++i)
     players.push_back({11 + i * 2, 14 + (i % 2)});
@@ -49,7 +52,7 @@ std::vector<Seen> play_crowd(bool fast_path, std::uint64_t* searches) {
   for (int y = 9; y <= 21 && placed < 200; ++y) {
     for (int x = 6; x <= 33 && placed < 200; ++x) {
       const Vector2i t{x, y};
-      if (f.floor()->movement_grid.is_point_solid(t) ||
+      if (f.floor()->movement_grid.is_point_solid(t) || f.floor()->is_protection_zone(t) ||
           std::find(players.begin(), players.end(), t) != players.end() || (x + 2 * y) % 3 == 0) {
         continue;
       }
