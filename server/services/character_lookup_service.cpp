@@ -1,0 +1,60 @@
+#include "server/services/character_lookup_service.hpp"
+
+#include "server/entities/player_session.hpp"
+#include "server/services/persistence_service.hpp"
+#include "server/world/client_connection.hpp"
+#include "server/world/world.hpp"
+#include "shared/systems/guild_system.hpp"
+
+namespace kasdor {
+
+PlayerEntity* FoundCharacter::entity() const {
+  if (in_world())
+    return connection->session->entity.get();
+  return where == Where::STORED ? stored.get() : nullptr;
+}
+
+std::shared_ptr<ClientConnection> CharacterLookupService::find_online(const World& world,
+                                                                      std::string_view name) {
+  std::shared_ptr<ClientConnection> other_case;
+  for (const auto& [peer, connection] : world.connections) {
+    if (!connection || !connection->session || !connection->session->entity ||
+        connection->session->is_ghost) {
+      continue;
+    }
+    const std::string& own = connection->session->display_name;
+    if (own == name)
+      return connection;
+    if (!other_case && GuildSystem::same_name(own, name))
+      other_case = connection;
+  }
+  return other_case;
+}
+
+FoundCharacter CharacterLookupService::find(const World& world, std::string_view name) {
+  FoundCharacter out;
+  if (name.empty())
+    return out;
+  if ((out.connection = find_online(world, name))) {
+    out.where = FoundCharacter::Where::ONLINE;
+  } else if ((out.connection = world.find_ghost_connection(name)) &&
+             out.connection->session->entity) {
+    out.where = FoundCharacter::Where::GHOST;
+  }
+  if (out.in_world()) {
+    out.key = out.connection->session->display_name;
+    return out;
+  }
+  out.connection = nullptr;
+  out.key = std::string(name);
+  Loaded<std::shared_ptr<PlayerEntity>> loaded = PersistenceService::load_player(name);
+  if (loaded.found()) {
+    out.where = FoundCharacter::Where::STORED;
+    out.stored = std::move(loaded.value);
+  } else if (loaded.unreadable()) {
+    out.where = FoundCharacter::Where::UNREADABLE;
+  }
+  return out;
+}
+
+} // namespace kasdor
