@@ -14,12 +14,18 @@ namespace kasdor {
 bool GuildService::ensure_loaded(World& world) {
   if (!world.guild_state.empty())
     return true;
+  // Payload builders call this for every spawn: say it once per failing spell, not per call.
+  static bool reported = false;
   Loaded<Dictionary> read = PersistenceService::load_guilds();
   if (read.unreadable()) {
-    Log::error("[Guild] the stored guilds record cannot be read; it is kept and guild requests "
-               "are refused until it is repaired");
+    if (!reported) {
+      Log::error("[Guild] the stored guilds record cannot be read; it is kept and guild requests "
+                 "are refused until it is repaired");
+    }
+    reported = true;
     return false;
   }
+  reported = false;
   world.guild_state = std::move(read.value);
   return true;
 }

@@ -370,6 +370,7 @@ TEST_F(GuildManagerTest, KickPromoteDemoteTransferReasonsInCheckOrder) {
       {"promote a vice", GuildManager::handle_promote, ann, "Vic", "invalid_rank_for_promotion"},
       {"leader promotes herself", GuildManager::handle_promote, ann, "Ann",
        "invalid_rank_for_promotion"},
+      {"demote by an outsider", GuildManager::handle_demote, out, "Vic", "not_in_guild"},
       {"demote by a member", GuildManager::handle_demote, mem, "Vic", "not_authorized"},
       {"demote a member", GuildManager::handle_demote, ann, "Mem", "invalid_rank_for_demotion"},
       {"transfer by an outsider", GuildManager::handle_transfer_leadership, out, "Mem",
@@ -444,6 +445,9 @@ TEST_F(GuildManagerTest, DisbandWantsTheExactNameAndClearsEveryMember) {
   ASSERT_TRUE(create(ann).get("ok").to_bool());
   join(ann, bob);
   go_offline(bob);
+  EXPECT_EQ(reason(GuildManager::handle_disband(fx.world, *player("Out"),
+                                                {{"confirm_name", "The Warriors"}})),
+            "not_in_guild");
   for (const char* wrong : {"the warriors", "The Warriors ", ""}) {
     EXPECT_EQ(reason(GuildManager::handle_disband(fx.world, *ann, {{"confirm_name", wrong}})),
               "confirm_name_mismatch")
@@ -526,7 +530,10 @@ TEST_F(GuildManagerTest, AStaleGuildIdCountsAsNoneAndIsCleared) {
   auto bob = player("Bob");
   entity(bob).guild_id = 1; // a guild that does not list Bob
   entity(bob).guild_rank = G::LEADER;
-  EXPECT_EQ(reason(GuildManager::handle_info(fx.world, *bob, {})), "not_in_guild");
+  EXPECT_EQ(
+      reason(GuildManager::handle_disband(fx.world, *bob, {{"confirm_name", "The Warriors"}})),
+      "not_in_guild");
+  EXPECT_FALSE(guild_of(ann).empty());
   EXPECT_EQ(entity(bob).guild_id, 0);
   EXPECT_EQ(stored("Bob")->guild_id, 0);
   EXPECT_EQ(stored("Bob")->guild_rank, G::NONE);
