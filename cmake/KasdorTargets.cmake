@@ -6,10 +6,17 @@ target_compile_options(kasdor_options INTERFACE -Wall -Wextra -Wpedantic
 target_compile_definitions(kasdor_options INTERFACE MSGPACK_NO_BOOST
   $<$<CONFIG:Debug>:KASDOR_DEBUG_BUILD>)
 target_include_directories(kasdor_options INTERFACE ${CMAKE_SOURCE_DIR})
+if(KASDOR_WERROR)
+  target_compile_options(kasdor_options INTERFACE -Werror)
+endif()
 if(KASDOR_SANITIZE)
   target_compile_options(kasdor_options INTERFACE -fsanitize=address,undefined
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(kasdor_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(KASDOR_BUILD_FUZZ)
+  # The fuzzers are guided by the coverage of the code they reach, not only of their own file.
+  target_compile_options(kasdor_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # kasdor_library(NAME DIR [EXCLUDE regex] [LIBS ...]): a static library of every .cpp below DIR.

@@ -11,6 +11,7 @@
 #include "server/managers/movement_manager.hpp"
 #include "server/managers/npc_manager.hpp"
 #include "server/managers/outfit_manager.hpp"
+#include "server/managers/party_manager.hpp"
 #include "server/managers/pk_mode_manager.hpp"
 #include "server/managers/quest_manager.hpp"
 #include "server/managers/ranking_manager.hpp"
@@ -107,6 +108,18 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
             reply(plain<&ServerInventoryManager::handle_unequip>(), P::EQUIP_RESULT));
   r.emplace(P::USE_ITEM_REQUEST,
             reply(plain<&ServerInventoryManager::handle_use_item>(), P::USE_ITEM_RESULT));
+  r.emplace(P::PARTY_INVITE_SEND,
+            reply(plain<&PartyManager::handle_invite_send>(), P::PARTY_ERROR));
+  r.emplace(P::PARTY_INVITE_ACCEPT,
+            reply(plain<&PartyManager::handle_invite_accept>(), P::PARTY_ERROR));
+  r.emplace(P::PARTY_INVITE_REJECT,
+            reply(plain<&PartyManager::handle_invite_reject>(), P::PARTY_ERROR));
+  r.emplace(P::PARTY_LEAVE, reply(plain<&PartyManager::handle_leave>(), P::PARTY_ERROR));
+  r.emplace(P::PARTY_KICK, reply(plain<&PartyManager::handle_kick>(), P::PARTY_ERROR));
+  r.emplace(P::PARTY_PASS_LEADERSHIP,
+            reply(plain<&PartyManager::handle_pass_leadership>(), P::PARTY_ERROR));
+  r.emplace(P::PARTY_TOGGLE_SHARED_EXP,
+            reply(plain<&PartyManager::handle_toggle_shared_exp>(), P::PARTY_ERROR));
   r.emplace(P::CREATE_GUILD_REQUEST,
             reply(plain<&GuildManager::handle_create>(), P::CREATE_GUILD_RESULT));
   r.emplace(P::GUILD_INFO_REQUEST,

@@ -35,8 +35,20 @@ std::vector<Vector2> Occupancy::find_path_dynamic(Vector2 from_pos, Vector2 to_p
       MovementSystem::find_path(from_pos, to_pos, &grid, occupied_tiles, self_id);
   if (path.size() <= 1)
     path = MovementSystem::find_path(from_pos, to_pos, &grid);
-  if (path.size() > 1)
-    path.erase(path.begin());
+  if (path.empty())
+    return path;
+  // The search may end on a wall (it clears its goal's flag); the walk stops before it. Only
+  // the two ends can be solid, so what is left past the start is walkable ground.
+  const bool goal_solid =
+      MovementSystem::is_tile_solid(MovementSystem::world_to_tile(path.back()), &grid);
+  if (goal_solid)
+    path.pop_back();
+  if (path.size() > 1) {
+    path.erase(path.begin()); // a solid start (an old save inside a wall) may be left
+  } else if (goal_solid && !path.empty() &&
+             MovementSystem::is_tile_solid(MovementSystem::world_to_tile(path.front()), &grid)) {
+    path.clear(); // from inside a wall into the next one: nowhere walkable to go
+  }
   return path;
 }
 

@@ -21,7 +21,8 @@ public:
   // Players (live and ghosts), then monsters, then NPCs; a later entry wins a shared tile.
   static OccupancyMap build_occupied_tiles(const MapInstance& instance);
   // Around other entities when possible, else through them (the walker then waits). Next
-  // point first; empty when unreachable.
+  // point first; empty when unreachable. Never ends on a tile solid on the grid: a solid goal
+  // gives the path up to the tile before it (the own tile alone when that is the start).
   static std::vector<Vector2> find_path_dynamic(Vector2 from_pos, Vector2 to_pos,
                                                 MorkaAStarGrid2D& grid,
                                                 const OccupancyMap& occupied_tiles,
