@@ -1,10 +1,10 @@
 #include "server/services/character_lookup_service.hpp"
 
+#include "platform/text.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
-#include "shared/systems/guild_system.hpp"
 
 namespace kasdor {
 
@@ -25,7 +25,7 @@ std::shared_ptr<ClientConnection> CharacterLookupService::find_online(const Worl
     const std::string& own = connection->session->display_name;
     if (own == name)
       return connection;
-    if (!other_case && GuildSystem::same_name(own, name))
+    if (!other_case && text::equals_ignoring_case(own, name))
       other_case = connection;
   }
   return other_case;

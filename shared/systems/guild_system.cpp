@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/readers.hpp"
+#include "platform/text.hpp"
 
 namespace kasdor {
 
@@ -46,9 +47,9 @@ Dictionary* find_member_entry(Dictionary& guild, std::string_view name) {
 }
 
 bool taken(const Dictionary& state, std::string_view key, std::string_view value) {
-  const std::string wanted = lowered(value);
   for (const Variant& g : readers::read_array(state, "guilds")) {
-    if (g.is_dictionary() && lowered(readers::read_string(g.as_dictionary(), key)) == wanted)
+    if (g.is_dictionary() &&
+        text::equals_ignoring_case(readers::read_string(g.as_dictionary(), key), value))
       return true;
   }
   return false;
@@ -247,8 +248,7 @@ bool GuildSystem::can_transfer_leadership(std::int64_t rank) { return rank == LE
 bool GuildSystem::can_disband(std::int64_t rank) { return rank == LEADER; }
 
 bool GuildSystem::same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return lower(x) == lower(y); });
+  return text::equals_ignoring_case(a, b);
 }
 
 Color GuildSystem::clean_shield_color(Color c) {
