@@ -85,6 +85,12 @@ public:
   void set_member(std::string_view member_name, std::int64_t of_guild, std::int64_t guild_id,
                   std::int64_t rank) {
     FoundCharacter found = CharacterLookupService::find(_world, member_name);
+    // Names differing only in case can be two characters: a connected one spelled otherwise
+    // that is no member of this guild leaves the member's own ghost or save to be changed.
+    if (found.where == FoundCharacter::Where::ONLINE && found.key != member_name &&
+        found.entity()->guild_id != of_guild) {
+      found = CharacterLookupService::find_offline(_world, member_name);
+    }
     if (found.where == FoundCharacter::Where::UNREADABLE) {
       Log::warn("[Guild] the save of member " + std::string(member_name) +
                 " cannot be read; only the guild entry changes");

@@ -37,16 +37,23 @@ FoundCharacter CharacterLookupService::find(const World& world, std::string_view
     return out;
   if ((out.connection = find_online(world, name))) {
     out.where = FoundCharacter::Where::ONLINE;
-  } else if ((out.connection = world.find_ghost_connection(name)) &&
-             out.connection->session->entity) {
-    out.where = FoundCharacter::Where::GHOST;
-  }
-  if (out.in_world()) {
     out.key = out.connection->session->display_name;
     return out;
   }
-  out.connection = nullptr;
+  return find_offline(world, name);
+}
+
+FoundCharacter CharacterLookupService::find_offline(const World& world, std::string_view name) {
+  FoundCharacter out;
+  if (name.empty())
+    return out;
   out.key = std::string(name);
+  std::shared_ptr<ClientConnection> ghost = world.find_ghost_connection(name);
+  if (ghost && ghost->session->entity) {
+    out.where = FoundCharacter::Where::GHOST;
+    out.connection = std::move(ghost);
+    return out;
+  }
   Loaded<std::shared_ptr<PlayerEntity>> loaded = PersistenceService::load_player(name);
   if (loaded.found()) {
     out.where = FoundCharacter::Where::STORED;

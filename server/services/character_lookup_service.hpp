@@ -37,6 +37,8 @@ public:
   // one spelled exactly wins over another spelling.
   static std::shared_ptr<ClientConnection> find_online(const World& world, std::string_view name);
   static FoundCharacter find(const World& world, std::string_view name);
+  // The same without the connected players: a ghost (exact name), else the save (exact name).
+  static FoundCharacter find_offline(const World& world, std::string_view name);
 };
 
 } // namespace kasdor

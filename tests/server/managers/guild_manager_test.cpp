@@ -498,6 +498,23 @@ TEST_F(GuildManagerTest, OfflineMembersAreEditedThroughTheSaveSpelledAsStored) {
   EXPECT_EQ(members[2].as_dictionary().get("last_seen_at").as_real(), 0.0);
 }
 
+TEST_F(GuildManagerTest, AnotherCharacterSpelledInAnotherCaseIsNeverTheOneChanged) {
+  auto ann = player("Ann");
+  auto bob = player("Bob");
+  ASSERT_TRUE(create(ann).get("ok").to_bool());
+  join(ann, bob);
+  go_offline(bob);
+  auto other = player("BOB"); // a character of its own, in no guild
+  auto slayer = player("Sly");
+  ASSERT_TRUE(create(slayer, "The Slayers", "TSL").get("ok").to_bool());
+  ASSERT_TRUE(invite(slayer, other).get("ok").to_bool());
+  ASSERT_TRUE(accept(other).get("ok").to_bool());
+  EXPECT_EQ(call(GuildManager::handle_kick, ann, "Bob"), RequestResult::ok());
+  EXPECT_EQ(stored("Bob")->guild_id, 0);
+  EXPECT_EQ(entity(other).guild_id, 2);
+  EXPECT_EQ(stored("BOB")->guild_id, 2);
+}
+
 TEST_F(GuildManagerTest, AMemberWithoutASaveIsStillRemoved) {
   auto ann = player("Ann");
   ASSERT_TRUE(create(ann).get("ok").to_bool());
