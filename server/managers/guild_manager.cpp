@@ -64,7 +64,10 @@ std::vector<std::string> member_names(const Dictionary& guild) {
 // The changes of one request, made on copies. Nothing live moves until the group is written.
 class GuildChange {
 public:
-  explicit GuildChange(World& world) : _world(world), state(world.guild_state) {}
+  explicit GuildChange(World& world) : state(world.guild_state), _world(world) {}
+
+  // The guild state as it will be once written.
+  Dictionary state;
 
   Dictionary& guild(std::int64_t guild_id) { return *G::find_guild_entry(state, guild_id); }
 
@@ -128,11 +131,6 @@ private:
     std::int64_t coins_taken = 0;
   };
   World& _world;
-
-public:
-  Dictionary state;
-
-private:
   std::vector<RecordWrite> _writes;
   std::vector<LiveEdit> _live;
 };
