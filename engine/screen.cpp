@@ -12,6 +12,7 @@
 #include "engine/control.hpp"
 #include "engine/frame_limiter.hpp"
 #include "engine/painter.hpp"
+#include "engine/sprite_frames.hpp"
 #include "engine/texture_cache.hpp"
 #include "platform/clock.hpp"
 #include "platform/log.hpp"
@@ -55,6 +56,7 @@ bool Screen::init() {
     const char* env = std::getenv("KASDOR_ASSETS_DIR");
     _options.assets_dir = env && *env ? env : "assets";
   }
+  SpriteFrames::set_assets_dir(_options.assets_dir);
   if (!TTF_WasInit() && TTF_Init() != 0) {
     Log::error(std::string("Screen: TTF_Init failed: ") + TTF_GetError());
     return false;

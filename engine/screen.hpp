@@ -164,6 +164,8 @@ public:
   Camera* current_camera() const;
   Vector2 world_to_canvas(Vector2 world) const;
   Vector2 canvas_to_world(Vector2 canvas) const;
+  // The visible world nodes in the order they are drawn (back to front).
+  std::vector<Visual*> world_draw_order() const;
 
   // Draws the current frame and writes it as PNG.
   bool save_screenshot(const std::filesystem::path& path);
@@ -192,6 +194,8 @@ private:
   bool send_to_control(Control& c, InputEvent& event);
   Control* pick(Node& node, Vector2 at, bool inside_layer);
   void draw_world();
+  // A press nothing else took goes to the topmost pickable click area under the pointer.
+  void deliver_to_click_area(InputEvent& event);
   void draw_layer_subtree(Node& node, const Transform2& base, Color modulate);
   void draw_tooltip();
 

@@ -76,12 +76,10 @@ void collect_world(Node& n, const Transform2& t, Color m, int z, bool sorted, fl
 }
 } // namespace
 
-void Screen::draw_world() {
-  Transform2 px = canvas_transform();
-  Transform2 cam = camera_transform(current_camera(), canvas_size());
-  Transform2 base{px.apply(cam.origin), {px.scale.x * cam.scale.x, px.scale.y * cam.scale.y}};
+namespace {
+std::vector<WorldItem> sorted_world(Node& root, const Transform2& base) {
   std::vector<WorldItem> items;
-  collect_world(*_root, base, Color{}, 0, false, 0, false, items);
+  collect_world(root, base, Color{}, 0, false, 0, false, items);
   std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
     if (a.z != b.z)
       return a.z < b.z;
@@ -91,7 +89,22 @@ void Screen::draw_world() {
       return ay < by;
     return a.seq < b.seq;
   });
-  for (const WorldItem& it : items) {
+  return items;
+}
+} // namespace
+
+std::vector<Visual*> Screen::world_draw_order() const {
+  std::vector<Visual*> out;
+  for (const WorldItem& it : sorted_world(*_root, {}))
+    out.push_back(it.node);
+  return out;
+}
+
+void Screen::draw_world() {
+  Transform2 px = canvas_transform();
+  Transform2 cam = camera_transform(current_camera(), canvas_size());
+  Transform2 base{px.apply(cam.origin), {px.scale.x * cam.scale.x, px.scale.y * cam.scale.y}};
+  for (const WorldItem& it : sorted_world(*_root, base)) {
     _painter->set_transform(it.transform);
     _painter->set_modulate(it.modulate * it.node->self_modulate());
     it.node->draw(*_painter);

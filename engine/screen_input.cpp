@@ -1,11 +1,12 @@
 // Input routing: nodes first, then the interface (focus, pointer capture, modals, hover), then
-// what nobody handled.
+// what nobody handled, then a press to the click area under the pointer.
 #include "engine/screen.hpp"
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 
+#include "engine/click_area.hpp"
 #include "engine/control.hpp"
 #include "engine/visual.hpp"
 
@@ -108,6 +109,19 @@ void Screen::dispatch(InputEvent e) {
     if ((*it)->is_inside_tree() && !(*it)->is_freed() && (*it)->can_process()) {
       (*it)->unhandled_input(e);
     }
+  }
+  if (!e.handled && e.kind == InputEvent::Kind::MOUSE_BUTTON && e.pressed)
+    deliver_to_click_area(e);
+}
+
+void Screen::deliver_to_click_area(InputEvent& event) {
+  Vector2 world = canvas_to_world(event.position);
+  for (ClickArea* area : click_areas_at(*this, world, ~std::uint32_t{0})) {
+    if (!area->input_pickable())
+      continue;
+    std::shared_ptr<Node> hold = area->shared();
+    area->input_event.emit(event);
+    return;
   }
 }
 

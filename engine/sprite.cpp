@@ -43,12 +43,45 @@ void Sprite::draw(Painter& p) {
 AnimatedSprite::AnimatedSprite(std::string texture, std::string name)
     : Sprite(std::move(texture), std::move(name)) {}
 
+void AnimatedSprite::set_frames(const std::shared_ptr<const SpriteFrames>& frames) {
+  _clips.clear();
+  _playing = false;
+  _paused = false;
+  _clip.clear();
+  _index = 0;
+  _elapsed = 0;
+  set_frame(0);
+  if (!frames) {
+    set_texture({});
+    set_sheet(1, 1);
+    return;
+  }
+  set_texture(frames->sheet);
+  set_sheet(frames->hframes, frames->vframes);
+  _clips = frames->clips;
+}
+
+std::size_t AnimatedSprite::clip_frame_count(const std::string& name) const {
+  auto it = _clips.find(name);
+  return it == _clips.end() ? 0 : it->second.frames.size();
+}
+
+void AnimatedSprite::pause() {
+  if (_playing)
+    _paused = true;
+}
+
+void AnimatedSprite::resume() { _paused = false; }
+
 bool AnimatedSprite::play(const std::string& name) {
   auto it = _clips.find(name);
   if (it == _clips.end() || it->second.frames.empty())
     return false;
-  if (_playing && _clip == name)
+  if (_playing && _clip == name) {
+    _paused = false;
     return true;
+  }
+  _paused = false;
   _clip = name;
   _playing = true;
   _index = 0;
@@ -58,7 +91,7 @@ bool AnimatedSprite::play(const std::string& name) {
 }
 
 void AnimatedSprite::process(double delta) {
-  if (!_playing)
+  if (!_playing || _paused)
     return;
   auto it = _clips.find(_clip);
   if (it == _clips.end())

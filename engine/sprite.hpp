@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sprite_frames.hpp"
 #include "engine/visual.hpp"
 
 namespace kasdor {
@@ -48,21 +49,30 @@ private:
 // A sprite that plays named clips of sheet frames at a frame rate, looping or once.
 class AnimatedSprite : public Sprite {
 public:
-  struct Clip {
-    std::vector<int> frames;
-    double fps = 8;
-    bool loop = true;
-  };
+  using Clip = SpriteFrames::Clip;
 
   explicit AnimatedSprite(std::string texture = {}, std::string name = "AnimatedSprite");
 
   void add_clip(std::string name, Clip clip) { _clips[std::move(name)] = std::move(clip); }
   bool has_clip(const std::string& name) const { return _clips.count(name) > 0; }
-  // Starts a clip from its first frame (a clip already playing keeps going).
+  // Takes the sheet and the clips of a resource (replacing the former ones) and stops; the
+  // mirroring stays. A null resource leaves no clips and no image.
+  void set_frames(const std::shared_ptr<const SpriteFrames>& frames);
+  // Starts a clip from its first frame (a clip already playing keeps going; a paused one
+  // resumes where it stood).
   bool play(const std::string& name);
-  void stop() { _playing = false; }
-  bool is_playing() const { return _playing; }
+  void stop() {
+    _playing = false;
+    _paused = false;
+  }
+  // Holds the current frame of the current clip; resume() goes on from there.
+  void pause();
+  void resume();
+  bool is_paused() const { return _paused; }
+  bool is_playing() const { return _playing && !_paused; }
   const std::string& clip() const { return _clip; }
+  // Frames of the named clip (0 when there is none).
+  std::size_t clip_frame_count(const std::string& name) const;
 
   Signal<const std::string&> animation_finished;
 
@@ -73,6 +83,7 @@ private:
   std::map<std::string, Clip> _clips;
   std::string _clip;
   bool _playing = false;
+  bool _paused = false;
   std::size_t _index = 0;
   double _elapsed = 0;
 };
