@@ -367,6 +367,20 @@ def player(c, look, clip, i):
     c.outline(1)
 
 
+# One standing figure per NPC kind (idle, facing down), by what the NPC does.
+NPCS = {
+    "dialogue": {"tunic": (170, 120, 80), "trim": (110, 70, 40), "hood": True, "item": "staff"},
+    "trade": {"tunic": (200, 150, 40), "trim": (120, 70, 30), "hat": True, "item": "wand"},
+    "trainer": {"tunic": (160, 50, 50), "trim": (80, 80, 90), "helm": True, "item": "sword"},
+    "bank": {"tunic": (60, 60, 70), "trim": (220, 190, 60), "hat": True, "item": "wand"},
+    "travel": {"tunic": (40, 110, 150), "trim": (230, 230, 230), "hood": True, "item": "staff"},
+    "quest": {"tunic": (120, 60, 140), "trim": (240, 200, 80), "hood": True, "item": "staff"},
+    "depot": {"tunic": (110, 90, 60), "trim": (70, 50, 30), "helm": True, "item": "sword"},
+    "training_hours": {"tunic": (200, 200, 210), "trim": (200, 60, 60), "helm": True,
+                       "item": "sword"},
+}
+
+
 def bag(c):
     c.ellipse(16, 27, 10, 3, (0, 0, 0, 70))
     c.ellipse(16, 19, 10, 8.5, (150, 104, 56, 255))
@@ -407,6 +421,10 @@ def build():
         png = f"entities/{name}.png"
         files[png] = sheet(43, 42, PLAYER_CLIPS, lambda c, clip, i, look=look: player(c, look, clip, i))
         files[f"entities/{name}_sprite_frames.json"] = frames_json(png, PLAYER_CLIPS)
+    for name, look in NPCS.items():
+        c = Cell(32, 32)
+        player(c, look, "idle_down", 0)
+        files[f"npcs/{name}.png"] = png_bytes(32, 32, c.px)
     c = Cell(32, 27)
     bag(c)
     files["Itens/lootbag_NOBG.png"] = png_bytes(32, 27, c.px)
