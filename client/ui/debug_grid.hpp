@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/visual.hpp"
+
+namespace kasdor {
+
+// Lines every grid_size units across the viewport, in the node's own frame.
+class DebugGrid : public Visual {
+public:
+  DebugGrid() : Visual("DebugGrid") {}
+  int grid_size = 32;
+  Color grid_color{1, 1, 1, 0.3f};
+  void draw(Painter& p) override;
+};
+
+} // namespace kasdor

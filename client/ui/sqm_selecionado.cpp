@@ -1,0 +1,38 @@
+#include "client/ui/sqm_selecionado.hpp"
+
+#include "engine/painter.hpp"
+#include "engine/screen.hpp"
+#include "shared/systems/movement_system.hpp"
+
+namespace kasdor {
+
+SQMSelecionado::SQMSelecionado() : Visual("SQMSelecionado") { hide(); }
+
+void SQMSelecionado::process(double) {
+  if (!enabled) {
+    if (visible()) {
+      hide();
+      _last = NO_TILE;
+    }
+    return;
+  }
+  Vector2 at =
+      mouse_world ? mouse_world() : screen()->canvas_to_world(screen()->pointer_position());
+  Vector2i tile = MovementSystem::world_to_tile(at);
+  if (tile == _last)
+    return;
+  _last = tile;
+  if (!MovementSystem::is_tile_in_bounds(tile)) {
+    hide();
+    return;
+  }
+  show();
+  set_position({tile.x * TILE_SIZE, tile.y * TILE_SIZE});
+  _color = MovementSystem::is_tile_walkable(tile) ? COLOR_LIVRE : COLOR_BLOQUEADO;
+}
+
+void SQMSelecionado::draw(Painter& p) {
+  p.rect_outline({0, 0, TILE_SIZE, TILE_SIZE}, _color, BORDER_WIDTH);
+}
+
+} // namespace kasdor
