@@ -230,7 +230,7 @@ void WorldSync::on_entity_moved(const Dictionary& p) {
       return;
     const Vector2 pos = read_vector2(p, "position");
     if (read_bool(p, "teleport"))
-      motion->snap_to_position(pos);
+      motion->snap_to_position(pos, true);
     else
       motion->reconcile_server_position(pos);
     return;

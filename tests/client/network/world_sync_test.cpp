@@ -58,7 +58,8 @@ private:
 class LocalPlayer : public Visual, public PlayerMotionPort {
 public:
   LocalPlayer() : Visual("Player") { add_to_group("player"); }
-  void snap_to_position(Vector2 p) override { calls.push_back({"snap", p}); }
+  void snap_to_position(Vector2 p, bool) override { calls.push_back({"snap", p}); }
+  void stop_for_floor_change() override {}
   void reconcile_server_position(Vector2 p) override { calls.push_back({"reconcile", p}); }
   std::vector<std::pair<std::string, Vector2>> calls;
 };
