@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "client/entities/world_ports.hpp"
+#include "client/managers/map_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
 #include "engine/screen.hpp"
@@ -74,10 +75,20 @@ void WorldSync::attach(NetworkClient& client) {
   if (auto* session = NetworkSession::instance())
     session->active_world_sync = std::static_pointer_cast<WorldViewPort>(shared());
   TargetRegistry::clear();
+  auto life = lifetime();
+  if (auto* maps = MapManager::instance(); maps && maps != _maps) {
+    _maps = maps;
+    auto notice = [&](Signal<const std::string&>& sig, void (WorldSync::*fn)(const std::string&)) {
+      sig.connect(life, [this, fn](const std::string& id) { (this->*fn)(id); });
+    };
+    notice(maps->transition_started, &WorldSync::on_transition_started);
+    notice(maps->map_unloading, &WorldSync::on_map_unloading);
+    notice(maps->map_loaded, &WorldSync::on_map_loaded);
+    notice(maps->transition_aborted, &WorldSync::on_transition_aborted);
+  }
   if (_client == &client)
     return;
   _client = &client;
-  auto life = lifetime();
   auto bind = [&](Signal<const Dictionary&>& sig, void (WorldSync::*fn)(const Dictionary&)) {
     sig.connect(life, [this, fn](const Dictionary& p) { (this->*fn)(p); });
   };

@@ -14,6 +14,7 @@
 
 namespace kasdor {
 
+class MapManager;
 class SpellSystem;
 class WorldEffectsPort;
 
@@ -109,6 +110,7 @@ private:
   WorldEffectsPort* _effects = nullptr;
   const SpellSystem* _spells = nullptr;
   NetworkClient* _client = nullptr;
+  MapManager* _maps = nullptr;
   std::vector<std::uint64_t> _connections;
 };
 
