@@ -173,6 +173,8 @@ void WorldSync::place_now(const Dictionary& p, std::shared_ptr<RemoteEntity> pup
   puppet->set_z_index(puppet->kind() == RemoteEntity::Kind::GROUND_ITEM ? GROUND_ITEM_Z : PUPPET_Z);
   puppet->setup(p);
   RemoteEntity::Kind kind = puppet->kind();
+  // A name of its own: siblings of one name make every later add search for a free one.
+  puppet->set_name(puppet->name() + "_" + std::to_string(id));
   add_child(puppet);
   puppets[id] = std::move(puppet);
   _spawn_payloads[id] = SpawnRecord{p, kind_name(kind)};
@@ -416,11 +418,12 @@ void WorldSync::cull_pass() {
   auto* player = dynamic_cast<Visual*>(local_player());
   if (!player)
     return;
-  const Vector2 at = player->global_position();
+  // Puppets are direct, unscaled children: compare in this node's space.
+  const Vector2 at = player->global_position() - global_position();
   for (auto& [id, puppet] : puppets) {
     if (!live(puppet.get()))
       continue;
-    const Vector2 d = puppet->global_position() - at;
+    const Vector2 d = puppet->position() - at;
     puppet->set_culled(std::hypot(static_cast<double>(d.x), static_cast<double>(d.y)) >
                        CULL_RADIUS);
   }

@@ -53,8 +53,10 @@ void FloorScene::build_nodes() {
   _ysort = &ysort;
   const auto sources = tile_sources(*_data);
   for (const TileLayer& layer : _data->layers) {
-    if (is_drawn_layer(layer.name))
-      ysort.add<FloorTileLayer>(layer, sources);
+    if (!is_drawn_layer(layer.name))
+      continue;
+    auto& drawn = ysort.add<FloorTileLayer>(layer, sources);
+    drawn.set_opaque(layer.name == TilemapGridMap::GROUND_LAYER);
   }
   auto& anchor =
       (_data->player_anchor_parent.empty() ? static_cast<Node&>(*this) : static_cast<Node&>(ysort))

@@ -87,7 +87,10 @@ void FloorTileLayer::draw(Painter& p) {
                       static_cast<float>((c.cell.y + 1) * _cell_size.y - source->tile_size.y),
                       static_cast<float>(source->tile_size.x),
                       static_cast<float>(source->tile_size.y)};
-      p.texture(*tex, src, dst);
+      if (_opaque)
+        p.texture_opaque(*tex, src, dst);
+      else
+        p.texture(*tex, src, dst);
       ++_drawn;
     }
   }

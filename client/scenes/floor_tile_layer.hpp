@@ -35,9 +35,13 @@ public:
   // Where in its image a gid sits; false for a gid no tile set holds.
   bool source_rect(std::uint32_t gid, const TileSource** source, Rect2* src) const;
 
+  // The ground is drawn first and covers the floor: it need not blend.
+  void set_opaque(bool opaque) { _opaque = opaque; }
+
   void draw(Painter& p) override;
 
 private:
+  bool _opaque = false;
   Vector2i _cell_size;
   std::vector<TileSource> _sources; // by firstgid, ascending
   std::map<std::pair<int, int>, std::vector<TileLayerCell>> _chunks;

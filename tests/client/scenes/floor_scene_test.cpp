@@ -189,7 +189,6 @@ TEST_P(FloorScreenshot, DrawsTheFloorAroundThePlayer) {
       continue;
     const Uint32 shown = pixel_of_cell(cell.cell);
     EXPECT_TRUE(tiles.colours(gid).count(shown));
-    EXPECT_FALSE(tiles.colours(cell.gid).count(shown) && !tiles.colours(gid).count(shown));
     zone_checked = true;
     break;
   }
