@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "client/managers/map_manager.hpp"
@@ -178,15 +179,20 @@ BENCHMARK(BM_Snapshot500Placed)->Unit(benchmark::kMillisecond);
 // A floor change served by the cache: the whole swap, nodes made, player moved.
 void BM_CachedFloorChange(benchmark::State& state) {
   auto screen = make_screen();
-  auto maps = std::make_shared<MapManager>();
+  auto threaded = std::make_unique<ThreadedFloorSceneLoader>();
+  ThreadedFloorSceneLoader* thread = threaded.get();
+  auto maps = std::make_shared<MapManager>(std::move(threaded));
   screen->root().add_child(maps);
   maps->preload_all_maps();
-  for (int i = 0; i < 6000 && maps->cache_size() < 3; ++i)
+  for (const std::string& id : MapRegistry::instance().all_floor_ids()) {
+    thread->wait(MapRegistry::instance().get_data(id)->scene_path);
     screen->step();
+  }
   const char* floors[] = {"overworld", "subsolo_1"};
   int i = 0;
   if (maps->cache_size() < 3) {
-    state.SkipWithError("warm-up did not fill the cache");
+    state.SkipWithError(
+        ("warm-up did not fill the cache: " + std::to_string(maps->cache_size())).c_str());
     return;
   }
   for (auto _ : state) {

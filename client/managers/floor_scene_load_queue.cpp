@@ -72,6 +72,14 @@ std::shared_ptr<const TilemapGridMap> ThreadedFloorSceneLoader::result(const std
   return it == _entries.end() ? nullptr : it->second.scene;
 }
 
+void ThreadedFloorSceneLoader::wait(const std::string& path) {
+  std::unique_lock lock(_mutex);
+  _ended.wait(lock, [&] {
+    auto it = _entries.find(path);
+    return it == _entries.end() || it->second.status != Status::IN_PROGRESS;
+  });
+}
+
 void ThreadedFloorSceneLoader::run() {
   for (;;) {
     Job job;
@@ -101,6 +109,7 @@ void ThreadedFloorSceneLoader::run() {
       e.problems.push_back(std::move(loaded.error));
     for (std::string& w : loaded.warnings)
       e.problems.push_back(std::move(w));
+    _ended.notify_all();
   }
 }
 

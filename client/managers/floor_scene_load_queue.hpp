@@ -38,6 +38,8 @@ public:
   bool start(const std::string& path) override;
   Status status(const std::string& path) override;
   std::shared_ptr<const TilemapGridMap> result(const std::string& path) override;
+  // Blocks until the load of `path` has ended (or none was asked for): for tools and tests.
+  void wait(const std::string& path);
 
 private:
   struct Entry {
@@ -55,6 +57,7 @@ private:
 
   std::mutex _mutex;
   std::condition_variable _wake;
+  std::condition_variable _ended;
   std::deque<Job> _queue;
   std::map<std::string, Entry> _entries;
   bool _stop = false;

@@ -301,11 +301,14 @@ INSTANTIATE_TEST_SUITE_P(Changes, MapManagerCases, ::testing::ValuesIn(CHANGE_CA
 TEST_F(MapManagerTest, ThreadedLoaderServesTheChange) {
   maps->queue_free();
   Node::flush_queued_frees();
-  maps = std::make_shared<MapManager>();
+  auto threaded = std::make_unique<ThreadedFloorSceneLoader>();
+  ThreadedFloorSceneLoader* thread = threaded.get();
+  maps = std::make_shared<MapManager>(std::move(threaded));
   screen->root().add_child(maps);
   maps->transition_to("training_area", {80, -16});
-  for (int i = 0; i < 6000 && maps->current_map_id.empty(); ++i)
-    screen->step();
+  EXPECT_TRUE(maps->current_map_id.empty()); // not in the call: the parse runs on the thread
+  thread->wait(scene_path("training_area"));
+  screen->step();
   EXPECT_EQ(maps->current_map_id, "training_area");
   EXPECT_EQ(maps->current_map_node()->map_label(), "TRAINING");
 }
