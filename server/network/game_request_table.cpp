@@ -5,7 +5,9 @@
 
 #include "platform/readers.hpp"
 #include "server/managers/combat_manager.hpp"
+#include "server/managers/hunt_helper_manager.hpp"
 #include "server/managers/logout_manager.hpp"
+#include "server/managers/loot_manager.hpp"
 #include "server/managers/map_transition_manager.hpp"
 #include "server/managers/movement_manager.hpp"
 #include "server/managers/npc_manager.hpp"
@@ -106,6 +108,11 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
             reply(plain<&ServerInventoryManager::handle_unequip>(), P::EQUIP_RESULT));
   r.emplace(P::USE_ITEM_REQUEST,
             reply(plain<&ServerInventoryManager::handle_use_item>(), P::USE_ITEM_RESULT));
+  r.emplace(P::PICKUP_REQUEST, reply(plain<&LootManager::handle_pickup>(), P::PICKUP_RESULT));
+  r.emplace(P::HUNT_HELPER_PURCHASE_REQUEST,
+            reply(plain<&HuntHelperManager::handle_purchase>(), P::HUNT_HELPER_PURCHASE_RESULT));
+  r.emplace(P::HUNT_HELPER_CONFIG_REQUEST,
+            reply(plain<&HuntHelperManager::handle_config_request>(), P::HUNT_HELPER_UPDATE));
   r.emplace(P::PARTY_INVITE_SEND,
             reply(plain<&PartyManager::handle_invite_send>(), P::PARTY_ERROR));
   r.emplace(P::PARTY_INVITE_ACCEPT,
