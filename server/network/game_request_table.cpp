@@ -4,8 +4,13 @@
 #include <unordered_map>
 
 #include "platform/readers.hpp"
+#include "server/managers/chat_manager.hpp"
 #include "server/managers/combat_manager.hpp"
+#include "server/managers/friend_manager.hpp"
+#include "server/managers/guild_manager.hpp"
+#include "server/managers/hunt_helper_manager.hpp"
 #include "server/managers/logout_manager.hpp"
+#include "server/managers/loot_manager.hpp"
 #include "server/managers/map_transition_manager.hpp"
 #include "server/managers/movement_manager.hpp"
 #include "server/managers/npc_manager.hpp"
@@ -13,6 +18,7 @@
 #include "server/managers/party_manager.hpp"
 #include "server/managers/pk_mode_manager.hpp"
 #include "server/managers/quest_manager.hpp"
+#include "server/managers/ranking_manager.hpp"
 #include "server/managers/respawn_manager.hpp"
 #include "server/managers/server_inventory_manager.hpp"
 #include "server/managers/spell_manager.hpp"
@@ -106,6 +112,11 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
             reply(plain<&ServerInventoryManager::handle_unequip>(), P::EQUIP_RESULT));
   r.emplace(P::USE_ITEM_REQUEST,
             reply(plain<&ServerInventoryManager::handle_use_item>(), P::USE_ITEM_RESULT));
+  r.emplace(P::PICKUP_REQUEST, reply(plain<&LootManager::handle_pickup>(), P::PICKUP_RESULT));
+  r.emplace(P::HUNT_HELPER_PURCHASE_REQUEST,
+            reply(plain<&HuntHelperManager::handle_purchase>(), P::HUNT_HELPER_PURCHASE_RESULT));
+  r.emplace(P::HUNT_HELPER_CONFIG_REQUEST,
+            reply(plain<&HuntHelperManager::handle_config_request>(), P::HUNT_HELPER_UPDATE));
   r.emplace(P::PARTY_INVITE_SEND,
             reply(plain<&PartyManager::handle_invite_send>(), P::PARTY_ERROR));
   r.emplace(P::PARTY_INVITE_ACCEPT,
@@ -118,6 +129,33 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
             reply(plain<&PartyManager::handle_pass_leadership>(), P::PARTY_ERROR));
   r.emplace(P::PARTY_TOGGLE_SHARED_EXP,
             reply(plain<&PartyManager::handle_toggle_shared_exp>(), P::PARTY_ERROR));
+  r.emplace(P::CREATE_GUILD_REQUEST,
+            reply(plain<&GuildManager::handle_create>(), P::CREATE_GUILD_RESULT));
+  r.emplace(P::GUILD_INFO_REQUEST,
+            reply(plain<&GuildManager::handle_info>(), P::GUILD_INFO_RESULT));
+  r.emplace(P::GUILD_INVITE_SEND,
+            reply(plain<&GuildManager::handle_invite_send>(), P::GUILD_ERROR));
+  r.emplace(P::GUILD_INVITE_ACCEPT,
+            reply(plain<&GuildManager::handle_invite_accept>(), P::GUILD_ERROR));
+  r.emplace(P::GUILD_INVITE_REJECT,
+            reply(plain<&GuildManager::handle_invite_reject>(), P::GUILD_ERROR));
+  r.emplace(P::GUILD_LEAVE, reply(plain<&GuildManager::handle_leave>(), P::GUILD_ERROR));
+  r.emplace(P::GUILD_KICK, reply(plain<&GuildManager::handle_kick>(), P::GUILD_ERROR));
+  r.emplace(P::GUILD_PROMOTE, reply(plain<&GuildManager::handle_promote>(), P::GUILD_ERROR));
+  r.emplace(P::GUILD_DEMOTE, reply(plain<&GuildManager::handle_demote>(), P::GUILD_ERROR));
+  r.emplace(P::GUILD_TRANSFER_LEADERSHIP,
+            reply(plain<&GuildManager::handle_transfer_leadership>(), P::GUILD_ERROR));
+  r.emplace(P::GUILD_DISBAND, reply(plain<&GuildManager::handle_disband>(), P::GUILD_ERROR));
+  r.emplace(P::RANKING_REQUEST, reply(plain<&RankingManager::handle_request>(), P::RANKING_RESULT));
+  r.emplace(P::CHAT_MESSAGE_REQUEST,
+            reply(plain<&ChatManager::handle_chat_message>(), P::ERROR_RESULT));
+  r.emplace(P::FRIEND_ADD_REQUEST, reply(plain<&FriendManager::handle_add>(), P::FRIEND_ERROR));
+  r.emplace(P::FRIEND_REMOVE_REQUEST,
+            reply(plain<&FriendManager::handle_remove>(), P::FRIEND_ERROR));
+  r.emplace(P::FRIEND_LIST_REQUEST,
+            reply(plain<&FriendManager::handle_list>(), P::FRIEND_LIST_UPDATE));
+  r.emplace(P::PRIVATE_MESSAGE_REQUEST,
+            reply(plain<&FriendManager::handle_private_message>(), P::PRIVATE_MESSAGE_ERROR));
   return r;
 }
 
