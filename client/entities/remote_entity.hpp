@@ -42,62 +42,14 @@ public:
   void mark_target_indicator() override {}
   void clear_target_indicator() override {}
 
+protected:
+  // Moves to the payload's position when it is a finite one.
+  void take_position(const Dictionary& payload);
+  // The stand-ins' look: a square with a dark outline around the position.
+  static void draw_square(Painter& p, float half, Color c);
+
 private:
   Kind _kind;
-};
-
-// Stand-ins for each kind until the drawn puppets exist: a coloured square on the tile, the
-// groups the rest of the client searches, and the plain state the messages set.
-class RemoteMonster : public RemoteEntity {
-public:
-  RemoteMonster();
-  void setup(const Dictionary& payload) override;
-  void move_to(const Dictionary& payload) override;
-  void set_hp(double hp, double max_hp) override;
-  bool set_culled(bool culled) override;
-  bool play_death() override;
-  void draw(Painter& p) override;
-  double hp = 0, max_hp = 0;
-  bool culled = false;
-
-protected:
-  void on_enter_tree() override;
-};
-
-class RemotePlayer : public RemoteEntity {
-public:
-  RemotePlayer();
-  void setup(const Dictionary& payload) override;
-  void move_to(const Dictionary& payload) override;
-  void set_hp(double hp, double max_hp) override;
-  void set_combat_state(std::int64_t state) override { combat_state = state; }
-  void set_pz_state(bool v) override { in_pz = v; }
-  void draw(Painter& p) override;
-  std::string character_name;
-  double hp = 0, max_hp = 0;
-  std::int64_t combat_state = 0;
-  bool in_pz = false;
-
-protected:
-  void on_enter_tree() override;
-};
-
-class RemoteNpc : public RemoteEntity {
-public:
-  RemoteNpc();
-  void draw(Painter& p) override;
-
-protected:
-  void on_enter_tree() override;
-};
-
-class RemoteGroundItem : public RemoteEntity {
-public:
-  RemoteGroundItem();
-  void draw(Painter& p) override;
-
-protected:
-  void on_enter_tree() override;
 };
 
 } // namespace kasdor

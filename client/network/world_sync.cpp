@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "client/entities/remote_ground_item.hpp"
+#include "client/entities/remote_monster.hpp"
+#include "client/entities/remote_npc.hpp"
+#include "client/entities/remote_player.hpp"
 #include "client/entities/world_ports.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_client.hpp"

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "client/scenes/floor_tile_layer.hpp"
-#include "client/scenes/floor_triggers.hpp"
+#include "client/scenes/stairs_trigger.hpp"
+#include "client/scenes/training_portal_area.hpp"
 #include "engine/screen.hpp"
 #include "shared/data/resource_paths.hpp"
 

@@ -8,7 +8,8 @@
 #include <set>
 
 #include "client/scenes/floor_tile_layer.hpp"
-#include "client/scenes/floor_triggers.hpp"
+#include "client/scenes/stairs_trigger.hpp"
+#include "client/scenes/training_portal_area.hpp"
 #include "engine/screen.hpp"
 #include "engine/shape.hpp"
 #include "shared/data/floor_scene_loader.hpp"

@@ -1,4 +1,4 @@
-#include "client/scenes/floor_triggers.hpp"
+#include "client/scenes/stairs_trigger.hpp"
 
 #include <algorithm>
 
@@ -12,21 +12,6 @@ StairsTrigger::Requester& requester() {
   return r;
 }
 } // namespace
-
-FloorArea::FloorArea(std::string name, Vector2 position, std::vector<RectShape> shapes)
-    : Visual(std::move(name)), _shapes(std::move(shapes)) {
-  set_position(position);
-}
-
-bool FloorArea::contains_global(Vector2 point) const {
-  const Vector2 origin = global_position();
-  for (const RectShape& s : _shapes) {
-    const float x0 = origin.x + s.offset.x, y0 = origin.y + s.offset.y;
-    if (point.x >= x0 && point.x < x0 + s.size.x && point.y >= y0 && point.y < y0 + s.size.y)
-      return true;
-  }
-  return false;
-}
 
 void StairsTrigger::set_requester(Requester r) { requester() = std::move(r); }
 
@@ -55,12 +40,5 @@ void StairsTrigger::physics_process(double) {
       requester()(_transition_id);
   }
 }
-
-TrainingPortalArea::TrainingPortalArea(const TrainingPortal& portal)
-    : FloorArea(portal.name.empty() ? "TrainingPortal" : portal.name, portal.position,
-                portal.shapes),
-      _is_entrance(portal.is_entrance) {}
-
-void TrainingPortalArea::on_enter_tree() { add_to_group("training_portals"); }
 
 } // namespace kasdor
