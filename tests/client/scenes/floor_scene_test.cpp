@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "client/network/world_sync.hpp"
 #include "client/scenes/floor_tile_layer.hpp"
 #include "client/scenes/stairs_trigger.hpp"
 #include "client/scenes/training_portal_area.hpp"
@@ -132,6 +133,11 @@ TEST_P(FloorScreenshot, DrawsTheFloorAroundThePlayer) {
   player.set_z_index(29);
   player.set_position(data->player_anchor_position);
   player.add_to_group("player");
+  // The world view hangs under the floor root; its puppets draw over every tile layer.
+  auto sync = std::make_shared<WorldSync>();
+  floor->add_child(sync);
+  const Vector2 monster_at = data->player_anchor_position + Vector2{96, 0};
+  sync->on_monster_spawned(Dictionary{{"entity_id", 1}, {"position", monster_at}});
   screen->step_frames(3);
 
   const std::filesystem::path png =
@@ -142,6 +148,12 @@ TEST_P(FloorScreenshot, DrawsTheFloorAroundThePlayer) {
   const Vector2 centre = screen->world_to_canvas(player.global_position());
   EXPECT_NEAR(centre.x, 320.0f, 0.5f);
   EXPECT_NEAR(centre.y, 180.0f, 0.5f);
+
+  const Vector2 monster_px = screen->world_to_canvas(monster_at);
+  const Color monster =
+      screen->pixel_at(static_cast<int>(monster_px.x * 2), static_cast<int>(monster_px.y * 2));
+  EXPECT_NEAR(monster.r, 0.85f, 0.02f);
+  EXPECT_NEAR(monster.g, 0.2f, 0.02f);
 
   // Only the tiles in view are drawn.
   auto* ground = floor->tile_layer(TilemapGridMap::GROUND_LAYER);
