@@ -3,7 +3,6 @@
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
-#include "server/services/persistence_service.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
@@ -23,7 +22,7 @@ Dictionary OutfitManager::handle_set_outfit(World& world, ClientConnection& conn
   }
   PlayerSession& session = *connection.session;
   session.entity->outfit = outfit;
-  if (!PersistenceService::save_player(*session.entity, session.display_name)) {
+  if (!world.save_player(session)) {
     Log::warn("OutfitManager: save failed for " + session.display_name);
   }
   WorldSyncService::broadcast_outfit_update(world, session);

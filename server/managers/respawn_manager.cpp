@@ -2,7 +2,6 @@
 
 #include "platform/log.hpp"
 #include "server/entities/player_session.hpp"
-#include "server/services/persistence_service.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/simulation/scheduler.hpp"
 #include "server/world/client_connection.hpp"
@@ -48,7 +47,7 @@ Dictionary RespawnManager::handle_respawn(World& world, ClientConnection& connec
   entity.mana = entity.max_mana;
 
   WorldSyncService::move_player_to_floor(world, connection, World::DEFAULT_FLOOR_ID, Vector2{0, 0});
-  if (!PersistenceService::save_player(entity, session.display_name)) {
+  if (!world.save_player(session)) {
     Log::error("RespawnManager: '" + session.display_name + "' could not be saved after respawn");
   }
   WorldSyncService::push_stats(world, connection);

@@ -4,7 +4,6 @@
 
 #include "platform/log.hpp"
 #include "server/entities/player_session.hpp"
-#include "server/services/persistence_service.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
@@ -62,7 +61,7 @@ void TrainingManager::tick_player(World& world, ClientConnection& connection, Ma
   session.training_save_accum += static_cast<double>(before - entity.training_seconds);
   if (session.training_save_accum >= SAVE_INTERVAL_SEC) {
     session.training_save_accum = 0.0;
-    if (!PersistenceService::save_player(entity, session.display_name)) {
+    if (!world.save_player(session)) {
       Log::error("TrainingManager: '" + session.display_name +
                  "' could not be saved during training");
     }

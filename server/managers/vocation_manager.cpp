@@ -3,7 +3,6 @@
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
-#include "server/services/persistence_service.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
@@ -25,7 +24,7 @@ Dictionary VocationManager::handle_set_vocation(World& world, ClientConnection& 
   session.entity->vocation = vocation;
   StatCalculator::recalculate(*session.entity);
   // The change stands in memory and is saved again when the player leaves.
-  if (!PersistenceService::save_player(*session.entity, session.display_name)) {
+  if (!world.save_player(session)) {
     Log::warn("VocationManager: save failed for " + session.display_name);
   }
   WorldSyncService::push_stats(world, connection);

@@ -37,14 +37,20 @@ MessagePackCodec::Limits file_limits() {
   return limits;
 }
 
+// A committed group whose records are not all in place yet, oldest first.
+struct PendingGroup {
+  fs::path journal;
+  std::vector<RecordWrite> writes;
+};
+
 struct StoreState {
   fs::path data_dir;
   bool opened = false;
   std::uint64_t next_temp = 0;
   std::uint64_t next_journal = 0;
-  // Journals of this process whose group could not be completed; nothing else is written
-  // before they are, so that a replay can never put older values over newer ones.
-  std::vector<fs::path> pending;
+  // Committed groups that could not be completed yet. Nothing else is written before they are,
+  // so that a replay can never put older values over newer ones, and loads read through them.
+  std::vector<PendingGroup> pending;
 };
 
 StoreState& state() {
@@ -200,11 +206,14 @@ Array encode_writes(const std::vector<RecordWrite>& writes) {
   return entries;
 }
 
-// Applies every write of a journal, then makes the new records durable before the journal goes.
-bool apply_journal(const fs::path& journal, const Array& writes) {
-  std::set<std::string> tables;
-  for (const Variant& entry : writes) {
-    const Dictionary& w = entry.is_dictionary() ? entry.as_dictionary() : Dictionary();
+// The writes of a journal that can be applied; entries with an unsafe name or no record are
+// dropped (they were never accepted into a group).
+std::vector<RecordWrite> decode_writes(const Array& entries) {
+  std::vector<RecordWrite> writes;
+  for (const Variant& entry : entries) {
+    if (!entry.is_dictionary())
+      continue;
+    const Dictionary& w = entry.as_dictionary();
     std::string table = readers::read_string(w, "table");
     std::string key = readers::read_string(w, "key");
     const Variant& record = w.get("record");
@@ -212,9 +221,18 @@ bool apply_journal(const fs::path& journal, const Array& writes) {
         !record.is_dictionary()) {
       continue;
     }
-    if (!write_record(table, key, record.as_dictionary()))
+    writes.push_back(RecordWrite{std::move(table), std::move(key), record.as_dictionary()});
+  }
+  return writes;
+}
+
+// Applies every write of a group, then makes the new records durable before the journal goes.
+bool apply_journal(const fs::path& journal, const std::vector<RecordWrite>& writes) {
+  std::set<std::string> tables;
+  for (const RecordWrite& w : writes) {
+    if (!write_record(w.table, w.key, w.record))
       return false;
-    tables.insert(table);
+    tables.insert(w.table);
   }
   for (const std::string& table : tables)
     sync_directory(DatabaseService::root() / table);
@@ -224,11 +242,14 @@ bool apply_journal(const fs::path& journal, const Array& writes) {
   return true;
 }
 
-bool replay_journal_file(const fs::path& journal) {
+bool apply_journal(const PendingGroup& group) { return apply_journal(group.journal, group.writes); }
+
+// The group a journal file holds; nothing when the file is gone or cannot be read.
+std::optional<PendingGroup> read_journal(const fs::path& journal) {
   std::string bytes;
   FileRead read = read_file(journal, bytes);
   if (read == FileRead::MISSING)
-    return true;
+    return std::nullopt;
   std::optional<Dictionary> content;
   if (read == FileRead::OK)
     content = decode_dictionary(bytes);
@@ -236,20 +257,32 @@ bool replay_journal_file(const fs::path& journal) {
     // Journals are renamed into place only once complete, so this is outside damage: keep the
     // file for a person to look at, and do not block the store on it.
     Log::error("DatabaseService: diário ilegível mantido: " + journal.filename().string());
-    return true;
+    return std::nullopt;
   }
-  return apply_journal(journal, readers::read_array(*content, "writes"));
+  return PendingGroup{journal, decode_writes(readers::read_array(*content, "writes"))};
 }
 
-// Finishes this process's incomplete groups; false while any is still incomplete.
+// Finishes the committed groups not yet in place; false while any is still incomplete.
 bool flush_pending() {
-  std::vector<fs::path>& pending = state().pending;
+  std::vector<PendingGroup>& pending = state().pending;
   while (!pending.empty()) {
-    if (!replay_journal_file(pending.front()))
+    if (!apply_journal(pending.front()))
       return false;
     pending.erase(pending.begin());
   }
   return true;
+}
+
+// The newest committed value of a record whose group is not in place yet.
+const Dictionary* pending_record(std::string_view table, std::string_view key) {
+  const std::vector<PendingGroup>& pending = state().pending;
+  for (auto group = pending.rbegin(); group != pending.rend(); ++group) {
+    for (auto w = group->writes.rbegin(); w != group->writes.rend(); ++w) {
+      if (w->table == table && w->key == key)
+        return &w->record;
+    }
+  }
+  return nullptr;
 }
 
 void remove_stale_temporaries(const fs::path& dir) {
@@ -294,10 +327,14 @@ int DatabaseService::open(const fs::path& data_dir) {
   });
   int completed = 0;
   for (const fs::directory_entry& journal : journals) {
-    if (replay_journal_file(journal.path())) {
+    std::optional<PendingGroup> group = read_journal(journal.path());
+    if (!group)
+      continue;
+    // Once one group is left waiting, later ones wait behind it, in order.
+    if (s.pending.empty() && apply_journal(*group)) {
       ++completed;
     } else {
-      s.pending.push_back(journal.path());
+      s.pending.push_back(std::move(*group));
     }
   }
   if (completed > 0) {
@@ -360,16 +397,20 @@ bool DatabaseService::save_group(const std::vector<RecordWrite>& writes) {
   name += std::to_string(::getpid()) + "." + std::to_string(state().next_journal++);
   const fs::path journal = db / name;
   std::string error;
-  Dictionary content{{"writes", encode_writes(writes)}};
-  if (!write_atomically(journal, MessagePackCodec::encode(Variant(content)), error)) {
+  if (!write_atomically(
+          journal, MessagePackCodec::encode(Variant(Dictionary{{"writes", encode_writes(writes)}})),
+          error)) {
     Log::error("DatabaseService: falha ao gravar o diário do grupo: " + error);
     return false;
   }
-  // The journal must be durable before the first record changes.
-  sync_directory(db);
-  if (!apply_journal(journal, readers::read_array(content, "writes"))) {
-    state().pending.push_back(journal);
+  // The group counts as written once its journal is durable, before the first record changes.
+  if (!sync_directory(db) && ::unlink(journal.c_str()) == 0) {
+    Log::error("DatabaseService: diário do grupo não confirmado, grupo não gravado.");
     return false;
+  }
+  if (!apply_journal(journal, writes)) {
+    Log::error("DatabaseService: grupo gravado no diário, registros pendentes.");
+    state().pending.push_back(PendingGroup{journal, writes});
   }
   return true;
 }
@@ -379,6 +420,14 @@ Loaded<Dictionary> DatabaseService::load_record(std::string_view table, std::str
   Loaded<Dictionary> out;
   if (!is_safe_key(table) || !is_safe_key(key))
     return out;
+  // A committed group is read as written, whether its records are in place yet or not.
+  if (!flush_pending()) {
+    if (const Dictionary* committed = pending_record(table, key)) {
+      out.status = LoadStatus::FOUND;
+      out.value = *committed;
+      return out;
+    }
+  }
   std::string bytes;
   FileRead read = read_file(record_path(table, key), bytes);
   if (read == FileRead::MISSING)
@@ -400,6 +449,8 @@ bool DatabaseService::record_exists(std::string_view table, std::string_view key
   ensure_open();
   if (!is_safe_key(table) || !is_safe_key(key))
     return false;
+  if (!flush_pending() && pending_record(table, key) != nullptr)
+    return true;
   struct stat st {};
   return ::lstat(record_path(table, key).c_str(), &st) == 0;
 }
@@ -424,6 +475,7 @@ std::vector<std::string> DatabaseService::list_keys(std::string_view table) {
   std::vector<std::string> keys;
   if (!is_safe_key(table))
     return keys;
+  const bool all_in_place = flush_pending();
   std::error_code ec;
   for (fs::directory_iterator it(root() / std::string(table), ec), end; !ec && it != end;
        it.increment(ec)) {
@@ -438,6 +490,14 @@ std::vector<std::string> DatabaseService::list_keys(std::string_view table) {
     if (!is_safe_key(name) || it->is_directory(e))
       continue;
     keys.push_back(std::move(name));
+  }
+  if (!all_in_place) {
+    for (const PendingGroup& group : state().pending) {
+      for (const RecordWrite& w : group.writes) {
+        if (w.table == table && std::find(keys.begin(), keys.end(), w.key) == keys.end())
+          keys.push_back(w.key);
+      }
+    }
   }
   return keys;
 }

@@ -22,6 +22,7 @@
 #include "shared/entities/trade_session.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/movement_system.hpp"
+#include "shared/systems/trade_system.hpp"
 
 namespace kasdor {
 
@@ -300,10 +301,21 @@ std::shared_ptr<MapInstance> World::build_floor(const std::string& floor_id,
 }
 
 bool World::save_character(const PlayerSession& session) {
-  const bool player_saved = PersistenceService::save_player(*session.entity, session.display_name);
+  const bool player_saved = save_player(session);
   const bool location_saved = PersistenceService::save_player_location(
       session.display_name, session.map_id, session.position);
   return player_saved && location_saved;
+}
+
+bool World::save_player(const PlayerSession& session) {
+  return PersistenceService::save_player(owned_character(session.entity_id, *session.entity),
+                                         session.display_name);
+}
+
+PlayerEntity World::owned_character(std::int64_t entity_id, PlayerEntity character) const {
+  if (std::shared_ptr<TradeSession> trade = find_trade_for_entity(entity_id))
+    TradeSystem::give_back(*trade, TradeSystem::side_for(*trade, entity_id), character);
+  return character;
 }
 
 void World::apply_species(ServerMonster& monster) {

@@ -24,6 +24,7 @@ struct ServerNpc;
 struct GroundItemBag;
 struct Party;
 struct TradeSession;
+struct PlayerEntity;
 
 // One message for one client. Payloads are copied when queued and encoded at the drain.
 struct OutboundEvent {
@@ -92,11 +93,17 @@ public:
                                std::int64_t owner_entity_id = -1);
   void remove_ground_item(std::int64_t drop_id);
 
-  // A random walkable, unoccupied position in the square of half-side radius around the base,
-  // or the base itself after MAX_SPAWN_OFFSET_ATTEMPTS failures.
   // Saves a character and its location through the store; false when either save failed.
   bool save_character(const PlayerSession& session);
+  // Saves the character record alone; false when it was not written.
+  bool save_player(const PlayerSession& session);
+  // The character as the store must hold it. During a trade its offer and escrow have left
+  // its backpack and purse but are still its own: they are laid back onto the copy, so that a
+  // stop mid-trade loses nothing. Every save of a live character goes through here.
+  PlayerEntity owned_character(std::int64_t entity_id, PlayerEntity character) const;
 
+  // A random walkable, unoccupied position in the square of half-side radius around the base,
+  // or the base itself after MAX_SPAWN_OFFSET_ATTEMPTS failures.
   static Vector2 find_free_spawn_position(Vector2 base_position, double radius,
                                           const MorkaAStarGrid2D& grid,
                                           const OccupancyMap& occupied_tiles);
