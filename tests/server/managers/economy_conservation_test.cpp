@@ -262,7 +262,7 @@ TEST(EconomyConservation, AServerKilledAtAnyMomentLeavesTheStoredTotalsWhole) {
   store_start(seed);
   const Totals start = stored_totals();
 
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 150; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -274,7 +274,7 @@ TEST(EconomyConservation, AServerKilledAtAnyMomentLeavesTheStoredTotalsWhole) {
       play_forever(store.dir(), fds[1], child_seed);
     }
     ::close(fds[1]);
-    for (std::uint32_t n = rng() % 200; n > 0; --n) {
+    for (std::uint32_t n = rng() % 40; n > 0; --n) {
       char byte;
       if (::read(fds[0], &byte, 1) != 1)
         break;
