@@ -36,13 +36,14 @@ template <class Rule> Dictionary move(World& world, ClientConnection& connection
   Dictionary result = rule(depot, next);
   if (!readers::read_bool(result, "success"))
     return result;
-  const std::vector<RecordWrite> writes{
-      PersistenceService::depot_write(session.display_name, depot.items, depot.next_uid),
-      PersistenceService::player_write(world.owned_character(session.entity_id, next),
-                                       session.display_name)};
+  std::vector<RecordWrite> writes;
+  writes.push_back(PersistenceService::depot_write(session.display_name, std::move(depot.items),
+                                                   depot.next_uid));
+  writes.push_back(PersistenceService::player_write(world.owned_character(session.entity_id, next),
+                                                    session.display_name));
   if (!DatabaseService::save_group(writes))
     return SuccessResult::refuse("storage_error");
-  session.depot_items = std::move(depot.items);
+  session.depot_items = PersistenceService::depot_items_of(std::move(writes.front()));
   session.depot_next_uid = depot.next_uid;
   session.entity->items = std::move(next.items);
   return DepotManager::content(session);

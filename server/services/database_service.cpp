@@ -131,13 +131,43 @@ bool write_atomically(const fs::path& target, std::string_view bytes, std::strin
   return ok;
 }
 
-bool write_record(std::string_view table, std::string_view key, const Dictionary& record) {
-  std::string error;
-  if (write_atomically(record_path(table, key), MessagePackCodec::encode(Variant(record)), error)) {
-    return true;
+// A MessagePack array or map header for n elements.
+void append_header(std::string& out, std::size_t n, unsigned char fix, unsigned char wide16,
+                   unsigned char wide32) {
+  if (n <= 15) {
+    out += static_cast<char>(fix | n);
+  } else if (n <= 0xffff) {
+    out += static_cast<char>(wide16);
+    out += static_cast<char>(n >> 8);
+    out += static_cast<char>(n & 0xff);
+  } else {
+    out += static_cast<char>(wide32);
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out += static_cast<char>((n >> shift) & 0xff);
   }
+}
+
+// The record as one MessagePack map, encoded straight from its values without a copy.
+std::string encode_record(const Dictionary& record) {
+  std::string out;
+  append_header(out, record.size(), 0x80, 0xde, 0xdf);
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    out += MessagePackCodec::encode(Variant(record.key_at(i)));
+    out += MessagePackCodec::encode(record.value_at(i));
+  }
+  return out;
+}
+
+bool write_record_bytes(std::string_view table, std::string_view key, std::string_view bytes) {
+  std::string error;
+  if (write_atomically(record_path(table, key), bytes, error))
+    return true;
   Log::error("DatabaseService: falha ao salvar " + describe(table, key) + ": " + error);
   return false;
+}
+
+bool write_record(std::string_view table, std::string_view key, const Dictionary& record) {
+  return write_record_bytes(table, key, encode_record(record));
 }
 
 enum class FileRead { OK, MISSING, FAILED };
@@ -197,13 +227,24 @@ bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-Array encode_writes(const std::vector<RecordWrite>& writes) {
-  Array entries;
-  entries.reserve(writes.size());
-  for (const RecordWrite& w : writes) {
-    entries.push_back(Dictionary{{"table", w.table}, {"key", w.key}, {"record", w.record}});
+// {"writes": [{table, key, record}, ...]} around records already encoded, so that a group
+// encodes each record once for its journal and its file.
+std::string journal_bytes(const std::vector<RecordWrite>& writes,
+                          const std::vector<std::string>& records) {
+  std::string out;
+  append_header(out, 1, 0x80, 0xde, 0xdf);
+  out += MessagePackCodec::encode(Variant("writes"));
+  append_header(out, writes.size(), 0x90, 0xdc, 0xdd);
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    append_header(out, 3, 0x80, 0xde, 0xdf);
+    out += MessagePackCodec::encode(Variant("table"));
+    out += MessagePackCodec::encode(Variant(writes[i].table));
+    out += MessagePackCodec::encode(Variant("key"));
+    out += MessagePackCodec::encode(Variant(writes[i].key));
+    out += MessagePackCodec::encode(Variant("record"));
+    out += records[i];
   }
-  return entries;
+  return out;
 }
 
 // The writes of a journal that can be applied; entries with an unsafe name or no record are
@@ -226,11 +267,16 @@ std::vector<RecordWrite> decode_writes(const Array& entries) {
   return writes;
 }
 
-// Applies every write of a group, then makes the new records durable before the journal goes.
-bool apply_journal(const fs::path& journal, const std::vector<RecordWrite>& writes) {
+// Applies every write of a group (each record encoded now, or encoded already), then makes the
+// new records durable before the journal goes.
+bool apply_journal(const fs::path& journal, const std::vector<RecordWrite>& writes,
+                   const std::vector<std::string>* encoded = nullptr) {
   std::set<std::string> tables;
-  for (const RecordWrite& w : writes) {
-    if (!write_record(w.table, w.key, w.record))
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    const RecordWrite& w = writes[i];
+    const bool written = encoded ? write_record_bytes(w.table, w.key, (*encoded)[i])
+                                 : write_record(w.table, w.key, w.record);
+    if (!written)
       return false;
     tables.insert(w.table);
   }
@@ -396,10 +442,12 @@ bool DatabaseService::save_group(const std::vector<RecordWrite>& writes) {
   std::string name(JOURNAL_PREFIX);
   name += std::to_string(::getpid()) + "." + std::to_string(state().next_journal++);
   const fs::path journal = db / name;
+  std::vector<std::string> records;
+  records.reserve(writes.size());
+  for (const RecordWrite& w : writes)
+    records.push_back(encode_record(w.record));
   std::string error;
-  if (!write_atomically(
-          journal, MessagePackCodec::encode(Variant(Dictionary{{"writes", encode_writes(writes)}})),
-          error)) {
+  if (!write_atomically(journal, journal_bytes(writes, records), error)) {
     Log::error("DatabaseService: falha ao gravar o diário do grupo: " + error);
     return false;
   }
@@ -408,7 +456,7 @@ bool DatabaseService::save_group(const std::vector<RecordWrite>& writes) {
     Log::error("DatabaseService: diário do grupo não confirmado, grupo não gravado.");
     return false;
   }
-  if (!apply_journal(journal, writes)) {
+  if (!apply_journal(journal, writes, &records)) {
     Log::error("DatabaseService: grupo gravado no diário, registros pendentes.");
     state().pending.push_back(PendingGroup{journal, writes});
   }

@@ -107,10 +107,17 @@ RecordWrite PersistenceService::player_write(const PlayerEntity& entity,
   return RecordWrite{std::string(PLAYERS_TABLE), std::string(display_name), player_record(entity)};
 }
 
-RecordWrite PersistenceService::depot_write(std::string_view display_name, const Array& items,
+RecordWrite PersistenceService::depot_write(std::string_view display_name, Array items,
                                             std::int64_t next_uid) {
-  return RecordWrite{std::string(DEPOT_TABLE), std::string(display_name),
-                     depot_record(items, next_uid)};
+  RecordWrite write{std::string(DEPOT_TABLE), std::string(display_name), {}};
+  write.record.set("items", std::move(items));
+  write.record.set("next_uid", next_uid);
+  return write;
+}
+
+Array PersistenceService::depot_items_of(RecordWrite&& write) {
+  Variant* items = write.record.find("items");
+  return items && items->is_array() ? std::move(items->as_array()) : Array{};
 }
 
 RecordWrite PersistenceService::market_write(const Dictionary& state) {

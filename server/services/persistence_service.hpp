@@ -70,8 +70,10 @@ public:
   // Records for group saves (a trade, a depot move, market escrow, a purchase credit).
   static Dictionary player_record(const PlayerEntity& entity);
   static RecordWrite player_write(const PlayerEntity& entity, std::string_view display_name);
-  static RecordWrite depot_write(std::string_view display_name, const Array& items,
-                                 std::int64_t next_uid);
+  // The list is taken by value: a caller that moves it in, and takes it back out with
+  // depot_items_of once the group is written, copies a large depot not at all.
+  static RecordWrite depot_write(std::string_view display_name, Array items, std::int64_t next_uid);
+  static Array depot_items_of(RecordWrite&& write);
   static RecordWrite market_write(const Dictionary& state);
   static RecordWrite guilds_write(const Dictionary& state);
 

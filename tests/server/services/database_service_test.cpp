@@ -217,6 +217,20 @@ TEST_F(DatabaseServiceTest, CommittedGroupIsFinishedByTheNextWriteOnceItCanBe) {
   EXPECT_FALSE(has_name_starting_with(store.dir(), ".journal"));
 }
 
+TEST_F(DatabaseServiceTest, AJournalOfManyRecordsIsReplayedWhole) {
+  std::vector<RecordWrite> writes;
+  for (int i = 0; i < 20; ++i)
+    writes.push_back({"many", "k" + std::to_string(i), Dictionary{{"i", i}}});
+  writes.push_back({"depots", "last", Dictionary{{"i", 20}}});
+  write_bytes(store.table_dir("depots"), "in the way");
+  ScopedLogCapture log;
+  ASSERT_TRUE(DatabaseService::save_group(writes));
+  fs::remove(store.table_dir("depots"));
+  EXPECT_EQ(DatabaseService::open(store.dir()), 1);
+  for (const RecordWrite& w : writes)
+    EXPECT_EQ(DatabaseService::load_record(w.table, w.key).value, w.record) << w.key;
+}
+
 TEST_F(DatabaseServiceTest, JournalsLeftByACrashAreFinishedInOrderNeverNewerUnderOlder) {
   // Two groups of a process that is gone; the older cannot be completed yet.
   auto plant = [&](const char* name, Array writes, fs::file_time_type when) {
