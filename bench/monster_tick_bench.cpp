@@ -14,9 +14,9 @@
 #include "platform/log.hpp"
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
-#include "server/simulation/scheduler.hpp"
 #include "server/simulation/world_tick.hpp"
 #include "server/world/client_connection.hpp"
+#include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
 #include "shared/systems/movement_system.hpp"
 
@@ -32,7 +32,7 @@ struct MonsterFloor {
 
   explicit MonsterFloor(bool players_near) {
     Log::set_sink([](Log::Level, std::string_view) {});
-    auto floor = world.add_map_instance("overworld");
+    auto floor = world.add_map_instance(World::DEFAULT_FLOOR_ID);
     // About the size of the largest shipped floor.
     MovementSystem::configure_region({{0, 0}, {110, 110}}, &floor->movement_grid);
     for (int i = 0; i < MONSTERS; ++i) {
@@ -42,7 +42,11 @@ struct MonsterFloor {
     for (int i = 0; i < PLAYERS; ++i) {
       auto c = std::make_shared<ClientConnection>();
       c->peer_id = 2 + i;
+      // g++ 12 at -O2 sees "literal" + std::to_string() as an overlapping copy (GCC bug 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
       c->session = std::make_shared<PlayerSession>(c->peer_id, "P" + std::to_string(i));
+#pragma GCC diagnostic pop
       c->session->entity->hp = c->session->entity->max_hp = 1e12; // nobody dies mid-run
       const Vector2i tile = players_near ? Vector2i{6 + i * 3, 46} : Vector2i{108, 70 + i};
       c->session->position = MovementSystem::tile_to_world_center(tile);

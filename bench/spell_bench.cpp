@@ -13,8 +13,8 @@
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/managers/spell_manager.hpp"
-#include "server/simulation/scheduler.hpp"
 #include "server/world/client_connection.hpp"
+#include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
 #include "shared/data/vocation_data.hpp"
 #include "shared/systems/movement_system.hpp"
@@ -36,7 +36,7 @@ struct SpellWorld {
   SpellWorld() {
     Log::set_sink([](Log::Level, std::string_view) {});
     SpellSystem::instance();
-    floor = world.add_map_instance("overworld");
+    floor = world.add_map_instance(World::DEFAULT_FLOOR_ID);
     MovementSystem::configure_region({{0, 0}, {200, 200}}, &floor->movement_grid);
   }
   ~SpellWorld() {

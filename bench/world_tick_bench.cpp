@@ -11,9 +11,9 @@
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/services/world_sync_service.hpp"
-#include "server/simulation/scheduler.hpp"
 #include "server/simulation/world_tick.hpp"
 #include "server/world/client_connection.hpp"
+#include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/movement_system.hpp"
@@ -31,7 +31,7 @@ struct CrowdedWorld {
 
   CrowdedWorld() {
     Log::set_sink([](Log::Level, std::string_view) {});
-    auto floor = world.add_map_instance("overworld");
+    auto floor = world.add_map_instance(World::DEFAULT_FLOOR_ID);
     MovementSystem::configure_region({{0, 0}, {200, 200}}, &floor->movement_grid);
     for (int i = 0; i < MONSTERS; ++i) {
       // A band of monsters around the players, 50 to a row, one tile apart.
@@ -41,7 +41,11 @@ struct CrowdedWorld {
     for (int i = 0; i < PLAYERS; ++i) {
       auto c = std::make_shared<ClientConnection>();
       c->peer_id = 2 + i;
+      // g++ 12 at -O2 sees "literal" + std::to_string() as an overlapping copy (GCC bug 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
       c->session = std::make_shared<PlayerSession>(c->peer_id, "P" + std::to_string(i));
+#pragma GCC diagnostic pop
       c->session->position = MovementSystem::tile_to_world_center({40 + i * 2, 60});
       c->session->entity_id = world.entity_registry.register_entity(EntityType::PLAYER, c);
       world.connections.set(c->peer_id, c);
@@ -80,7 +84,7 @@ BENCHMARK(BM_WorldTick)->Unit(benchmark::kMicrosecond);
 
 void BM_InterestSweep(benchmark::State& state) {
   CrowdedWorld w;
-  auto floor = w.world.get_map_instance("overworld");
+  auto floor = w.world.get_map_instance(World::DEFAULT_FLOOR_ID);
   std::int64_t pushed = 0;
   for (auto _ : state) {
     for (auto& c : w.players) {
@@ -99,7 +103,7 @@ BENCHMARK(BM_InterestSweep)->Unit(benchmark::kMicrosecond);
 // The usual case: nothing came or went since the last sweep.
 void BM_InterestSweepSteady(benchmark::State& state) {
   CrowdedWorld w;
-  auto floor = w.world.get_map_instance("overworld");
+  auto floor = w.world.get_map_instance(World::DEFAULT_FLOOR_ID);
   for (auto& c : w.players)
     WorldSyncService::run_interest_sweep(w.world, *c, *floor, 0);
   w.world.outbound_events.clear();
@@ -126,19 +130,19 @@ void BM_BroadcastFanOut(benchmark::State& state) {
                         Dictionary{{"entity_id", c->session->entity_id},
                                    {"position", c->session->position},
                                    {"duration", 1.0}},
-                        "overworld");
+                        World::DEFAULT_FLOOR_ID);
       w.world.broadcast(NetworkProtocol::PLAYER_PZ_STATE,
                         Dictionary{{"entity_id", c->session->entity_id}, {"in_pz", false}},
-                        "overworld");
+                        World::DEFAULT_FLOOR_ID);
     }
     int n = 0;
-    for (const auto& [id, monster] : w.world.get_map_instance("overworld")->monsters) {
+    for (const auto& [id, monster] : w.world.get_map_instance(World::DEFAULT_FLOOR_ID)->monsters) {
       if (n++ % 10)
         continue;
       w.world.broadcast(
           NetworkProtocol::ENTITY_MOVED,
           Dictionary{{"entity_id", id}, {"position", monster->position}, {"duration", 1.6}},
-          "overworld");
+          World::DEFAULT_FLOOR_ID);
     }
     state.ResumeTiming();
     WorldSyncService::drain_outbound(w.world, [&](int, const std::string& b) {

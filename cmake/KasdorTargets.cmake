@@ -6,6 +6,9 @@ target_compile_options(kasdor_options INTERFACE -Wall -Wextra -Wpedantic
 target_compile_definitions(kasdor_options INTERFACE MSGPACK_NO_BOOST
   $<$<CONFIG:Debug>:KASDOR_DEBUG_BUILD>)
 target_include_directories(kasdor_options INTERFACE ${CMAKE_SOURCE_DIR})
+if(KASDOR_WERROR)
+  target_compile_options(kasdor_options INTERFACE -Werror)
+endif()
 if(KASDOR_SANITIZE)
   target_compile_options(kasdor_options INTERFACE -fsanitize=address,undefined
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

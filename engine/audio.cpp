@@ -29,11 +29,11 @@ bool Audio::open() {
   if (_open)
     return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::warn(std::string("Audio: sem dispositivo de som: ") + SDL_GetError());
+    Log::warn(std::string("Audio: no sound device: ") + SDL_GetError());
     return false;
   }
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    Log::warn(std::string("Audio: sem dispositivo de som: ") + Mix_GetError());
+    Log::warn(std::string("Audio: no sound device: ") + Mix_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/fonts.hpp"
+#include "engine/frame_callbacks.hpp"
 #include "engine/input_map.hpp"
 #include "engine/node.hpp"
 
@@ -26,6 +27,7 @@ class Painter;
 class TextureCache;
 class Tween;
 class Visual;
+struct Transform2;
 
 // The running scene tree, its frame and its output. A screen draws the interface on a logical
 // canvas scaled to its pixels; headless screens draw into memory (no window, no display), so
@@ -121,7 +123,7 @@ public:
   std::vector<Node*> all_nodes() const;
 
   // Timers on frame time. The callback is dropped when `owner` is freed first.
-  using TimerId = std::uint64_t;
+  using TimerId = FrameCallbacks::TimerId;
   TimerId after(double seconds, LifetimeToken owner, std::function<void()> fn);
   TimerId after_ms(std::int64_t ms, LifetimeToken owner, std::function<void()> fn) {
     return after(static_cast<double>(ms) / 1000.0, std::move(owner), std::move(fn));
@@ -180,38 +182,19 @@ private:
   bool init();
   void forget(Node& node); // a node left the tree
   void layout();
-  void run_timers(double delta);
-  void run_tweens(double delta);
-  void run_waits();
-  void run_deferred();
+  // Canvas to pixels: the canvas scaled to fit, centred.
+  Transform2 canvas_transform() const;
+  // The tree as it stands, so that nodes freed or added while it is walked are safe.
+  std::vector<std::shared_ptr<Node>> tree_snapshot() const;
   void update_hover(Vector2 at);
   void update_tooltip(double delta);
   void deliver_gui(InputEvent& event);
   bool send_to_control(Control& c, InputEvent& event);
   Control* pick(Node& node, Vector2 at, bool inside_layer);
   void draw_world();
-  void draw_layer_subtree(Node& node, const struct Transform2& base, Color modulate);
+  void draw_layer_subtree(Node& node, const Transform2& base, Color modulate);
   void draw_tooltip();
 
-  struct Timer {
-    TimerId id;
-    LifetimeToken owner;
-    double remaining;
-    double interval;
-    bool repeat;
-    bool always;
-    bool cancelled;
-    std::function<void()> fn;
-  };
-  struct Wait {
-    std::weak_ptr<Node> node;
-    int frames;
-    std::function<void()> fn;
-  };
-  struct Deferred {
-    LifetimeToken owner;
-    std::function<void()> fn;
-  };
   struct Modal {
     std::weak_ptr<Node> node;
     Control* control;
@@ -237,11 +220,7 @@ private:
   double _physics_owed = 0;
   std::vector<double> _recent_frames; // frame times within the last second
 
-  std::vector<Timer> _timers;
-  TimerId _next_timer = 1;
-  std::vector<std::shared_ptr<Tween>> _tweens;
-  std::vector<Wait> _waits;
-  std::vector<Deferred> _deferred;
+  FrameCallbacks _callbacks;
 
   Control* _focus = nullptr;
   Control* _hover = nullptr;

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test (after the formatting check).
+# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
+# and with warnings as errors, and runs every test (after the formatting check).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/check-format.sh
 BUILD_DIR="${KASDOR_TEST_BUILD_DIR:-build/sanitize}"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKASDOR_SANITIZE=ON -DKASDOR_BUILD_BENCH=OFF
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKASDOR_SANITIZE=ON -DKASDOR_BUILD_BENCH=OFF \
+  -DKASDOR_WERROR=ON
 cmake --build "$BUILD_DIR"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

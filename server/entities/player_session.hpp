@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/insertion_map.hpp"
 #include "platform/variant.hpp"
-#include "server/world/insertion_map.hpp"
+#include "shared/data/map_registry.hpp"
+#include "shared/entities/combat_timers.hpp"
 #include "shared/entities/player_entity.hpp"
 
 namespace kasdor {
 
 // What the server knows about one character while it is in the world; nothing here is stored
 // as such. Fields ending in _ms are monotonic milliseconds, those ending in _at Unix seconds.
-struct PlayerSession {
+// The fight and protection deadlines are the shared rules' CombatTimers.
+struct PlayerSession : CombatTimers {
   static constexpr std::int64_t LONG_AGO_MS = -999999999;
 
   PlayerSession(int peer_id, std::string display_name);
@@ -28,7 +31,7 @@ struct PlayerSession {
   bool hunt_helper_broadcast_active = false;
   std::shared_ptr<PlayerEntity> entity;
   Vector2 position;
-  std::string map_id = "overworld";
+  std::string map_id{MapRegistry::DEFAULT_MAP_ID};
   std::int64_t next_attack_ready_ms = 0;
   std::int64_t next_spell_ready_ms = 0;
   std::int64_t next_potion_ready_ms = 0;
@@ -47,9 +50,6 @@ struct PlayerSession {
   Dictionary regen_accum{{"hp", 0.0}, {"mana", 0.0}};
   std::int64_t last_combat_activity_ms = LONG_AGO_MS;
   std::int64_t last_valid_hit_dealt_ms = LONG_AGO_MS;
-  std::int64_t pz_block_pve_expires_at_ms = 0;
-  std::int64_t pz_block_pvp_expires_at_ms = 0;
-  std::int64_t pk_white_expires_at_ms = 0;
   bool is_in_pz = false;
   int pending_logout_id = -1;
   // Aggressor entity id -> deadline ms of the right to strike back.
@@ -60,8 +60,6 @@ struct PlayerSession {
   bool last_stamina_pushed_bonus_active = false;
   double training_tick_accum = 0.0;
   double training_save_accum = 0.0;
-  std::int64_t login_protect_expires_at_ms = 0;
-  bool login_protected = false;
   Array depot_items;
   std::int64_t depot_next_uid = 1;
   std::vector<std::string> friends;

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/insertion_map.hpp"
 #include "platform/variant.hpp"
-#include "server/world/insertion_map.hpp"
 #include "shared/ai/ai_system.hpp"
+#include "shared/data/map_registry.hpp"
 #include "shared/data/monster_data.hpp"
 #include "shared/entities/monster_entity.hpp"
 #include "shared/systems/target_system.hpp"
@@ -25,7 +26,7 @@ struct ServerMonster {
   std::string species;
   std::shared_ptr<MonsterEntity> entity;
   Vector2 position;
-  std::string map_id = "overworld";
+  std::string map_id{MapRegistry::DEFAULT_MAP_ID};
   std::int64_t hit_chance = 65;
   std::int64_t min_damage = 0;
   std::int64_t max_damage = 12;
@@ -88,6 +89,8 @@ struct ServerMonster {
   // leash = wander radius times the species' leash multiplier (2.0 without a species record).
   void recompute_leash();
   bool is_alive() const { return entity->hp > 0.0; }
+  // Marked by its species row; a monster without one is never the dummy.
+  bool is_training_dummy() const { return data != nullptr && data->is_training_dummy; }
 };
 
 } // namespace kasdor

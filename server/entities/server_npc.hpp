@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/variant.hpp"
+#include "shared/data/map_registry.hpp"
 #include "shared/data/npc_data.hpp"
 #include "shared/entities/npc_entity.hpp"
 
@@ -18,7 +19,7 @@ struct ServerNpc {
   std::shared_ptr<NpcEntity> entity;
   Vector2 position;
   NpcData data;
-  std::string map_id = "overworld";
+  std::string map_id{MapRegistry::DEFAULT_MAP_ID};
 };
 
 } // namespace kasdor

@@ -39,7 +39,8 @@ std::string trim_controls(const std::string& s) {
 std::shared_ptr<AccountEntity> load_found(std::string_view username) {
   Loaded<std::shared_ptr<AccountEntity>> read = AccountService::load_account(username);
   if (read.unreadable()) {
-    Log::error("AccountManager: account record of '" + std::string(username) + "' is unreadable");
+    Log::error("AccountManager: " +
+               DatabaseService::unreadable_record(AccountService::ACCOUNTS_TABLE, username));
   }
   return read.found() ? read.value : nullptr;
 }
@@ -127,7 +128,8 @@ Dictionary AccountManager::handle_google_login(const Dictionary& claims) {
   std::shared_ptr<AccountEntity> account;
   if (read.unreadable()) {
     // Never replaced by a fresh account: that would drop the characters it lists.
-    Log::error("AccountManager: account record of '" + key + "' is unreadable");
+    Log::error("AccountManager: " +
+               DatabaseService::unreadable_record(AccountService::ACCOUNTS_TABLE, key));
     return RequestResult::refuse(STORAGE_ERROR);
   }
   if (read.missing()) {

@@ -5,22 +5,20 @@
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
-#include "server/managers/chat_manager.hpp"
-#include "server/managers/friend_manager.hpp"
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/party_manager.hpp"
 #include "server/services/world_sync_service.hpp"
-#include "server/simulation/scheduler.hpp"
-#include "server/simulation/world_tick.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
+#include "server/world/occupancy.hpp"
+#include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
-#include "shared/data/monster_data.hpp"
 #include "shared/data/quest_data.hpp"
 #include "shared/data/weapon_data.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/events/request_result.hpp"
 #include "shared/systems/combat_system.hpp"
+#include "shared/systems/condition_system.hpp"
 #include "shared/systems/damage_system.hpp"
 #include "shared/systems/line_of_sight_system.hpp"
 #include "shared/systems/loot_system.hpp"
@@ -28,15 +26,12 @@
 #include "shared/systems/player_state_system.hpp"
 #include "shared/systems/quest_system.hpp"
 #include "shared/systems/skill_system.hpp"
+#include "shared/systems/target_system.hpp"
 #include "shared/systems/training_system.hpp"
 
 namespace kasdor {
 
 namespace {
-
-bool is_training_dummy(const ServerMonster& monster) {
-  return monster.data != nullptr && monster.data->is_training_dummy;
-}
 
 std::string_view projectile_kind(std::int64_t weapon_type) {
   if (weapon_type == static_cast<std::int64_t>(WeaponData::WeaponType::DISTANCE))
@@ -46,80 +41,90 @@ std::string_view projectile_kind(std::int64_t weapon_type) {
   return {};
 }
 
-void send_projectile(World& world, std::int64_t attacker_id, std::int64_t target_id,
-                     const AttackRoll& roll, std::int64_t dealt, const std::string& floor_id) {
-  const std::string_view kind = projectile_kind(roll.weapon_type);
+// Ranged weapons show their shot, hit or miss; melee shows none.
+void send_projectile(World& world, const PlayerSession& attacker, std::int64_t target_id,
+                     const Strike& strike, std::int64_t dealt) {
+  const std::string_view kind = projectile_kind(strike.weapon_type);
   if (kind.empty())
     return;
   world.broadcast(NetworkProtocol::ENTITY_PROJECTILE,
-                  Dictionary{{"attacker_id", attacker_id},
+                  Dictionary{{"attacker_id", attacker.entity_id},
                              {"target_id", target_id},
                              {"weapon_type", kind},
                              {"hit", dealt > 0}},
-                  floor_id);
+                  attacker.map_id);
 }
 
-void send_damaged(World& world, std::int64_t entity_id, const Entity& entity,
-                  const std::string& floor_id) {
-  world.broadcast(
-      NetworkProtocol::ENTITY_DAMAGED,
-      Dictionary{{"entity_id", entity_id}, {"hp", entity.hp}, {"max_hp", entity.max_hp}}, floor_id);
+// The weapon skill of a damaging hit on a monster; the dummy trains at half the rate, and
+// shielding too when a shield is worn.
+void train_weapon_hit(World& world, ClientConnection& connection, const std::string& skill,
+                      bool training_dummy) {
+  PlayerEntity& entity = *connection.session->entity;
+  double multiplier = SkillSystem::vocation_multiplier(entity.vocation, skill);
+  if (training_dummy)
+    multiplier = TrainingSystem::apply_dummy_skill_multiplier(multiplier);
+  SkillSystem::add_skill_exp(entity, skill, SkillSystem::EXP_PER_HIT, multiplier);
+  if (training_dummy && SkillSystem::has_shield_equipped(entity.equipment)) {
+    SkillSystem::add_skill_exp(entity, "shielding", SkillSystem::EXP_PER_BLOCK,
+                               TrainingSystem::apply_dummy_skill_multiplier(
+                                   SkillSystem::vocation_multiplier(entity.vocation, "shielding")));
+  }
+  WorldSyncService::push_skills(world, connection);
+}
+
+// Pulls the victim onto the open neighbour of the striker's tile nearest to it (it stays where
+// it is when every neighbour is closed), then roots it there.
+void pull_and_root(World& world, ClientConnection& target, Vector2 striker_position,
+                   double duration_sec) {
+  PlayerSession& victim = *target.session;
+  if (auto floor = world.get_map_instance(victim.map_id)) {
+    const SurroundChoice pull = TargetSystem::choose_surround_tile(
+        victim.position, striker_position, MovementSystem::TILE_SIZE, OccupancyMap{},
+        &floor->movement_grid);
+    if (pull.position)
+      WorldSyncService::move_player_to_floor(world, target, victim.map_id, *pull.position);
+  }
+  ConditionSystem::apply_condition(*victim.entity, ConditionType::FREEZE, duration_sec, 0.0, 0.0);
+}
+
+Strike weapon_strike(const AttackRoll& roll, std::int64_t now) {
+  Strike strike;
+  strike.source = StrikeSource::WEAPON;
+  strike.raw_damage = roll.raw_damage;
+  strike.now_ms = now;
+  strike.weapon_type = roll.weapon_type;
+  strike.skill = roll.skill;
+  return strike;
 }
 
 Dictionary attack_monster(World& world, ClientConnection& connection, std::int64_t target_id,
                           std::int64_t now, Scheduler& scheduler) {
   PlayerSession& session = *connection.session;
-  PlayerEntity& entity = *session.entity;
   std::shared_ptr<ServerMonster> monster = world.get_monster(target_id);
   if (!monster || !monster->is_alive() || monster->map_id != session.map_id)
     return RequestResult::refuse("invalid_target");
-  const bool dummy = is_training_dummy(*monster);
-  const AttackRoll roll =
-      CombatManager::_roll_attack_against(world, connection, monster->position, now, dummy);
+  const AttackRoll roll = CombatManager::_roll_attack_against(world, connection, monster->position,
+                                                              now, monster->is_training_dummy());
   if (!roll.reason.empty())
     return RequestResult::refuse(roll.reason);
 
-  const std::int64_t dealt = DamageSystem::apply_to_monster(*monster->entity, roll.raw_damage);
-  monster->record_damage(session.entity_id, dealt);
-  if (dummy)
-    monster->entity->hp = monster->entity->max_hp;
+  const MonsterStrikeResult struck = CombatManager::_strike_monster(
+      world, connection, *monster, weapon_strike(roll, now), scheduler);
   Dictionary result = RequestResult::ok({{"target_id", target_id},
-                                         {"damage", dealt},
+                                         {"damage", struck.dealt},
                                          {"monster_hp", monster->entity->hp},
                                          {"monster_max_hp", monster->entity->max_hp},
-                                         {"died", false}});
+                                         {"died", struck.kill.has_value()}});
   if (roll.ammo_spent)
-    result.set("equipment", entity.equipment);
-  send_projectile(world, session.entity_id, target_id, roll, dealt, monster->map_id);
-
-  if (dealt > 0) {
-    double multiplier = SkillSystem::vocation_multiplier(entity.vocation, roll.skill);
-    if (dummy)
-      multiplier = TrainingSystem::apply_dummy_skill_multiplier(multiplier);
-    SkillSystem::add_skill_exp(entity, roll.skill, SkillSystem::EXP_PER_HIT, multiplier);
-    if (dummy && SkillSystem::has_shield_equipped(entity.equipment)) {
-      SkillSystem::add_skill_exp(
-          entity, "shielding", SkillSystem::EXP_PER_BLOCK,
-          TrainingSystem::apply_dummy_skill_multiplier(
-              SkillSystem::vocation_multiplier(entity.vocation, "shielding")));
-    }
-    WorldSyncService::push_skills(world, connection);
-    send_damaged(world, monster->id, *monster->entity, monster->map_id);
-    session.last_valid_hit_dealt_ms = now;
-    CombatManager::_trigger_pve_block(world, session, now);
-    CombatManager::_end_login_protection(world, session, now);
-  }
-
-  if (monster->entity->is_dead()) {
-    result.set("died", true);
-    const KillResult kill = CombatManager::_finalize_kill(world, *monster, connection, scheduler);
-    result.set("loot", Dictionary{{"gold", kill.gold}, {"items", kill.items}});
-    result.set("quest_events", kill.quest_events);
-    result.set("xp_gained", kill.xp_gained);
-    result.set("new_xp", kill.new_xp);
-    result.set("new_max_xp", kill.new_max_xp);
-    result.set("new_level", kill.new_level);
-    result.set("leveled_up", kill.leveled_up);
+    result.set("equipment", session.entity->equipment);
+  if (const std::optional<KillResult>& kill = struck.kill) {
+    result.set("loot", Dictionary{{"gold", kill->gold}, {"items", kill->items}});
+    result.set("quest_events", kill->quest_events);
+    result.set("xp_gained", kill->xp_gained);
+    result.set("new_xp", kill->new_xp);
+    result.set("new_max_xp", kill->new_max_xp);
+    result.set("new_level", kill->new_level);
+    result.set("leveled_up", kill->leveled_up);
   }
   return result;
 }
@@ -146,25 +151,15 @@ Dictionary attack_player(World& world, ClientConnection& connection, std::int64_
   if (!roll.reason.empty())
     return RequestResult::refuse(roll.reason);
 
-  const std::int64_t dealt = DamageSystem::apply_to_player(*victim.entity, roll.raw_damage);
+  const PlayerStrikeResult struck = CombatManager::_strike_player(
+      world, connection, *target, weapon_strike(roll, now), scheduler);
   Dictionary result = RequestResult::ok({{"target_id", target_id},
-                                         {"damage", dealt},
+                                         {"damage", struck.dealt},
                                          {"target_hp", victim.entity->hp},
                                          {"target_max_hp", victim.entity->max_hp},
-                                         {"died", false}});
+                                         {"died", struck.died}});
   if (roll.ammo_spent)
     result.set("equipment", entity.equipment);
-  send_projectile(world, session.entity_id, target_id, roll, dealt, session.map_id);
-  if (dealt <= 0)
-    return result;
-
-  send_damaged(world, target_id, *victim.entity, session.map_id);
-  const bool defended = CombatManager::_record_damaging_player_hit(world, connection, *target,
-                                                                   dealt, now, &scheduler, true);
-  if (victim.entity->is_dead()) {
-    result.set("died", true);
-    CombatManager::_on_player_killed(world, connection, *target, defended, now);
-  }
   return result;
 }
 
@@ -297,7 +292,7 @@ KillResult CombatManager::_finalize_kill(World& world, ServerMonster& monster,
     auto instance = world.get_map_instance(floor_id);
     if (!instance)
       return;
-    const OccupancyMap occupied = WorldTick::build_occupied_tiles(*instance);
+    const OccupancyMap occupied = Occupancy::build_occupied_tiles(*instance);
     const Vector2 at = World::find_free_spawn_position(origin, RESPAWN_POSITION_JITTER,
                                                        instance->movement_grid, occupied);
     auto spawned = world.spawn_monster(species, at, floor_id);
@@ -330,48 +325,90 @@ void CombatManager::_finalize_pvp_kill(World& world, ClientConnection& connectio
     WorldSyncService::broadcast_combat_state(world, killer);
   if (target_connection.session->is_ghost) {
     // The ghost leaves as any departing player does: the others and its friends hear of it.
-    const std::string name = target_connection.session->display_name;
-    WorldSyncService::finalize_player_disconnect(world, target_connection);
-    ChatManager::broadcast_system_message(world, name + " left.");
-    FriendManager::notify_status_change(world, name, false);
+    LogoutManager::depart(world, target_connection);
   }
 }
 
-bool CombatManager::_record_damaging_player_hit(World& world, ClientConnection& attacker,
-                                                ClientConnection& target, std::int64_t damage,
-                                                std::int64_t now_ms, Scheduler* scheduler,
-                                                bool mark_hit_dealt) {
-  PlayerSession& a = *attacker.session;
-  PlayerSession& t = *target.session;
+MonsterStrikeResult CombatManager::_strike_monster(World& world, ClientConnection& striker,
+                                                   ServerMonster& monster, const Strike& strike,
+                                                   Scheduler& scheduler) {
+  PlayerSession& session = *striker.session;
+  const bool weapon = strike.source == StrikeSource::WEAPON;
+  MonsterStrikeResult out;
+  out.training_dummy = monster.is_training_dummy();
+  out.dealt = DamageSystem::apply_to_monster(*monster.entity, strike.raw_damage);
+  monster.record_damage(session.entity_id, out.dealt);
+  if (strike.taunt_duration_sec > 0.0)
+    monster.apply_challenge(striker.peer_id, strike.now_ms, strike.taunt_duration_sec);
+  if (out.training_dummy)
+    monster.entity->hp = monster.entity->max_hp;
+  const bool landed = out.dealt > 0;
+  if (weapon) {
+    send_projectile(world, session, monster.id, strike, out.dealt);
+    if (landed)
+      train_weapon_hit(world, striker, strike.skill, out.training_dummy);
+  }
+  // A spell shows every strike, one that deals nothing too; a weapon only those that hurt.
+  if (!weapon || landed)
+    WorldSyncService::broadcast_entity_damaged(world, monster.id, *monster.entity, monster.map_id);
+  if (weapon && landed) {
+    session.last_valid_hit_dealt_ms = strike.now_ms;
+    _trigger_pve_block(world, session, strike.now_ms);
+    _end_login_protection(world, session, strike.now_ms);
+  }
+  if (monster.entity->is_dead())
+    out.kill = _finalize_kill(world, monster, striker, scheduler);
+  return out;
+}
+
+PlayerStrikeResult CombatManager::_strike_player(World& world, ClientConnection& striker,
+                                                 ClientConnection& target, const Strike& strike,
+                                                 Scheduler& scheduler) {
+  PlayerSession& a = *striker.session;
+  PlayerSession& v = *target.session;
+  const bool weapon = strike.source == StrikeSource::WEAPON;
+  const std::int64_t now = strike.now_ms;
+  PlayerStrikeResult out;
+  out.dealt = DamageSystem::apply_to_player(*v.entity, strike.raw_damage);
+  if (weapon) {
+    send_projectile(world, a, v.entity_id, strike, out.dealt);
+  } else {
+    WorldSyncService::broadcast_entity_damaged(world, v.entity_id, *v.entity, v.map_id);
+  }
+  // The root holds whatever the damage.
+  if (strike.root_duration_sec > 0.0)
+    pull_and_root(world, target, a.position, strike.root_duration_sec);
+  if (out.dealt <= 0)
+    return out;
+
   const bool self_defense =
-      !a.entity->pk_mode_enabled && _has_valid_self_defense(a, t.entity_id, now_ms);
-  if (mark_hit_dealt)
-    a.last_valid_hit_dealt_ms = now_ms;
-  _end_login_protection(world, a, now_ms);
-  t.last_combat_activity_ms = now_ms;
-  LogoutManager::cancel_pending_on_damage(world, target, scheduler);
-  if (a.entity->pk_mode_enabled) {
-    t.self_defense_entries.set(a.entity_id, now_ms + PlayerStateSystem::PZ_BLOCK_PVP_DURATION_MS);
-  }
-  if (!self_defense && PlayerStateSystem::trigger_pz_block_pvp(a, *a.entity, now_ms)) {
+      !a.entity->pk_mode_enabled && _has_valid_self_defense(a, v.entity_id, now);
+  // A follow-up run marks the caster's last hit once for the whole run.
+  if (strike.source != StrikeSource::WAVE_FOLLOWUP)
+    a.last_valid_hit_dealt_ms = now;
+  _end_login_protection(world, a, now);
+  v.last_combat_activity_ms = now;
+  LogoutManager::cancel_pending_on_damage(world, target, &scheduler);
+  if (a.entity->pk_mode_enabled)
+    v.self_defense_entries.set(a.entity_id, now + PlayerStateSystem::PZ_BLOCK_PVP_DURATION_MS);
+  if (!self_defense && PlayerStateSystem::trigger_pz_block_pvp(a, *a.entity, now))
     WorldSyncService::broadcast_combat_state(world, a);
-  }
+  if (weapon)
+    WorldSyncService::broadcast_entity_damaged(world, v.entity_id, *v.entity, v.map_id);
   world.push_to(target.peer_id, NetworkProtocol::PVP_ATTACK_RESULT,
                 Dictionary{{"attacker_id", a.entity_id},
-                           {"hp", t.entity->hp},
-                           {"max_hp", t.entity->max_hp},
-                           {"damage", damage}});
-  return self_defense;
-}
+                           {"hp", v.entity->hp},
+                           {"max_hp", v.entity->max_hp},
+                           {"damage", out.dealt}});
 
-void CombatManager::_on_player_killed(World& world, ClientConnection& attacker,
-                                      ClientConnection& target, bool self_defense,
-                                      std::int64_t now_ms) {
-  target.session->last_death_was_pvp = true;
-  world.broadcast(NetworkProtocol::PLAYER_DIED,
-                  Dictionary{{"entity_id", target.session->entity_id}}, attacker.session->map_id);
-  if (!self_defense)
-    _finalize_pvp_kill(world, attacker, target, now_ms);
+  if (v.entity->is_dead()) {
+    out.died = true;
+    v.last_death_was_pvp = true;
+    world.broadcast(NetworkProtocol::PLAYER_DIED, Dictionary{{"entity_id", v.entity_id}}, a.map_id);
+    if (!self_defense)
+      _finalize_pvp_kill(world, striker, target, now);
+  }
+  return out;
 }
 
 void CombatManager::_end_login_protection(World& world, PlayerSession& session,

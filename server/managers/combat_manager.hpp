@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/variant.hpp"
@@ -35,8 +36,37 @@ struct AttackRoll {
   std::string skill;            // the skill the attack trains
 };
 
-// "attack_request", kills and the bookkeeping of damaging strikes on players, shared by weapon
-// attacks and spells.
+// Where a strike comes from. The steps of a strike are the same for all three; the few that
+// differ (what is shown of a miss, who trains, who is taunted or rooted) follow from it.
+enum class StrikeSource { WEAPON, SPELL_CAST, WAVE_FOLLOWUP };
+
+// One strike by a player on a monster or on another player.
+struct Strike {
+  StrikeSource source = StrikeSource::WEAPON;
+  std::int64_t raw_damage = 0; // before mitigation
+  std::int64_t now_ms = 0;
+  // A weapon strike: its WeaponData::WeaponType (the projectile) and the skill a hit trains.
+  std::int64_t weapon_type = 0;
+  std::string skill;
+  // A spell strike at the cast: a struck monster is taunted, a struck player pulled beside the
+  // striker and rooted, for so many seconds (0: not at all).
+  double taunt_duration_sec = 0.0;
+  double root_duration_sec = 0.0;
+};
+
+struct MonsterStrikeResult {
+  std::int64_t dealt = 0; // after mitigation
+  bool training_dummy = false;
+  std::optional<KillResult> kill; // present when the strike killed the monster
+};
+
+struct PlayerStrikeResult {
+  std::int64_t dealt = 0; // after mitigation
+  bool died = false;
+};
+
+// "attack_request", kills, and the strikes on monsters and players that weapon attacks,
+// spells and wave follow-ups share.
 class CombatManager {
 public:
   static constexpr double RESPAWN_DELAY_SEC = 15.0;
@@ -64,17 +94,19 @@ public:
   static void _finalize_pvp_kill(World& world, ClientConnection& connection,
                                  ClientConnection& target_connection, std::int64_t now_ms);
 
-  // What follows a strike that took damage above 0 off another player, up to the victim's
-  // "pvp_attack_result" (the caller sends "entity_damaged"); true when it was self-defense.
-  // The attacker's login protection ends; `mark_hit_dealt` also sets its last hit dealt.
-  static bool _record_damaging_player_hit(World& world, ClientConnection& attacker,
-                                          ClientConnection& target, std::int64_t damage,
-                                          std::int64_t now_ms, Scheduler* scheduler,
-                                          bool mark_hit_dealt);
-  // A player killed by another player's strike: "player_died" to the attacker's floor and,
-  // unless in self-defense, the killer's bookkeeping.
-  static void _on_player_killed(World& world, ClientConnection& attacker, ClientConnection& target,
-                                bool self_defense, std::int64_t now_ms);
+  // A strike on a monster: damage, the damage record, a taunt, a dummy's hit points back, and
+  // for a weapon its projectile and, when it dealt damage, training; "entity_damaged" (for a
+  // weapon only when it dealt damage); a weapon hit's block and end of login protection; then
+  // the kill when the monster died. A spell's own bookkeeping follows the whole cast or run.
+  static MonsterStrikeResult _strike_monster(World& world, ClientConnection& striker,
+                                             ServerMonster& monster, const Strike& strike,
+                                             Scheduler& scheduler);
+  // A strike on a player: damage; a weapon's projectile, or a spell's "entity_damaged" and root;
+  // when it dealt damage, the striker's and the victim's bookkeeping (a weapon's
+  // "entity_damaged" last of it), "pvp_attack_result" to the victim, and a death.
+  static PlayerStrikeResult _strike_player(World& world, ClientConnection& striker,
+                                           ClientConnection& target, const Strike& strike,
+                                           Scheduler& scheduler);
   // Ends the attacker's login protection after its own damaging hit, with the broadcast.
   static void _end_login_protection(World& world, PlayerSession& session, std::int64_t now_ms);
   // The PvE block after a damaging hit on a monster, with the broadcast on a change.

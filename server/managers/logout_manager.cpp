@@ -1,11 +1,15 @@
 #include "server/managers/logout_manager.hpp"
 
 #include <memory>
+#include <string>
 
 #include "platform/clock.hpp"
 #include "server/entities/player_session.hpp"
-#include "server/simulation/scheduler.hpp"
+#include "server/managers/chat_manager.hpp"
+#include "server/managers/friend_manager.hpp"
+#include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
+#include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/events/request_result.hpp"
@@ -73,6 +77,13 @@ void LogoutManager::cancel_on_disconnect(ClientConnection& connection, Scheduler
   if (scheduler != nullptr)
     scheduler->cancel(session->pending_logout_id);
   session->pending_logout_id = -1;
+}
+
+void LogoutManager::depart(World& world, ClientConnection& connection) {
+  const std::string name = connection.session->display_name;
+  WorldSyncService::finalize_player_disconnect(world, connection);
+  ChatManager::broadcast_system_message(world, name + " left.");
+  FriendManager::notify_status_change(world, name, false);
 }
 
 } // namespace kasdor

@@ -5,18 +5,18 @@
 #include "platform/clock.hpp"
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
-#include "server/simulation/world_tick.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
+#include "server/world/occupancy.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/request_result.hpp"
+#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 
 namespace {
 
-// Far beyond any floor's grid; keeps the tile arithmetic inside integer range.
-constexpr double MAX_TARGET_COORDINATE = 1.0e7;
+constexpr double MAX_TARGET_COORDINATE = MovementSystem::MAX_WORLD_COORDINATE;
 
 } // namespace
 
@@ -39,15 +39,15 @@ Dictionary MovementManager::handle_move(World& world, ClientConnection& connecti
   if (!instance)
     return no_path;
 
-  const OccupancyMap occupied = WorldTick::build_occupied_tiles(*instance);
-  std::vector<Vector2> path = WorldTick::find_path_dynamic(
+  const OccupancyMap occupied = Occupancy::build_occupied_tiles(*instance);
+  std::vector<Vector2> path = Occupancy::find_path_dynamic(
       session.position, target, instance->movement_grid, occupied, session.entity_id);
   if (path.empty())
     return no_path;
 
   session._cached_path = std::move(path);
   session._path_target = target;
-  session._next_path_recalc_ms = Clock::now_ms() + PATH_RECALC_INTERVAL_MS;
+  session._next_path_recalc_ms = Clock::now_ms() + Occupancy::PATH_RECALC_INTERVAL_MS;
   session._blocked_step_streak = 0;
   return RequestResult::ok({{"position", session.position}, {"seq", seq}});
 }

@@ -10,8 +10,6 @@ struct ClientConnection;
 // "move_request": plans a walk on the player's floor; the world tick walks it.
 class MovementManager {
 public:
-  static constexpr std::int64_t PATH_RECALC_INTERVAL_MS = 500;
-
   // {ok true, position, seq} with the path stored in the session, or {ok false, "no_path", seq}.
   static Dictionary handle_move(World& world, ClientConnection& connection,
                                 const Dictionary& payload);

@@ -7,6 +7,7 @@
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_npc.hpp"
+#include "server/services/persistence_service.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
@@ -79,7 +80,7 @@ Dictionary buy_training(World& world, ClientConnection& c, const ServerNpc&, con
   Dictionary r = TrainingSystem::buy_hours(*c.session->entity, readers::read_int(p, "hours", 0));
   // Paid time must survive a crash: it is saved at once, unlike other NPC actions.
   if (r.get("success").to_bool())
-    world.save_character(*c.session);
+    PersistenceService::save_character(world, *c.session);
   return r;
 }
 
@@ -104,8 +105,8 @@ Dictionary quest(World& world, ClientConnection& c, const ServerNpc& npc, const 
 
 struct ActionRow {
   Action run;
-  // Actions that change the character are served only by NPCs of their kind; talking and
-  // reading offers work at any NPC.
+  // Actions that change the character are served only by NPCs of their kind; talking, reading
+  // offers and buying training time work at any NPC.
   std::optional<NpcType> needs_type;
 };
 
@@ -121,7 +122,7 @@ const std::unordered_map<std::string, ActionRow>& actions() {
       {"train", {train, NpcType::TRAINER}},
       {"deposit", {deposit, NpcType::BANK}},
       {"withdraw", {withdraw, NpcType::BANK}},
-      {"buy_training", {buy_training, NpcType::TRAINING_HOURS}},
+      {"buy_training", {buy_training, std::nullopt}},
       {"travel", {travel, NpcType::TRAVEL}},
   };
   return table;

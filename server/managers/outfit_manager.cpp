@@ -3,6 +3,7 @@
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
+#include "server/services/persistence_service.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
@@ -22,7 +23,7 @@ Dictionary OutfitManager::handle_set_outfit(World& world, ClientConnection& conn
   }
   PlayerSession& session = *connection.session;
   session.entity->outfit = outfit;
-  if (!world.save_player(session)) {
+  if (!PersistenceService::save_character_record(world, session)) {
     Log::warn("OutfitManager: save failed for " + session.display_name);
   }
   WorldSyncService::broadcast_outfit_update(world, session);

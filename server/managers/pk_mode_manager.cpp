@@ -2,6 +2,7 @@
 
 #include "platform/log.hpp"
 #include "server/entities/player_session.hpp"
+#include "server/services/persistence_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/request_result.hpp"
@@ -13,7 +14,7 @@ Dictionary PkModeManager::handle_toggle(World& world, ClientConnection& connecti
   PlayerSession& session = *connection.session;
   PlayerEntity& entity = *session.entity;
   entity.pk_mode_enabled = !entity.pk_mode_enabled;
-  if (!world.save_player(session)) {
+  if (!PersistenceService::save_character_record(world, session)) {
     // The switch holds for this session; the next save of the character stores it.
     Log::error("PkModeManager: '" + session.display_name + "' could not be saved");
   }

@@ -2,10 +2,11 @@
 
 #include "platform/log.hpp"
 #include "server/entities/player_session.hpp"
+#include "server/services/persistence_service.hpp"
 #include "server/services/world_sync_service.hpp"
-#include "server/simulation/scheduler.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
+#include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/request_result.hpp"
 #include "shared/systems/experience_system.hpp"
@@ -47,7 +48,7 @@ Dictionary RespawnManager::handle_respawn(World& world, ClientConnection& connec
   entity.mana = entity.max_mana;
 
   WorldSyncService::move_player_to_floor(world, connection, World::DEFAULT_FLOOR_ID, Vector2{0, 0});
-  if (!world.save_player(session)) {
+  if (!PersistenceService::save_character_record(world, session)) {
     Log::error("RespawnManager: '" + session.display_name + "' could not be saved after respawn");
   }
   WorldSyncService::push_stats(world, connection);

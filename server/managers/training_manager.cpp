@@ -4,6 +4,7 @@
 
 #include "platform/log.hpp"
 #include "server/entities/player_session.hpp"
+#include "server/services/persistence_service.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
@@ -54,14 +55,14 @@ void TrainingManager::tick_player(World& world, ClientConnection& connection, Ma
     return;
   }
   const std::int64_t before = entity.training_seconds;
-  if (!TrainingSystem::tick(entity, session, delta))
+  if (!TrainingSystem::tick(entity, session.training_tick_accum, delta))
     return;
   world.push_to(connection.peer_id, NetworkProtocol::TRAINING_UPDATE,
                 Dictionary{{"training_seconds", entity.training_seconds}});
   session.training_save_accum += static_cast<double>(before - entity.training_seconds);
   if (session.training_save_accum >= SAVE_INTERVAL_SEC) {
     session.training_save_accum = 0.0;
-    if (!world.save_player(session)) {
+    if (!PersistenceService::save_character_record(world, session)) {
       Log::error("TrainingManager: '" + session.display_name +
                  "' could not be saved during training");
     }

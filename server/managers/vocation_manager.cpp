@@ -3,6 +3,7 @@
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
+#include "server/services/persistence_service.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
@@ -24,7 +25,7 @@ Dictionary VocationManager::handle_set_vocation(World& world, ClientConnection& 
   session.entity->vocation = vocation;
   StatCalculator::recalculate(*session.entity);
   // The change stands in memory and is saved again when the player leaves.
-  if (!world.save_player(session)) {
+  if (!PersistenceService::save_character_record(world, session)) {
     Log::warn("VocationManager: save failed for " + session.display_name);
   }
   WorldSyncService::push_stats(world, connection);

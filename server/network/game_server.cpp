@@ -43,11 +43,7 @@ using P = NetworkProtocol;
 constexpr std::size_t MAX_REQUEST_BYTES = 256 * 1024;
 constexpr std::size_t MAX_WAITING_BYTES = 1024 * 1024;
 
-constexpr std::int64_t RED_SKULL_KILL_THRESHOLD = 10;
-constexpr std::int64_t BLACK_SKULL_KILL_THRESHOLD = 11;
-
-// Far beyond any floor; keeps tile arithmetic on stored positions inside integer range.
-constexpr double MAX_STORED_COORDINATE = 1.0e7;
+constexpr double MAX_STORED_COORDINATE = MovementSystem::MAX_WORLD_COORDINATE;
 
 std::string format_number(double v) {
   char buf[32];
@@ -129,7 +125,7 @@ void GameServer::handle_peer_disconnected(int peer_id) {
     LogoutManager::cancel_on_disconnect(c, _simulation != nullptr ? &_simulation->scheduler()
                                                                   : nullptr);
     if (PlayerStateSystem::can_logout(*c.session->entity, *c.session, Clock::now_ms())) {
-      depart(c);
+      LogoutManager::depart(*_world, c);
     } else {
       c.session->is_ghost = true;
     }
@@ -139,13 +135,6 @@ void GameServer::handle_peer_disconnected(int peer_id) {
   SpellSystem::instance().clear_cooldowns(peer_id);
   if (client_disconnected)
     client_disconnected(peer_id);
-}
-
-void GameServer::depart(ClientConnection& connection) {
-  const std::string name = connection.session->display_name;
-  WorldSyncService::finalize_player_disconnect(*_world, connection);
-  ChatManager::broadcast_system_message(*_world, name + " left.");
-  FriendManager::notify_status_change(*_world, name, false);
 }
 
 void GameServer::save_and_remove_everyone() {
@@ -276,8 +265,11 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   Loaded<Dictionary> depot = PersistenceService::load_player_depot(name);
   Loaded<Array> friends = PersistenceService::load_player_friends(name);
   if (character.unreadable() || depot.unreadable() || friends.unreadable()) {
-    Log::error("GameServer: '" + name +
-               "' não pôde ser carregado (registro ilegível) -- login recusado.");
+    const std::string_view table = character.unreadable() ? PersistenceService::PLAYERS_TABLE
+                                   : depot.unreadable()   ? PersistenceService::DEPOT_TABLE
+                                                          : PersistenceService::FRIENDS_TABLE;
+    Log::error("GameServer: " + DatabaseService::unreadable_record(table, name) +
+               " -- sign-in refused.");
     send(peer_id, P::AUTH_RESULT, RequestResult::refuse("character_load_failed"));
     return;
   }
@@ -290,7 +282,7 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   Vector2 position{};
   std::string cause;
   if (location.unreadable()) {
-    cause = "registro de localização ilegível";
+    cause = DatabaseService::unreadable_record(PersistenceService::LOCATIONS_TABLE, name);
   } else {
     floor_id = readers::read_string(location.value, "map_id", World::DEFAULT_FLOOR_ID);
     std::optional<Vector2> stored = readers::opt_finite_vector2(location.value, "position");
@@ -298,7 +290,7 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
       stored = Vector2{};
     if (!stored || std::fabs(stored->x) > MAX_STORED_COORDINATE ||
         std::fabs(stored->y) > MAX_STORED_COORDINATE) {
-      cause = "posição " + to_debug_string(location.value.get("position")) + " inválida";
+      cause = "invalid position " + to_debug_string(location.value.get("position"));
     } else {
       position = MovementSystem::snap_to_tile_center(*stored);
       std::shared_ptr<MapInstance> instance = world.get_map_instance(floor_id);
@@ -320,8 +312,8 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   }
   std::shared_ptr<MapInstance> instance = world.get_map_instance(floor_id);
   if (!instance) {
-    Log::error("GameServer: floor '" + floor_id + "' não existe neste mundo -- login de '" + name +
-               "' recusado.");
+    Log::error("GameServer: floor '" + floor_id + "' does not exist in this world -- sign-in of '" +
+               name + "' refused.");
     send(peer_id, P::AUTH_RESULT, RequestResult::refuse("floor_unavailable"));
     return;
   }
@@ -341,10 +333,11 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
     entity.mana = entity.max_mana;
   }
   session->hunt_helper_broadcast_active = HuntHelperSystem::is_active(entity.hunt_helper, now_unix);
-  entity.combat_state =
-      entity.pvp_kill_count >= BLACK_SKULL_KILL_THRESHOLD ? PlayerStateSystem::PK_BLACK
-      : entity.pvp_kill_count >= RED_SKULL_KILL_THRESHOLD ? PlayerStateSystem::PK_RED
-                                                          : PlayerStateSystem::NORMAL;
+  entity.combat_state = entity.pvp_kill_count >= PlayerStateSystem::BLACK_SKULL_KILL_THRESHOLD
+                            ? PlayerStateSystem::PK_BLACK
+                        : entity.pvp_kill_count >= PlayerStateSystem::RED_SKULL_KILL_THRESHOLD
+                            ? PlayerStateSystem::PK_RED
+                            : PlayerStateSystem::NORMAL;
 
   auto connection = std::make_shared<ClientConnection>();
   connection->peer_id = peer_id;

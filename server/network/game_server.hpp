@@ -8,6 +8,8 @@
 
 #include "platform/enet_server.hpp"
 #include "platform/variant.hpp"
+#include "server/services/world_sync_service.hpp"
+#include "shared/events/network_protocol.hpp"
 
 namespace kasdor {
 
@@ -20,9 +22,9 @@ struct ClientConnection;
 // left behind as a ghost while a fight with players blocks the logout).
 class GameServer {
 public:
-  static constexpr std::uint16_t DEFAULT_PORT = 9999;
+  static constexpr std::uint16_t DEFAULT_PORT = NetworkProtocol::PORT_GAME;
   static constexpr std::size_t MAX_CLIENTS = 32;
-  static constexpr double INTEREST_RADIUS = 500.0;
+  static constexpr double INTEREST_RADIUS = WorldSyncService::INTEREST_RADIUS;
   static constexpr std::int64_t SNAPSHOT_THROTTLE_MS = 2000;
 
   using PeerEvent = std::function<void(int peer_id)>;
@@ -60,7 +62,6 @@ private:
   void dispatch(ClientConnection& connection, const std::string& type, const Dictionary& payload);
   void send(int peer_id, std::string_view type, const Dictionary& payload);
   void send_bytes(int peer_id, const std::string& bytes);
-  void depart(ClientConnection& connection);
 
   World* _world = nullptr;
   Simulation* _simulation = nullptr;

@@ -8,6 +8,7 @@
 
 #include "platform/enet_server.hpp"
 #include "platform/variant.hpp"
+#include "shared/events/network_protocol.hpp"
 
 namespace kasdor {
 
@@ -15,7 +16,7 @@ namespace kasdor {
 // no state per connection; every request carries its own credentials and gets one reply.
 class LoginServer {
 public:
-  static constexpr std::uint16_t DEFAULT_PORT = 9998;
+  static constexpr std::uint16_t DEFAULT_PORT = NetworkProtocol::PORT_LOGIN;
   static constexpr std::size_t MAX_CLIENTS = 32;
 
   // Answers the checked claims of an ID token ({ok true, sub, email, ...}) or a refusal

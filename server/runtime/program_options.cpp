@@ -33,8 +33,8 @@ ProgramOptions ProgramOptions::parse(Program program, const std::vector<std::str
       value = a.substr(eq + 1);
     } else if (i + 1 < args.size()) {
       value = args[i + 1];
-      if (flag == "--data-dir" || flag == "--port" || flag == "--login-port" ||
-          flag == "--game-port") {
+      if (flag == "--data-dir" || flag == "--resource-dir" || flag == "--port" ||
+          flag == "--login-port" || flag == "--game-port") {
         ++i;
       }
     }
@@ -45,6 +45,13 @@ ProgramOptions ProgramOptions::parse(Program program, const std::vector<std::str
         return o;
       }
       o.data_dir = value;
+      continue;
+    } else if (flag == "--resource-dir") {
+      if (value.empty()) {
+        o.error = "--resource-dir needs a folder";
+        return o;
+      }
+      o.resource_dir = value;
       continue;
     } else if (flag == "--port" && program == Program::GAME) {
       port = &o.game_port;
@@ -76,11 +83,12 @@ ProgramOptions ProgramOptions::parse(Program program, int argc, char** argv) {
 std::string ProgramOptions::usage(Program program) {
   switch (program) {
   case Program::HOST:
-    return "usage: kasdor-host [--data-dir DIR] [--login-port N] [--game-port N]\n";
+    return "usage: kasdor-host [--data-dir DIR] [--resource-dir DIR] [--login-port N] "
+           "[--game-port N]\n";
   case Program::GAME:
-    return "usage: kasdor-server [--data-dir DIR] [--port N]\n";
+    return "usage: kasdor-server [--data-dir DIR] [--resource-dir DIR] [--port N]\n";
   case Program::LOGIN:
-    return "usage: kasdor-login [--data-dir DIR] [--port N]\n";
+    return "usage: kasdor-login [--data-dir DIR] [--resource-dir DIR] [--port N]\n";
   }
   return {};
 }

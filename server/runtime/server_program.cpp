@@ -6,6 +6,7 @@
 
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
+#include "platform/resource_dir.hpp"
 #include "server/network/game_server.hpp"
 #include "server/network/internal_api_server.hpp"
 #include "server/network/login_server.hpp"
@@ -17,8 +18,10 @@
 #include "server/services/token_service.hpp"
 #include "server/simulation/simulation.hpp"
 #include "server/world/world.hpp"
+#include "shared/config/game_version_config.hpp"
 #include "shared/config/google_auth_config.hpp"
 #include "shared/data/map_registry.hpp"
+#include "shared/data/resource_paths.hpp"
 
 namespace kasdor {
 
@@ -42,7 +45,25 @@ ServerProgram::ServerProgram(Program program, ProgramOptions options)
 
 ServerProgram::~ServerProgram() = default;
 
-void ServerProgram::start() {
+bool ServerProgram::start() {
+  if (!_options.resource_dir.empty()) {
+    ResourcePaths::set_root(
+        ResourceDir::find_for_process(_options.resource_dir).value_or(_options.resource_dir));
+  }
+  if (_program == Program::HOST || _program == Program::GAME) {
+    // The floors are registered before the world builds them; without any the world would be
+    // empty and every sign-in would fail, so the program does not start at all.
+    if (MapRegistry::instance().all_floor_ids().empty()) {
+      const std::string who =
+          _program == Program::HOST ? "Kasdor MMORPG host" : "Kasdor MMORPG server";
+      Log::error(who + ": no floors found in '" +
+                 (ResourcePaths::root() / std::string(MapRegistry::MAPS_ROOT)).string() +
+                 "'; give --resource-dir or set " + std::string(ResourceDir::ENV_NAME) +
+                 " to the folder that holds maps/");
+      return false;
+    }
+  }
+
   const std::filesystem::path data_dir =
       _options.data_dir.empty() ? DataDir::default_path() : _options.data_dir;
   DatabaseService::open(data_dir);
@@ -59,6 +80,7 @@ void ServerProgram::start() {
   }
 
   if (_program == Program::HOST || _program == Program::LOGIN) {
+    GameVersionConfig::set_from_environment();
     _login = std::make_unique<LoginServer>();
     GoogleAuthConfig google = GoogleAuthConfig::from_environment();
     if (google.is_configured()) {
@@ -84,7 +106,6 @@ void ServerProgram::start() {
   }
 
   if (_program == Program::HOST || _program == Program::GAME) {
-    MapRegistry::instance(); // the floors are registered before the world builds them
     _world = std::make_unique<World>();
     _world->start();
     _simulation = std::make_unique<Simulation>();
@@ -112,6 +133,7 @@ void ServerProgram::start() {
     _internal_api = InternalApiServer::start_for_host(env("KASDOR_INTERNAL_API_PORT"),
                                                       env("KASDOR_INTERNAL_API_SECRET"));
   }
+  return true;
 }
 
 void ServerProgram::frame(double delta_sec) {
@@ -160,7 +182,8 @@ int ServerProgram::run_main(Program program, int argc, char** argv) {
   }
   ServerLoop::install_signal_handlers();
   ServerProgram server(program, options);
-  server.start();
+  if (!server.start())
+    return 1;
   ServerLoop::run([&](double delta_sec) { server.frame(delta_sec); });
   server.shutdown();
   return 0;

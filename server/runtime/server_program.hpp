@@ -31,8 +31,9 @@ public:
   ServerProgram(const ServerProgram&) = delete;
   ServerProgram& operator=(const ServerProgram&) = delete;
 
-  // Opens the store and starts the parts.
-  void start();
+  // Opens the store and starts the parts. False, with nothing started, when a program with a
+  // world finds no floor to build it from.
+  bool start();
   // One frame of the main loop.
   void frame(double delta_sec);
   // Saves every character still in the world (ghosts included) with its location and closes

@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/atomic_file.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
 #include "platform/message_pack_codec.hpp"
@@ -76,59 +77,16 @@ fs::path record_path(std::string_view table, std::string_view key) {
   return DatabaseService::root() / std::string(table) / file;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-bool sync_directory(const fs::path& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
-// Writes bytes to a temporary file beside target, flushes it and renames it over target.
+// Temporary names are unique per process and write, so two processes never share one.
 bool write_atomically(const fs::path& target, std::string_view bytes, std::string& error) {
-  const fs::path dir = target.parent_path();
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) {
-    error = ec.message();
-    return false;
-  }
-  std::string temp_name(TEMP_PREFIX);
-  temp_name += std::to_string(::getpid()) + "." + std::to_string(state().next_temp++);
-  const fs::path temp = dir / temp_name;
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  bool ok = write_all(fd, bytes) && ::fdatasync(fd) == 0;
-  if (!ok)
-    error = std::strerror(errno);
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (!ok)
-    ::unlink(temp.c_str());
-  return ok;
+  AtomicWriteOptions options;
+  options.temp_name = std::string(TEMP_PREFIX) + std::to_string(::getpid()) + "." +
+                      std::to_string(state().next_temp++);
+  // One flush per save, as before: groups flush their folders once, after all their records.
+  options.sync_directory = false;
+  AtomicWriteResult result = AtomicFile::write(target, bytes, options);
+  error = std::move(result.error);
+  return result.ok;
 }
 
 // A MessagePack array or map header for n elements.
@@ -162,7 +120,7 @@ bool write_record_bytes(std::string_view table, std::string_view key, std::strin
   std::string error;
   if (write_atomically(record_path(table, key), bytes, error))
     return true;
-  Log::error("DatabaseService: falha ao salvar " + describe(table, key) + ": " + error);
+  Log::error("DatabaseService: could not save " + describe(table, key) + ": " + error);
   return false;
 }
 
@@ -281,10 +239,10 @@ bool apply_journal(const fs::path& journal, const std::vector<RecordWrite>& writ
     tables.insert(w.table);
   }
   for (const std::string& table : tables)
-    sync_directory(DatabaseService::root() / table);
+    AtomicFile::sync_directory(DatabaseService::root() / table);
   if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
     return false;
-  sync_directory(DatabaseService::root());
+  AtomicFile::sync_directory(DatabaseService::root());
   return true;
 }
 
@@ -302,7 +260,7 @@ std::optional<PendingGroup> read_journal(const fs::path& journal) {
   if (!content) {
     // Journals are renamed into place only once complete, so this is outside damage: keep the
     // file for a person to look at, and do not block the store on it.
-    Log::error("DatabaseService: diário ilegível mantido: " + journal.filename().string());
+    Log::error("DatabaseService: unreadable journal '" + journal.filename().string() + "' kept");
     return std::nullopt;
   }
   return PendingGroup{journal, decode_writes(readers::read_array(*content, "writes"))};
@@ -385,7 +343,7 @@ int DatabaseService::open(const fs::path& data_dir) {
   }
   if (completed > 0) {
     Log::info("DatabaseService: " + std::to_string(completed) +
-              " gravações em grupo interrompidas concluídas.");
+              " interrupted group saves completed.");
   }
 
   remove_stale_temporaries(db);
@@ -418,7 +376,7 @@ bool DatabaseService::save_record(std::string_view table, std::string_view key,
   if (!is_safe_key(table) || !is_safe_key(key))
     return false;
   if (!flush_pending()) {
-    Log::error("DatabaseService: gravação recusada, grupo anterior incompleto: " +
+    Log::error("DatabaseService: save refused, an earlier group is incomplete: " +
                describe(table, key));
     return false;
   }
@@ -434,7 +392,7 @@ bool DatabaseService::save_group(const std::vector<RecordWrite>& writes) {
   if (writes.empty())
     return true;
   if (!flush_pending()) {
-    Log::error("DatabaseService: gravação em grupo recusada, grupo anterior incompleto.");
+    Log::error("DatabaseService: group save refused, an earlier group is incomplete.");
     return false;
   }
 
@@ -448,16 +406,17 @@ bool DatabaseService::save_group(const std::vector<RecordWrite>& writes) {
     records.push_back(encode_record(w.record));
   std::string error;
   if (!write_atomically(journal, journal_bytes(writes, records), error)) {
-    Log::error("DatabaseService: falha ao gravar o diário do grupo: " + error);
+    Log::error("DatabaseService: could not write the group journal: " + error);
     return false;
   }
   // The group counts as written once its journal is durable, before the first record changes.
-  if (!sync_directory(db) && ::unlink(journal.c_str()) == 0) {
-    Log::error("DatabaseService: diário do grupo não confirmado, grupo não gravado.");
+  if (!AtomicFile::sync_directory(db) && ::unlink(journal.c_str()) == 0) {
+    Log::error("DatabaseService: the group journal could not be made durable; group not written.");
     return false;
   }
   if (!apply_journal(journal, writes, &records)) {
-    Log::error("DatabaseService: grupo gravado no diário, registros pendentes.");
+    Log::error(
+        "DatabaseService: group committed to its journal; its records wait for the next write.");
     state().pending.push_back(PendingGroup{journal, writes});
   }
   return true;
@@ -484,12 +443,18 @@ Loaded<Dictionary> DatabaseService::load_record(std::string_view table, std::str
   if (read == FileRead::OK)
     record = decode_dictionary(bytes);
   if (!record) {
-    Log::warn("DatabaseService: registro ilegível mantido: " + describe(table, key));
+    Log::warn("DatabaseService: " + unreadable_record(table, key) + " kept");
     out.status = LoadStatus::UNREADABLE;
     return out;
   }
   out.status = LoadStatus::FOUND;
   out.value = std::move(*record);
+  return out;
+}
+
+std::string DatabaseService::unreadable_record(std::string_view table, std::string_view key) {
+  std::string out("unreadable ");
+  out.append(table).append(" record '").append(key).append("'");
   return out;
 }
 
@@ -512,7 +477,7 @@ bool DatabaseService::delete_record(std::string_view table, std::string_view key
   if (::unlink(record_path(table, key).c_str()) == 0)
     return true;
   if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG) {
-    Log::error("DatabaseService: falha ao apagar " + describe(table, key) + ": " +
+    Log::error("DatabaseService: could not delete " + describe(table, key) + ": " +
                std::strerror(errno));
   }
   return false;

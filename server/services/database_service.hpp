@@ -58,6 +58,9 @@ public:
   // record or an unsafe key; UNREADABLE for a record that cannot be opened or does not decode
   // to a dictionary (the file is kept).
   static Loaded<Dictionary> load_record(std::string_view table, std::string_view key);
+  // "unreadable <table> record '<key>'": the one wording of every log line about a record that
+  // exists but cannot be read.
+  static std::string unreadable_record(std::string_view table, std::string_view key);
   // A record file is there, readable or not.
   static bool record_exists(std::string_view table, std::string_view key);
   // False when no record exists under the key (or it could not be removed).

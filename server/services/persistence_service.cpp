@@ -5,6 +5,7 @@
 
 #include "platform/readers.hpp"
 #include "server/diagnostics/performance_profiler.hpp"
+#include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/world/ground_item_bag.hpp"
 #include "server/world/map_instance.hpp"
@@ -128,6 +129,18 @@ RecordWrite PersistenceService::guilds_write(const Dictionary& state) {
   return RecordWrite{std::string(GUILDS_TABLE), std::string(GUILDS_KEY), guilds_record(state)};
 }
 
+bool PersistenceService::save_character(const World& world, const PlayerSession& session) {
+  const bool player_saved = save_character_record(world, session);
+  const bool location_saved =
+      save_player_location(session.display_name, session.map_id, session.position);
+  return player_saved && location_saved;
+}
+
+bool PersistenceService::save_character_record(const World& world, const PlayerSession& session) {
+  return save_player(world.owned_character(session.entity_id, *session.entity),
+                     session.display_name);
+}
+
 bool PersistenceService::save_player(const PlayerEntity& entity, std::string_view display_name) {
   Dictionary record = player_record(entity);
   ProfileScope scope(PROFILE_SECTION);
@@ -148,7 +161,10 @@ PersistenceService::load_player(std::string_view display_name) {
   auto player = std::make_shared<PlayerEntity>();
   player->apply_dict(read.value);
   player->skills = migrate_skills(readers::read_dictionary(read.value, "skills"));
-  player->equipment = migrate_equipment(readers::read_dictionary(read.value, "equipment"));
+  Array strays;
+  player->equipment = migrate_equipment(readers::read_dictionary(read.value, "equipment"), strays);
+  for (Variant& item : strays)
+    player->items.push_back(std::move(item));
   StatCalculator::recalculate(*player);
   out.value = std::move(player);
   return out;
@@ -158,12 +174,16 @@ Dictionary PersistenceService::migrate_skills(const Dictionary& stored) {
   return SkillSystem::normalize_stored_skills(Variant(stored));
 }
 
-Dictionary PersistenceService::migrate_equipment(const Dictionary& stored) {
+Dictionary PersistenceService::migrate_equipment(const Dictionary& stored, Array& strays) {
   Dictionary slots = PlayerEntity::empty_equipment();
   for (std::size_t i = 0; i < stored.size(); ++i) {
     const Variant& item = stored.value_at(i);
-    if (item.is_dictionary() || item.is_nil())
+    if (!item.is_dictionary() && !item.is_nil())
+      continue;
+    if (slots.has(stored.key_at(i)))
       slots.set(stored.key_at(i), item);
+    else if (item.is_dictionary())
+      strays.push_back(item);
   }
   return slots;
 }

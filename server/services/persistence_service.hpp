@@ -8,11 +8,13 @@
 
 #include "platform/variant.hpp"
 #include "server/services/database_service.hpp"
+#include "shared/data/map_registry.hpp"
 #include "shared/entities/player_entity.hpp"
 
 namespace kasdor {
 
 class World;
+struct PlayerSession;
 
 // Characters and their side records on the store. Every loader says whether the record was
 // found, missing or unreadable; an unreadable record must not be saved over with defaults.
@@ -28,7 +30,7 @@ public:
   static constexpr std::string_view GUILDS_KEY = "singleton";
   static constexpr std::string_view WORLD_TABLE = "world";
   static constexpr std::string_view WORLD_KEY = "singleton";
-  static constexpr std::string_view DEFAULT_MAP_ID = "overworld";
+  static constexpr std::string_view DEFAULT_MAP_ID = MapRegistry::DEFAULT_MAP_ID;
 
   static bool save_player(const PlayerEntity& entity, std::string_view display_name);
   // Filled from the stored record, skills and equipment migrated, stats recalculated; null
@@ -41,6 +43,11 @@ public:
                                    Vector2 position);
   // As stored, else {map_id "overworld", position (0, 0)}.
   static Loaded<Dictionary> load_player_location(std::string_view display_name);
+  // Saves a live character and its location; false when either save failed. A live character
+  // is always stored as World::owned_character gives it, its trade offer and escrow included.
+  static bool save_character(const World& world, const PlayerSession& session);
+  // The same for the character record alone.
+  static bool save_character_record(const World& world, const PlayerSession& session);
 
   static bool save_player_depot(std::string_view display_name, const Array& items,
                                 std::int64_t next_uid);
@@ -79,8 +86,10 @@ public:
 
   // The seven current skills from a stored skill set of any age.
   static Dictionary migrate_skills(const Dictionary& stored);
-  // The eight slots, each stored slot laid over them.
-  static Dictionary migrate_equipment(const Dictionary& stored);
+  // The eight slots, each stored slot laid over them. An item stored under any other key (an
+  // older record) is appended to `strays` so that it reaches the backpack instead of a ninth
+  // slot that nothing can unequip.
+  static Dictionary migrate_equipment(const Dictionary& stored, Array& strays);
 };
 
 } // namespace kasdor

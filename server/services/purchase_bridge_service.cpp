@@ -172,7 +172,7 @@ void process_file(World& world, const fs::path& file, const fs::path& root) {
     if (live)
       live->session->entity->kasdor_coins = coins_before;
     Log::error("PurchaseBridgeService: payment_id=" + payment_id +
-               " não pôde ser gravado, tentando de novo no próximo ciclo.");
+               " could not be saved, trying again at the next scan.");
     return;
   }
 

@@ -9,10 +9,12 @@
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/entities/server_npc.hpp"
-#include "server/managers/guild_manager.hpp"
+#include "server/services/guild_service.hpp"
+#include "server/services/persistence_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/ground_item_bag.hpp"
 #include "server/world/map_instance.hpp"
+#include "server/world/spawn_payloads.hpp"
 #include "server/world/world.hpp"
 #include "shared/data/npc_data.hpp"
 #include "shared/entities/party.hpp"
@@ -36,7 +38,7 @@ struct GuildFields {
 };
 
 GuildFields guild_fields(World& world, const PlayerEntity& entity) {
-  GuildManager::ensure_loaded(world);
+  GuildService::ensure_loaded(world);
   GuildFields out;
   const Dictionary guild = GuildSystem::find_guild(world.guild_state, entity.guild_id);
   if (guild.empty())
@@ -61,32 +63,6 @@ bool WorldSyncService::within_interest(Vector2 a, Vector2 b) {
   const double dx = static_cast<double>(a.x) - static_cast<double>(b.x);
   const double dy = static_cast<double>(a.y) - static_cast<double>(b.y);
   return dx * dx + dy * dy <= INTEREST_RADIUS * INTEREST_RADIUS;
-}
-
-Dictionary WorldSyncService::monster_to_spawn_payload(const ServerMonster& monster) {
-  return Dictionary{{"entity_id", monster.id},
-                    {"species", monster.species},
-                    {"position", monster.position},
-                    {"hp", monster.entity->hp},
-                    {"max_hp", monster.entity->max_hp}};
-}
-
-Dictionary WorldSyncService::npc_to_spawn_payload(const ServerNpc& npc) {
-  const NpcData& data = npc.data;
-  return Dictionary{{"entity_id", npc.id},
-                    {"npc_name", npc.entity->npc_name},
-                    {"npc_type", static_cast<std::int64_t>(data.type)},
-                    {"sprite_path", data.sprite_path},
-                    {"sprite_scale", data.sprite_scale},
-                    {"position", npc.position}};
-}
-
-Dictionary WorldSyncService::ground_item_to_spawn_payload(std::int64_t entity_id,
-                                                          const GroundItemBag& bag) {
-  return Dictionary{{"entity_id", entity_id},
-                    {"items", bag.items},
-                    {"gold", bag.gold},
-                    {"position", bag.position}};
 }
 
 Dictionary WorldSyncService::player_to_puppet_payload(World& world,
@@ -261,6 +237,13 @@ void WorldSyncService::broadcast_outfit_update(World& world, const PlayerSession
                   session.map_id);
 }
 
+void WorldSyncService::broadcast_entity_damaged(World& world, std::int64_t entity_id,
+                                                const Entity& entity, const std::string& floor_id) {
+  world.broadcast(
+      NetworkProtocol::ENTITY_DAMAGED,
+      Dictionary{{"entity_id", entity_id}, {"hp", entity.hp}, {"max_hp", entity.max_hp}}, floor_id);
+}
+
 bool WorldSyncService::update_pz_state(World& world, ClientConnection& connection,
                                        MapInstance& instance) {
   PlayerSession& session = *connection.session;
@@ -317,7 +300,7 @@ void WorldSyncService::move_player_to_floor(World& world, ClientConnection& conn
 bool WorldSyncService::finalize_player_disconnect(World& world, ClientConnection& connection) {
   PlayerSession& session = *connection.session;
   session.entity->last_seen_at = Clock::unix_seconds();
-  const bool saved = world.save_character(session);
+  const bool saved = PersistenceService::save_character(world, session);
   world.entity_registry.unregister(session.entity_id);
   if (auto instance = world.get_map_instance(session.map_id)) {
     instance->players.erase(connection.peer_id);
@@ -339,19 +322,19 @@ Dictionary WorldSyncService::build_snapshot(World& world, ClientConnection& conn
     for (const auto& [id, monster] : instance->monsters) {
       if (!within_interest(here, monster->position))
         continue;
-      monsters.push_back(monster_to_spawn_payload(*monster));
+      monsters.push_back(SpawnPayloads::monster_to_spawn_payload(*monster));
       session.visible_entity_ids.insert(id);
     }
     for (const auto& [id, npc] : instance->npcs) {
       if (!within_interest(here, npc->position))
         continue;
-      npcs.push_back(npc_to_spawn_payload(*npc));
+      npcs.push_back(SpawnPayloads::npc_to_spawn_payload(*npc));
       session.visible_entity_ids.insert(id);
     }
     for (const auto& [id, bag] : instance->ground_items) {
       if (!within_interest(here, bag->position))
         continue;
-      ground_items.push_back(ground_item_to_spawn_payload(id, *bag));
+      ground_items.push_back(SpawnPayloads::ground_item_to_spawn_payload(id, *bag));
       session.visible_entity_ids.insert(id);
     }
     for (const auto& [peer, other] : instance->players) {
@@ -398,15 +381,15 @@ void WorldSyncService::run_interest_sweep(World& world, ClientConnection& connec
   }
   for (const auto& [id, monster] : instance.monsters) {
     consider(id, monster->position, NetworkProtocol::SPAWN_MONSTER,
-             [&] { return monster_to_spawn_payload(*monster); });
+             [&] { return SpawnPayloads::monster_to_spawn_payload(*monster); });
   }
   for (const auto& [id, npc] : instance.npcs) {
     consider(id, npc->position, NetworkProtocol::SPAWN_NPC,
-             [&] { return npc_to_spawn_payload(*npc); });
+             [&] { return SpawnPayloads::npc_to_spawn_payload(*npc); });
   }
   for (const auto& [id, bag] : instance.ground_items) {
     consider(id, bag->position, NetworkProtocol::SPAWN_GROUND_ITEM,
-             [&] { return ground_item_to_spawn_payload(id, *bag); });
+             [&] { return SpawnPayloads::ground_item_to_spawn_payload(id, *bag); });
   }
   for (std::int64_t id : session.visible_entity_ids.items()) {
     if (id == session.entity_id || still_visible.contains(id))

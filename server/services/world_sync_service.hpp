@@ -12,21 +12,16 @@ class World;
 struct MapInstance;
 struct ClientConnection;
 struct PlayerSession;
+struct Entity;
 struct PlayerEntity;
-struct ServerMonster;
-struct ServerNpc;
-struct GroundItemBag;
 
-// Who is told about what: the payloads of spawns, moves and player state, the interest sweep,
-// the snapshot, floor moves and the departure of a character. Holds no state.
+// Who is told about what: the payloads of player spawns, moves and player state, the interest
+// sweep, the snapshot, floor moves and the departure of a character. Holds no state.
 class WorldSyncService {
 public:
   static constexpr double INTEREST_RADIUS = 500.0;
   static constexpr std::int64_t INTEREST_SWEEP_INTERVAL_MS = 300;
 
-  static Dictionary monster_to_spawn_payload(const ServerMonster& monster);
-  static Dictionary npc_to_spawn_payload(const ServerNpc& npc);
-  static Dictionary ground_item_to_spawn_payload(std::int64_t entity_id, const GroundItemBag& bag);
   static Dictionary player_to_puppet_payload(World& world, const ClientConnection& connection);
   static Dictionary player_to_spawn_payload(World& world, const ClientConnection& connection);
   static Dictionary stats_payload(const PlayerEntity& entity, const PlayerSession& session);
@@ -43,6 +38,9 @@ public:
   static void broadcast_login_protect_state(World& world, const PlayerSession& session,
                                             bool is_protected);
   static void broadcast_outfit_update(World& world, const PlayerSession& session);
+  // "entity_damaged" with the hit points after the strike or heal, to that floor.
+  static void broadcast_entity_damaged(World& world, std::int64_t entity_id, const Entity& entity,
+                                       const std::string& floor_id);
 
   // Announces a change of the protection-zone flag; true when it changed.
   static bool update_pz_state(World& world, ClientConnection& connection, MapInstance& instance);

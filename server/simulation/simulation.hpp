@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/simulation/scheduler.hpp"
+#include "server/world/scheduler.hpp"
 
 namespace kasdor {
 

@@ -9,16 +9,16 @@
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/entities/server_npc.hpp"
-#include "server/managers/chat_manager.hpp"
-#include "server/managers/friend_manager.hpp"
 #include "server/managers/hunt_helper_manager.hpp"
+#include "server/managers/logout_manager.hpp"
 #include "server/managers/party_manager.hpp"
 #include "server/managers/trade_manager.hpp"
 #include "server/managers/training_manager.hpp"
 #include "server/services/world_sync_service.hpp"
-#include "server/simulation/scheduler.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
+#include "server/world/occupancy.hpp"
+#include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/condition_system.hpp"
@@ -59,7 +59,7 @@ void WorldTick::tick_floor(World& world, MapInstance& instance, Scheduler& sched
   OccupancyMap occupied;
   {
     ProfileScope scope("AiSystem");
-    occupied = build_occupied_tiles(instance);
+    occupied = Occupancy::build_occupied_tiles(instance);
     // Walk a snapshot of ids: a turn may remove monsters (its own included).
     for (std::int64_t id : instance.monsters.keys()) {
       std::shared_ptr<ServerMonster> monster = instance.monsters.get(id);
@@ -85,7 +85,8 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
   PlayerEntity& entity = *session.entity;
 
   for (const ConditionEvent& event : ConditionSystem::tick(entity, delta)) {
-    if (event.expired || event.damage <= 0)
+    // Every damage tick is told, one that dealt nothing too; an expiry is not.
+    if (event.expired)
       continue;
     world.push_to(connection.peer_id, NetworkProtocol::CONDITION_TICK_RESULT,
                   Dictionary{{"condition_type", static_cast<std::int64_t>(event.type)},
@@ -118,10 +119,7 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
   if (session.is_ghost && PlayerStateSystem::can_logout(entity, session, now_ms)) {
     // The ghost leaves the world as a player who may leave at once does: its friends and the
     // other players hear of it.
-    const std::string name = session.display_name;
-    WorldSyncService::finalize_player_disconnect(world, connection);
-    ChatManager::broadcast_system_message(world, name + " left.");
-    FriendManager::notify_status_change(world, name, false);
+    LogoutManager::depart(world, connection);
     return;
   }
   if (pvp_block_ended)
@@ -165,8 +163,9 @@ void WorldTick::walk(World& world, MapInstance& instance, ClientConnection& conn
   if (session._path_target &&
       (session._cached_path.empty() || now_ms >= session._next_path_recalc_ms)) {
     ProfileScope scope("Pathfinding");
-    session._cached_path = find_path_dynamic(session.position, *session._path_target,
-                                             instance.movement_grid, occupied, session.entity_id);
+    session._cached_path =
+        Occupancy::find_path_dynamic(session.position, *session._path_target,
+                                     instance.movement_grid, occupied, session.entity_id);
     session._next_path_recalc_ms = now_ms + PATH_RECALC_INTERVAL_MS;
   }
 
@@ -214,37 +213,6 @@ void WorldTick::walk(World& world, MapInstance& instance, ClientConnection& conn
     world.push_to(connection.peer_id, NetworkProtocol::QUEST_EVENTS_PUSH,
                   Dictionary{{"quest_events", std::move(events)}});
   }
-}
-
-OccupancyMap WorldTick::build_occupied_tiles(const MapInstance& instance) {
-  OccupancyMap occupied;
-  occupied.reserve(instance.players.size() + instance.monsters.size() + instance.npcs.size());
-  for (const auto& [peer, connection] : instance.players) {
-    if (!connection || !connection->session)
-      continue;
-    occupied[MovementSystem::world_to_tile(connection->session->position)] =
-        connection->session->entity_id;
-  }
-  for (const auto& [id, monster] : instance.monsters) {
-    occupied[MovementSystem::world_to_tile(monster->position)] = id;
-  }
-  for (const auto& [id, npc] : instance.npcs) {
-    occupied[MovementSystem::world_to_tile(npc->position)] = id;
-  }
-  return occupied;
-}
-
-std::vector<Vector2> WorldTick::find_path_dynamic(Vector2 from_pos, Vector2 to_pos,
-                                                  MorkaAStarGrid2D& grid,
-                                                  const OccupancyMap& occupied_tiles,
-                                                  std::int64_t self_id) {
-  std::vector<Vector2> path =
-      MovementSystem::find_path(from_pos, to_pos, &grid, occupied_tiles, self_id);
-  if (path.size() <= 1)
-    path = MovementSystem::find_path(from_pos, to_pos, &grid);
-  if (path.size() > 1)
-    path.erase(path.begin());
-  return path;
 }
 
 bool WorldTick::_any_player_within_range(const MapInstance& instance, Vector2 position,

@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "platform/variant.hpp"
+#include "server/services/world_sync_service.hpp"
+#include "server/world/occupancy.hpp"
 #include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
 
 class World;
 class Scheduler;
-class MorkaAStarGrid2D;
 struct MapInstance;
 struct ClientConnection;
 struct ServerMonster;
@@ -21,24 +22,16 @@ class WorldTick {
 public:
   static constexpr double SEARCH_INTERVAL_SEC = 0.3;
   static constexpr double AWARENESS_CHECK_INTERVAL_SEC = 1.0;
-  static constexpr double PATH_RECALC_INTERVAL_SEC = 0.5;
+  static constexpr double PATH_RECALC_INTERVAL_SEC = Occupancy::PATH_RECALC_INTERVAL_MS / 1000.0;
   static constexpr double PATH_RECALC_DISTANCE = 32.0;
   static constexpr std::int64_t STUCK_TIMEOUT_MS = 1200;
   static constexpr int MAX_PLAYER_BLOCKED_ATTEMPTS = 20;
   static constexpr double SURROUND_TILE_STALE_DISTANCE = 48.0;
-  static constexpr double INTEREST_SWEEP_INTERVAL_SEC = 0.3;
-  static constexpr std::int64_t PATH_RECALC_INTERVAL_MS = 500;
+  static constexpr double INTEREST_SWEEP_INTERVAL_SEC =
+      WorldSyncService::INTEREST_SWEEP_INTERVAL_MS / 1000.0;
+  static constexpr std::int64_t PATH_RECALC_INTERVAL_MS = Occupancy::PATH_RECALC_INTERVAL_MS;
 
   static void tick(World& world, Scheduler& scheduler, double delta);
-
-  // Players (live and ghosts), then monsters, then NPCs; a later entry wins a shared tile.
-  static OccupancyMap build_occupied_tiles(const MapInstance& instance);
-  // Around other entities when possible, else through them (the walker then waits). Next
-  // point first; empty when unreachable.
-  static std::vector<Vector2> find_path_dynamic(Vector2 from_pos, Vector2 to_pos,
-                                                MorkaAStarGrid2D& grid,
-                                                const OccupancyMap& occupied_tiles,
-                                                std::int64_t self_id);
 
   // A walker is anything with a position and a _next_step_ready_ms (a session or a monster):
   // it is on next_point at once and may not step again before the step's time has passed.

@@ -15,10 +15,11 @@
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/spell_manager.hpp"
 #include "server/services/world_sync_service.hpp"
-#include "server/simulation/scheduler.hpp"
 #include "server/simulation/world_tick.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
+#include "server/world/occupancy.hpp"
+#include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
 #include "shared/ai/ai_system.hpp"
 #include "shared/events/network_protocol.hpp"
@@ -37,7 +38,7 @@ namespace kasdor {
 namespace {
 
 using State = AiSystem::State;
-constexpr double TILE = 32.0;
+constexpr double TILE = MovementSystem::TILE_SIZE;
 
 double distance(Vector2 a, Vector2 b) {
   const double dx = static_cast<double>(a.x) - b.x;
@@ -140,9 +141,7 @@ void land_hit_on_player(World& world, const ServerMonster& m, ClientConnection& 
                            {"player_hp", player.hp},
                            {"player_max_hp", player.max_hp}});
   if (final_damage > 0) {
-    broadcast(
-        world, m, NetworkProtocol::ENTITY_DAMAGED,
-        Dictionary{{"entity_id", session.entity_id}, {"hp", player.hp}, {"max_hp", player.max_hp}});
+    WorldSyncService::broadcast_entity_damaged(world, session.entity_id, player, m.map_id);
     if (player.is_dead()) {
       broadcast(world, m, NetworkProtocol::PLAYER_DIED,
                 Dictionary{{"entity_id", session.entity_id}});
@@ -220,8 +219,8 @@ bool WorldTick::_step_toward(MapInstance& instance, ServerMonster& monster, Vect
       !monster._path_target || distance(*monster._path_target, move_target) > PATH_RECALC_DISTANCE;
   if (monster._cached_path.empty() || goal_moved || now_ms >= monster._next_path_recalc_ms) {
     ProfileScope scope("Pathfinding");
-    monster._cached_path = find_path_dynamic(monster.position, move_target, instance.movement_grid,
-                                             occupied_tiles, monster.id);
+    monster._cached_path = Occupancy::find_path_dynamic(
+        monster.position, move_target, instance.movement_grid, occupied_tiles, monster.id);
     monster._path_target = move_target;
     monster._next_path_recalc_ms = now_ms + PATH_RECALC_INTERVAL_MS;
   }
@@ -287,8 +286,7 @@ void WorldTick::_monster_self_heal(World& world, ServerMonster& monster, std::in
   MonsterEntity& e = *monster.entity;
   e.hp = std::min(e.hp + static_cast<double>(monster.heal_amount), e.max_hp);
   monster._next_attack_ready_ms = now_ms + whole_ms(monster.attack_interval_sec);
-  broadcast(world, monster, NetworkProtocol::ENTITY_DAMAGED,
-            Dictionary{{"entity_id", monster.id}, {"hp", e.hp}, {"max_hp", e.max_hp}});
+  WorldSyncService::broadcast_entity_damaged(world, monster.id, e, monster.map_id);
 }
 
 void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster& monster,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/variant.hpp"
+#include "shared/data/map_registry.hpp"
 
 namespace kasdor {
 
@@ -13,7 +14,7 @@ struct GroundItemBag {
   Array items; // ItemEntry dictionaries
   std::int64_t gold = 0;
   Vector2 position; // always a tile centre
-  std::string map_id = "overworld";
+  std::string map_id{MapRegistry::DEFAULT_MAP_ID};
   std::int64_t owner_entity_id = -1; // -1: nobody in particular
 };
 

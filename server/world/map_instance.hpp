@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "server/world/insertion_map.hpp"
+#include "platform/insertion_map.hpp"
 #include "shared/systems/morka_a_star_grid_2d.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "shared/systems/tile_types.hpp"

@@ -10,11 +10,10 @@
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/entities/server_npc.hpp"
-#include "server/services/persistence_service.hpp"
-#include "server/services/world_sync_service.hpp"
-#include "server/simulation/world_tick.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/ground_item_bag.hpp"
+#include "server/world/occupancy.hpp"
+#include "server/world/spawn_payloads.hpp"
 #include "shared/data/floor_scene_loader.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/data/monster_registry.hpp"
@@ -135,7 +134,7 @@ std::shared_ptr<ServerMonster> World::spawn_monster(const std::string& species, 
   monster->map_id = floor_id;
   apply_species(*monster);
   instance->monsters.set(monster->id, monster);
-  broadcast(NetworkProtocol::SPAWN_MONSTER, WorldSyncService::monster_to_spawn_payload(*monster),
+  broadcast(NetworkProtocol::SPAWN_MONSTER, SpawnPayloads::monster_to_spawn_payload(*monster),
             floor_id);
   return monster;
 }
@@ -161,7 +160,7 @@ std::shared_ptr<ServerNpc> World::spawn_npc(NpcData npc_data, Vector2 position,
   npc->id = entity_registry.register_entity(EntityType::NPC, npc);
   npc->map_id = floor_id;
   instance->npcs.set(npc->id, npc);
-  broadcast(NetworkProtocol::SPAWN_NPC, WorldSyncService::npc_to_spawn_payload(*npc), floor_id);
+  broadcast(NetworkProtocol::SPAWN_NPC, SpawnPayloads::npc_to_spawn_payload(*npc), floor_id);
   return npc;
 }
 
@@ -179,7 +178,7 @@ std::int64_t World::add_ground_item(Array items, std::int64_t gold, Vector2 posi
   const std::int64_t drop_id = entity_registry.register_entity(EntityType::GROUND_ITEM, bag);
   instance->ground_items.set(drop_id, bag);
   broadcast(NetworkProtocol::SPAWN_GROUND_ITEM,
-            WorldSyncService::ground_item_to_spawn_payload(drop_id, *bag), floor_id);
+            SpawnPayloads::ground_item_to_spawn_payload(drop_id, *bag), floor_id);
   return drop_id;
 }
 
@@ -272,7 +271,7 @@ std::shared_ptr<MapInstance> World::build_floor(const std::string& floor_id,
 
   for (const MonsterSpawnPoint& point : scene.monster_spawns) {
     for (std::int64_t i = 0; i < point.quantity; ++i) {
-      const OccupancyMap occupied = WorldTick::build_occupied_tiles(*instance);
+      const OccupancyMap occupied = Occupancy::build_occupied_tiles(*instance);
       Vector2 position =
           find_free_spawn_position(point.position, point.radius, instance->movement_grid, occupied);
       if (position == point.position) {
@@ -298,18 +297,6 @@ std::shared_ptr<MapInstance> World::build_floor(const std::string& floor_id,
     spawn_npc(point.to_npc_data(), point.position, floor_id);
   }
   return instance;
-}
-
-bool World::save_character(const PlayerSession& session) {
-  const bool player_saved = save_player(session);
-  const bool location_saved = PersistenceService::save_player_location(
-      session.display_name, session.map_id, session.position);
-  return player_saved && location_saved;
-}
-
-bool World::save_player(const PlayerSession& session) {
-  return PersistenceService::save_player(owned_character(session.entity_id, *session.entity),
-                                         session.display_name);
 }
 
 PlayerEntity World::owned_character(std::int64_t entity_id, PlayerEntity character) const {

@@ -6,10 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/insertion_map.hpp"
 #include "platform/variant.hpp"
 #include "server/world/entity_registry.hpp"
-#include "server/world/insertion_map.hpp"
 #include "server/world/map_instance.hpp"
+#include "shared/data/map_registry.hpp"
 #include "shared/data/npc_data.hpp"
 #include "shared/data/quest_data.hpp"
 #include "shared/data/tilemap_grid_map.hpp"
@@ -44,7 +45,7 @@ struct OutboundBroadcast {
 // The whole online state of the game server. One thread touches it; nothing is locked.
 class World {
 public:
-  static constexpr const char* DEFAULT_FLOOR_ID = "overworld";
+  static constexpr const char* DEFAULT_FLOOR_ID = MapRegistry::DEFAULT_MAP_ID.data();
   static constexpr int MAX_SPAWN_OFFSET_ATTEMPTS = 20;
 
   World() = default;
@@ -93,10 +94,6 @@ public:
                                std::int64_t owner_entity_id = -1);
   void remove_ground_item(std::int64_t drop_id);
 
-  // Saves a character and its location through the store; false when either save failed.
-  bool save_character(const PlayerSession& session);
-  // Saves the character record alone; false when it was not written.
-  bool save_player(const PlayerSession& session);
   // The character as the store must hold it. During a trade its offer and escrow have left
   // its backpack and purse but are still its own: they are laid back onto the copy, so that a
   // stop mid-trade loses nothing. Every save of a live character goes through here.

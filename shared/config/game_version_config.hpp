@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,13 @@ public:
 
   // A deployment (or a test) sets both at start-up, before any server runs.
   static void set(std::string_view current, std::string_view download_url);
+
+  // The deployment settings; an unset or empty one takes its default.
+  static constexpr std::string_view ENV_CURRENT = "KASDOR_CLIENT_VERSION";
+  static constexpr std::string_view ENV_DOWNLOAD_URL = "KASDOR_CLIENT_DOWNLOAD_URL";
+  using Lookup = std::function<std::optional<std::string>(std::string_view name)>;
+  static void set_from_lookup(const Lookup& lookup);
+  static void set_from_environment();
   static void reset_to_defaults() { set(DEFAULT_CURRENT, DEFAULT_DOWNLOAD_URL); }
 };
 

@@ -3,6 +3,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/resource_dir.hpp"
+
 namespace kasdor {
 
 namespace {
@@ -12,25 +14,12 @@ std::filesystem::path& root_storage() {
   return root;
 }
 
-bool holds_maps(const std::filesystem::path& dir) {
-  std::error_code ec;
-  return std::filesystem::is_directory(dir / "maps", ec);
-}
-
 std::filesystem::path discover_root() {
+  if (auto found = ResourceDir::find_for_process())
+    return *found;
+  // Nothing found: relative to the working folder, where the missing maps are reported.
   std::error_code ec;
-  const std::filesystem::path cwd = std::filesystem::current_path(ec);
-  if (!ec && holds_maps(cwd))
-    return cwd;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (std::filesystem::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-      if (holds_maps(dir))
-        return dir;
-      if (dir == dir.parent_path())
-        break;
-    }
-  }
+  std::filesystem::path cwd = std::filesystem::current_path(ec);
   return ec ? std::filesystem::path(".") : cwd;
 }
 

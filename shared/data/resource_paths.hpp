@@ -12,8 +12,7 @@ namespace kasdor {
 // climb out of the root.
 class ResourcePaths {
 public:
-  // Found at first use: the working directory when it holds "maps", else the nearest folder
-  // above the executable that does.
+  // Found at first use by ResourceDir (option aside); the working folder when nothing is found.
   static const std::filesystem::path& root();
   static void set_root(std::filesystem::path root);
 

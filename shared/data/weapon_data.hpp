@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/variant.hpp"
+#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 
@@ -20,7 +21,7 @@ public:
     WAND = 5
   };
 
-  static constexpr double TILE_SIZE = 32.0;
+  static constexpr double TILE_SIZE = MovementSystem::TILE_SIZE;
   static constexpr std::int64_t AMMO_SLOT_MAX_STACK = 500;
 
   // Reach in tiles (Chebyshev distance) of a weapon type without its own range.

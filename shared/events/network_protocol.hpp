@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@ namespace kasdor {
 // ({type, payload}) into packet bytes and back.
 class NetworkProtocol {
 public:
+  // Both servers on the same address: they listen here unless told otherwise, and the client
+  // connects here.
+  static constexpr std::uint16_t PORT_LOGIN = 9998;
+  static constexpr std::uint16_t PORT_GAME = 9999;
+
   static constexpr std::string_view AUTH_REQUEST = "auth_request";
   static constexpr std::string_view PING_REQUEST = "ping_request";
   static constexpr std::string_view SNAPSHOT_REQUEST = "snapshot_request";

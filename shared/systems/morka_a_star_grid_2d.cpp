@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <queue>
 
+#include "shared/systems/movement_system.hpp"
+
 namespace kasdor {
 
 namespace {
@@ -40,7 +42,9 @@ constexpr Step STEPS[8] = {{1, 0, 1.0},   {-1, 0, 1.0},    {0, 1, 1.0},    {0, -
 
 } // namespace
 
-MorkaAStarGrid2D::MorkaAStarGrid2D() { set_region(Rect2i{}); }
+MorkaAStarGrid2D::MorkaAStarGrid2D() : cell_size(MovementSystem::TILE_SIZE) {
+  set_region(Rect2i{});
+}
 
 void MorkaAStarGrid2D::set_region(Rect2i region) {
   region.size.x = std::max(region.size.x, 0);

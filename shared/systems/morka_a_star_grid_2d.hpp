@@ -18,7 +18,7 @@ public:
   // Sets the region and clears every solid flag. A negative size counts as 0.
   void set_region(Rect2i region);
   const Rect2i& region() const { return _region; }
-  double cell_size = 32.0;
+  double cell_size; // world units per cell side: MovementSystem::TILE_SIZE
 
   bool is_in_bounds(Vector2i tile) const { return _region.has_point(tile); }
   // Out of bounds reads as not solid.

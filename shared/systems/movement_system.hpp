@@ -19,6 +19,9 @@ struct TilemapGridMap;
 class MovementSystem {
 public:
   static constexpr std::int32_t TILE_SIZE = 32;
+  // World units on either axis beyond which a position lies on no floor: far beyond any map,
+  // and small enough that tile arithmetic on it stays inside integer range.
+  static constexpr double MAX_WORLD_COORDINATE = 1.0e7;
   static constexpr std::int32_t MAX_REGION_SIDE_TILES = 2000;
   static constexpr std::int32_t REGION_MARGIN_TILES = 10;
 

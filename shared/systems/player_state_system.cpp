@@ -3,35 +3,35 @@
 #include <algorithm>
 #include <cmath>
 
-#include "server/entities/player_session.hpp"
+#include "shared/entities/combat_timers.hpp"
 #include "shared/entities/player_entity.hpp"
 
 namespace kasdor {
 
-bool PlayerStateSystem::can_logout(const PlayerEntity&, const PlayerSession& session,
+bool PlayerStateSystem::can_logout(const PlayerEntity&, const CombatTimers& timers,
                                    std::int64_t now_ms) {
-  return now_ms >= session.pz_block_pvp_expires_at_ms;
+  return now_ms >= timers.pz_block_pvp_expires_at_ms;
 }
 
-bool PlayerStateSystem::tick_pz_block(PlayerSession& session, PlayerEntity& entity,
+bool PlayerStateSystem::tick_pz_block(CombatTimers& timers, PlayerEntity& entity,
                                       std::int64_t now_ms) {
-  if (entity.combat_state != PZ_BLOCK_PVE || now_ms < session.pz_block_pve_expires_at_ms)
+  if (entity.combat_state != PZ_BLOCK_PVE || now_ms < timers.pz_block_pve_expires_at_ms)
     return false;
   entity.combat_state = NORMAL;
   return true;
 }
 
-bool PlayerStateSystem::tick_pz_block_pvp(PlayerSession& session, PlayerEntity& entity,
+bool PlayerStateSystem::tick_pz_block_pvp(CombatTimers& timers, PlayerEntity& entity,
                                           std::int64_t now_ms) {
-  if (entity.combat_state != PZ_BLOCK_PVP || now_ms < session.pz_block_pvp_expires_at_ms)
+  if (entity.combat_state != PZ_BLOCK_PVP || now_ms < timers.pz_block_pvp_expires_at_ms)
     return false;
   entity.combat_state = NORMAL;
   return true;
 }
 
-bool PlayerStateSystem::tick_pk_white(PlayerSession& session, PlayerEntity& entity,
+bool PlayerStateSystem::tick_pk_white(CombatTimers& timers, PlayerEntity& entity,
                                       std::int64_t now_ms) {
-  if (entity.combat_state != PK_WHITE || now_ms < session.pk_white_expires_at_ms)
+  if (entity.combat_state != PK_WHITE || now_ms < timers.pk_white_expires_at_ms)
     return false;
   entity.combat_state = NORMAL;
   return true;
@@ -46,21 +46,21 @@ bool PlayerStateSystem::tick_skull_expiry(PlayerEntity& entity, double now_unix)
   return reset_pvp_kill_record(entity);
 }
 
-bool PlayerStateSystem::tick_login_protect(PlayerSession& session, std::int64_t now_ms) {
-  if (!session.login_protected || now_ms < session.login_protect_expires_at_ms)
+bool PlayerStateSystem::tick_login_protect(CombatTimers& timers, std::int64_t now_ms) {
+  if (!timers.login_protected || now_ms < timers.login_protect_expires_at_ms)
     return false;
-  session.login_protected = false;
+  timers.login_protected = false;
   return true;
 }
 
 std::int64_t PlayerStateSystem::skull_seconds(const PlayerEntity& entity,
-                                              const PlayerSession& session, std::int64_t now_ms,
+                                              const CombatTimers& timers, std::int64_t now_ms,
                                               double now_unix) {
   double left = 0.0;
   switch (entity.combat_state) {
   case PK_WHITE:
     // Integer division cuts toward zero, as the whole-second count must.
-    return std::max<std::int64_t>((session.pk_white_expires_at_ms - now_ms) / 1000, 0);
+    return std::max<std::int64_t>((timers.pk_white_expires_at_ms - now_ms) / 1000, 0);
   case PK_RED:
     left = RED_SKULL_EXPIRY_SECONDS - (now_unix - entity.pvp_skull_active_since);
     break;
@@ -75,9 +75,9 @@ std::int64_t PlayerStateSystem::skull_seconds(const PlayerEntity& entity,
   return static_cast<std::int64_t>(std::trunc(left));
 }
 
-void PlayerStateSystem::trigger_login_protect(PlayerSession& session, std::int64_t now_ms) {
-  session.login_protect_expires_at_ms = now_ms + LOGIN_PROTECT_DURATION_MS;
-  session.login_protected = true;
+void PlayerStateSystem::trigger_login_protect(CombatTimers& timers, std::int64_t now_ms) {
+  timers.login_protect_expires_at_ms = now_ms + LOGIN_PROTECT_DURATION_MS;
+  timers.login_protected = true;
 }
 
 bool PlayerStateSystem::reset_pvp_kill_record(PlayerEntity& entity) {
@@ -92,27 +92,27 @@ bool PlayerStateSystem::reset_pvp_kill_record(PlayerEntity& entity) {
   return false;
 }
 
-bool PlayerStateSystem::trigger_pz_block_pve(PlayerSession& session, PlayerEntity& entity,
+bool PlayerStateSystem::trigger_pz_block_pve(CombatTimers& timers, PlayerEntity& entity,
                                              std::int64_t now_ms) {
-  session.pz_block_pve_expires_at_ms = now_ms + PZ_BLOCK_PVE_DURATION_MS;
+  timers.pz_block_pve_expires_at_ms = now_ms + PZ_BLOCK_PVE_DURATION_MS;
   if (entity.combat_state != NORMAL)
     return false;
   entity.combat_state = PZ_BLOCK_PVE;
   return true;
 }
 
-bool PlayerStateSystem::trigger_pz_block_pvp(PlayerSession& session, PlayerEntity& entity,
+bool PlayerStateSystem::trigger_pz_block_pvp(CombatTimers& timers, PlayerEntity& entity,
                                              std::int64_t now_ms) {
-  session.pz_block_pvp_expires_at_ms = now_ms + PZ_BLOCK_PVP_DURATION_MS;
+  timers.pz_block_pvp_expires_at_ms = now_ms + PZ_BLOCK_PVP_DURATION_MS;
   if (entity.combat_state != NORMAL && entity.combat_state != PZ_BLOCK_PVE)
     return false;
   entity.combat_state = PZ_BLOCK_PVP;
   return true;
 }
 
-bool PlayerStateSystem::trigger_pk_white(PlayerSession& session, PlayerEntity& entity,
+bool PlayerStateSystem::trigger_pk_white(CombatTimers& timers, PlayerEntity& entity,
                                          std::int64_t now_ms) {
-  session.pk_white_expires_at_ms = now_ms + PK_WHITE_DURATION_MS;
+  timers.pk_white_expires_at_ms = now_ms + PK_WHITE_DURATION_MS;
   if (entity.combat_state != NORMAL && entity.combat_state != PZ_BLOCK_PVE &&
       entity.combat_state != PZ_BLOCK_PVP) {
     return false;
@@ -147,15 +147,15 @@ bool PlayerStateSystem::register_pvp_kill(PlayerEntity& entity, double now_unix)
   return false;
 }
 
-bool PlayerStateSystem::is_login_protected(const PlayerSession& session, std::int64_t now_ms) {
-  return now_ms < session.login_protect_expires_at_ms;
+bool PlayerStateSystem::is_login_protected(const CombatTimers& timers, std::int64_t now_ms) {
+  return now_ms < timers.login_protect_expires_at_ms;
 }
 
-bool PlayerStateSystem::cancel_login_protect(PlayerSession& session, std::int64_t now_ms) {
-  if (!is_login_protected(session, now_ms))
+bool PlayerStateSystem::cancel_login_protect(CombatTimers& timers, std::int64_t now_ms) {
+  if (!is_login_protected(timers, now_ms))
     return false;
-  session.login_protect_expires_at_ms = now_ms;
-  session.login_protected = false;
+  timers.login_protect_expires_at_ms = now_ms;
+  timers.login_protected = false;
   return true;
 }
 

@@ -5,7 +5,7 @@
 namespace kasdor {
 
 struct PlayerEntity;
-struct PlayerSession;
+struct CombatTimers;
 
 // Fight blocks, skulls and login protection of a player.
 class PlayerStateSystem {
@@ -32,36 +32,34 @@ public:
 
   // Triggers restart their own timer and only ever raise the shown state; true when the
   // shown state changed.
-  static bool trigger_pz_block_pve(PlayerSession& session, PlayerEntity& entity,
-                                   std::int64_t now_ms);
-  static bool trigger_pz_block_pvp(PlayerSession& session, PlayerEntity& entity,
-                                   std::int64_t now_ms);
-  static bool trigger_pk_white(PlayerSession& session, PlayerEntity& entity, std::int64_t now_ms);
+  static bool trigger_pz_block_pve(CombatTimers& timers, PlayerEntity& entity, std::int64_t now_ms);
+  static bool trigger_pz_block_pvp(CombatTimers& timers, PlayerEntity& entity, std::int64_t now_ms);
+  static bool trigger_pk_white(CombatTimers& timers, PlayerEntity& entity, std::int64_t now_ms);
   // Counts one kill in the fixed 24-hour window; true when the state became red or black.
   static bool register_pvp_kill(PlayerEntity& entity, double now_unix);
-  static bool is_login_protected(const PlayerSession& session, std::int64_t now_ms);
+  static bool is_login_protected(const CombatTimers& timers, std::int64_t now_ms);
   // True when a running protection was ended.
-  static bool cancel_login_protect(PlayerSession& session, std::int64_t now_ms);
+  static bool cancel_login_protect(CombatTimers& timers, std::int64_t now_ms);
 
   // The PvP deadline is the only gate of a logout.
-  static bool can_logout(const PlayerEntity& entity, const PlayerSession& session,
+  static bool can_logout(const PlayerEntity& entity, const CombatTimers& timers,
                          std::int64_t now_ms);
 
   // The timers below report true when their state ended now (deadlines are reached when now
   // equals them).
-  static bool tick_pz_block(PlayerSession& session, PlayerEntity& entity, std::int64_t now_ms);
-  static bool tick_pz_block_pvp(PlayerSession& session, PlayerEntity& entity, std::int64_t now_ms);
-  static bool tick_pk_white(PlayerSession& session, PlayerEntity& entity, std::int64_t now_ms);
+  static bool tick_pz_block(CombatTimers& timers, PlayerEntity& entity, std::int64_t now_ms);
+  static bool tick_pz_block_pvp(CombatTimers& timers, PlayerEntity& entity, std::int64_t now_ms);
+  static bool tick_pk_white(CombatTimers& timers, PlayerEntity& entity, std::int64_t now_ms);
   // A red or black skull past its lifetime clears the whole kill record.
   static bool tick_skull_expiry(PlayerEntity& entity, double now_unix);
   // True exactly once, when a started protection has run out.
-  static bool tick_login_protect(PlayerSession& session, std::int64_t now_ms);
+  static bool tick_login_protect(CombatTimers& timers, std::int64_t now_ms);
   // Whole seconds left of the shown skull, never below 0; 0 without a skull.
-  static std::int64_t skull_seconds(const PlayerEntity& entity, const PlayerSession& session,
+  static std::int64_t skull_seconds(const PlayerEntity& entity, const CombatTimers& timers,
                                     std::int64_t now_ms, double now_unix);
 
   // Login protection for 15 s from now_ms.
-  static void trigger_login_protect(PlayerSession& session, std::int64_t now_ms);
+  static void trigger_login_protect(CombatTimers& timers, std::int64_t now_ms);
   // Clears the kill record; a white, red or black skull turns NORMAL (true), other states stay.
   static bool reset_pvp_kill_record(PlayerEntity& entity);
 };

@@ -72,7 +72,7 @@ std::string_view SkillSystem::weapon_skill_for_attack(const Dictionary& equipmen
 }
 
 bool SkillSystem::has_shield_equipped(const Dictionary& equipment) {
-  return equipment.get("shield").is_dictionary();
+  return !equipment.get("shield").is_nil();
 }
 
 double SkillSystem::vocation_multiplier(std::int64_t vocation, std::string_view skill_name) {

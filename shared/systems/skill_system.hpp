@@ -34,7 +34,7 @@ public:
 
   // The skill that the item in the "weapon" slot trains; "fist" without a weapon.
   static std::string_view weapon_skill_for_attack(const Dictionary& equipment);
-  // True when the "shield" slot holds an item.
+  // True when the "shield" slot holds anything; false when it is empty or missing.
   static bool has_shield_equipped(const Dictionary& equipment);
   // The vocation's factor for that skill; 1.0 for an unknown vocation or skill.
   static double vocation_multiplier(std::int64_t vocation, std::string_view skill_name);

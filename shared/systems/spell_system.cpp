@@ -149,8 +149,8 @@ void SpellSystem::register_default_spells() {
     if (is_wave_spell_name(spell.name)) {
       WaveGeometry geometry = SpellWaveGeometry::load_wave_geometry(spell.effect_scene_path);
       if (geometry.points.empty()) {
-        Log::error("SpellSystem: geometria de onda de '" + spell.name + "' nao carregada (" +
-                   spell.effect_scene_path + "); o feitico nao atinge ninguem");
+        Log::error("SpellSystem: wave geometry of '" + spell.name + "' not loaded (" +
+                   spell.effect_scene_path + "); the spell hits no one");
       }
       spell.wave_points = std::move(geometry.points);
       spell.wave_radii = std::move(geometry.radii);

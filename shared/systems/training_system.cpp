@@ -1,6 +1,5 @@
 #include "shared/systems/training_system.hpp"
 
-#include "server/entities/player_session.hpp"
 #include "shared/data/training_data.hpp"
 #include "shared/entities/player_entity.hpp"
 #include "shared/events/request_result.hpp"
@@ -27,15 +26,15 @@ std::int64_t TrainingSystem::get_remaining_seconds(const PlayerEntity& player) {
   return player.training_seconds;
 }
 
-bool TrainingSystem::tick(PlayerEntity& player, PlayerSession& session, double delta) {
+bool TrainingSystem::tick(PlayerEntity& player, double& tick_accum, double delta) {
   if (player.training_seconds <= 0)
     return false;
   // A non-finite or negative step would stall or rewind the countdown.
   if (delta > 0.0 && delta < 1.0e9)
-    session.training_tick_accum += delta;
+    tick_accum += delta;
   bool counted = false;
-  while (session.training_tick_accum >= 1.0 && player.training_seconds > 0) {
-    session.training_tick_accum -= 1.0;
+  while (tick_accum >= 1.0 && player.training_seconds > 0) {
+    tick_accum -= 1.0;
     player.training_seconds -= 1;
     counted = true;
   }

@@ -7,7 +7,6 @@
 namespace kasdor {
 
 struct PlayerEntity;
-struct PlayerSession;
 
 // Paid training time: purchase, the countdown and the dummy's skill factor.
 class TrainingSystem {
@@ -16,9 +15,9 @@ public:
   static Dictionary buy_hours(PlayerEntity& player, std::int64_t hours);
   static bool has_training(const PlayerEntity& player);
   static std::int64_t get_remaining_seconds(const PlayerEntity& player);
-  // Gathers delta seconds and takes each whole one off the time left; true when at least one
-  // was taken. A remainder stays gathered, also once the time has run out.
-  static bool tick(PlayerEntity& player, PlayerSession& session, double delta);
+  // Gathers delta seconds in tick_accum and takes each whole one off the time left; true when at
+  // least one was taken. A remainder stays gathered, also once the time has run out.
+  static bool tick(PlayerEntity& player, double& tick_accum, double delta);
   static double apply_dummy_skill_multiplier(double multiplier);
 };
 

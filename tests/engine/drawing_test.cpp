@@ -6,7 +6,7 @@
 #include "engine/shape.hpp"
 #include "engine/sound_player.hpp"
 #include "engine/sprite.hpp"
-#include "tests/engine/screen_fixture.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 #include <cstdio>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "engine/button.hpp"
 #include "engine/modal_dialog.hpp"
 #include "engine/text_field.hpp"
-#include "tests/engine/screen_fixture.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace kasdor {
 namespace {

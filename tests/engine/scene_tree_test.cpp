@@ -3,7 +3,7 @@
 #include "engine/button.hpp"
 #include "engine/timer.hpp"
 #include "engine/tween.hpp"
-#include "tests/engine/screen_fixture.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace kasdor {
 namespace {

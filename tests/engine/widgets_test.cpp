@@ -12,7 +12,7 @@
 #include "engine/tab_container.hpp"
 #include "engine/text_field.hpp"
 #include "platform/log.hpp"
-#include "tests/engine/screen_fixture.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace kasdor {
 namespace {

@@ -1,28 +1,13 @@
 #include "platform/data_dir.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <optional>
-#include <string>
+#include "tests/support/scoped_env.hpp"
 
 namespace kasdor {
 namespace {
 
-// Sets or clears one environment variable for a scope.
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const char* value) : _name(name) {
-    if (const char* old = ::getenv(name))
-      _old = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~ScopedEnv() { _old ? ::setenv(_name, _old->c_str(), 1) : ::unsetenv(_name); }
-
-private:
-  const char* _name;
-  std::optional<std::string> _old;
-};
+using testing::ScopedEnv;
 
 TEST(DataDir, FollowsXdgThenHome) {
   struct Case {

@@ -12,7 +12,11 @@ namespace {
 TEST(Dictionary, KeepsInsertionOrderAcrossTheIndexThreshold) {
   Dictionary d;
   for (int i = 40; i > 0; --i)
+  // g++ 12 at -O2 sees "literal" + std::to_string() as an overlapping copy (GCC bug 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     d.set("k" + std::to_string(i), i);
+#pragma GCC diagnostic pop
   d.set("k20", -1); // overwrite keeps the first place
   EXPECT_EQ(d.size(), 40u);
   EXPECT_EQ(d.key_at(0), "k40");

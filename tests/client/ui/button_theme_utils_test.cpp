@@ -5,7 +5,7 @@
 #include "client/ui/shared_theme.hpp"
 #include "engine/color_picker.hpp"
 #include "engine/option_list.hpp"
-#include "tests/engine/screen_fixture.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace kasdor {
 namespace {

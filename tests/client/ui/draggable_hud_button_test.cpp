@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/button.hpp"
-#include "tests/engine/screen_fixture.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace kasdor {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/clock.hpp"
+#include "platform/log.hpp"
 #include "server/services/account_service.hpp"
 #include "server/services/database_service.hpp"
 #include "server/services/login_session_service.hpp"
@@ -186,6 +187,33 @@ TEST_F(AccountManagerTest, ProviderSignInMakesReusesOrRefusesTheAccount) {
     EXPECT_EQ(reason(AccountManager::handle_google_login(Dictionary{{"sub", sub}})),
               "invalid_google_sub")
         << sub;
+  }
+}
+
+TEST_F(AccountManagerTest, AnUnreadableAccountIsRefusedKeptAndNamedInTheLog) {
+  struct Case {
+    const char* what;
+    std::string key;
+    Dictionary (*sign_in)();
+    const char* reason;
+  } cases[] = {
+      {"password", "player_one",
+       [] { return AccountManager::handle_login(creds("player_one", "secret123")); },
+       "invalid_credentials"},
+      {"provider", "google_42",
+       [] {
+         return AccountManager::handle_google_login(Dictionary{{"sub", "42"}});
+       },
+       "storage_error"},
+  };
+  for (const Case& c : cases) {
+    const auto file = store.record_file(AccountService::ACCOUNTS_TABLE, c.key);
+    store_files::write_bytes(file, "\xc1");
+    ScopedLogCapture log;
+    EXPECT_EQ(reason(c.sign_in()), c.reason) << c.what;
+    EXPECT_TRUE(log.contains("AccountManager: unreadable accounts record '" + c.key + "'"))
+        << c.what;
+    EXPECT_EQ(store_files::read_bytes(file), "\xc1") << c.what;
   }
 }
 

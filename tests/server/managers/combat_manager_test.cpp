@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "server/entities/server_monster.hpp"
 #include "server/entities/server_npc.hpp"
@@ -329,14 +331,19 @@ TEST(CombatManager, AKillDropsTheBagRewardsAndRespawnsAfterItsDelay) {
 TEST(CombatManager, TheDummyNeverDiesAndTrainsAtHalfTheRate) {
   struct Case {
     const char* shows;
-    bool shield;
+    Variant shield; // what the shield slot holds
+    bool trains_shielding;
   };
-  for (const Case& c : {Case{"without a shield", false}, Case{"with a shield", true}}) {
+  const Case cases[] = {
+      {"without a shield", Variant(), false},
+      {"with a shield", item("Wooden Shield"), true},
+      {"with anything in the shield slot", Variant("Wooden Shield"), true},
+  };
+  for (const Case& c : cases) {
     Arena a;
     Conn on_slime = a.fighter("Slimer", tile_centre(0, 0));
     Conn on_dummy = a.fighter("Trainee", tile_centre(5, 5));
-    if (c.shield)
-      on_dummy->session->entity->equipment.set("shield", item("Wooden Shield"));
+    on_dummy->session->entity->equipment.set("shield", c.shield);
     Mon slime = a.monster(tile_centre(1, 0));
     Mon dummy = a.fx.world.spawn_monster("training_dummy", tile_centre(5, 6));
     a.protect(tile_centre(5, 5)); // the dummy may be hit from and on protection tiles
@@ -348,7 +355,7 @@ TEST(CombatManager, TheDummyNeverDiesAndTrainsAtHalfTheRate) {
     EXPECT_EQ(r.get("monster_hp"), r.get("monster_max_hp")) << c.shows;
     EXPECT_FALSE(r.has("xp_gained") || r.has("loot")) << c.shows;
     EXPECT_EQ(skill_exp(on_dummy, "fist"), skill_exp(on_slime, "fist") / 2) << c.shows;
-    EXPECT_EQ(skill_exp(on_dummy, "shielding") > 0.0, c.shield) << c.shows;
+    EXPECT_EQ(skill_exp(on_dummy, "shielding") > 0.0, c.trains_shielding) << c.shows;
     EXPECT_EQ(on_dummy->session->entity->combat_state, PS::PZ_BLOCK_PVE) << c.shows;
   }
 }
@@ -406,6 +413,134 @@ TEST(CombatManager, ADamagingPlayerHitCancelsTheVictimsLogoutAndEndsTheAttackers
   EXPECT_EQ(victim->session->pending_logout_id, -1);
   EXPECT_EQ(a.fx.queued_to(victim->peer_id, NetworkProtocol::LOGOUT_CANCELLED).size(), 1u);
   EXPECT_FALSE(PS::is_login_protected(*attacker->session, Clock::now_ms()));
+}
+
+TEST(CombatManager, AWeaponHitOnAPlayerShowsItsDamageAfterTheAttackersStateChanges) {
+  struct Case {
+    const char* shows;
+    bool pk_mode;       // off: the attacker strikes back in self-defense
+    bool protected_;    // the attacker's login protection runs
+    const char* weapon; // empty: bare hands
+    std::int64_t hit_chance;
+    std::vector<std::string_view> broadcasts; // in the order queued
+  };
+  const Case cases[] = {
+      {"a protected attacker starting a block",
+       true,
+       true,
+       "",
+       100,
+       {NetworkProtocol::PLAYER_LOGIN_PROTECT_STATE, NetworkProtocol::PLAYER_STATE_UPDATE,
+        NetworkProtocol::ENTITY_DAMAGED}},
+      {"a wand shot comes first",
+       true,
+       false,
+       "Wand",
+       100,
+       {NetworkProtocol::ENTITY_PROJECTILE, NetworkProtocol::PLAYER_STATE_UPDATE,
+        NetworkProtocol::ENTITY_DAMAGED}},
+      {"a strike back in self-defense starts no block",
+       false,
+       true,
+       "",
+       100,
+       {NetworkProtocol::PLAYER_LOGIN_PROTECT_STATE, NetworkProtocol::ENTITY_DAMAGED}},
+      {"a miss shows nothing", true, true, "", 0, {}},
+  };
+  for (const Case& c : cases) {
+    Arena a;
+    Conn attacker = a.fighter("Attacker", tile_centre(0, 0));
+    Conn victim = a.fighter("Victim", tile_centre(1, 0));
+    PlayerSession& s = *attacker->session;
+    s.entity->pk_mode_enabled = c.pk_mode;
+    s.entity->hit_chance = c.hit_chance;
+    if (!c.pk_mode)
+      s.self_defense_entries.set(victim->session->entity_id, Clock::now_ms() + 60000);
+    if (c.protected_)
+      PS::trigger_login_protect(s, Clock::now_ms());
+    if (*c.weapon)
+      s.entity->equipment.set("weapon", item(c.weapon));
+    a.fx.clear_queues();
+    ASSERT_TRUE(a.attack(attacker, victim->session->entity_id).get("ok").to_bool()) << c.shows;
+    std::vector<std::string_view> queued;
+    for (const auto& b : a.fx.world.outbound_broadcasts)
+      queued.push_back(b.type);
+    EXPECT_EQ(queued, c.broadcasts) << c.shows;
+    EXPECT_EQ(a.fx.queued_to(victim->peer_id, NetworkProtocol::PVP_ATTACK_RESULT).size(),
+              c.hit_chance > 0 ? 1u : 0u)
+        << c.shows;
+  }
+}
+
+// What a strike shows and records, by where it came from, with the striker's login protection
+// running and player-killing mode on.
+TEST(CombatManager, EveryStrikeFollowsTheStepsOfItsSource) {
+  using B = std::vector<std::string_view>;
+  constexpr auto DAMAGED = NetworkProtocol::ENTITY_DAMAGED;
+  constexpr auto STATE = NetworkProtocol::PLAYER_STATE_UPDATE;
+  constexpr auto PROTECT = NetworkProtocol::PLAYER_LOGIN_PROTECT_STATE;
+  struct Case {
+    const char* shows;
+    StrikeSource source;
+    bool at_player;
+    std::int64_t raw_damage;
+    B broadcasts;       // in the order queued
+    bool marks_hit;     // the striker's last hit dealt becomes now
+    bool trains_weapon; // fist experience
+  };
+  const Case cases[] = {
+      {"a weapon on a monster", StrikeSource::WEAPON, false, 5, B{DAMAGED, STATE, PROTECT}, true,
+       true},
+      {"a weapon missing a monster", StrikeSource::WEAPON, false, 0, B{}, false, false},
+      {"a cast on a monster: the cast keeps the books", StrikeSource::SPELL_CAST, false, 5,
+       B{DAMAGED}, false, false},
+      {"a cast dealing a monster nothing is shown", StrikeSource::SPELL_CAST, false, 0, B{DAMAGED},
+       false, false},
+      {"a follow-up on a monster", StrikeSource::WAVE_FOLLOWUP, false, 5, B{DAMAGED}, false, false},
+      {"a weapon on a player", StrikeSource::WEAPON, true, 5, B{PROTECT, STATE, DAMAGED}, true,
+       false},
+      {"a weapon missing a player", StrikeSource::WEAPON, true, 0, B{}, false, false},
+      {"a cast on a player", StrikeSource::SPELL_CAST, true, 5, B{DAMAGED, PROTECT, STATE}, true,
+       false},
+      {"a cast dealing a player nothing is shown", StrikeSource::SPELL_CAST, true, 0, B{DAMAGED},
+       false, false},
+      {"a follow-up on a player: the run marks the hit", StrikeSource::WAVE_FOLLOWUP, true, 5,
+       B{DAMAGED, PROTECT, STATE}, false, false},
+  };
+  for (const Case& c : cases) {
+    Arena a;
+    Conn striker = a.fighter("Striker", tile_centre(0, 0));
+    PlayerSession& s = *striker->session;
+    s.entity->pk_mode_enabled = true;
+    PS::trigger_login_protect(s, Clock::now_ms());
+    Conn victim = a.fighter("Victim", tile_centre(1, 0));
+    Mon slime = a.monster(tile_centre(1, 0));
+    a.fx.clear_queues();
+    Strike strike;
+    strike.source = c.source;
+    strike.raw_damage = c.raw_damage;
+    strike.now_ms = Clock::now_ms();
+    strike.skill = "fist";
+    if (c.at_player) {
+      const PlayerStrikeResult r =
+          CombatManager::_strike_player(a.fx.world, *striker, *victim, strike, a.fx.scheduler);
+      EXPECT_EQ(r.dealt, c.raw_damage) << c.shows;
+      EXPECT_EQ(a.fx.queued_to(victim->peer_id, NetworkProtocol::PVP_ATTACK_RESULT).size(),
+                c.raw_damage > 0 ? 1u : 0u)
+          << c.shows;
+    } else {
+      const MonsterStrikeResult r =
+          CombatManager::_strike_monster(a.fx.world, *striker, *slime, strike, a.fx.scheduler);
+      EXPECT_EQ(r.dealt, c.raw_damage) << c.shows;
+      EXPECT_FALSE(r.kill.has_value()) << c.shows;
+    }
+    B queued;
+    for (const auto& b : a.fx.world.outbound_broadcasts)
+      queued.push_back(b.type);
+    EXPECT_EQ(queued, c.broadcasts) << c.shows;
+    EXPECT_EQ(s.last_valid_hit_dealt_ms == strike.now_ms, c.marks_hit) << c.shows;
+    EXPECT_EQ(skill_exp(striker, "fist") > 0.0, c.trains_weapon) << c.shows;
+  }
 }
 
 TEST(CombatManager, CountedKillsGiveWhiteRedAndBlackAndRedClearsAtItsEnd) {

@@ -137,5 +137,42 @@ TEST_F(NpcManagerTest, BoughtTrainingIsSavedAtOnce) {
   EXPECT_EQ(stored.value->gold, 50000);
 }
 
+// Training time is sold at any NPC; the bank's actions stay with the bank.
+TEST_F(NpcManagerTest, TrainingIsSoldByEveryKindOfNpcAndBankingOnlyByTheBank) {
+  using T = NpcData::NpcType;
+  struct Case {
+    const char* kind;
+    T type;
+  };
+  const Case kinds[] = {{"dialogue", T::DIALOGUE}, {"trade", T::TRADE},
+                        {"trainer", T::TRAINER},   {"bank", T::BANK},
+                        {"travel", T::TRAVEL},     {"quest", T::QUEST},
+                        {"depot", T::DEPOT},       {"training hours", T::TRAINING_HOURS}};
+  std::int64_t hours = 0;
+  for (const Case& k : kinds) {
+    NpcData data;
+    data.npc_name = std::string("Seller ") + k.kind;
+    data.type = k.type;
+    const std::int64_t id = fx.world.spawn_npc(data, tile_centre(1, 1))->id;
+    // A different purchase per kind, so that the stored record shows this row's.
+    hours += 1;
+    entity().gold = hours * 100000;
+    entity().training_seconds = 0;
+    entity().bank_gold = 0;
+
+    Dictionary r = interact(id, "buy_training", {{"hours", hours}});
+    EXPECT_TRUE(r.get("success").to_bool()) << k.kind << ": " << r.get("reason").to_string();
+    EXPECT_EQ(entity().training_seconds, hours * 3600) << k.kind;
+    EXPECT_EQ(entity().gold, 0) << k.kind;
+    auto stored = PersistenceService::load_player("Ann");
+    EXPECT_EQ(stored.found() ? stored.value->training_seconds : -1, hours * 3600) << k.kind;
+
+    entity().gold = 10;
+    r = interact(id, "deposit", {{"amount", 10}});
+    EXPECT_EQ(r.get("reason").to_string(), k.type == T::BANK ? "" : "action_not_offered") << k.kind;
+    EXPECT_EQ(entity().bank_gold, k.type == T::BANK ? 10 : 0) << k.kind;
+  }
+}
+
 } // namespace
 } // namespace kasdor

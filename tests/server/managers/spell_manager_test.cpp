@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "server/entities/server_monster.hpp"
@@ -579,6 +580,35 @@ TEST(SpellManager, KillsAreFinalisedAndSummed) {
   EXPECT_TRUE(doomed->session->last_death_was_pvp);
   EXPECT_EQ(knight->session->entity->combat_state, PlayerStateSystem::PK_WHITE);
   EXPECT_EQ(a.fx.queued_to(doomed->peer_id, "pvp_attack_result").size(), 1u);
+}
+
+TEST(SpellManager, AKillsExperienceAlwaysSaysWhetherALevelWasGained) {
+  struct Case {
+    const char* shows;
+    double xp_before;               // of the 100 that fill level 1
+    std::int64_t xp_reward;         // of the slime struck dead
+    std::optional<bool> leveled_up; // nothing: no experience keys at all
+  };
+  const Case cases[] = {
+      {"a kill that fills no level", 0.0, 40, false},
+      {"a kill that fills the level", 70.0, 40, true},
+      {"a kill worth no experience", 0.0, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Arena a;
+    a.fx.rng->set_when_empty(ScriptedRngSource::WhenEmpty::HIGH);
+    const Conn knight = a.caster(V::KNIGHT, 1);
+    knight->session->entity->xp = c.xp_before;
+    const Mon doomed = a.monster(tile_centre(1, 0), 1);
+    doomed->xp_reward = c.xp_reward;
+    const Dictionary result = a.cast(knight, "Blade Storm");
+    ASSERT_EQ(result.get("died"), Variant(true)) << c.shows;
+    EXPECT_EQ(result.has("xp_gained"), c.leveled_up.has_value()) << c.shows;
+    ASSERT_EQ(result.has("leveled_up"), c.leveled_up.has_value()) << c.shows;
+    if (c.leveled_up) {
+      EXPECT_EQ(result.get("leveled_up"), Variant(*c.leveled_up)) << c.shows;
+    }
+  }
 }
 
 TEST(SpellManager, FollowUpsStrikeNewcomersOnce) {

@@ -586,8 +586,8 @@ TEST_F(TradeManagerTest, AStoreThatDidNotWriteTheSwapCancelsItAndChangesNothing)
 TEST_F(TradeManagerTest, ACharacterSavedMidTradeIsStoredWithItsOfferAndLiveStateStaysPut) {
   open();
   offer_both();
-  ASSERT_TRUE(fx.world.save_character(*ann->session));
-  ASSERT_TRUE(fx.world.save_player(*bob->session));
+  ASSERT_TRUE(PersistenceService::save_character(fx.world, *ann->session));
+  ASSERT_TRUE(PersistenceService::save_character_record(fx.world, *bob->session));
   EXPECT_EQ(PersistenceService::load_player("Ann").value->items, (Array{jelly(100), sword()}));
   EXPECT_EQ(PersistenceService::load_player("Ann").value->gold, 100);
   EXPECT_EQ(PersistenceService::load_player("Bob").value->items, (Array{mace()}));

@@ -94,7 +94,7 @@ TEST(TrainingSystem, TheCountdownTakesWholeSecondsAndKeepsTheRest) {
     s.entity->training_seconds = c.seconds;
     bool counted = false;
     for (double d : c.deltas)
-      counted = TrainingSystem::tick(*s.entity, s, d);
+      counted = TrainingSystem::tick(*s.entity, s.training_tick_accum, d);
     EXPECT_EQ(counted, c.last_counted) << c.shows;
     EXPECT_EQ(s.entity->training_seconds, c.left) << c.shows;
   }

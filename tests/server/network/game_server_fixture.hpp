@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "server/network/game_server.hpp"
-#include "server/services/account_service.hpp"
-#include "server/services/persistence_service.hpp"
-#include "server/services/token_service.hpp"
 #include "server/simulation/simulation.hpp"
 #include "shared/events/network_protocol.hpp"
-#include "shared/systems/stat_calculator.hpp"
 #include "tests/support/envelope_client.hpp"
+#include "tests/support/stored_character.hpp"
 #include "tests/support/world_fixture.hpp"
 
 namespace kasdor::testing {
@@ -36,26 +33,7 @@ public:
   std::string token_for(const std::string& account, const std::string& name,
                         std::optional<Vector2> position = std::nullopt,
                         const std::string& floor = World::DEFAULT_FLOOR_ID) {
-    Loaded<std::shared_ptr<AccountEntity>> existing = AccountService::load_account(account);
-    AccountEntity a = existing.found() ? *existing.value : AccountEntity{};
-    a.username = account;
-    bool listed = false;
-    for (const Variant& v : a.character_names)
-      listed = listed || v == Variant(name);
-    if (!listed)
-      a.character_names.push_back(name);
-    AccountService::save_account(a);
-    if (!PersistenceService::load_player(name).found()) {
-      PlayerEntity p;
-      p.owner_account = account;
-      StatCalculator::recalculate(p);
-      p.hp = p.max_hp;
-      p.mana = p.max_mana;
-      PersistenceService::save_player(p, name);
-    }
-    if (position)
-      PersistenceService::save_player_location(name, floor, *position);
-    return TokenService::issue_token(account, name);
+    return store_character_and_issue_token(account, name, position, floor);
   }
 
   EnvelopeClient client() {

@@ -83,16 +83,43 @@ TEST_F(GameServerTest, ASecondSignInOnOnePeerSpendsNothingAndChangesNothing) {
 }
 
 TEST_F(GameServerTest, AnUnreadableCharacterIsRefusedAndKept) {
-  const std::string token = f.token_for("acc_broken", "Broken");
-  const auto file = f.wf.store.record_file(PersistenceService::PLAYERS_TABLE, "Broken");
-  store_files::write_bytes(file, "\x81\xa2hp"); // cut short
+  const struct {
+    std::string_view table;
+    const char* name;
+  } cases[] = {{PersistenceService::PLAYERS_TABLE, "Broken"},
+               {PersistenceService::DEPOT_TABLE, "Nodepot"},
+               {PersistenceService::FRIENDS_TABLE, "Nofriends"}};
+  for (const auto& k : cases) {
+    const std::string token = f.token_for(std::string("acc_") + k.name, k.name);
+    const auto file = f.wf.store.record_file(k.table, k.name);
+    store_files::write_bytes(file, "\x81\xa2hp"); // cut short
+    ScopedLogCapture log;
+    EnvelopeClient c = f.client();
+    EXPECT_EQ(reason(c.request(P::AUTH_REQUEST, Dictionary{{"token", token}})),
+              "character_load_failed")
+        << k.name;
+    EXPECT_TRUE(log.contains("GameServer: unreadable " + std::string(k.table) + " record '" +
+                             k.name + "' -- sign-in refused."))
+        << k.name;
+    EXPECT_EQ(store_files::read_bytes(file), "\x81\xa2hp") << k.name;
+    EXPECT_EQ(f.wf.world.connections.size(), 0u) << k.name;
+  }
+}
+
+TEST_F(GameServerTest, AnUnreadableLocationIsRepairedAndNamedInTheLog) {
+  const std::string token = f.token_for("acc_lost", "Lost", tile_centre(2, 2));
+  store_files::write_bytes(f.wf.store.record_file(PersistenceService::LOCATIONS_TABLE, "Lost"),
+                           "\xc1");
   ScopedLogCapture log;
   EnvelopeClient c = f.client();
-  EXPECT_EQ(reason(c.request(P::AUTH_REQUEST, Dictionary{{"token", token}})),
-            "character_load_failed");
-  EXPECT_TRUE(log.contains("Broken"));
-  EXPECT_EQ(store_files::read_bytes(file), "\x81\xa2hp");
-  EXPECT_EQ(f.wf.world.connections.size(), 0u);
+  c.send(P::AUTH_REQUEST, Dictionary{{"token", token}});
+  auto spawn = c.next_of(P::SPAWN_PLAYER);
+  ASSERT_TRUE(spawn);
+  EXPECT_EQ(spawn->payload.get("position"), Variant(Vector2{16, 16}));
+  EXPECT_TRUE(log.contains("GameServer: 'Lost' tinha localização salva inválida (unreadable "
+                           "player_locations record 'Lost') -- resetando pro overworld default."));
+  EXPECT_EQ(PersistenceService::load_player_location("Lost").value,
+            (Dictionary{{"map_id", "overworld"}, {"position", Vector2{16, 16}}}));
 }
 
 TEST_F(GameServerTest, StoredLocationsAreSnappedOrRepaired) {

@@ -53,5 +53,16 @@ TEST(ProgramOptions, FlagsOfEachProgram) {
   EXPECT_TRUE(ProgramOptions::parse(Program::HOST, {"--help"}).show_help);
 }
 
+TEST(ProgramOptions, EveryProgramTakesAResourceFolder) {
+  for (Program program : {Program::HOST, Program::GAME, Program::LOGIN}) {
+    EXPECT_EQ(ProgramOptions::parse(program, {"--resource-dir", "/opt/k"}).resource_dir, "/opt/k");
+    EXPECT_EQ(ProgramOptions::parse(program, {"--resource-dir=rel"}).resource_dir, "rel");
+    EXPECT_TRUE(ProgramOptions::parse(program, {}).resource_dir.empty());
+    EXPECT_FALSE(ProgramOptions::parse(program, {"--resource-dir="}).error.empty());
+    EXPECT_FALSE(ProgramOptions::parse(program, {"--resource-dir"}).error.empty());
+    EXPECT_NE(ProgramOptions::usage(program).find("--resource-dir DIR"), std::string::npos);
+  }
+}
+
 } // namespace
 } // namespace kasdor

@@ -144,7 +144,7 @@ TEST_F(DatabaseServiceTest, DamagedRecordIsUnreadableNotMissingAndIsKept) {
     write_bytes(file, c.bytes);
     ScopedLogCapture log;
     EXPECT_TRUE(DatabaseService::load_record("players", "alice").unreadable());
-    EXPECT_TRUE(log.contains("players/alice"));
+    EXPECT_TRUE(log.contains("DatabaseService: unreadable players record 'alice' kept"));
     EXPECT_TRUE(DatabaseService::record_exists("players", "alice"));
     EXPECT_EQ(read_bytes(file), c.bytes);
   }

@@ -173,12 +173,25 @@ TEST_F(PersistenceServiceTest, DerivedStatsAreRecomputedAtLoad) {
 
 TEST_F(PersistenceServiceTest, StoredEquipmentIsLaidOverTheEightSlots) {
   Dictionary helmet{{"name", "Leather Helmet"}, {"slot", "helmet"}, {"armor", 1}};
+  Array strays;
   Dictionary slots = PersistenceService::migrate_equipment(
-      Dictionary{{"ring", Dictionary{{"name", "Ring"}}}, {"helmet", helmet}, {"boots", 7}});
-  EXPECT_EQ(slots.keys(), (std::vector<std::string>{"helmet", "armor", "legs", "boots", "weapon",
-                                                    "shield", "backpack", "ammo", "ring"}));
+      Dictionary{{"ring", Dictionary{{"name", "Ring"}}}, {"helmet", helmet}, {"boots", 7}}, strays);
+  EXPECT_EQ(slots.keys(), PlayerEntity::empty_equipment().keys());
   EXPECT_EQ(slots.get("helmet"), Variant(helmet));
   EXPECT_TRUE(slots.get("boots").is_nil());
+  EXPECT_EQ(strays, (Array{Dictionary{{"name", "Ring"}}}));
+}
+
+TEST_F(PersistenceServiceTest, AnItemUnderAnUnknownSlotComesBackInTheBackpack) {
+  ASSERT_TRUE(DatabaseService::save_record(
+      PersistenceService::PLAYERS_TABLE, "Knight",
+      Dictionary{{"items", Array{Dictionary{{"name", "Arrow"}, {"quantity", 3}}}},
+                 {"equipment", Dictionary{{"ring", Dictionary{{"name", "Ring"}}}}}}));
+  Loaded<std::shared_ptr<PlayerEntity>> back = PersistenceService::load_player("Knight");
+  ASSERT_TRUE(back.found());
+  EXPECT_EQ(back.value->equipment.keys(), PlayerEntity::empty_equipment().keys());
+  ASSERT_EQ(back.value->items.size(), 2u);
+  EXPECT_EQ(back.value->items[1], Variant(Dictionary{{"name", "Ring"}}));
 }
 
 struct CoinCase {

@@ -36,7 +36,11 @@ std::int64_t generation_of(const char* table) {
     std::string pad(4096 + rng() % 60000, static_cast<char>('a' + generation % 26));
     Dictionary record{{"generation", generation}, {"pad", pad}};
     DatabaseService::save_group({{GROUP_A, "pair", record}, {GROUP_B, "pair", record}});
+    // g++ 12 at -O2 sees "literal" + std::to_string() as an overlapping copy (GCC bug 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     DatabaseService::save_record(SINGLES, "k" + std::to_string(generation % 8), record);
+#pragma GCC diagnostic pop
     char byte = 1;
     if (::write(progress_fd, &byte, 1) != 1)
       ::_exit(1);

@@ -79,5 +79,31 @@ TEST_F(UpkeepFixture, PoisonTicksArePushedWithTheHitPointsAfter) {
           {"condition_type", 0}, {"damage", 15}, {"player_hp", 85.0}, {"player_max_hp", 100.0}}));
 }
 
+TEST_F(UpkeepFixture, EveryDamageTickIsPushedEvenWhenItDealsNothing) {
+  struct Case {
+    const char* shows;
+    double magnitude;
+    std::int64_t damage;
+  };
+  const Case cases[] = {
+      {"a whole magnitude", 5.0, 5},
+      {"a magnitude below one", 0.7, 0},
+      {"no magnitude", 0.0, 0},
+  };
+  for (const Case& c : cases) {
+    aldo.hp = 100.0;
+    aldo.states.clear();
+    ConditionSystem::apply_condition(aldo, ConditionType::FIRE, 0.25, 0.1, c.magnitude);
+    f.tick(5); // three ticks of 0.1 s and the expiry, which is not pushed
+    const std::vector<SentMessage> ticks = sent("condition_tick_result");
+    ASSERT_EQ(ticks.size(), 3u) << c.shows;
+    EXPECT_EQ(ticks[0].payload, (Dictionary{{"condition_type", 1},
+                                            {"damage", c.damage},
+                                            {"player_hp", 100.0 - static_cast<double>(c.damage)},
+                                            {"player_max_hp", 100.0}}))
+        << c.shows;
+  }
+}
+
 } // namespace
 } // namespace kasdor

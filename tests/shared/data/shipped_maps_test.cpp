@@ -226,6 +226,19 @@ TEST_F(ShippedMaps, NpcMarkersCoverEveryKindWithValidFields) {
   EXPECT_TRUE(sage_offers_the_main_quest);
 }
 
+// Nothing the world places a creature on may be a wall: a walk can leave a solid tile but
+// never enter one, so a monster, an NPC or a respawned player placed there would be stuck.
+TEST_F(ShippedMaps, NoMarkerOrRespawnPointStandsOnASolidTile) {
+  for (const auto& [id, f] : *floors) {
+    for (const MonsterSpawnPoint& sp : f.scene.monster_spawns)
+      EXPECT_TRUE(walkable(id, sp.position)) << id << ": spawn marker " << sp.name;
+    for (const NpcSpawnPoint& sp : f.scene.npc_spawns)
+      EXPECT_TRUE(walkable(id, sp.position)) << id << ": NPC marker " << sp.to_npc_data().npc_name;
+  }
+  // Respawn and the repair of a bad saved location both put the player here.
+  EXPECT_TRUE(walkable("overworld", MovementSystem::tile_to_world_center({0, 0})));
+}
+
 TEST(ShippedContent, GeneratedFilesMatchTheirSources) {
   if (std::system("python3 --version > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "python3 is not installed";

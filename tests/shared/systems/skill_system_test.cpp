@@ -124,10 +124,25 @@ TEST(SkillSystem, WeaponSkillAndShieldFromTheSlots) {
         << c.what;
   }
   EXPECT_EQ(SkillSystem::weapon_skill_for_attack(Dictionary{}), "fist") << "missing slot";
-  EXPECT_TRUE(SkillSystem::has_shield_equipped(
-      Dictionary{{"shield", Dictionary{{"name", "Wooden Shield"}, {"slot", "shield"}}}}));
-  EXPECT_FALSE(SkillSystem::has_shield_equipped(Dictionary{{"shield", Variant()}}));
-  EXPECT_FALSE(SkillSystem::has_shield_equipped(Dictionary{}));
+}
+
+TEST(SkillSystem, AShieldIsWornWhenTheSlotHoldsAnything) {
+  struct Case {
+    const char* what;
+    Dictionary equipment;
+    bool worn;
+  };
+  const Case cases[] = {
+      {"a shield record",
+       Dictionary{{"shield", Dictionary{{"name", "Wooden Shield"}, {"slot", "shield"}}}}, true},
+      {"a record without a slot", Dictionary{{"shield", Dictionary{{"name", "Odd"}}}}, true},
+      {"a value that is no record", Dictionary{{"shield", Variant("Wooden Shield")}}, true},
+      {"an empty slot", Dictionary{{"shield", Variant()}}, false},
+      {"a missing slot", Dictionary{}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SkillSystem::has_shield_equipped(c.equipment), c.worn) << c.what;
+  }
 }
 
 TEST(SkillSystem, StoredOldSkillsMigrate) {

@@ -1,4 +1,4 @@
-#include "server/simulation/scheduler.hpp"
+#include "server/world/scheduler.hpp"
 
 #include <gtest/gtest.h>
 

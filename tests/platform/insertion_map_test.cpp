@@ -1,4 +1,4 @@
-#include "server/world/insertion_map.hpp"
+#include "platform/insertion_map.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "server/entities/player_session.hpp"
+#include "shared/entities/combat_timers.hpp"
 #include "shared/entities/player_entity.hpp"
 
 namespace kasdor {
@@ -13,11 +13,11 @@ namespace {
 using S = PlayerStateSystem;
 
 struct Player {
-  PlayerSession session{2, "P"};
-  PlayerEntity& entity = *session.entity;
+  CombatTimers timers;
+  PlayerEntity entity;
 };
 
-using Trigger = std::function<bool(PlayerSession&, PlayerEntity&, std::int64_t)>;
+using Trigger = std::function<bool(CombatTimers&, PlayerEntity&, std::int64_t)>;
 const Trigger PVE = &S::trigger_pz_block_pve;
 const Trigger PVP = &S::trigger_pz_block_pvp;
 const Trigger WHITE = &S::trigger_pk_white;
@@ -45,21 +45,21 @@ TEST(PlayerStateSystem, TriggersOnlyRaiseTheShownStateAndAlwaysRestartTheirTimer
   for (const Case& c : cases) {
     Player p;
     p.entity.combat_state = c.from;
-    EXPECT_EQ(c.trigger(p.session, p.entity, 1000), c.changed) << c.shows;
+    EXPECT_EQ(c.trigger(p.timers, p.entity, 1000), c.changed) << c.shows;
     EXPECT_EQ(p.entity.combat_state, c.to) << c.shows;
   }
   Player p;
-  S::trigger_pz_block_pve(p.session, p.entity, 1000);
-  S::trigger_pz_block_pvp(p.session, p.entity, 1000);
-  S::trigger_pk_white(p.session, p.entity, 1000);
-  EXPECT_FALSE(S::trigger_pz_block_pvp(p.session, p.entity, 6000)); // white shows, block runs
-  EXPECT_EQ(p.session.pz_block_pve_expires_at_ms, 31000);
-  EXPECT_EQ(p.session.pz_block_pvp_expires_at_ms, 66000);
-  EXPECT_EQ(p.session.pk_white_expires_at_ms, 901000);
+  S::trigger_pz_block_pve(p.timers, p.entity, 1000);
+  S::trigger_pz_block_pvp(p.timers, p.entity, 1000);
+  S::trigger_pk_white(p.timers, p.entity, 1000);
+  EXPECT_FALSE(S::trigger_pz_block_pvp(p.timers, p.entity, 6000)); // white shows, block runs
+  EXPECT_EQ(p.timers.pz_block_pve_expires_at_ms, 31000);
+  EXPECT_EQ(p.timers.pz_block_pvp_expires_at_ms, 66000);
+  EXPECT_EQ(p.timers.pk_white_expires_at_ms, 901000);
 }
 
 TEST(PlayerStateSystem, EachTimedStateEndsExactlyAtItsDeadline) {
-  using Tick = std::function<bool(PlayerSession&, PlayerEntity&, std::int64_t)>;
+  using Tick = std::function<bool(CombatTimers&, PlayerEntity&, std::int64_t)>;
   struct Case {
     const char* shows;
     Trigger trigger;
@@ -73,24 +73,24 @@ TEST(PlayerStateSystem, EachTimedStateEndsExactlyAtItsDeadline) {
   };
   for (const Case& c : cases) {
     Player p;
-    EXPECT_FALSE(c.tick(p.session, p.entity, 5'000'000)) << c.shows << ": nothing to end";
-    c.trigger(p.session, p.entity, 0);
-    EXPECT_FALSE(c.tick(p.session, p.entity, c.duration - 1)) << c.shows;
-    EXPECT_TRUE(c.tick(p.session, p.entity, c.duration)) << c.shows;
+    EXPECT_FALSE(c.tick(p.timers, p.entity, 5'000'000)) << c.shows << ": nothing to end";
+    c.trigger(p.timers, p.entity, 0);
+    EXPECT_FALSE(c.tick(p.timers, p.entity, c.duration - 1)) << c.shows;
+    EXPECT_TRUE(c.tick(p.timers, p.entity, c.duration)) << c.shows;
     EXPECT_EQ(p.entity.combat_state, S::NORMAL) << c.shows;
   }
 }
 
 TEST(PlayerStateSystem, LogoutFollowsThePvpDeadlineWhateverTheStateShows) {
   Player p;
-  EXPECT_TRUE(S::can_logout(p.entity, p.session, 0));
-  S::trigger_pz_block_pve(p.session, p.entity, 1000);
-  EXPECT_TRUE(S::can_logout(p.entity, p.session, 1000));
-  S::trigger_pz_block_pvp(p.session, p.entity, 1000);
-  S::trigger_pk_white(p.session, p.entity, 1000);
+  EXPECT_TRUE(S::can_logout(p.entity, p.timers, 0));
+  S::trigger_pz_block_pve(p.timers, p.entity, 1000);
+  EXPECT_TRUE(S::can_logout(p.entity, p.timers, 1000));
+  S::trigger_pz_block_pvp(p.timers, p.entity, 1000);
+  S::trigger_pk_white(p.timers, p.entity, 1000);
   EXPECT_EQ(p.entity.combat_state, S::PK_WHITE);
-  EXPECT_FALSE(S::can_logout(p.entity, p.session, 60999));
-  EXPECT_TRUE(S::can_logout(p.entity, p.session, 61000));
+  EXPECT_FALSE(S::can_logout(p.entity, p.timers, 60999));
+  EXPECT_TRUE(S::can_logout(p.entity, p.timers, 61000));
 }
 
 TEST(PlayerStateSystem, KillsCountInAFixedDayAndEarnRedThenBlack) {
@@ -206,34 +206,34 @@ TEST(PlayerStateSystem, SkullSecondsCountWhatIsLeft) {
   for (const Case& c : cases) {
     Player p;
     p.entity.combat_state = c.state;
-    p.session.pk_white_expires_at_ms = c.white_deadline;
+    p.timers.pk_white_expires_at_ms = c.white_deadline;
     p.entity.pvp_skull_active_since = c.since;
-    EXPECT_EQ(S::skull_seconds(p.entity, p.session, c.now_ms, c.now_unix), c.seconds) << c.shows;
+    EXPECT_EQ(S::skull_seconds(p.entity, p.timers, c.now_ms, c.now_unix), c.seconds) << c.shows;
   }
 }
 
 TEST(PlayerStateSystem, LoginProtectionEndsOnceOrWhenCancelled) {
   Player fresh;
-  EXPECT_FALSE(S::is_login_protected(fresh.session, 0));
-  EXPECT_FALSE(S::tick_login_protect(fresh.session, 100000));
-  EXPECT_FALSE(S::cancel_login_protect(fresh.session, 0));
+  EXPECT_FALSE(S::is_login_protected(fresh.timers, 0));
+  EXPECT_FALSE(S::tick_login_protect(fresh.timers, 100000));
+  EXPECT_FALSE(S::cancel_login_protect(fresh.timers, 0));
 
   Player p;
-  S::trigger_login_protect(p.session, 0);
-  EXPECT_TRUE(p.session.login_protected);
-  EXPECT_TRUE(S::is_login_protected(p.session, 14999));
-  EXPECT_FALSE(S::is_login_protected(p.session, 15000));
-  EXPECT_FALSE(S::tick_login_protect(p.session, 14999));
-  EXPECT_TRUE(S::tick_login_protect(p.session, 15000));
-  EXPECT_FALSE(p.session.login_protected);
-  EXPECT_FALSE(S::tick_login_protect(p.session, 16000));
+  S::trigger_login_protect(p.timers, 0);
+  EXPECT_TRUE(p.timers.login_protected);
+  EXPECT_TRUE(S::is_login_protected(p.timers, 14999));
+  EXPECT_FALSE(S::is_login_protected(p.timers, 15000));
+  EXPECT_FALSE(S::tick_login_protect(p.timers, 14999));
+  EXPECT_TRUE(S::tick_login_protect(p.timers, 15000));
+  EXPECT_FALSE(p.timers.login_protected);
+  EXPECT_FALSE(S::tick_login_protect(p.timers, 16000));
 
   Player cancelled;
-  S::trigger_login_protect(cancelled.session, 1000);
-  EXPECT_EQ(cancelled.session.login_protect_expires_at_ms, 16000);
-  EXPECT_TRUE(S::cancel_login_protect(cancelled.session, 5000));
-  EXPECT_FALSE(S::is_login_protected(cancelled.session, 5000));
-  EXPECT_FALSE(S::tick_login_protect(cancelled.session, 20000)); // nothing left to announce
+  S::trigger_login_protect(cancelled.timers, 1000);
+  EXPECT_EQ(cancelled.timers.login_protect_expires_at_ms, 16000);
+  EXPECT_TRUE(S::cancel_login_protect(cancelled.timers, 5000));
+  EXPECT_FALSE(S::is_login_protected(cancelled.timers, 5000));
+  EXPECT_FALSE(S::tick_login_protect(cancelled.timers, 20000)); // nothing left to announce
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "server/simulation/scheduler.hpp"
+#include "server/world/scheduler.hpp"
 
 #include <exception>
 #include <string>

@@ -1,0 +1,83 @@
+#include "platform/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace kasdor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+AtomicWriteResult failed(std::string why) { return {false, std::move(why)}; }
+
+} // namespace
+
+bool AtomicFile::sync_directory(const fs::path& dir) {
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+AtomicWriteResult AtomicFile::write(const fs::path& target, std::string_view bytes,
+                                    const AtomicWriteOptions& options) {
+  const fs::path dir = target.parent_path();
+  if (!dir.empty()) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec)
+      return failed(ec.message());
+  }
+  fs::path temp;
+  if (options.temp_name.empty()) {
+    temp = target;
+    temp += ".tmp";
+  } else {
+    temp = dir / options.temp_name;
+  }
+  // A leftover of an earlier crash goes first; the temporary is then made anew, never opened
+  // through a name planted in the folder.
+  ::unlink(temp.c_str());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  static_cast<mode_t>(options.permissions));
+  if (fd < 0)
+    return failed(std::strerror(errno));
+  AtomicWriteResult result{true, {}};
+  if (!write_all(fd, bytes) || ::fdatasync(fd) != 0)
+    result = failed(std::strerror(errno));
+  if (::close(fd) != 0 && result.ok)
+    result = failed(std::strerror(errno));
+  if (result.ok && ::rename(temp.c_str(), target.c_str()) != 0)
+    result = failed(std::strerror(errno));
+  if (!result.ok) {
+    ::unlink(temp.c_str());
+    return result;
+  }
+  // The file is already replaced; a folder that cannot be flushed does not undo that.
+  if (options.sync_directory)
+    sync_directory(dir);
+  return result;
+}
+
+} // namespace kasdor

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kasdor {
+
+struct AtomicWriteOptions {
+  // The temporary's file name in the target's folder; empty: the target's name + ".tmp".
+  std::string temp_name;
+  // Permission bits of the new file (before the umask).
+  unsigned permissions = 0600;
+  // Also flush the folder after the rename, so the new name survives a power cut. Callers that
+  // replace many files of one folder may flush it once themselves.
+  bool sync_directory = true;
+};
+
+struct AtomicWriteResult {
+  bool ok = false;
+  std::string error; // why the write failed; empty on success
+
+  explicit operator bool() const { return ok; }
+};
+
+// Replaces a file whole: the bytes go to a temporary file beside it, which is flushed to disk
+// and renamed over the target. A crash leaves the old file or the new one, never a mix; a
+// failed write keeps the old file and removes the temporary. Missing folders are created.
+class AtomicFile {
+public:
+  static AtomicWriteResult write(const std::filesystem::path& target, std::string_view bytes,
+                                 const AtomicWriteOptions& options = AtomicWriteOptions());
+  // Flushes a folder's entries (names made, renamed or removed) to disk.
+  static bool sync_directory(const std::filesystem::path& dir);
+};
+
+} // namespace kasdor

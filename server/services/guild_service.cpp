@@ -1,0 +1,7 @@
+#include "server/services/guild_service.hpp"
+
+namespace kasdor {
+
+void GuildService::ensure_loaded(World&) {}
+
+} // namespace kasdor
