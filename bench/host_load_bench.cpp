@@ -1,6 +1,7 @@
 // Load on one game server: 32 real ENet clients sign in and walk for a minute (set
 // KASDOR_LOAD_SECONDS for another length). Reports the world tick time and the server frame
-// time (median and 99th percentile) and the bytes the server sends per client per second.
+// time (median and 99th percentile), the bytes the server sends per client per second and the
+// requests dropped by the per-frame budget (none in normal play).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -133,6 +134,8 @@ void BM_ThirtyTwoClientsWalking(benchmark::State& state) {
     state.counters["frame_p99_us"] = percentile(frame_us, 0.99);
     state.counters["bytes_per_client_per_s"] =
         static_cast<double>(bytes_received) / CLIENTS / elapsed;
+    // Normal play must never meet the per-frame request budget.
+    state.counters["requests_dropped"] = static_cast<double>(server.dropped_requests());
     for (auto& c : clients)
       c->close();
     server.stop();

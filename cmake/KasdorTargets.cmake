@@ -14,6 +14,10 @@ if(KASDOR_SANITIZE)
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(kasdor_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(KASDOR_BUILD_FUZZ)
+  # The fuzzers are guided by the coverage of the code they reach, not only of their own file.
+  target_compile_options(kasdor_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # kasdor_library(NAME DIR [EXCLUDE regex] [LIBS ...]): a static library of every .cpp below DIR.
 # New files are picked up at the next build without editing any list.

@@ -96,6 +96,13 @@ void EnetClient::disconnect() {
   enet_host_flush(_host);
 }
 
+void EnetClient::disconnect_now() {
+  if (_host == nullptr || _peer == nullptr)
+    return;
+  enet_peer_disconnect(_peer, 0);
+  enet_host_flush(_host);
+}
+
 void EnetClient::close() {
   if (_host != nullptr)
     enet_host_destroy(_host);

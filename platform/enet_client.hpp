@@ -49,6 +49,9 @@ public:
   void wait(int timeout_ms);
   // Polite disconnect: queued packets go out first; state turns DISCONNECTED in a later poll().
   void disconnect();
+  // Tells the server at once, dropping what is still queued; for a close() that follows
+  // (a polite disconnect waits for unacknowledged packets and would never leave).
+  void disconnect_now();
   // Drops the connection at once; the server notices only by its time-out.
   void close();
 

@@ -144,6 +144,16 @@ void EnetServer::disconnect_peer(std::int64_t peer_id) {
     enet_peer_disconnect_later(it->second, 0);
 }
 
+std::string EnetServer::peer_address(std::int64_t peer_id) const {
+  auto it = _peers.find(peer_id);
+  if (it == _peers.end())
+    return {};
+  char text[64] = {};
+  if (enet_address_get_host_ip(&it->second->address, text, sizeof text) != 0)
+    return {};
+  return text;
+}
+
 void EnetServer::drop_packets_of(std::int64_t peer_id) {
   _packets.erase(std::remove_if(_packets.begin(), _packets.end(),
                                 [peer_id](const Packet& p) { return p.peer_id == peer_id; }),

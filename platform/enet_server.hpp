@@ -72,6 +72,8 @@ public:
   // Asks the peer to disconnect; its disconnect callback follows in a later poll().
   void disconnect_peer(std::int64_t peer_id);
   bool is_peer_connected(std::int64_t peer_id) const { return _peers.count(peer_id) != 0; }
+  // The peer's IPv4 address as text ("127.0.0.1"); empty for an unknown peer.
+  std::string peer_address(std::int64_t peer_id) const;
   std::size_t peer_count() const { return _peers.size(); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <msgpack.hpp>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -97,7 +98,10 @@ void pack_value(msgpack::packer<msgpack::sbuffer>& pk, const Variant& v) {
 class VariantBuilder : public msgpack::null_visitor {
 public:
   VariantBuilder(std::size_t input_size, std::size_t max_depth)
-      : _budget(input_size), _max_depth(max_depth) {}
+      : _budget(input_size), _max_depth(max_depth) {
+    // Envelopes nest a payload and usually a level or two more: no regrowth on the way down.
+    _stack.reserve(4);
+  }
 
   bool visit_nil() { return emit(Variant()); }
   bool visit_boolean(bool v) { return emit(Variant(v)); }
@@ -109,7 +113,14 @@ public:
   bool visit_negative_integer(std::int64_t v) { return emit(Variant(static_cast<long long>(v))); }
   bool visit_float32(float v) { return emit(Variant(static_cast<double>(v))); }
   bool visit_float64(double v) { return emit(Variant(v)); }
-  bool visit_str(const char* v, std::uint32_t size) { return emit(Variant(std::string(v, size))); }
+  bool visit_str(const char* v, std::uint32_t size) {
+    // A map key is kept as text directly, not built as a value first.
+    if (!_stack.empty() && _stack.back().is_map && _stack.back().expecting_key) {
+      _stack.back().key.assign(v, size);
+      return true;
+    }
+    return emit(Variant(std::string(v, size)));
+  }
   bool visit_bin(const char*, std::uint32_t) { return fail(); }
   bool visit_ext(const char* v, std::uint32_t size) {
     // v[0] is the ext type, the body follows.
@@ -148,6 +159,9 @@ public:
     _budget -= static_cast<std::size_t>(n) * 2;
     _stack.emplace_back();
     _stack.back().is_map = true;
+    // Room up front for what real payloads hold; a count near the budget is not trusted with
+    // memory before its entries have arrived.
+    _stack.back().map.reserve(std::min<std::size_t>(n, MAX_RESERVED_ENTRIES));
     return true;
   }
   bool start_map_key() {
@@ -201,6 +215,8 @@ private:
     }
     return true;
   }
+
+  static constexpr std::size_t MAX_RESERVED_ENTRIES = 32;
 
   std::size_t _budget;
   std::size_t _max_depth;

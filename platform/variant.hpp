@@ -48,6 +48,11 @@ public:
   // Inserts a nil value at the end when absent.
   Variant& operator[](std::string_view key);
   void set(std::string_view key, Variant value);
+  // Room for n entries (a reader that knows the count up front).
+  void reserve(std::size_t n) {
+    _keys.reserve(n);
+    _values.reserve(n);
+  }
   bool erase(std::string_view key);
   void clear();
 

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs one of them on its committed corpus.
-#   bash scripts/fuzz.sh [decode|floor_scene] [SECONDS]   (defaults: decode, 60)
+#   bash scripts/fuzz.sh [decode|floor_scene|request|login_request] [SECONDS]   (defaults: decode, 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 TARGET="${1:-decode}"
 SECONDS_TO_RUN="${2:-60}"
 case "$TARGET" in
-  decode|floor_scene) ;;
-  *) echo "unknown fuzz target: $TARGET (decode or floor_scene)" >&2; exit 2 ;;
+  decode|floor_scene|request|login_request) ;;
+  *) echo "unknown fuzz target: $TARGET (decode, floor_scene, request or login_request)" >&2; exit 2 ;;
 esac
 bash scripts/install-deps.sh
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \

@@ -11,6 +11,7 @@
 #include "server/managers/movement_manager.hpp"
 #include "server/managers/npc_manager.hpp"
 #include "server/managers/outfit_manager.hpp"
+#include "server/managers/party_manager.hpp"
 #include "server/managers/pk_mode_manager.hpp"
 #include "server/managers/quest_manager.hpp"
 #include "server/managers/respawn_manager.hpp"
@@ -135,6 +136,18 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
   r.emplace(P::TRADE_CONFIRM_REQUEST,
             reply(plain<&TradeManager::handle_confirm>(), P::TRADE_ERROR));
   r.emplace(P::TRADE_CANCEL_REQUEST, reply(plain<&TradeManager::handle_cancel>(), P::TRADE_ERROR));
+  r.emplace(P::PARTY_INVITE_SEND,
+            reply(plain<&PartyManager::handle_invite_send>(), P::PARTY_ERROR));
+  r.emplace(P::PARTY_INVITE_ACCEPT,
+            reply(plain<&PartyManager::handle_invite_accept>(), P::PARTY_ERROR));
+  r.emplace(P::PARTY_INVITE_REJECT,
+            reply(plain<&PartyManager::handle_invite_reject>(), P::PARTY_ERROR));
+  r.emplace(P::PARTY_LEAVE, reply(plain<&PartyManager::handle_leave>(), P::PARTY_ERROR));
+  r.emplace(P::PARTY_KICK, reply(plain<&PartyManager::handle_kick>(), P::PARTY_ERROR));
+  r.emplace(P::PARTY_PASS_LEADERSHIP,
+            reply(plain<&PartyManager::handle_pass_leadership>(), P::PARTY_ERROR));
+  r.emplace(P::PARTY_TOGGLE_SHARED_EXP,
+            reply(plain<&PartyManager::handle_toggle_shared_exp>(), P::PARTY_ERROR));
   return r;
 }
 

@@ -96,10 +96,14 @@ void GameServer::poll() {
     return;
   _transport.poll();
   const std::size_t waiting = _transport.available_packet_count();
+  _budget.begin_frame();
+  const std::int64_t now_ms = Clock::now_ms();
   for (std::size_t i = 0; i < waiting; ++i) {
     std::optional<EnetServer::Packet> packet = _transport.take_packet();
     if (!packet)
       break; // the rest wait for the next frame
+    if (!_budget.admit(static_cast<int>(packet->peer_id), now_ms))
+      continue;
     handle_packet(static_cast<int>(packet->peer_id), packet->bytes);
   }
   {
@@ -114,6 +118,7 @@ void GameServer::handle_peer_connected(int peer_id) { _connected_peer_ids.insert
 
 void GameServer::handle_peer_disconnected(int peer_id) {
   _connected_peer_ids.erase(peer_id);
+  _budget.forget(peer_id);
   if (_world == nullptr)
     return;
   if (std::shared_ptr<ClientConnection> connection = _world->connections.get(peer_id)) {

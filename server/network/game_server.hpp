@@ -8,6 +8,7 @@
 
 #include "platform/enet_server.hpp"
 #include "platform/variant.hpp"
+#include "server/network/request_budget.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "shared/events/network_protocol.hpp"
 
@@ -52,6 +53,9 @@ public:
   // it, as at a disconnect that may leave at once; the transport is closed. For shutdown.
   void save_and_remove_everyone();
 
+  // Requests dropped so far because a connection went over its budget for a frame.
+  std::uint64_t dropped_requests() const { return _budget.dropped_total(); }
+
   // The same steps as for a packet from a connected peer (used by poll and by tests).
   void handle_packet(int peer_id, std::string_view bytes);
   void handle_peer_connected(int peer_id);
@@ -67,6 +71,7 @@ private:
   Simulation* _simulation = nullptr;
   EnetServer _transport;
   std::unordered_set<int> _connected_peer_ids;
+  RequestBudget _budget;
 };
 
 } // namespace kasdor

@@ -10,6 +10,7 @@
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
 #include "server/managers/account_manager.hpp"
+#include "server/network/sign_in_throttle.hpp"
 #include "server/services/account_service.hpp"
 #include "server/services/database_service.hpp"
 #include "shared/events/request_result.hpp"
@@ -93,6 +94,15 @@ const char* status_text(int status) {
   default:
     return "Error";
   }
+}
+
+void write_answer(TcpStream& stream, int status, const Dictionary& body) {
+  // Stored texts are not checked for UTF-8; a damaged one is replaced, never thrown on.
+  const std::string text =
+      to_json(Variant(body)).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+  stream.write_all("HTTP/1.1 " + std::to_string(status) + " " + status_text(status) +
+                   "\r\nContent-Type: application/json\r\nContent-Length: " +
+                   std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n" + text);
 }
 
 } // namespace
@@ -200,6 +210,12 @@ InternalApiServer::InternalApiServer() = default;
 
 InternalApiServer::~InternalApiServer() { stop(); }
 
+void InternalApiServer::share_password_guard(std::shared_ptr<WorkerPool> workers,
+                                             std::shared_ptr<SignInThrottle> throttle) {
+  _workers = std::move(workers);
+  _throttle = std::move(throttle);
+}
+
 bool InternalApiServer::start(int port, std::string secret) {
   stop();
   auto listener = std::make_unique<TcpListener>();
@@ -212,10 +228,18 @@ bool InternalApiServer::start(int port, std::string secret) {
   }
   _listener = std::move(listener);
   _secret = std::move(secret);
+  if (!_workers)
+    _workers = std::make_shared<WorkerPool>(2);
+  if (!_throttle)
+    _throttle = std::make_shared<SignInThrottle>(SignInThrottle::Settings::from_environment());
   return true;
 }
 
 void InternalApiServer::stop() {
+  for (const auto& [job, stream] : _answering)
+    _workers->cancel(job);
+  _answering.clear();
+  _generation = std::make_shared<int>(0);
   _waiting.clear();
   _listener.reset();
   _secret.clear();
@@ -230,7 +254,7 @@ void InternalApiServer::poll() {
     return;
   const double now = Clock::unix_seconds();
   // Beyond the ceiling, connections wait in the system's queue until a slot frees.
-  while (_waiting.size() < MAX_WAITING_CONNECTIONS) {
+  while (_waiting.size() + _answering.size() < MAX_WAITING_CONNECTIONS) {
     auto stream = _listener->accept();
     if (!stream)
       break;
@@ -257,16 +281,57 @@ void InternalApiServer::poll() {
         kept.push_back(std::move(w));
       continue;
     }
+    if (request.path == "/api/login" &&
+        secret_matches(_secret, readers::read_string(request.headers, "x-internal-secret"))) {
+      start_login(std::move(w.stream), request);
+      continue;
+    }
     const auto [status, body] = answer(request);
-    // Stored texts are not checked for UTF-8; a damaged one is replaced, never thrown on.
-    const std::string text =
-        to_json(Variant(body)).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
-    w.stream->write_all("HTTP/1.1 " + std::to_string(status) + " " + status_text(status) +
-                        "\r\nContent-Type: application/json\r\nContent-Length: " +
-                        std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n" + text);
+    write_answer(*w.stream, status, body);
   }
   // Dropping a Waiting closes its connection.
   _waiting = std::move(kept);
+  _workers->poll();
+}
+
+void InternalApiServer::start_login(std::unique_ptr<TcpStream> stream,
+                                    const ParsedRequest& request) {
+  AccountManager::Staged staged = stage_login(body_fields(request.body));
+  // The companion service calls from this machine for all its users: the limit is the
+  // account's alone, never the address's.
+  const std::string& username = staged.attempt_username;
+  if (!username.empty() && _throttle->is_limited(username, "", Clock::now_ms())) {
+    write_answer(*stream, 200, RequestResult::refuse("rate_limited"));
+    return;
+  }
+  if (!staged.work) {
+    if (!username.empty() && staged.attempt_failed)
+      _throttle->record_failure(username, "", Clock::now_ms());
+    write_answer(*stream, 200, staged.reply);
+    return;
+  }
+  AuthSystem::PasswordJob work = std::move(*staged.work);
+  staged.work.reset();
+  std::weak_ptr<int> generation = _generation;
+  // The id is known only once submitted; the answer cannot come before the next poll.
+  auto id = std::make_shared<WorkerPool::JobId>(0);
+  *id = _workers->submit(
+      [work = std::move(work)] { return AuthSystem::run_password_job(work); },
+      [this, generation, id, staged = std::move(staged)](AuthSystem::PasswordJobResult result) {
+        if (generation.expired())
+          return;
+        auto it = _answering.find(*id);
+        if (it == _answering.end())
+          return;
+        std::unique_ptr<TcpStream> waiting = std::move(it->second);
+        _answering.erase(it);
+        if (result.verified)
+          _throttle->record_success(staged.attempt_username);
+        else
+          _throttle->record_failure(staged.attempt_username, "", Clock::now_ms());
+        write_answer(*waiting, 200, staged.finish(result));
+      });
+  _answering.emplace(*id, std::move(stream));
 }
 
 std::pair<int, Dictionary> InternalApiServer::answer(const ParsedRequest& request) const {
@@ -274,24 +339,24 @@ std::pair<int, Dictionary> InternalApiServer::answer(const ParsedRequest& reques
     return {401, RequestResult::refuse("unauthorized")};
   }
   if (request.path == "/api/login")
-    return {200, route_login(body_fields(request.body))};
+    return {200, AccountManager::finish_inline(stage_login(body_fields(request.body)))};
   if (request.path == "/api/account_by_google") {
     return {200, route_account_by_google(body_fields(request.body))};
   }
   return {404, RequestResult::refuse("not_found")};
 }
 
-Dictionary InternalApiServer::route_login(const Dictionary& body) {
-  const std::string username = readers::read_string(body, "username");
-  const std::string password = readers::read_string(body, "password");
-  if (username.empty() || password.empty())
-    return RequestResult::refuse("invalid_credentials");
-  const auto loaded = AccountService::load_account(username);
-  if (!loaded.found() || !loaded.value || !AuthSystem::verify_password(*loaded.value, password)) {
-    return RequestResult::refuse("invalid_credentials");
-  }
-  return RequestResult::ok({{"username", loaded.value->username},
-                            {"characters", AccountManager::_character_summaries(*loaded.value)}});
+AccountManager::Staged InternalApiServer::stage_login(const Dictionary& body) {
+  // Only a user name and password open an account here, never a login session.
+  const Dictionary credentials{{"username", readers::read_string(body, "username")},
+                               {"password", readers::read_string(body, "password")}};
+  return AccountManager::_stage_authenticate(
+      credentials, [](std::shared_ptr<AccountEntity> account) {
+        if (!account)
+          return RequestResult::refuse("invalid_credentials");
+        return RequestResult::ok({{"username", account->username},
+                                  {"characters", AccountManager::_character_summaries(*account)}});
+      });
 }
 
 Dictionary InternalApiServer::route_account_by_google(const Dictionary& body) {

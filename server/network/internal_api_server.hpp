@@ -8,12 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include <unordered_map>
+
 #include "platform/variant.hpp"
+#include "platform/worker_pool.hpp"
+#include "server/managers/account_manager.hpp"
 
 namespace kasdor {
 
 class TcpListener;
 class TcpStream;
+class SignInThrottle;
 
 // A small HTTP/1.1 service with JSON bodies on 127.0.0.1 for a companion service on the same
 // machine: "/api/login" and "/api/account_by_google". Every request must carry the deployment's
@@ -54,6 +59,11 @@ public:
   InternalApiServer(const InternalApiServer&) = delete;
   InternalApiServer& operator=(const InternalApiServer&) = delete;
 
+  // The password workers and the failed sign-in limits, shared with the login server so an
+  // account is slowed down on both doors. Without them the API makes its own at start.
+  void share_password_guard(std::shared_ptr<WorkerPool> workers,
+                            std::shared_ptr<SignInThrottle> throttle);
+
   // Listens on 127.0.0.1:port (0 picks a free port, for tests).
   bool start(int port, std::string secret);
   void stop();
@@ -63,7 +73,8 @@ public:
   // Once per frame.
   void poll();
 
-  // Status and body for a whole request (the secret check included).
+  // Status and body for a whole request (the secret check included), hashing on this thread;
+  // poll() hands the login's password check to the workers instead.
   std::pair<int, Dictionary> answer(const ParsedRequest& request) const;
 
 private:
@@ -72,12 +83,19 @@ private:
     std::string bytes;
     double accepted_at = 0.0;
   };
-  static Dictionary route_login(const Dictionary& body);
+  static AccountManager::Staged stage_login(const Dictionary& body);
   static Dictionary route_account_by_google(const Dictionary& body);
+  // Answers a login through the workers; the connection waits in `_answering` meanwhile.
+  void start_login(std::unique_ptr<TcpStream> stream, const ParsedRequest& request);
 
   std::unique_ptr<TcpListener> _listener;
   std::string _secret;
   std::vector<Waiting> _waiting;
+  std::unordered_map<WorkerPool::JobId, std::unique_ptr<TcpStream>> _answering;
+  std::shared_ptr<WorkerPool> _workers;
+  std::shared_ptr<SignInThrottle> _throttle;
+  // Changes at every stop, so an answer that outlived its server is dropped.
+  std::shared_ptr<int> _generation = std::make_shared<int>(0);
 };
 
 } // namespace kasdor

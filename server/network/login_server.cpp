@@ -3,9 +3,9 @@
 #include <exception>
 #include <string>
 
+#include "platform/clock.hpp"
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
-#include "server/managers/account_manager.hpp"
 #include "shared/config/game_version_config.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/events/request_result.hpp"
@@ -35,7 +35,33 @@ std::string_view gated_reply_type(std::string_view type) {
   return {};
 }
 
+// The reply type of each account request that the login server serves; empty for any other.
+std::string_view account_reply_type(std::string_view type) {
+  return type == P::GOOGLE_LOGIN_REQUEST ? std::string_view() : gated_reply_type(type);
+}
+
+// Requests that need a password job: a registration, and a sign-in step that offers a
+// password instead of a login session.
+bool needs_password_job(std::string_view type, const Dictionary& payload) {
+  if (type == P::REGISTER_REQUEST)
+    return true;
+  if (type != P::LOGIN_REQUEST && type != P::CREATE_CHARACTER_REQUEST &&
+      type != P::SELECT_CHARACTER_REQUEST) {
+    return false;
+  }
+  return readers::read_string(payload, "session_token").empty();
+}
+
 } // namespace
+
+LoginServer::~LoginServer() { stop(); }
+
+std::size_t LoginServer::password_jobs_in_flight() const {
+  std::size_t n = 0;
+  for (const auto& [id, peer] : _peers)
+    n += peer.job != 0 ? 1 : 0;
+  return n;
+}
 
 bool LoginServer::start(std::uint16_t port, const std::string& bind_address) {
   EnetServer::Options options;
@@ -50,12 +76,32 @@ bool LoginServer::start(std::uint16_t port, const std::string& bind_address) {
                std::to_string(error) + ")");
     return false;
   }
+  if (!_workers)
+    _workers = std::make_shared<WorkerPool>();
+  if (!_throttle)
+    _throttle = std::make_shared<SignInThrottle>(SignInThrottle::Settings::from_environment());
+  _transport.set_peer_disconnected_callback([this](std::int64_t id) { forget_peer(id); });
   return true;
 }
 
 void LoginServer::stop() {
   _transport.close();
+  for (const auto& [id, peer] : _peers) {
+    if (peer.job != 0 && _workers)
+      _workers->cancel(peer.job);
+  }
+  _peers.clear();
   _generation = std::make_shared<int>(0);
+}
+
+void LoginServer::forget_peer(std::int64_t peer_id) {
+  auto it = _peers.find(peer_id);
+  if (it == _peers.end())
+    return;
+  // Its answer would go nowhere: a job not started never runs, a running one is dropped.
+  if (it->second.job != 0 && _workers)
+    _workers->cancel(it->second.job);
+  _peers.erase(it);
 }
 
 void LoginServer::poll() {
@@ -69,6 +115,8 @@ void LoginServer::poll() {
       break; // the rest wait for the next frame
     handle_packet(packet->peer_id, packet->bytes);
   }
+  if (_workers)
+    _workers->poll();
   _transport.flush();
 }
 
@@ -76,9 +124,26 @@ void LoginServer::handle_packet(std::int64_t peer_id, std::string_view bytes) {
   Dictionary envelope = NetworkProtocol::decode(bytes);
   if (envelope.empty())
     return;
-  const std::string type = envelope.get("type").as_string();
-  const Dictionary& payload = envelope.get("payload").as_dictionary();
+  Request request{envelope.get("type").as_string(), envelope.get("payload").as_dictionary()};
+  auto it = _peers.find(peer_id);
+  if (it == _peers.end() || it->second.job == 0) {
+    handle_request(peer_id, request);
+    return;
+  }
+  // A password job of this connection is under way.
+  std::string_view reply_type = account_reply_type(request.type);
+  if (needs_password_job(request.type, request.payload) ||
+      it->second.waiting.size() >= MAX_WAITING_REQUESTS) {
+    send(peer_id, reply_type.empty() ? std::string_view(P::ERROR_RESULT) : reply_type,
+         RequestResult::refuse("rate_limited"));
+    return;
+  }
+  it->second.waiting.push_back(std::move(request));
+}
 
+void LoginServer::handle_request(std::int64_t peer_id, const Request& request) {
+  const std::string& type = request.type;
+  const Dictionary& payload = request.payload;
   std::string_view gated = gated_reply_type(type);
   if (!gated.empty() && GameVersionConfig::is_enforced() &&
       readers::read_string(payload, "client_version") != GameVersionConfig::current()) {
@@ -90,32 +155,102 @@ void LoginServer::handle_packet(std::int64_t peer_id, std::string_view bytes) {
   }
 
   std::string_view reply_type = P::ERROR_RESULT;
-  Dictionary reply;
+  AccountManager::Staged staged;
   try {
     if (type == P::GOOGLE_LOGIN_REQUEST) {
       start_provider_sign_in(peer_id, payload);
       return;
     } else if (type == P::REGISTER_REQUEST) {
       reply_type = P::REGISTER_RESULT;
-      reply = AccountManager::handle_register(payload);
+      staged = AccountManager::stage_register(payload);
     } else if (type == P::LOGIN_REQUEST) {
       reply_type = P::LOGIN_RESULT;
-      reply = AccountManager::handle_login(payload);
+      staged = AccountManager::stage_login(payload);
     } else if (type == P::CREATE_CHARACTER_REQUEST) {
       reply_type = P::CREATE_CHARACTER_RESULT;
-      reply = AccountManager::handle_create_character(payload);
+      staged = AccountManager::stage_create_character(payload);
     } else if (type == P::SELECT_CHARACTER_REQUEST) {
       reply_type = P::SELECT_CHARACTER_RESULT;
-      reply = AccountManager::handle_select_character(payload);
+      staged = AccountManager::stage_select_character(payload);
     } else {
-      reply = RequestResult::refuse("unknown_request_type");
+      staged.reply = RequestResult::refuse("unknown_request_type");
     }
   } catch (const std::exception& e) {
     Log::error("LoginServer: request '" + type + "' failed: " + e.what());
-    reply_type = P::ERROR_RESULT;
-    reply = RequestResult::refuse("internal_error");
+    send(peer_id, P::ERROR_RESULT, RequestResult::refuse("internal_error"));
+    return;
   }
-  send(peer_id, reply_type, reply);
+  run_staged(peer_id, reply_type, std::move(staged));
+}
+
+void LoginServer::run_staged(std::int64_t peer_id, std::string_view reply_type,
+                             AccountManager::Staged staged) {
+  const std::string address = _transport.peer_address(peer_id);
+  const bool attempt = !staged.attempt_username.empty();
+  if (attempt && _throttle &&
+      _throttle->is_limited(staged.attempt_username, address, Clock::now_ms())) {
+    send(peer_id, reply_type, RequestResult::refuse("rate_limited"));
+    return;
+  }
+  if (!staged.work || !_workers) {
+    if (staged.work)
+      staged.reply = AccountManager::finish_inline(std::move(staged));
+    else if (attempt && staged.attempt_failed && _throttle)
+      _throttle->record_failure(staged.attempt_username, address, Clock::now_ms());
+    send(peer_id, reply_type, staged.reply);
+    return;
+  }
+  PeerState& peer = _peers[peer_id];
+  AuthSystem::PasswordJob work = std::move(*staged.work);
+  staged.work.reset();
+  std::weak_ptr<int> generation = _generation;
+  peer.job = _workers->submit(
+      // Runs on a worker: it reads only its own copy of the password, salt and stored hash.
+      [work = std::move(work)] { return AuthSystem::run_password_job(work); },
+      [this, generation, peer_id, reply_type = std::string(reply_type),
+       staged = std::move(staged)](AuthSystem::PasswordJobResult result) {
+        if (generation.expired())
+          return; // the server stopped (or is gone) meanwhile
+        finish_password_job(peer_id, reply_type, staged, result);
+      });
+}
+
+void LoginServer::finish_password_job(std::int64_t peer_id, const std::string& reply_type,
+                                      const AccountManager::Staged& staged,
+                                      const AuthSystem::PasswordJobResult& result) {
+  auto it = _peers.find(peer_id);
+  if (it == _peers.end())
+    return; // the peer left: its answer is dropped
+  it->second.job = 0;
+  if (!staged.attempt_username.empty() && _throttle) {
+    if (result.verified)
+      _throttle->record_success(staged.attempt_username);
+    else
+      _throttle->record_failure(staged.attempt_username, _transport.peer_address(peer_id),
+                                Clock::now_ms());
+  }
+  Dictionary reply;
+  try {
+    reply = staged.finish(result);
+  } catch (const std::exception& e) {
+    Log::error("LoginServer: request '" + reply_type + "' failed: " + e.what());
+    send(peer_id, P::ERROR_RESULT, RequestResult::refuse("internal_error"));
+    reply.clear();
+  }
+  if (!reply.empty())
+    send(peer_id, reply_type, reply);
+  // What waited behind the job goes on now, in its order; none of it needs a password job.
+  while (true) {
+    it = _peers.find(peer_id);
+    if (it == _peers.end() || it->second.job != 0 || it->second.waiting.empty())
+      break;
+    Request next = std::move(it->second.waiting.front());
+    it->second.waiting.pop_front();
+    handle_request(peer_id, next);
+  }
+  it = _peers.find(peer_id);
+  if (it != _peers.end() && it->second.job == 0 && it->second.waiting.empty())
+    _peers.erase(it);
 }
 
 void LoginServer::start_provider_sign_in(std::int64_t peer_id, const Dictionary& payload) {

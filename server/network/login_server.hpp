@@ -6,18 +6,31 @@
 #include <string>
 #include <string_view>
 
+#include <deque>
+#include <unordered_map>
+
 #include "platform/enet_server.hpp"
 #include "platform/variant.hpp"
+#include "platform/worker_pool.hpp"
+#include "server/managers/account_manager.hpp"
+#include "server/network/sign_in_throttle.hpp"
 #include "shared/events/network_protocol.hpp"
 
 namespace kasdor {
 
-// The login server: registration, sign-in, the character list, creation and selection. It keeps
-// no state per connection; every request carries its own credentials and gets one reply.
+// The login server: registration, sign-in, the character list, creation and selection. Every
+// request carries its own credentials and gets one reply.
+//
+// Password hashing runs on a worker pool, never on the main loop, so no client can hold up the
+// world with sign-ins. Each connection has at most one password job in flight: a further
+// password request meanwhile is answered "rate_limited" at once, and any other request waits
+// (a few at most) behind the job, so a connection's replies keep the order of its requests.
 class LoginServer {
 public:
   static constexpr std::uint16_t DEFAULT_PORT = NetworkProtocol::PORT_LOGIN;
   static constexpr std::size_t MAX_CLIENTS = 32;
+  // Requests one connection may have waiting behind its password job.
+  static constexpr std::size_t MAX_WAITING_REQUESTS = 8;
 
   // Answers the checked claims of an ID token ({ok true, sub, email, ...}) or a refusal
   // ({ok false, reason}), now or later from the main loop.
@@ -25,6 +38,7 @@ public:
   using ProviderCheck = std::function<void(const std::string& id_token, ClaimsCallback done)>;
 
   LoginServer() = default;
+  ~LoginServer();
   LoginServer(const LoginServer&) = delete;
   LoginServer& operator=(const LoginServer&) = delete;
 
@@ -38,18 +52,50 @@ public:
   // Provider sign-in is off until a check is installed.
   void set_provider_check(ProviderCheck check) { _provider_check = std::move(check); }
 
+  // The pool that runs the password work (made at start when none is given) and the failed
+  // sign-in limits (from the environment unless given); both may be shared with the internal
+  // API. Set them before start.
+  void set_worker_pool(std::shared_ptr<WorkerPool> pool) { _workers = std::move(pool); }
+  const std::shared_ptr<WorkerPool>& worker_pool() const { return _workers; }
+  void set_sign_in_throttle(std::shared_ptr<SignInThrottle> throttle) {
+    _throttle = std::move(throttle);
+  }
+  const std::shared_ptr<SignInThrottle>& sign_in_throttle() const { return _throttle; }
+
   // The per-frame step: poll, then handle the packets that are waiting, in arrival order.
   void poll();
 
-  // Decodes and answers one packet as if it came from peer_id.
+  // Decodes and answers one packet as if it came from peer_id; a password request's reply
+  // follows from a later poll.
   void handle_packet(std::int64_t peer_id, std::string_view bytes);
 
+  // Password jobs handed to the workers and not answered yet.
+  std::size_t password_jobs_in_flight() const;
+
 private:
+  struct Request {
+    std::string type;
+    Dictionary payload;
+  };
+  struct PeerState {
+    WorkerPool::JobId job = 0; // the password job in flight, 0 for none
+    std::deque<Request> waiting;
+  };
+
+  void handle_request(std::int64_t peer_id, const Request& request);
+  void run_staged(std::int64_t peer_id, std::string_view reply_type, AccountManager::Staged staged);
+  void finish_password_job(std::int64_t peer_id, const std::string& reply_type,
+                           const AccountManager::Staged& staged,
+                           const AuthSystem::PasswordJobResult& result);
+  void forget_peer(std::int64_t peer_id);
   void send(std::int64_t peer_id, std::string_view type, const Dictionary& payload);
   void start_provider_sign_in(std::int64_t peer_id, const Dictionary& payload);
 
   EnetServer _transport;
   ProviderCheck _provider_check;
+  std::shared_ptr<WorkerPool> _workers;
+  std::shared_ptr<SignInThrottle> _throttle;
+  std::unordered_map<std::int64_t, PeerState> _peers;
   // Changes at every stop, so a provider answer that outlived its server is dropped.
   std::shared_ptr<int> _generation = std::make_shared<int>(0);
 };

@@ -132,6 +132,8 @@ bool ServerProgram::start() {
     _bridge_timer_sec = PurchaseBridgeService::SCAN_INTERVAL_SEC;
     _internal_api = InternalApiServer::start_for_host(env("KASDOR_INTERNAL_API_PORT"),
                                                       env("KASDOR_INTERNAL_API_SECRET"));
+    if (_internal_api && _login && _login->is_started())
+      _internal_api->share_password_guard(_login->worker_pool(), _login->sign_in_throttle());
   }
   return true;
 }

@@ -377,19 +377,20 @@ void WorldSyncService::run_interest_sweep(World& world, ClientConnection& connec
     if (other->session->entity_id == session.entity_id)
       continue;
     consider(other->session->entity_id, other->session->position, NetworkProtocol::SPAWN_PLAYER,
-             [&] { return player_to_puppet_payload(world, *other); });
+             [&world, &o = *other] { return player_to_puppet_payload(world, o); });
   }
   for (const auto& [id, monster] : instance.monsters) {
     consider(id, monster->position, NetworkProtocol::SPAWN_MONSTER,
-             [&] { return SpawnPayloads::monster_to_spawn_payload(*monster); });
+             [&m = *monster] { return SpawnPayloads::monster_to_spawn_payload(m); });
   }
   for (const auto& [id, npc] : instance.npcs) {
     consider(id, npc->position, NetworkProtocol::SPAWN_NPC,
-             [&] { return SpawnPayloads::npc_to_spawn_payload(*npc); });
+             [&n = *npc] { return SpawnPayloads::npc_to_spawn_payload(n); });
   }
   for (const auto& [id, bag] : instance.ground_items) {
-    consider(id, bag->position, NetworkProtocol::SPAWN_GROUND_ITEM,
-             [&] { return SpawnPayloads::ground_item_to_spawn_payload(id, *bag); });
+    consider(id, bag->position, NetworkProtocol::SPAWN_GROUND_ITEM, [bag_id = id, &b = *bag] {
+      return SpawnPayloads::ground_item_to_spawn_payload(bag_id, b);
+    });
   }
   for (std::int64_t id : session.visible_entity_ids.items()) {
     if (id == session.entity_id || still_visible.contains(id))

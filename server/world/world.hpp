@@ -14,6 +14,7 @@
 #include "shared/data/npc_data.hpp"
 #include "shared/data/quest_data.hpp"
 #include "shared/data/tilemap_grid_map.hpp"
+#include "shared/entities/party.hpp"
 #include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
@@ -23,7 +24,6 @@ struct PlayerSession;
 struct ServerMonster;
 struct ServerNpc;
 struct GroundItemBag;
-struct Party;
 struct TradeSession;
 struct PlayerEntity;
 
@@ -111,8 +111,9 @@ public:
   Array chat_history;
   InsertionMap<std::int64_t, std::shared_ptr<TradeSession>> active_trades;
   InsertionMap<std::int64_t, std::shared_ptr<Party>> parties;
-  InsertionMap<std::int64_t, Dictionary> party_invites; // invited entity id -> invitation
-  Dictionary party_invite_cooldowns;                    // "inviter:invited" -> deadline ms
+  InsertionMap<std::int64_t, PartyInvite> party_invites; // invited entity id -> invitation
+  // "inviter:invited" (decimal ids) -> the monotonic ms before which that pair may not repeat.
+  InsertionMap<std::string, std::int64_t> party_invite_cooldowns;
   Dictionary market_state;
   Dictionary guild_state;
   InsertionMap<std::int64_t, Dictionary> guild_invites;

@@ -21,4 +21,10 @@ struct Party {
   void apply_dict(const Dictionary& d);
 };
 
+// A pending invitation, held under the invited player's entity id.
+struct PartyInvite {
+  std::int64_t from_entity_id = -1;
+  std::int64_t expires_at_ms = 0; // monotonic; still valid at exactly this instant
+};
+
 } // namespace kasdor

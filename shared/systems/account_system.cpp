@@ -14,10 +14,16 @@ bool AccountSystem::is_reserved_username(std::string_view username) {
 }
 
 AccountEntity AccountSystem::create_account(std::string_view username, std::string_view password) {
+  const std::string salt = AuthSystem::generate_salt();
+  return password_account(username, salt, AuthSystem::hash_password(password, salt));
+}
+
+AccountEntity AccountSystem::password_account(std::string_view username, std::string_view salt,
+                                              std::string_view hash) {
   AccountEntity account;
   account.username = std::string(username);
-  account.password_salt = AuthSystem::generate_salt();
-  account.password_hash = AuthSystem::hash_password(password, account.password_salt);
+  account.password_salt = std::string(salt);
+  account.password_hash = std::string(hash);
   return account;
 }
 

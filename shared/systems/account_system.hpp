@@ -20,6 +20,9 @@ public:
 
   // A password account with a fresh salt and the password's hash, without characters.
   static AccountEntity create_account(std::string_view username, std::string_view password);
+  // The same account from a salt and the hash already made of the password with it.
+  static AccountEntity password_account(std::string_view username, std::string_view salt,
+                                        std::string_view hash);
   // A provider account: no hash and no salt, so no password opens it.
   static AccountEntity create_google_account(std::string_view google_sub, std::string_view email);
 

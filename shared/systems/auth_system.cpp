@@ -74,26 +74,57 @@ std::string AuthSystem::generate_salt() { return random_hex(SALT_BYTES); }
 
 std::string AuthSystem::generate_token() { return random_hex(TOKEN_BYTES); }
 
-std::string AuthSystem::hash_password(std::string_view password, std::string_view salt) {
+namespace {
+
+std::string hash_with_cost(std::string_view password, std::string_view salt,
+                           const AuthSystem::PasswordCost& cost) {
   std::array<unsigned char, crypto_pwhash_SALTBYTES> salt_bytes{};
-  static_assert(crypto_pwhash_SALTBYTES == SALT_BYTES);
+  static_assert(crypto_pwhash_SALTBYTES == AuthSystem::SALT_BYTES);
   if (!sodium_ready() || !from_hex(salt, salt_bytes.data(), salt_bytes.size()))
     return "";
-  std::array<unsigned char, HASH_BYTES> out{};
+  std::array<unsigned char, AuthSystem::HASH_BYTES> out{};
   if (crypto_pwhash(out.data(), out.size(), password.data(), password.size(), salt_bytes.data(),
-                    g_cost.opslimit, g_cost.memlimit_bytes, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+                    cost.opslimit, cost.memlimit_bytes, crypto_pwhash_ALG_ARGON2ID13) != 0) {
     return "";
   }
   return to_hex(out.data(), out.size());
 }
 
+bool matches(std::string_view computed, std::string_view stored) {
+  if (stored.size() != AuthSystem::HASH_BYTES * 2 || computed.size() != stored.size())
+    return false;
+  return sodium_memcmp(computed.data(), stored.data(), computed.size()) == 0;
+}
+
+} // namespace
+
+std::string AuthSystem::hash_password(std::string_view password, std::string_view salt) {
+  return hash_with_cost(password, salt, g_cost);
+}
+
 bool AuthSystem::verify_password(const AccountEntity& account, std::string_view password) {
-  if (account.password_hash.size() != HASH_BYTES * 2)
-    return false;
-  std::string computed = hash_password(password, account.password_salt);
-  if (computed.size() != account.password_hash.size())
-    return false;
-  return sodium_memcmp(computed.data(), account.password_hash.data(), computed.size()) == 0;
+  return run_password_job(verify_job(account, password)).verified;
+}
+
+AuthSystem::PasswordJob AuthSystem::make_hash_job(std::string_view password,
+                                                  std::string_view salt) {
+  return PasswordJob{std::string(password), std::string(salt), {}, g_cost};
+}
+
+AuthSystem::PasswordJob AuthSystem::verify_job(const AccountEntity& account,
+                                               std::string_view password) {
+  return PasswordJob{std::string(password), account.password_salt, account.password_hash, g_cost};
+}
+
+AuthSystem::PasswordJobResult AuthSystem::run_password_job(const PasswordJob& job) {
+  PasswordJobResult result;
+  const bool checking = !job.stored_hash.empty();
+  // A stored hash of the wrong shape (a provider account has none) is refused without work.
+  if (checking && job.stored_hash.size() != HASH_BYTES * 2)
+    return result;
+  result.hash = hash_with_cost(job.password, job.salt, job.cost);
+  result.verified = checking && matches(result.hash, job.stored_hash);
+  return result;
 }
 
 std::string AuthSystem::base64url_encode(std::string_view bytes) {

@@ -38,6 +38,22 @@ public:
   // Constant-time; an account without a hash (a provider account) never verifies.
   static bool verify_password(const AccountEntity& account, std::string_view password);
 
+  // One password's hashing work, made on the main thread and run anywhere: it carries copies of
+  // everything it reads, the cost included, so a worker thread touches nothing shared.
+  struct PasswordJob {
+    std::string password;
+    std::string salt;
+    std::string stored_hash; // empty: make the hash; else: check the password against it
+    PasswordCost cost;
+  };
+  struct PasswordJobResult {
+    std::string hash;      // the hash made ("" when it could not be made)
+    bool verified = false; // the password matches stored_hash
+  };
+  static PasswordJob make_hash_job(std::string_view password, std::string_view salt);
+  static PasswordJob verify_job(const AccountEntity& account, std::string_view password);
+  static PasswordJobResult run_password_job(const PasswordJob& job);
+
   // 32 random bytes as 64 lowercase hexadecimal digits.
   static std::string generate_token();
   // RFC 4648 Base64 with "-" and "_" and without padding.

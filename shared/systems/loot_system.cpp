@@ -4,6 +4,7 @@
 
 #include "platform/readers.hpp"
 #include "platform/rng.hpp"
+#include "shared/data/weapon_data.hpp"
 
 namespace kasdor {
 
@@ -60,6 +61,14 @@ std::string LootSystem::format_loot_message(const Array& entries, std::int64_t g
     joined += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
   }
   return "You have looted " + joined + ".";
+}
+
+Dictionary LootSystem::backpack_entry_from_bag(std::string_view name, std::int64_t quantity) {
+  Dictionary entry = WeaponData::get_equipment_template(name);
+  if (entry.empty())
+    entry.set("name", name);
+  entry.set("quantity", quantity);
+  return entry;
 }
 
 } // namespace kasdor

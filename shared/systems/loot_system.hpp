@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/variant.hpp"
@@ -31,6 +32,9 @@ public:
   // "You have looted a Dagger and 100 gold coins."; empty when nothing was looted. Only
   // `name` and `quantity` of the entries are read.
   static std::string format_loot_message(const Array& entries, std::int64_t gold);
+  // A bag's entry as it goes into a backpack: the equipment catalogue's row of that name with
+  // the bag's quantity, or only the name and quantity for anything else.
+  static Dictionary backpack_entry_from_bag(std::string_view name, std::int64_t quantity);
 };
 
 } // namespace kasdor

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shared/entities/account_entity.hpp"
+#include "shared/systems/account_system.hpp"
 
 namespace kasdor {
 namespace {
@@ -64,6 +65,28 @@ TEST(AuthSystem, HashIsArgon2idOfTheRawSaltAtTheDeploymentCost) {
       "$argon2id$v=19$m=19456,t=2,p=1$" + standard_base64(salt) + "$" + standard_base64(hash);
   EXPECT_EQ(crypto_pwhash_str_verify(encoded.c_str(), "correct horse", 13), 0);
   EXPECT_NE(crypto_pwhash_str_verify(encoded.c_str(), "wrong horse", 11), 0);
+}
+
+TEST(AuthSystem, APasswordJobKeepsTheCostItWasMadeWith) {
+  // Jobs run on worker threads later: a cost change in between must not reach them.
+  const std::string salt = AuthSystem::generate_salt();
+  AuthSystem::PasswordJob job;
+  std::string cheap_hash;
+  {
+    ScopedPasswordCost cheap;
+    job = AuthSystem::make_hash_job("hunter2", salt);
+    cheap_hash = AuthSystem::hash_password("hunter2", salt);
+  }
+  const AuthSystem::PasswordJobResult made = AuthSystem::run_password_job(job);
+  EXPECT_EQ(made.hash, cheap_hash);
+  EXPECT_FALSE(made.verified); // making a hash checks nothing
+
+  ScopedPasswordCost cheap;
+  AccountEntity account = AccountSystem::password_account("someone", salt, cheap_hash);
+  EXPECT_TRUE(AuthSystem::run_password_job(AuthSystem::verify_job(account, "hunter2")).verified);
+  EXPECT_FALSE(AuthSystem::run_password_job(AuthSystem::verify_job(account, "hunter3")).verified);
+  account.password_hash.clear(); // a provider account
+  EXPECT_FALSE(AuthSystem::run_password_job(AuthSystem::verify_job(account, "")).verified);
 }
 
 TEST(AuthSystem, VerifyAcceptsOnlyTheRightPassword) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/rng.hpp"
+#include "shared/data/weapon_data.hpp"
 
 namespace kasdor {
 namespace {
@@ -73,6 +74,17 @@ TEST(LootSystem, TheLootSentence) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(LootSystem::format_loot_message(c.entries, c.gold), c.text);
+}
+
+TEST(LootSystem, ABagEntryGoesIntoTheBackpackAsItsCatalogueRow) {
+  Dictionary dagger = WeaponData::get_equipment_template("Dagger");
+  dagger.set("quantity", 2);
+  EXPECT_EQ(LootSystem::backpack_entry_from_bag("Dagger", 2), dagger) << "every catalogue key";
+  EXPECT_EQ(LootSystem::backpack_entry_from_bag("Slime Jelly", 3),
+            (Dictionary{{"name", "Slime Jelly"}, {"quantity", 3}}))
+      << "only name and quantity";
+  EXPECT_EQ(LootSystem::backpack_entry_from_bag("Arrow", 7).get("quantity"), Variant(7))
+      << "the bag's quantity, not the catalogue's";
 }
 
 } // namespace
