@@ -74,7 +74,7 @@ Dictionary DepotManager::handle_open(World& world, ClientConnection& connection,
 Dictionary DepotManager::handle_deposit(World& world, ClientConnection& connection,
                                         const Dictionary& payload) {
   const std::int64_t index = readers::read_int(payload, "item_index", -1);
-  return move(world, connection, [&](DepotState& depot, PlayerEntity& player) {
+  return keep_once_stored(world, connection, [&](DepotState& depot, PlayerEntity& player) {
     return DepotSystem::deposit_item(depot, player.items, index);
   });
 }
@@ -82,7 +82,7 @@ Dictionary DepotManager::handle_deposit(World& world, ClientConnection& connecti
 Dictionary DepotManager::handle_withdraw(World& world, ClientConnection& connection,
                                          const Dictionary& payload) {
   const std::int64_t uid = readers::read_int(payload, "depot_uid", -1);
-  return move(world, connection, [&](DepotState& depot, PlayerEntity& player) {
+  return keep_once_stored(world, connection, [&](DepotState& depot, PlayerEntity& player) {
     return DepotSystem::withdraw_item(depot, player.items, player.capacity, uid);
   });
 }
