@@ -27,7 +27,8 @@ bool signed_in(const ClientConnection& connection) {
 // Runs one depot rule on copies of the depot and the character, then keeps the result only
 // once both records are committed together: a crash between two single saves would duplicate
 // or lose the entry.
-template <class Rule> Dictionary move(World& world, ClientConnection& connection, Rule rule) {
+template <class Rule>
+Dictionary keep_once_stored(World& world, ClientConnection& connection, Rule rule) {
   if (!signed_in(connection))
     return SuccessResult::refuse("player_not_found");
   PlayerSession& session = *connection.session;

@@ -61,22 +61,18 @@ Dictionary LogoutManager::handle_request(World& world, ClientConnection& connect
 
 void LogoutManager::cancel_pending_on_damage(World& world, ClientConnection& connection,
                                              Scheduler* scheduler) {
-  const std::shared_ptr<PlayerSession> session = connection.session;
-  if (!session || session->pending_logout_id == -1)
-    return;
-  if (scheduler != nullptr)
-    scheduler->cancel(session->pending_logout_id);
-  session->pending_logout_id = -1;
-  world.push_to(connection.peer_id, NetworkProtocol::LOGOUT_CANCELLED, Dictionary{});
+  if (cancel_on_disconnect(connection, scheduler))
+    world.push_to(connection.peer_id, NetworkProtocol::LOGOUT_CANCELLED, Dictionary{});
 }
 
-void LogoutManager::cancel_on_disconnect(ClientConnection& connection, Scheduler* scheduler) {
+bool LogoutManager::cancel_on_disconnect(ClientConnection& connection, Scheduler* scheduler) {
   const std::shared_ptr<PlayerSession> session = connection.session;
   if (!session || session->pending_logout_id == -1)
-    return;
+    return false;
   if (scheduler != nullptr)
     scheduler->cancel(session->pending_logout_id);
   session->pending_logout_id = -1;
+  return true;
 }
 
 void LogoutManager::depart(World& world, ClientConnection& connection) {

@@ -19,8 +19,9 @@ public:
                                    Scheduler* scheduler);
   static void cancel_pending_on_damage(World& world, ClientConnection& connection,
                                        Scheduler* scheduler);
-  // The connection has ended: its countdown is dropped without any message.
-  static void cancel_on_disconnect(ClientConnection& connection, Scheduler* scheduler);
+  // The connection has ended: its countdown is dropped without any message; true when there was
+  // one.
+  static bool cancel_on_disconnect(ClientConnection& connection, Scheduler* scheduler);
   // A character leaves the world (a disconnect that may leave, a ghost released or killed): it
   // is saved and taken off its floor, then the others and its friends hear of it.
   static void depart(World& world, ClientConnection& connection);

@@ -4,8 +4,10 @@
 #include <unordered_map>
 
 #include "platform/readers.hpp"
+#include "server/managers/chat_manager.hpp"
 #include "server/managers/combat_manager.hpp"
 #include "server/managers/depot_manager.hpp"
+#include "server/managers/friend_manager.hpp"
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/map_transition_manager.hpp"
 #include "server/managers/movement_manager.hpp"
@@ -148,6 +150,15 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
             reply(plain<&PartyManager::handle_pass_leadership>(), P::PARTY_ERROR));
   r.emplace(P::PARTY_TOGGLE_SHARED_EXP,
             reply(plain<&PartyManager::handle_toggle_shared_exp>(), P::PARTY_ERROR));
+  r.emplace(P::CHAT_MESSAGE_REQUEST,
+            reply(plain<&ChatManager::handle_chat_message>(), P::ERROR_RESULT));
+  r.emplace(P::FRIEND_ADD_REQUEST, reply(plain<&FriendManager::handle_add>(), P::FRIEND_ERROR));
+  r.emplace(P::FRIEND_REMOVE_REQUEST,
+            reply(plain<&FriendManager::handle_remove>(), P::FRIEND_ERROR));
+  r.emplace(P::FRIEND_LIST_REQUEST,
+            reply(plain<&FriendManager::handle_list>(), P::FRIEND_LIST_UPDATE));
+  r.emplace(P::PRIVATE_MESSAGE_REQUEST,
+            reply(plain<&FriendManager::handle_private_message>(), P::PRIVATE_MESSAGE_ERROR));
   return r;
 }
 

@@ -1,5 +1,8 @@
 #include "shared/systems/guild_system.hpp"
 
+#include "platform/readers.hpp"
+#include "platform/text.hpp"
+
 namespace kasdor {
 
 Dictionary GuildSystem::default_state() {
@@ -18,6 +21,16 @@ Dictionary GuildSystem::find_guild(const Dictionary& state, std::int64_t guild_i
     }
   }
   return {};
+}
+
+bool GuildSystem::is_member(const Dictionary& guild, std::string_view name) {
+  for (const Variant& entry : readers::read_array(guild, "members")) {
+    if (entry.is_dictionary() &&
+        text::equals_ignoring_case(readers::read_string(entry.as_dictionary(), "name"), name)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 } // namespace kasdor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/variant.hpp"
 
@@ -13,6 +14,8 @@ public:
   static Dictionary default_state();
   // The GuildEntry whose guild_id is the id; empty for id 0 or when there is none.
   static Dictionary find_guild(const Dictionary& state, std::int64_t guild_id);
+  // True when a member entry of the guild has that name, letter case aside.
+  static bool is_member(const Dictionary& guild, std::string_view name);
 };
 
 } // namespace kasdor

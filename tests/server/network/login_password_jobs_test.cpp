@@ -101,20 +101,21 @@ TEST_F(LoginPasswordJobsTest, ADisconnectWhileAJobWaitsDropsItAndLeavesNothingBe
       [](int) {});
   start(pool);
   store_account("gone_user", "secret123");
+  // Its rounds wait on the network, so the pumps below give the worker real time to finish.
+  EnvelopeClient other = connect();
   {
     EnvelopeClient c = connect();
     c.send(P::LOGIN_REQUEST, creds("gone_user", "wrong_pw"));
     ASSERT_TRUE(testing::pump_until([&] { c.round(); },
                                     [&] { return server.password_jobs_in_flight() == 1; }));
     c.disconnect();
-    ASSERT_TRUE(testing::pump_until([&] { server.poll(); },
+    ASSERT_TRUE(testing::pump_until([&] { other.round(); },
                                     [&] { return server.password_jobs_in_flight() == 0; }));
   }
   release.set_value();
-  ASSERT_TRUE(testing::pump_until([&] { server.poll(); }, [&] { return pool->pending() == 0; }));
+  ASSERT_TRUE(testing::pump_until([&] { other.round(); }, [&] { return pool->pending() == 0; }));
   // The dropped attempt was never checked, so it counts as no failure.
   EXPECT_FALSE(server.sign_in_throttle()->is_limited("gone_user", "", Clock::now_ms()));
-  EnvelopeClient other = connect();
   EXPECT_EQ(other.request(P::LOGIN_REQUEST, creds("gone_user", "secret123"))->payload.get("ok"),
             Variant(true));
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Text from clients and files is UTF-8 that nobody has checked. These helpers decode it without
+// ever failing, and compare names the one way every feature agrees on.
+namespace kasdor::text {
+
+constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
+
+// The code points of the text. A byte that does not begin a valid, shortest-form sequence (a
+// stray continuation byte, a cut-off or overlong sequence, a surrogate, a value past U+10FFFF)
+// becomes one `invalid` and decoding goes on at the next byte.
+std::vector<char32_t> decode_utf8(std::string_view text, char32_t invalid = REPLACEMENT_CHARACTER);
+void append_utf8(std::string& out, char32_t code_point);
+
+// Equal when only the letter case of ASCII letters differs. Other bytes compare as they are, so
+// the result never depends on the locale and never on how some other script folds its case.
+bool equals_ignoring_case(std::string_view a, std::string_view b);
+
+} // namespace kasdor::text
