@@ -12,6 +12,8 @@ constexpr std::size_t INDEX_THRESHOLD = 16;
 } // namespace
 
 Dictionary::Dictionary(std::initializer_list<std::pair<std::string, Variant>> items) {
+  _keys.reserve(items.size()); // payloads are built this way by the thousand per tick
+  _values.reserve(items.size());
   for (const auto& [k, v] : items)
     set(k, v);
 }

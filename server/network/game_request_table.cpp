@@ -8,6 +8,7 @@
 #include "server/managers/combat_manager.hpp"
 #include "server/managers/depot_manager.hpp"
 #include "server/managers/friend_manager.hpp"
+#include "server/managers/guild_manager.hpp"
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/map_transition_manager.hpp"
 #include "server/managers/movement_manager.hpp"
@@ -16,6 +17,7 @@
 #include "server/managers/party_manager.hpp"
 #include "server/managers/pk_mode_manager.hpp"
 #include "server/managers/quest_manager.hpp"
+#include "server/managers/ranking_manager.hpp"
 #include "server/managers/respawn_manager.hpp"
 #include "server/managers/server_inventory_manager.hpp"
 #include "server/managers/spell_manager.hpp"
@@ -150,6 +152,24 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
             reply(plain<&PartyManager::handle_pass_leadership>(), P::PARTY_ERROR));
   r.emplace(P::PARTY_TOGGLE_SHARED_EXP,
             reply(plain<&PartyManager::handle_toggle_shared_exp>(), P::PARTY_ERROR));
+  r.emplace(P::CREATE_GUILD_REQUEST,
+            reply(plain<&GuildManager::handle_create>(), P::CREATE_GUILD_RESULT));
+  r.emplace(P::GUILD_INFO_REQUEST,
+            reply(plain<&GuildManager::handle_info>(), P::GUILD_INFO_RESULT));
+  r.emplace(P::GUILD_INVITE_SEND,
+            reply(plain<&GuildManager::handle_invite_send>(), P::GUILD_ERROR));
+  r.emplace(P::GUILD_INVITE_ACCEPT,
+            reply(plain<&GuildManager::handle_invite_accept>(), P::GUILD_ERROR));
+  r.emplace(P::GUILD_INVITE_REJECT,
+            reply(plain<&GuildManager::handle_invite_reject>(), P::GUILD_ERROR));
+  r.emplace(P::GUILD_LEAVE, reply(plain<&GuildManager::handle_leave>(), P::GUILD_ERROR));
+  r.emplace(P::GUILD_KICK, reply(plain<&GuildManager::handle_kick>(), P::GUILD_ERROR));
+  r.emplace(P::GUILD_PROMOTE, reply(plain<&GuildManager::handle_promote>(), P::GUILD_ERROR));
+  r.emplace(P::GUILD_DEMOTE, reply(plain<&GuildManager::handle_demote>(), P::GUILD_ERROR));
+  r.emplace(P::GUILD_TRANSFER_LEADERSHIP,
+            reply(plain<&GuildManager::handle_transfer_leadership>(), P::GUILD_ERROR));
+  r.emplace(P::GUILD_DISBAND, reply(plain<&GuildManager::handle_disband>(), P::GUILD_ERROR));
+  r.emplace(P::RANKING_REQUEST, reply(plain<&RankingManager::handle_request>(), P::RANKING_RESULT));
   r.emplace(P::CHAT_MESSAGE_REQUEST,
             reply(plain<&ChatManager::handle_chat_message>(), P::ERROR_RESULT));
   r.emplace(P::FRIEND_ADD_REQUEST, reply(plain<&FriendManager::handle_add>(), P::FRIEND_ERROR));

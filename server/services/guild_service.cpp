@@ -1,7 +1,69 @@
 #include "server/services/guild_service.hpp"
 
+#include <string>
+#include <utility>
+
+#include "platform/log.hpp"
+#include "server/entities/player_session.hpp"
+#include "server/services/persistence_service.hpp"
+#include "server/world/world.hpp"
+#include "shared/systems/guild_system.hpp"
+
 namespace kasdor {
 
-void GuildService::ensure_loaded(World&) {}
+bool GuildService::ensure_loaded(World& world) {
+  if (!world.guild_state.empty())
+    return true;
+  // Payload builders call this for every spawn: say it once per failing spell, not per call.
+  static bool reported = false;
+  Loaded<Dictionary> read = PersistenceService::load_guilds();
+  if (read.unreadable()) {
+    if (!reported) {
+      Log::error("[Guild] the stored guilds record cannot be read; it is kept and guild requests "
+                 "are refused until it is repaired");
+    }
+    reported = true;
+    return false;
+  }
+  reported = false;
+  world.guild_state = std::move(read.value);
+  return true;
+}
+
+Dictionary* GuildService::own_guild(World& world, PlayerSession& session) {
+  if (!session.entity)
+    return nullptr;
+  PlayerEntity& entity = *session.entity;
+  Dictionary* guild = GuildSystem::find_guild_entry(world.guild_state, entity.guild_id);
+  if (guild && GuildSystem::is_member(*guild, session.display_name))
+    return guild;
+  if (entity.guild_id != 0 || entity.guild_rank != GuildSystem::NONE) {
+    Log::warn("[Guild] " + session.display_name + " held guild_id=" +
+              std::to_string(entity.guild_id) + " that lists no such member; cleared");
+    entity.guild_id = 0;
+    entity.guild_rank = GuildSystem::NONE;
+    PersistenceService::save_player(entity, session.display_name);
+  }
+  return nullptr;
+}
+
+Dictionary GuildService::listed_guild(const World& world, const PlayerSession& session) {
+  if (!session.entity)
+    return {};
+  Dictionary guild = GuildSystem::find_guild(world.guild_state, session.entity->guild_id);
+  if (guild.empty() || !GuildSystem::is_member(guild, session.display_name))
+    return {};
+  return guild;
+}
+
+bool GuildService::commit(const Dictionary& state, std::vector<RecordWrite> characters) {
+  std::vector<RecordWrite> writes;
+  writes.reserve(characters.size() + 1);
+  writes.push_back(PersistenceService::guilds_write(state));
+  for (RecordWrite& w : characters)
+    writes.push_back(std::move(w));
+  // Committed (true) or not written at all (false): there is no half-done guild change.
+  return DatabaseService::save_group(writes);
+}
 
 } // namespace kasdor

@@ -1,14 +1,33 @@
 #pragma once
 
+#include <vector>
+
+#include "platform/variant.hpp"
+#include "server/services/database_service.hpp"
+
 namespace kasdor {
 
 class World;
+struct PlayerSession;
 
-// The guilds' record on the store.
+// The guilds' record on the store and the character's membership as the guilds record sees it.
 class GuildService {
 public:
-  // Loads the guild state on first use. Until the guild feature is built it loads nothing.
-  static void ensure_loaded(World& world);
+  // Loads the guild state into the world on first use. False while the stored record exists
+  // but cannot be read: the state stays unloaded (never the empty state, which a later save
+  // would write over every guild) and the next call tries again.
+  static bool ensure_loaded(World& world);
+
+  // The live entry of the guild that the character's guild_id names and that lists the
+  // character by name; null otherwise. A guild_id or rank left on a character that no guild
+  // lists is cleared and saved, with a warning. Call after ensure_loaded succeeded.
+  static Dictionary* own_guild(World& world, PlayerSession& session);
+  // The same test without any repair (payload builders).
+  static Dictionary listed_guild(const World& world, const PlayerSession& session);
+
+  // Writes the guild state and the changed characters as one group: all of it, or (false)
+  // nothing at all.
+  static bool commit(const Dictionary& state, std::vector<RecordWrite> characters);
 };
 
 } // namespace kasdor

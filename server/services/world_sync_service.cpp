@@ -37,10 +37,11 @@ struct GuildFields {
   Color shield_color; // white
 };
 
-GuildFields guild_fields(World& world, const PlayerEntity& entity) {
+// A guild_id that names no guild, or one that does not list the character, shows no tag.
+GuildFields guild_fields(World& world, const PlayerSession& session) {
   GuildService::ensure_loaded(world);
   GuildFields out;
-  const Dictionary guild = GuildSystem::find_guild(world.guild_state, entity.guild_id);
+  const Dictionary guild = GuildService::listed_guild(world, session);
   if (guild.empty())
     return out;
   out.in_guild = true;
@@ -69,7 +70,7 @@ Dictionary WorldSyncService::player_to_puppet_payload(World& world,
                                                       const ClientConnection& connection) {
   const PlayerSession& session = *connection.session;
   const PlayerEntity& entity = *session.entity;
-  const GuildFields guild = guild_fields(world, entity);
+  const GuildFields guild = guild_fields(world, session);
   bool in_party = false;
   bool is_leader = false;
   bool shared_exp = false;
@@ -106,7 +107,7 @@ Dictionary WorldSyncService::player_to_spawn_payload(World& world,
                                                      const ClientConnection& connection) {
   const PlayerSession& session = *connection.session;
   const PlayerEntity& entity = *session.entity;
-  const GuildFields guild = guild_fields(world, entity);
+  const GuildFields guild = guild_fields(world, session);
   const std::int64_t now = now_unix_whole();
   return Dictionary{
       {"entity_id", session.entity_id},

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/clock.hpp"
+#include "platform/log.hpp"
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
@@ -47,15 +48,32 @@ void WorldTick::tick(World& world, Scheduler& scheduler, double delta) {
     // A floor without players stands completely still; a ghost counts as a player.
     if (!instance || instance->players.empty())
       continue;
-    tick_floor(world, *instance, scheduler, delta, now_ms, now_unix);
+    const std::int64_t started_usec = Clock::now_usec();
+    const int awake = tick_floor(world, *instance, scheduler, delta, now_ms, now_unix);
+    note_floor_time(*instance, (Clock::now_usec() - started_usec) / 1000, awake, now_ms);
   }
 
   TradeManager::tick_active_trades(world, now_ms);
   PartyManager::tick_party_activity(world);
 }
 
-void WorldTick::tick_floor(World& world, MapInstance& instance, Scheduler& scheduler, double delta,
-                           std::int64_t now_ms, double now_unix) {
+void WorldTick::note_floor_time(MapInstance& instance, std::int64_t elapsed_ms, int awake_monsters,
+                                std::int64_t now_ms) {
+  if (elapsed_ms <= TICK_BUDGET_MS)
+    return;
+  if (instance._last_budget_warning_ms &&
+      now_ms - *instance._last_budget_warning_ms < BUDGET_WARNING_INTERVAL_MS) {
+    return;
+  }
+  instance._last_budget_warning_ms = now_ms;
+  Log::warn("WorldTick: floor '" + instance.floor_id + "' took " + std::to_string(elapsed_ms) +
+            " ms for one tick (budget " + std::to_string(TICK_BUDGET_MS) + " ms) with " +
+            std::to_string(awake_monsters) + " monsters awake.");
+}
+
+int WorldTick::tick_floor(World& world, MapInstance& instance, Scheduler& scheduler, double delta,
+                          std::int64_t now_ms, double now_unix) {
+  int awake = 0;
   OccupancyMap occupied;
   {
     ProfileScope scope("AiSystem");
@@ -66,6 +84,8 @@ void WorldTick::tick_floor(World& world, MapInstance& instance, Scheduler& sched
       if (!monster)
         continue;
       _tick_monster(world, instance, *monster, delta, now_ms, occupied, &scheduler);
+      // A sleeping monster has just put its next look a second ahead.
+      awake += monster->_next_awareness_check_ms <= now_ms;
     }
   }
   ProfileScope scope("PlayerTick");
@@ -76,6 +96,7 @@ void WorldTick::tick_floor(World& world, MapInstance& instance, Scheduler& sched
       continue;
     tick_player(world, instance, *connection, scheduler, occupied, delta, now_ms, now_unix);
   }
+  return awake;
 }
 
 void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnection& connection,

@@ -33,6 +33,13 @@ public:
 
   static void tick(World& world, Scheduler& scheduler, double delta);
 
+  // A floor whose step takes longer than a whole tick stalls the world: one warning line names
+  // it, at most once a minute per floor.
+  static constexpr std::int64_t TICK_BUDGET_MS = 100;
+  static constexpr std::int64_t BUDGET_WARNING_INTERVAL_MS = 60'000;
+  static void note_floor_time(MapInstance& instance, std::int64_t elapsed_ms, int awake_monsters,
+                              std::int64_t now_ms);
+
   // A walker is anything with a position and a _next_step_ready_ms (a session or a monster):
   // it is on next_point at once and may not step again before the step's time has passed.
   template <typename Walker>
@@ -72,8 +79,9 @@ public:
 
 private:
   static double step_duration(Vector2 from, Vector2 to, double speed);
-  static void tick_floor(World& world, MapInstance& instance, Scheduler& scheduler, double delta,
-                         std::int64_t now_ms, double now_unix);
+  // Returns the number of monsters that were awake.
+  static int tick_floor(World& world, MapInstance& instance, Scheduler& scheduler, double delta,
+                        std::int64_t now_ms, double now_unix);
   static void tick_player(World& world, MapInstance& instance, ClientConnection& connection,
                           Scheduler& scheduler, OccupancyMap& occupied_tiles, double delta,
                           std::int64_t now_ms, double now_unix);

@@ -27,6 +27,7 @@
 #include "shared/systems/condition_system.hpp"
 #include "shared/systems/damage_system.hpp"
 #include "shared/systems/line_of_sight_system.hpp"
+#include "shared/systems/morka_a_star_grid_2d.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "shared/systems/skill_system.hpp"
 #include "shared/systems/spell_system.hpp"
@@ -63,6 +64,36 @@ bool blocked_tile(const MapInstance& instance, const OccupancyMap& occupied, Vec
     return true;
   auto it = occupied.find(tile);
   return it != occupied.end() && it->second != self_id;
+}
+
+// What a surround choice is given: the floor's occupants with every protection-zone tile
+// claimed. The choice reads only the eight tiles around the target, so on the fast path only
+// those are copied (the same tiles and the same rounding as the choice).
+const OccupancyMap& surround_claims(const MapInstance& instance, const OccupancyMap& occupied,
+                                    Vector2 target) {
+  static thread_local OccupancyMap claimed;
+  claimed.clear();
+  if (!MorkaAStarGrid2D::fast_path()) {
+    claimed = occupied;
+    for (const Vector2i& pz : instance.protection_tiles)
+      claimed[pz] = -1;
+    return claimed;
+  }
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const double fx = std::floor((static_cast<double>(target.x) + dx * TILE) / TILE);
+      const double fy = std::floor((static_cast<double>(target.y) + dy * TILE) / TILE);
+      if ((dx == 0 && dy == 0) || !(std::abs(fx) < 1e9) || !(std::abs(fy) < 1e9))
+        continue;
+      const Vector2i tile{static_cast<std::int32_t>(fx), static_cast<std::int32_t>(fy)};
+      if (instance.protection_tiles.count(tile)) {
+        claimed[tile] = -1;
+      } else if (auto it = occupied.find(tile); it != occupied.end()) {
+        claimed[tile] = it->second;
+      }
+    }
+  }
+  return claimed;
 }
 
 void broadcast(World& world, const ServerMonster& m, std::string_view type, Dictionary payload) {
@@ -174,9 +205,9 @@ void WorldTick::_refresh_target(const MapInstance& instance, ServerMonster& mons
                                 std::int64_t now_ms) {
   if (!monster.can_target_players || monster.is_challenged(now_ms))
     return;
-  std::vector<AiSystem::TargetCandidate> candidates;
-  for (int peer : instance.players.keys()) {
-    std::shared_ptr<ClientConnection> c = instance.players.get(peer);
+  static thread_local std::vector<AiSystem::TargetCandidate> candidates; // kept between turns
+  candidates.clear();
+  for (const auto& [peer, c] : instance.players) {
     if (!c || !_is_detectable(instance, monster, *c, now_ms))
       continue;
     AiSystem::TargetCandidate t;
@@ -393,9 +424,7 @@ void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster
     if (AiSystem::needs_new_surround_tile(monster.has_surround_tile,
                                           monster.surround_target_peer_id,
                                           monster.current_target_peer_id, still_free, still_near)) {
-      OccupancyMap claimed = occupied_tiles;
-      for (const Vector2i& pz : instance.protection_tiles)
-        claimed[pz] = -1;
+      const OccupancyMap& claimed = surround_claims(instance, occupied_tiles, target_pos);
       SurroundChoice choice = TargetSystem::choose_surround_tile(
           monster.position, target_pos, TILE, claimed, &instance.movement_grid, monster.id,
           monster._stuck_excluded_tile);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -31,6 +32,7 @@ struct MapInstance {
   InsertionMap<int, std::shared_ptr<ClientConnection>> players;
   TileCoordSet protection_tiles;
   TileCoordSet training_room_tiles;
+  std::optional<std::int64_t> _last_budget_warning_ms; // the last over-budget warning
 
   bool is_protection_zone(Vector2i tile) const { return protection_tiles.count(tile) != 0; }
   bool is_training_room(Vector2i tile) const { return training_room_tiles.count(tile) != 0; }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <queue>
 
 #include "shared/systems/movement_system.hpp"
 
@@ -13,16 +12,10 @@ namespace {
 
 constexpr double SQRT2 = 1.4142135623730951;
 
-struct OpenEntry {
-  double f;
-  double h;
-  std::uint32_t index;
-};
-
 // Lowest f first; on equal f the entry nearer the goal, then the lower index, so that a
 // search is reproducible.
 struct OpenOrder {
-  bool operator()(const OpenEntry& a, const OpenEntry& b) const {
+  template <typename OpenEntry> bool operator()(const OpenEntry& a, const OpenEntry& b) const {
     if (a.f != b.f)
       return a.f > b.f;
     if (a.h != b.h)
@@ -56,6 +49,9 @@ void MorkaAStarGrid2D::set_region(Rect2i region) {
   _nodes.clear();
   _nodes.shrink_to_fit();
   _search_id = 0;
+  _flood_marks.clear();
+  _flood_marks.shrink_to_fit();
+  _flood_id = 0;
 }
 
 std::size_t MorkaAStarGrid2D::index_of(Vector2i tile) const {
@@ -101,11 +97,85 @@ double MorkaAStarGrid2D::estimate(Vector2i t) const {
   return octile(t, goal_tile) + 0.001 * std::abs(cross);
 }
 
+// Every step between two walkable tiles can be taken both ways (the diagonal rule looks at the
+// same two tiles), and a step out of the start needs only what the step back would need. So the
+// tiles a search can reach from the start are exactly those a flood reaches, and a flood from
+// either end that runs out of tiles without touching the other end proves there is no path.
+bool MorkaAStarGrid2D::walled_apart(std::uint32_t start, std::uint32_t goal) {
+  if (_flood_marks.size() != _solid.size())
+    _flood_marks.assign(_solid.size(), 0);
+  if (_flood_id >= 0x7ffffffeu) {
+    std::fill(_flood_marks.begin(), _flood_marks.end(), 0);
+    _flood_id = 0;
+  }
+  ++_flood_id;
+  const std::uint32_t mark[2] = {2 * _flood_id, 2 * _flood_id + 1};
+  const std::int64_t w = _region.size.x;
+  const std::int64_t height = _region.size.y;
+  std::size_t head[2] = {0, 0};
+  bool unbounded[2] = {false, false};
+  for (int side = 0; side < 2; ++side) {
+    _flood_queue[side].clear();
+    const std::uint32_t origin = side == 0 ? start : goal;
+    _flood_queue[side].push_back(origin);
+    _flood_marks[origin] = mark[side];
+  }
+  // One tile from each side in turn, so that the smaller pocket closes first.
+  for (;;) {
+    for (int side = 0; side < 2; ++side) {
+      if (unbounded[side])
+        continue;
+      std::vector<std::uint32_t>& queue = _flood_queue[side];
+      if (head[side] == queue.size())
+        return true; // closed without meeting the other side
+      const std::uint32_t index = queue[head[side]++];
+      const std::int64_t lx = static_cast<std::int64_t>(index % w);
+      const std::int64_t ly = static_cast<std::int64_t>(index / w);
+      bool solid_at[8]; // the flags the search reads for the diagonal rule
+      bool enter_at[8]; // whether the search could stand on the tile
+      for (int k = 0; k < 8; ++k) {
+        const std::int64_t nx = lx + STEPS[k].dx, ny = ly + STEPS[k].dy;
+        const bool in = nx >= 0 && ny >= 0 && nx < w && ny < height;
+        const auto ni = static_cast<std::size_t>(ny * w + nx);
+        solid_at[k] = !in || _solid[ni] != 0;
+        enter_at[k] = in && (!solid_at[k] || ni == start);
+      }
+      for (int k = 0; k < 8; ++k) {
+        if (!enter_at[k])
+          continue;
+        const Step& s = STEPS[k];
+        if (k >= 4 && (solid_at[s.dx > 0 ? 0 : 1] || solid_at[s.dy > 0 ? 2 : 3]))
+          continue;
+        const auto ni = static_cast<std::uint32_t>((ly + s.dy) * w + (lx + s.dx));
+        const std::uint32_t seen = _flood_marks[ni];
+        if (seen == mark[1 - side])
+          return false; // the two floods met: the full search decides
+        if (seen == mark[side])
+          continue;
+        _flood_marks[ni] = mark[side];
+        queue.push_back(ni);
+      }
+      if (queue.size() >= POCKET_LIMIT)
+        unbounded[side] = true;
+    }
+    if (unbounded[0] && unbounded[1])
+      return false;
+  }
+}
+
 std::vector<Vector2i> MorkaAStarGrid2D::search(Vector2i from, Vector2i to) {
   if (!is_in_bounds(from) || !is_in_bounds(to))
     return {};
+  ++_search_count;
   if (from == to)
     return {from};
+  if (_fast_path) {
+    const auto start = static_cast<std::uint32_t>(index_of(from));
+    const auto goal = static_cast<std::uint32_t>(index_of(to));
+    // A solid goal is never entered; a closed pocket around either end is never left.
+    if (_solid[goal] != 0 || walled_apart(start, goal))
+      return {};
+  }
 
   if (_nodes.size() != _solid.size())
     _nodes.assign(_solid.size(), Node{});
@@ -119,21 +189,28 @@ std::vector<Vector2i> MorkaAStarGrid2D::search(Vector2i from, Vector2i to) {
 
   const auto start = static_cast<std::uint32_t>(index_of(from));
   const auto goal = static_cast<std::uint32_t>(index_of(to));
-  std::vector<OpenEntry> storage;
-  storage.reserve(256);
-  std::priority_queue<OpenEntry, std::vector<OpenEntry>, OpenOrder> open(OpenOrder{},
-                                                                         std::move(storage));
+  // A binary heap on a vector (what a priority queue does), kept for the next search.
+  std::vector<OpenEntry> local;
+  std::vector<OpenEntry>& open = _fast_path ? _open : local;
+  open.clear();
+  open.reserve(256);
+  const OpenOrder order;
+  const auto push = [&](OpenEntry e) {
+    open.push_back(e);
+    std::push_heap(open.begin(), open.end(), order);
+  };
   _nodes[start] = Node{0.0, -1, seen};
   const double h0 = estimate(from);
-  open.push({h0, h0, start});
+  push({h0, h0, start});
 
   const std::int64_t w = _region.size.x;
   const std::int64_t height = _region.size.y;
   bool found = false;
   std::size_t peak = 1;
   while (!open.empty()) {
-    const OpenEntry top = open.top();
-    open.pop();
+    std::pop_heap(open.begin(), open.end(), order);
+    const OpenEntry top = open.back();
+    open.pop_back();
     Node& node = _nodes[top.index];
     if (node.stamp == closed)
       continue;
@@ -169,7 +246,7 @@ std::vector<Vector2i> MorkaAStarGrid2D::search(Vector2i from, Vector2i to) {
       const double h =
           estimate(Vector2i{static_cast<std::int32_t>(_region.position.x + lx + s.dx),
                             static_cast<std::int32_t>(_region.position.y + ly + s.dy)});
-      open.push({g + h, h, ni});
+      push({g + h, h, ni});
       peak = std::max(peak, open.size());
     }
   }

@@ -44,15 +44,34 @@ public:
   // Bytes held by the flags and the search records (benchmarks report it).
   std::size_t memory_bytes() const;
 
+  // Searches run on this grid so far (benchmarks report it).
+  std::uint64_t search_count() const { return _search_count; }
+
+  // Tiles each end's pocket test may flood before the full search runs anyway.
+  static constexpr std::size_t POCKET_LIMIT = 256;
+  // Whether searches skip the full A* when a pocket test proves the goal unreachable, and
+  // reuse their buffers. The answers are the same either way; tests and benchmarks compare.
+  static void set_fast_path(bool enabled) { _fast_path = enabled; }
+  static bool fast_path() { return _fast_path; }
+
 private:
   struct Node {
     double g = 0.0;
     std::int32_t parent = -1;
     std::uint32_t stamp = 0; // 2*search for seen, 2*search+1 for closed
   };
+  struct OpenEntry {
+    double f;
+    double h;
+    std::uint32_t index;
+  };
 
   std::size_t index_of(Vector2i tile) const;
   Vector2i tile_at(std::size_t index) const;
+  // True when a bounded flood from either end closes without meeting the other one.
+  bool walled_apart(std::uint32_t start, std::uint32_t goal);
+
+  static inline bool _fast_path = true;
 
   Rect2i _region;
   std::vector<std::uint8_t> _solid;
@@ -60,6 +79,12 @@ private:
   std::vector<Node> _nodes;
   std::uint32_t _search_id = 0;
   std::size_t _heap_capacity_bytes = 0;
+  std::uint64_t _search_count = 0;
+  std::vector<OpenEntry> _open; // kept between searches
+  // Pocket test: one mark per tile (2*flood for the start's side, 2*flood+1 for the goal's).
+  std::vector<std::uint32_t> _flood_marks;
+  std::uint32_t _flood_id = 0;
+  std::vector<std::uint32_t> _flood_queue[2];
 };
 
 } // namespace kasdor

@@ -115,8 +115,10 @@ std::vector<Vector2> MovementSystem::find_path(Vector2 from_pos, Vector2 to_pos,
   if (!g.is_in_bounds(from) || !g.is_in_bounds(to))
     return {};
 
-  // Map keys are unique, so each tile is overlaid at most once.
-  std::vector<std::pair<Vector2i, bool>> overlaid;
+  // Map keys are unique, so each tile is overlaid at most once. The list is kept between
+  // searches: a crowded floor overlays thousands of tiles per search.
+  static thread_local std::vector<std::pair<Vector2i, bool>> overlaid;
+  overlaid.clear();
   for (const auto& [tile, occupant] : blocked_tiles) {
     if (tile == from || tile == to)
       continue;

@@ -9,6 +9,7 @@
 #include "server/entities/server_npc.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/world/ground_item_bag.hpp"
+#include "shared/systems/guild_system.hpp"
 #include "shared/systems/quest_system.hpp"
 #include "tests/support/world_fixture.hpp"
 
@@ -54,6 +55,25 @@ TEST(PlayerPayloads, OwnSpawnOfAFreshLevelFiveKnight) {
                                       "in_pz", "login_protected", "in_party", "is_leader",
                                       "shared_exp_enabled", "is_supporter"}));
   EXPECT_EQ(puppet.get("guild_shield_color").as_color(), Color{});
+}
+
+TEST(PlayerPayloads, GuildTagOnlyForACharacterThatItsGuildLists) {
+  WorldFixture f;
+  auto ana = f.connect("Ana", {0, 0});
+  auto ben = f.connect("Ben", {32, 0});
+  Dictionary state = GuildSystem::default_state();
+  GuildSystem::create_guild(state, "The Warriors", "TWR", Color{1, 0, 0, 1}, "Ana", 1.0);
+  ASSERT_TRUE(PersistenceService::save_guilds(state));
+  ana->session->entity->guild_id = 1;
+  ben->session->entity->guild_id = 1; // left over: the guild does not list Ben
+  const Dictionary member = WorldSyncService::player_to_puppet_payload(f.world, *ana);
+  EXPECT_TRUE(member.get("in_guild").to_bool());
+  EXPECT_EQ(member.get("guild_abbreviation").to_string(), "TWR");
+  EXPECT_EQ(member.get("guild_shield_color").as_color(), (Color{1, 0, 0, 1}));
+  const Dictionary stale = WorldSyncService::player_to_spawn_payload(f.world, *ben);
+  EXPECT_FALSE(stale.get("in_guild").to_bool(true));
+  EXPECT_EQ(stale.get("guild_abbreviation").to_string(), "");
+  EXPECT_EQ(stale.get("guild_shield_color").as_color(), Color{});
 }
 
 TEST(PlayerPayloads, SupporterAndLoginProtectionFollowTheClocks) {

@@ -200,6 +200,39 @@ TEST(Floors, OnlyFloorsWithAPlayerAreSimulatedAndAGhostCounts) {
   EXPECT_EQ(ghost->session->position, tile_centre(2, 0)); // the ghost walks on
 }
 
+TEST(Floors, AFloorOverItsBudgetIsReportedAtMostOnceAMinute) {
+  WorldFixture f;
+  MapInstance& cave = *f.floor("cave");
+  MapInstance& town = *f.floor();
+  struct Step {
+    const char* what;
+    MapInstance* floor;
+    std::int64_t elapsed_ms;
+    std::int64_t now_ms;
+    bool warned;
+  } steps[] = {
+      {"within budget", &cave, 100, 0, false},
+      {"over budget", &cave, 101, 1'000, true},
+      {"again within the minute", &cave, 400, 60'999, false},
+      {"another floor has its own minute", &town, 250, 61'000, true},
+      {"a minute after the last line", &cave, 130, 61'000, true},
+      {"within budget after that", &cave, 20, 200'000, false},
+  };
+  for (const Step& s : steps) {
+    ScopedLogCapture log;
+    WorldTick::note_floor_time(*s.floor, s.elapsed_ms, 1234, s.now_ms);
+    EXPECT_EQ(log.lines().size(), s.warned ? 1u : 0u) << s.what;
+    if (s.warned && !log.lines().empty()) {
+      EXPECT_EQ(log.lines()[0].level, Log::Level::WARN) << s.what;
+      EXPECT_EQ(log.lines()[0].text,
+                "WorldTick: floor '" + s.floor->floor_id + "' took " +
+                    std::to_string(s.elapsed_ms) +
+                    " ms for one tick (budget 100 ms) with 1234 monsters awake.")
+          << s.what;
+    }
+  }
+}
+
 TEST(Ghosts, AGhostLeavesTheWorldWhenItsBlockEndsAndOnlyThoseWhoSawItHearIt) {
   WorldFixture f;
   auto ghost = f.add_ghost("Ghost", tile_centre(0, 0), "overworld", 250);

@@ -1,0 +1,557 @@
+#include "server/managers/guild_manager.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "platform/log.hpp"
+#include "platform/readers.hpp"
+#include "server/diagnostics/performance_profiler.hpp"
+#include "server/entities/player_session.hpp"
+#include "server/services/character_lookup_service.hpp"
+#include "server/services/guild_service.hpp"
+#include "server/services/persistence_service.hpp"
+#include "server/world/client_connection.hpp"
+#include "server/world/world.hpp"
+#include "shared/entities/player_entity.hpp"
+#include "shared/events/network_protocol.hpp"
+#include "shared/events/request_result.hpp"
+#include "shared/systems/guild_system.hpp"
+
+namespace kasdor {
+
+namespace {
+
+using G = GuildSystem;
+using P = NetworkProtocol;
+
+constexpr std::string_view PROFILE_SECTION = "Guild";
+
+std::string trimmed(std::string s) {
+  const char* space = " \t\r\n\v\f";
+  const std::size_t first = s.find_first_not_of(space);
+  if (first == std::string::npos)
+    return {};
+  const std::size_t last = s.find_last_not_of(space);
+  return s.substr(first, last - first + 1);
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+Dictionary refuse(std::string_view reason) { return RequestResult::refuse(reason); }
+
+std::int64_t guild_id_of(const Dictionary& guild) { return readers::read_int(guild, "guild_id"); }
+
+std::vector<std::string> member_names(const Dictionary& guild) {
+  std::vector<std::string> out;
+  for (const Variant& m : readers::read_array(guild, "members")) {
+    if (m.is_dictionary())
+      out.push_back(readers::read_string(m.as_dictionary(), "name"));
+  }
+  return out;
+}
+
+// The changes of one request, made on copies. Nothing live moves until the group is written.
+class GuildChange {
+public:
+  explicit GuildChange(World& world) : state(world.guild_state), _world(world) {}
+
+  // The guild state as it will be once written.
+  Dictionary state;
+
+  Dictionary& guild(std::int64_t guild_id) { return *G::find_guild_entry(state, guild_id); }
+
+  // The requester's own character (it may also pay).
+  void set_own(PlayerSession& session, std::int64_t guild_id, std::int64_t rank,
+               std::int64_t coins_taken = 0) {
+    PlayerEntity copy = *session.entity;
+    copy.guild_id = guild_id;
+    copy.guild_rank = rank;
+    copy.kasdor_coins -= coins_taken;
+    _writes.push_back(PersistenceService::player_write(copy, session.display_name));
+    _live.push_back(LiveEdit{session.entity, guild_id, rank, coins_taken});
+  }
+
+  // A member's character, wherever it is: the live one (a ghost's included, so that its own
+  // later save keeps the change), else its save; nothing without a save. A character that
+  // holds another guild's id is not this guild's member and is left alone.
+  void set_member(std::string_view member_name, std::int64_t of_guild, std::int64_t guild_id,
+                  std::int64_t rank) {
+    FoundCharacter found = CharacterLookupService::find(_world, member_name);
+    // Names differing only in case can be two characters: a connected one spelled otherwise
+    // that is no member of this guild leaves the member's own ghost or save to be changed.
+    if (found.where == FoundCharacter::Where::ONLINE && found.key != member_name &&
+        found.entity()->guild_id != of_guild) {
+      found = CharacterLookupService::find_offline(_world, member_name);
+    }
+    if (found.where == FoundCharacter::Where::UNREADABLE) {
+      Log::warn("[Guild] the save of member " + std::string(member_name) +
+                " cannot be read; only the guild entry changes");
+    }
+    PlayerEntity* entity = found.entity();
+    if (!entity || entity->guild_id != of_guild)
+      return;
+    PlayerEntity copy = *entity;
+    copy.guild_id = guild_id;
+    copy.guild_rank = rank;
+    _writes.push_back(PersistenceService::player_write(copy, found.key));
+    if (found.in_world())
+      _live.push_back(LiveEdit{found.connection->session->entity, guild_id, rank, 0});
+  }
+
+  // Writes everything as one group; only then is the new state and every live edit applied.
+  bool commit() {
+    ProfileScope scope(PROFILE_SECTION);
+    if (!GuildService::commit(state, std::move(_writes)))
+      return false;
+    _world.guild_state = std::move(state);
+    for (const LiveEdit& e : _live) {
+      e.entity->guild_id = e.guild_id;
+      e.entity->guild_rank = e.rank;
+      e.entity->kasdor_coins -= e.coins_taken;
+    }
+    return true;
+  }
+
+private:
+  struct LiveEdit {
+    std::shared_ptr<PlayerEntity> entity;
+    std::int64_t guild_id = 0;
+    std::int64_t rank = 0;
+    std::int64_t coins_taken = 0;
+  };
+  World& _world;
+  std::vector<RecordWrite> _writes;
+  std::vector<LiveEdit> _live;
+};
+
+// The requester, with the guild state loaded and its own guild as the member list says.
+struct Actor {
+  PlayerSession* session = nullptr;
+  Dictionary* guild = nullptr; // inside world.guild_state; null outside a guild
+  std::int64_t rank = G::NONE;
+};
+
+// Empty when the request may go on; else the refusal.
+Dictionary load_actor(World& world, ClientConnection& connection, Actor& actor) {
+  if (!connection.session || !connection.session->entity)
+    return refuse("not_in_guild");
+  if (!GuildService::ensure_loaded(world))
+    return refuse("storage_error");
+  actor.session = connection.session.get();
+  actor.guild = GuildService::own_guild(world, *actor.session);
+  if (actor.guild)
+    actor.rank = G::member_rank(*actor.guild, actor.session->display_name);
+  return {};
+}
+
+Dictionary state_payload(std::int64_t entity_id, bool in_guild, std::string_view abbreviation,
+                         Color color) {
+  return Dictionary{{"entity_id", entity_id},
+                    {"in_guild", in_guild},
+                    {"abbreviation", abbreviation},
+                    {"shield_color", color}};
+}
+
+Dictionary no_guild_payload() {
+  return Dictionary{{"ok", true}, {"in_guild", false}, {"guild_id", 0}};
+}
+
+// "player_guild_state" for the requester on its floor, with the guild's tag.
+void tell_floor(World& world, const PlayerSession& session, const Dictionary& guild) {
+  world.broadcast(P::PLAYER_GUILD_STATE,
+                  state_payload(session.entity_id, true,
+                                readers::read_string(guild, "abbreviation"),
+                                readers::read_color(guild, "shield_color")),
+                  session.map_id);
+}
+
+// A removed member that is connected and now holds no guild learns it, and so does its floor.
+void tell_removed(World& world, std::string_view member_name) {
+  std::shared_ptr<ClientConnection> c = CharacterLookupService::find_online(world, member_name);
+  if (!c || c->session->entity->guild_id != 0)
+    return;
+  world.push_to(c->peer_id, P::GUILD_UPDATE, no_guild_payload());
+  world.broadcast(P::PLAYER_GUILD_STATE, state_payload(c->session->entity_id, false, "", Color{}),
+                  c->session->map_id);
+}
+
+Dictionary own_payload(const World& world, const PlayerSession& session, const Dictionary& guild) {
+  return GuildManager::guild_payload(guild, GuildManager::member_views(world, guild),
+                                     G::member_rank(guild, session.display_name),
+                                     session.entity->kasdor_coins);
+}
+
+// Disbanding, for the leader's request and for the last member's leave.
+Dictionary disband(World& world, const Actor& actor) {
+  const Dictionary guild = *actor.guild;
+  const std::int64_t id = guild_id_of(guild);
+  const std::vector<std::string> names = member_names(guild);
+  GuildChange change(world);
+  for (const std::string& name : names)
+    change.set_member(name, id, 0, G::NONE);
+  G::remove_guild(change.state, id);
+  if (!change.commit())
+    return refuse("storage_error");
+  for (const std::string& name : names)
+    tell_removed(world, name);
+  char line[512];
+  std::snprintf(line, sizeof line, "[Guild] guild_id=%lld ('%s') dissolvida por %s",
+                static_cast<long long>(id), readers::read_string(guild, "name").c_str(),
+                actor.session->display_name.c_str());
+  Log::info(line);
+  return RequestResult::ok();
+}
+
+// Shared by promotion and demotion.
+Dictionary change_rank(World& world, ClientConnection& connection, const Dictionary& payload,
+                       bool promote) {
+  Actor actor;
+  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+    return refused;
+  if (!actor.guild)
+    return refuse("not_in_guild");
+  if (!(promote ? G::can_promote(actor.rank) : G::can_demote(actor.rank)))
+    return refuse("not_authorized");
+  const std::string target = trimmed(readers::read_string(payload, "target_name"));
+  const Dictionary member = G::find_member(*actor.guild, target);
+  if (member.empty())
+    return refuse("not_a_member");
+  const std::int64_t target_rank = readers::read_int(member, "rank");
+  if (promote && target_rank != G::MEMBER)
+    return refuse("invalid_rank_for_promotion");
+  if (!promote && target_rank != G::VICE_LEADER)
+    return refuse("invalid_rank_for_demotion");
+  const std::string stored = readers::read_string(member, "name");
+  const std::int64_t id = guild_id_of(*actor.guild);
+  const std::int64_t new_rank = promote ? G::VICE_LEADER : G::MEMBER;
+  GuildChange change(world);
+  Dictionary& guild = change.guild(id);
+  G::set_member_rank(guild, stored, new_rank);
+  G::append_log(guild, promote ? G::LOG_PROMOTED : G::LOG_DEMOTED, actor.session->display_name,
+                stored, Clock::unix_seconds());
+  change.set_member(stored, id, id, new_rank);
+  if (!change.commit())
+    return refuse("storage_error");
+  GuildManager::update_online_members(world, id);
+  return RequestResult::ok();
+}
+
+} // namespace
+
+Array GuildManager::member_views(const World& world, const Dictionary& guild) {
+  Array views;
+  for (const Variant& m : readers::read_array(guild, "members")) {
+    if (!m.is_dictionary())
+      continue;
+    const Dictionary& member = m.as_dictionary();
+    const std::string name = readers::read_string(member, "name");
+    bool online = false;
+    std::int64_t level = 0;
+    std::int64_t vocation = 0;
+    double last_seen_at = 0.0;
+    if (auto c = CharacterLookupService::find_online(world, name)) {
+      online = true;
+      level = c->session->entity->level;
+      vocation = c->session->entity->vocation;
+    } else if (Loaded<std::shared_ptr<PlayerEntity>> saved = PersistenceService::load_player(name);
+               saved.found()) {
+      level = saved.value->level;
+      vocation = saved.value->vocation;
+      last_seen_at = saved.value->last_seen_at;
+    }
+    views.push_back(Dictionary{{"name", name},
+                               {"rank", readers::read_int(member, "rank")},
+                               {"joined_at", readers::read_real(member, "joined_at")},
+                               {"online", online},
+                               {"level", level},
+                               {"vocation", vocation},
+                               {"last_seen_at", last_seen_at}});
+  }
+  return views;
+}
+
+Dictionary GuildManager::guild_payload(const Dictionary& guild, const Array& views,
+                                       std::int64_t viewer_rank, std::int64_t viewer_coins) {
+  const Array& log = readers::read_array(guild, "log");
+  Array newest(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(
+                                              std::min(log.size(), PAYLOAD_LOG_ENTRIES)));
+  return RequestResult::ok({{"in_guild", true},
+                            {"reason", ""},
+                            {"guild_id", guild_id_of(guild)},
+                            {"name", readers::read_string(guild, "name")},
+                            {"abbreviation", readers::read_string(guild, "abbreviation")},
+                            {"shield_color", readers::read_color(guild, "shield_color")},
+                            {"leader_name", readers::read_string(guild, "leader_name")},
+                            {"members", views},
+                            {"member_count", static_cast<std::int64_t>(views.size())},
+                            {"max_members", static_cast<std::int64_t>(G::MAX_MEMBERS)},
+                            {"log", std::move(newest)},
+                            {"guild_rank", viewer_rank},
+                            {"kasdor_coins", viewer_coins}});
+}
+
+void GuildManager::update_online_members(World& world, std::int64_t guild_id) {
+  const Dictionary guild = G::find_guild(world.guild_state, guild_id);
+  if (guild.empty())
+    return;
+  const Array views = member_views(world, guild);
+  for (const std::string& name : member_names(guild)) {
+    std::shared_ptr<ClientConnection> c = CharacterLookupService::find_online(world, name);
+    if (!c)
+      continue;
+    world.push_to(
+        c->peer_id, P::GUILD_UPDATE,
+        guild_payload(guild, views, G::member_rank(guild, name), c->session->entity->kasdor_coins));
+  }
+}
+
+Dictionary GuildManager::handle_create(World& world, ClientConnection& connection,
+                                       const Dictionary& payload) {
+  Actor actor;
+  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+    return refused;
+  if (actor.guild)
+    return refuse("already_in_guild");
+  const std::string name = trimmed(readers::read_string(payload, "name"));
+  const std::string abbreviation = upper(trimmed(readers::read_string(payload, "abbreviation")));
+  const Color color = G::clean_shield_color(readers::read_color(payload, "shield_color"));
+  if (std::string code = G::validate_name(name); !code.empty())
+    return refuse(code);
+  if (std::string code = G::validate_abbreviation(abbreviation); !code.empty())
+    return refuse(code);
+  if (G::name_taken(world.guild_state, name))
+    return refuse("name_taken");
+  if (G::abbreviation_taken(world.guild_state, abbreviation))
+    return refuse("abbreviation_taken");
+  PlayerSession& session = *actor.session;
+  if (session.entity->kasdor_coins < G::CREATION_COST)
+    return refuse("insufficient_kasdor_coins");
+  GuildChange change(world);
+  const std::int64_t id = guild_id_of(G::create_guild(change.state, name, abbreviation, color,
+                                                      session.display_name, Clock::unix_seconds()));
+  change.set_own(session, id, G::LEADER, G::CREATION_COST);
+  if (!change.commit())
+    return refuse("storage_error");
+  const Dictionary guild = G::find_guild(world.guild_state, id);
+  tell_floor(world, session, guild);
+  return own_payload(world, session, guild);
+}
+
+Dictionary GuildManager::handle_info(World& world, ClientConnection& connection,
+                                     const Dictionary&) {
+  Actor actor;
+  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+    return refused;
+  if (!actor.guild)
+    return refuse("not_in_guild");
+  return own_payload(world, *actor.session, *actor.guild);
+}
+
+Dictionary GuildManager::handle_invite_send(World& world, ClientConnection& connection,
+                                            const Dictionary& payload) {
+  Actor actor;
+  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+    return refused;
+  if (!actor.guild)
+    return refuse("not_in_guild");
+  if (!G::can_invite(actor.rank))
+    return refuse("not_authorized");
+  if (G::is_full(*actor.guild))
+    return refuse("guild_full");
+  std::shared_ptr<ClientConnection> target;
+  const std::int64_t target_id = readers::read_int(payload, "target_id", -1);
+  if (target_id == -1) {
+    const std::string target_name = readers::read_string(payload, "target_name");
+    if (target_name.empty())
+      return refuse("target_not_found");
+    target = world.find_player_connection_by_name(target_name);
+  } else {
+    target = world.get_player_connection(target_id);
+  }
+  if (!target || !target->session || !target->session->entity || target->session->is_ghost)
+    return refuse("target_not_found");
+  if (target->session->entity_id == actor.session->entity_id)
+    return refuse("invalid_target");
+  if (GuildService::own_guild(world, *target->session))
+    return refuse("target_already_in_guild");
+  const Dictionary& guild = *actor.guild;
+  const std::int64_t id = guild_id_of(guild);
+  world.guild_invites.set(target->session->entity_id,
+                          Dictionary{{"guild_id", id},
+                                     {"inviter_name", actor.session->display_name},
+                                     {"expires_at_ms", Clock::now_ms() + INVITE_EXPIRY_MS}});
+  world.push_to(target->peer_id, P::GUILD_INVITATION,
+                Dictionary{{"guild_id", id},
+                           {"guild_name", readers::read_string(guild, "name")},
+                           {"guild_abbreviation", readers::read_string(guild, "abbreviation")},
+                           {"inviter_name", actor.session->display_name}});
+  return RequestResult::ok();
+}
+
+Dictionary GuildManager::handle_invite_accept(World& world, ClientConnection& connection,
+                                              const Dictionary&) {
+  Actor actor;
+  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+    return refused;
+  PlayerSession& session = *actor.session;
+  const Dictionary* pending = world.guild_invites.find(session.entity_id);
+  if (!pending)
+    return refuse("no_pending_invite");
+  const Dictionary invite = *pending;
+  world.guild_invites.erase(session.entity_id);
+  if (Clock::now_ms() > readers::read_int(invite, "expires_at_ms"))
+    return refuse("invite_expired");
+  // Used up from here on, whatever follows.
+  if (actor.guild)
+    return refuse("already_in_guild");
+  const std::int64_t id = readers::read_int(invite, "guild_id");
+  const Dictionary found = G::find_guild(world.guild_state, id);
+  if (found.empty())
+    return refuse("guild_no_longer_exists");
+  if (G::is_full(found))
+    return refuse("guild_full");
+  GuildChange change(world);
+  Dictionary& guild = change.guild(id);
+  const double now = Clock::unix_seconds();
+  G::add_member(guild, session.display_name, G::MEMBER, now);
+  G::append_log(guild, G::LOG_JOINED, session.display_name, "", now);
+  change.set_own(session, id, G::MEMBER);
+  if (!change.commit()) {
+    // Nothing was written: the invitation is still there to accept later.
+    world.guild_invites.set(session.entity_id, invite);
+    return refuse("storage_error");
+  }
+  update_online_members(world, id);
+  tell_floor(world, session, G::find_guild(world.guild_state, id));
+  return RequestResult::ok();
+}
+
+Dictionary GuildManager::handle_invite_reject(World& world, ClientConnection& connection,
+                                              const Dictionary&) {
+  if (!connection.session || !world.guild_invites.erase(connection.session->entity_id))
+    return refuse("no_pending_invite");
+  return RequestResult::ok();
+}
+
+Dictionary GuildManager::handle_leave(World& world, ClientConnection& connection,
+                                      const Dictionary&) {
+  Actor actor;
+  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+    return refused;
+  if (!actor.guild)
+    return refuse("not_in_guild");
+  const std::size_t members = readers::read_array(*actor.guild, "members").size();
+  if (actor.rank == G::LEADER && members > 1)
+    return refuse("leader_must_transfer_or_disband");
+  if (members <= 1)
+    return disband(world, actor);
+  PlayerSession& session = *actor.session;
+  const std::int64_t id = guild_id_of(*actor.guild);
+  GuildChange change(world);
+  Dictionary& guild = change.guild(id);
+  G::append_log(guild, G::LOG_LEFT, session.display_name, "", Clock::unix_seconds());
+  G::remove_member(guild, session.display_name);
+  change.set_own(session, 0, G::NONE);
+  if (!change.commit())
+    return refuse("storage_error");
+  update_online_members(world, id);
+  tell_removed(world, session.display_name);
+  return RequestResult::ok();
+}
+
+Dictionary GuildManager::handle_kick(World& world, ClientConnection& connection,
+                                     const Dictionary& payload) {
+  Actor actor;
+  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+    return refused;
+  if (!actor.guild)
+    return refuse("not_in_guild");
+  const std::string target = trimmed(readers::read_string(payload, "target_name"));
+  if (G::same_name(target, actor.session->display_name))
+    return refuse("cannot_kick_self");
+  const Dictionary member = G::find_member(*actor.guild, target);
+  if (member.empty())
+    return refuse("not_a_member");
+  if (!G::can_kick(actor.rank, readers::read_int(member, "rank")))
+    return refuse("not_authorized");
+  const std::string stored = readers::read_string(member, "name");
+  const std::int64_t id = guild_id_of(*actor.guild);
+  GuildChange change(world);
+  Dictionary& guild = change.guild(id);
+  G::append_log(guild, G::LOG_KICKED, actor.session->display_name, stored, Clock::unix_seconds());
+  G::remove_member(guild, stored);
+  change.set_member(stored, id, 0, G::NONE);
+  if (!change.commit())
+    return refuse("storage_error");
+  update_online_members(world, id);
+  tell_removed(world, stored);
+  return RequestResult::ok();
+}
+
+Dictionary GuildManager::handle_promote(World& world, ClientConnection& connection,
+                                        const Dictionary& payload) {
+  return change_rank(world, connection, payload, true);
+}
+
+Dictionary GuildManager::handle_demote(World& world, ClientConnection& connection,
+                                       const Dictionary& payload) {
+  return change_rank(world, connection, payload, false);
+}
+
+Dictionary GuildManager::handle_transfer_leadership(World& world, ClientConnection& connection,
+                                                    const Dictionary& payload) {
+  Actor actor;
+  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+    return refused;
+  if (!actor.guild)
+    return refuse("not_in_guild");
+  if (!G::can_transfer_leadership(actor.rank))
+    return refuse("not_authorized");
+  const std::string target = trimmed(readers::read_string(payload, "target_name"));
+  if (G::same_name(target, actor.session->display_name))
+    return refuse("already_leader");
+  const Dictionary member = G::find_member(*actor.guild, target);
+  if (member.empty())
+    return refuse("not_a_member");
+  const std::string stored = readers::read_string(member, "name");
+  const std::int64_t id = guild_id_of(*actor.guild);
+  PlayerSession& session = *actor.session;
+  GuildChange change(world);
+  Dictionary& guild = change.guild(id);
+  G::transfer_leadership(guild, stored);
+  G::append_log(guild, G::LOG_LEADERSHIP_TRANSFERRED, session.display_name, stored,
+                Clock::unix_seconds());
+  change.set_own(session, id, G::VICE_LEADER);
+  change.set_member(stored, id, id, G::LEADER);
+  if (!change.commit())
+    return refuse("storage_error");
+  update_online_members(world, id);
+  return RequestResult::ok();
+}
+
+Dictionary GuildManager::handle_disband(World& world, ClientConnection& connection,
+                                        const Dictionary& payload) {
+  Actor actor;
+  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+    return refused;
+  if (!actor.guild)
+    return refuse("not_in_guild");
+  if (!G::can_disband(actor.rank))
+    return refuse("not_authorized");
+  if (readers::read_string(payload, "confirm_name") != readers::read_string(*actor.guild, "name"))
+    return refuse("confirm_name_mismatch");
+  return disband(world, actor);
+}
+
+} // namespace kasdor
