@@ -9,7 +9,9 @@
 #include "server/managers/depot_manager.hpp"
 #include "server/managers/friend_manager.hpp"
 #include "server/managers/guild_manager.hpp"
+#include "server/managers/hunt_helper_manager.hpp"
 #include "server/managers/logout_manager.hpp"
+#include "server/managers/loot_manager.hpp"
 #include "server/managers/map_transition_manager.hpp"
 #include "server/managers/movement_manager.hpp"
 #include "server/managers/npc_manager.hpp"
@@ -140,6 +142,11 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
   r.emplace(P::TRADE_CONFIRM_REQUEST,
             reply(plain<&TradeManager::handle_confirm>(), P::TRADE_ERROR));
   r.emplace(P::TRADE_CANCEL_REQUEST, reply(plain<&TradeManager::handle_cancel>(), P::TRADE_ERROR));
+  r.emplace(P::PICKUP_REQUEST, reply(plain<&LootManager::handle_pickup>(), P::PICKUP_RESULT));
+  r.emplace(P::HUNT_HELPER_PURCHASE_REQUEST,
+            reply(plain<&HuntHelperManager::handle_purchase>(), P::HUNT_HELPER_PURCHASE_RESULT));
+  r.emplace(P::HUNT_HELPER_CONFIG_REQUEST,
+            reply(plain<&HuntHelperManager::handle_config_request>(), P::HUNT_HELPER_UPDATE));
   r.emplace(P::PARTY_INVITE_SEND,
             reply(plain<&PartyManager::handle_invite_send>(), P::PARTY_ERROR));
   r.emplace(P::PARTY_INVITE_ACCEPT,
