@@ -61,6 +61,12 @@ class Cell:
         self.w, self.h = w, h
         self.kx, self.ky = w / 32.0, h / 32.0
         self.px = [[(0, 0, 0, 0)] * w for _ in range(h)]
+        # Where the design grid lies in the cell: a shift and a shrink, for figures whose sheet
+        # is drawn at an offset from their feet.
+        self.ox, self.oy, self.s = 0.0, 0.0, 1.0
+
+    def _at(self, x, y):
+        return self.ox + x * self.s, self.oy + y * self.s
 
     def _span(self, x0, y0, x1, y1):
         xa = max(0, int(math.floor(x0 * self.kx)))
@@ -82,6 +88,8 @@ class Cell:
         self.px[y][x] = mix + (max(old[3], rgba[3]),)
 
     def ellipse(self, cx, cy, rx, ry, rgba):
+        cx, cy = self._at(cx, cy)
+        rx, ry = rx * self.s, ry * self.s
         if rx <= 0 or ry <= 0:
             return
         xa, xb, ya, yb = self._span(cx - rx, cy - ry, cx + rx, cy + ry)
@@ -93,6 +101,8 @@ class Cell:
                     self._put(x, y, rgba)
 
     def rect(self, x0, y0, x1, y1, rgba):
+        x0, y0 = self._at(x0, y0)
+        x1, y1 = self._at(x1, y1)
         xa, xb, ya, yb = self._span(x0, y0, x1, y1)
         for y in range(ya, yb):
             gy = (y + 0.5) / self.ky
@@ -104,6 +114,7 @@ class Cell:
                     self._put(x, y, rgba)
 
     def polygon(self, points, rgba):
+        points = [self._at(x, y) for x, y in points]
         xs = [p[0] for p in points]
         ys = [p[1] for p in points]
         xa, xb, ya, yb = self._span(min(xs), min(ys), max(xs), max(ys))
@@ -285,7 +296,7 @@ def worm(c, clip, i):
 
 
 MONSTERS = {  # name: (cell size, drawer)
-    "slime": (32, lambda c, clip, i: blob(c, clip, i, (90, 200, 90), 1.0)),
+    "slime": (32, lambda c, clip, i: blob(c, clip, i, (90, 200, 90), 1.3)),
     "skeleton": (32, skeleton),
     "red_slime": (300, lambda c, clip, i: blob(c, clip, i, (220, 60, 50), 0.75)),
     "devil_slime": (128, lambda c, clip, i: blob(c, clip, i, (120, 40, 140), 0.75, horns)),
@@ -303,6 +314,9 @@ VOCATIONS = {
     "sorcerer": {"tunic": (70, 60, 150), "trim": (200, 170, 40), "hat": True, "item": "wand"},
 }
 SKIN = (238, 196, 160, 255)
+# The game draws a player's sheet 3 units left of and 22 above its tile centre, the bar from 28
+# above: the figure is shrunk and drawn right and low in its cell, feet at the cell's bottom.
+PLAYER_PLACE = (6.2, 8.6, 0.8)
 
 
 def player(c, look, clip, i):
@@ -390,12 +404,14 @@ def bag(c):
     c.outline(1)
 
 
-def sheet(cw, ch, clips, draw):
+def sheet(cw, ch, clips, draw, place=None):
     rows = []
     for clip, _, _ in clips:
         cells = []
         for i in range(FRAMES):
             c = Cell(cw, ch)
+            if place:
+                c.ox, c.oy, c.s = place
             draw(c, clip, i)
             cells.append(c)
         for y in range(ch):
@@ -419,7 +435,8 @@ def build():
         files[f"entities/{name}_sprite_frames.json"] = frames_json(png, MONSTER_CLIPS)
     for name, look in VOCATIONS.items():
         png = f"entities/{name}.png"
-        files[png] = sheet(43, 42, PLAYER_CLIPS, lambda c, clip, i, look=look: player(c, look, clip, i))
+        files[png] = sheet(43, 42, PLAYER_CLIPS, lambda c, clip, i, look=look: player(c, look, clip, i),
+                           PLAYER_PLACE)
         files[f"entities/{name}_sprite_frames.json"] = frames_json(png, PLAYER_CLIPS)
     for name, look in NPCS.items():
         c = Cell(32, 32)

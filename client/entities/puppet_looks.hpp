@@ -15,6 +15,7 @@ public:
     const char* frames; // sprite-frame resource
     float sprite_scale;
     float size_multiplier; // of the drawn squares and the click area
+    float bar_y;           // top of the hit-point bar, just over the drawn body
   };
   // Any species not in the table looks like a slime.
   static Species species(const std::string& name);

@@ -42,12 +42,6 @@ public:
   void mark_target_indicator() override {}
   void clear_target_indicator() override {}
 
-protected:
-  // Moves to the payload's position when it is a finite one.
-  void take_position(const Dictionary& payload);
-  // The stand-ins' look: a square with a dark outline around the position.
-  static void draw_square(Painter& p, float half, Color c);
-
 private:
   Kind _kind;
 };

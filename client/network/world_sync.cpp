@@ -45,7 +45,7 @@ RemoteEntity::Kind kind_of(const std::string& name) {
   return RemoteEntity::Kind::PLAYER;
 }
 
-std::shared_ptr<RemoteEntity> make_placeholder(RemoteEntity::Kind k) {
+std::shared_ptr<RemoteEntity> make_puppet(RemoteEntity::Kind k) {
   switch (k) {
   case RemoteEntity::Kind::MONSTER:
     return std::make_shared<RemoteMonster>();
@@ -69,7 +69,7 @@ bool live(const Node* n) { return n && !n->is_freed() && !n->is_queued_for_delet
 
 } // namespace
 
-WorldSync::WorldSync() : WorldViewPort("WorldSync"), _factory(make_placeholder) {
+WorldSync::WorldSync() : WorldViewPort("WorldSync"), _factory(make_puppet) {
   set_y_sort_enabled(true);
 }
 
@@ -155,7 +155,7 @@ Visual* WorldSync::resolve(std::int64_t id) const {
 void WorldSync::spawn(RemoteEntity::Kind kind, const Dictionary& p) {
   if (!p.has("entity_id") || has_bad_position(p))
     return;
-  place(p, _factory ? _factory(kind) : make_placeholder(kind));
+  place(p, _factory ? _factory(kind) : make_puppet(kind));
 }
 
 void WorldSync::place(const Dictionary& p, std::shared_ptr<RemoteEntity> puppet) {
@@ -201,7 +201,7 @@ bool WorldSync::rebuild_puppet(std::int64_t entity_id) {
   puppets.erase(entity_id);
   _spawn_payloads.erase(entity_id);
   const RemoteEntity::Kind kind = kind_of(record.kind);
-  place(record.payload, _factory ? _factory(kind) : make_placeholder(kind));
+  place(record.payload, _factory ? _factory(kind) : make_puppet(kind));
   return true;
 }
 

@@ -33,7 +33,7 @@ public:
     Dictionary payload;
     std::string kind; // "monster", "npc", "ground_item" or "player"
   };
-  // Makes the puppet of a kind; the stand-ins until drawn puppets are installed.
+  // Makes the puppet of a kind (tests install recording ones).
   using PuppetFactory = std::function<std::shared_ptr<RemoteEntity>(RemoteEntity::Kind)>;
 
   WorldSync();

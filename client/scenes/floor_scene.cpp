@@ -5,6 +5,8 @@
 #include "client/scenes/floor_tile_layer.hpp"
 #include "client/scenes/stairs_trigger.hpp"
 #include "client/scenes/training_portal_area.hpp"
+#include "client/ui/click_indicator.hpp"
+#include "client/ui/sqm_selecionado.hpp"
 #include "engine/screen.hpp"
 #include "shared/data/resource_paths.hpp"
 
@@ -73,6 +75,10 @@ void FloorScene::build_nodes() {
   }
   for (const TrainingPortal& p : _data->training_portals)
     triggers.add<TrainingPortalArea>(p);
+
+  // Drawn over the floor's tiles, under the puppets.
+  add<ClickIndicator>();
+  add<SQMSelecionado>().set_z_index(1);
 
   auto& cam = add<Camera>("Camera");
   _camera = &cam;

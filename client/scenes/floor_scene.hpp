@@ -15,7 +15,8 @@ class Camera;
 class FloorTileLayer;
 
 // The root of a shown floor: its label and minimap colours, "YSort" with the drawn tile layers
-// and the player anchor, the stairs and training portals, and a camera on the local player.
+// and the player anchor, the stairs and training portals, the click marker and the tile
+// highlight, and a camera on the local player.
 // One frame after it is shown it builds the active grid from its layers, a few ms a frame.
 class FloorScene : public Visual {
 public:

@@ -149,11 +149,14 @@ TEST_P(FloorScreenshot, DrawsTheFloorAroundThePlayer) {
   EXPECT_NEAR(centre.x, 320.0f, 0.5f);
   EXPECT_NEAR(centre.y, 180.0f, 0.5f);
 
-  const Vector2 monster_px = screen->world_to_canvas(monster_at);
+  // The monster stands on its tile centre, drawn as a green slime.
+  ASSERT_EQ(sync->puppets.count(1), 1u);
+  const Vector2 monster_px = screen->world_to_canvas(sync->puppets.at(1)->global_position());
   const Color monster =
       screen->pixel_at(static_cast<int>(monster_px.x * 2), static_cast<int>(monster_px.y * 2));
-  EXPECT_NEAR(monster.r, 0.85f, 0.02f);
-  EXPECT_NEAR(monster.g, 0.2f, 0.02f);
+  EXPECT_GT(monster.g, 0.7f);
+  EXPECT_LT(monster.r, 0.65f);
+  EXPECT_LT(monster.b, 0.65f);
 
   // Only the tiles in view are drawn.
   auto* ground = floor->tile_layer(TilemapGridMap::GROUND_LAYER);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/scenes/floor_scene.hpp"
 #include "client/ui/click_indicator.hpp"
 #include "client/ui/debug_grid.hpp"
 #include "client/ui/debug_move_line.hpp"
@@ -113,6 +114,17 @@ TEST_F(TileMarkers, TheGridLinesTheViewport) {
   EXPECT_GT(red_near(64, 50), 0.9f);
   EXPECT_GT(red_near(50, 96), 0.9f);
   EXPECT_LT(red_near(50, 50), 0.1f);
+}
+
+TEST(FloorSceneMarkers, EveryFloorRootHoldsTheClickMarkerAndTheTileHighlight) {
+  auto floor = FloorScene::instantiate(std::make_shared<TilemapGridMap>());
+  auto* marker = dynamic_cast<ClickIndicator*>(floor->find_child("ClickIndicator", false));
+  auto* sqm = dynamic_cast<SQMSelecionado*>(floor->find_child("SQMSelecionado", false));
+  ASSERT_NE(marker, nullptr);
+  ASSERT_NE(sqm, nullptr);
+  EXPECT_FALSE(marker->visible());
+  EXPECT_FALSE(sqm->visible());
+  EXPECT_FALSE(sqm->enabled);
 }
 
 } // namespace
