@@ -28,14 +28,7 @@ using P = NetworkProtocol;
 
 // Characters of code 32 or below come off both ends (names are ASCII-trimmed, never folded).
 std::string trimmed(const Dictionary& payload, std::string_view key) {
-  const std::string raw = readers::read_string(payload, key);
-  std::size_t begin = 0;
-  std::size_t end = raw.size();
-  while (begin < end && static_cast<unsigned char>(raw[begin]) <= 0x20)
-    ++begin;
-  while (end > begin && static_cast<unsigned char>(raw[end - 1]) <= 0x20)
-    --end;
-  return raw.substr(begin, end - begin);
+  return std::string(text::trim_controls(readers::read_string(payload, key)));
 }
 
 std::shared_ptr<ClientConnection> find_online(const World& world, std::string_view name) {
