@@ -1,7 +1,6 @@
 #include "server/managers/loot_manager.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "shared/systems/hunt_helper_system.hpp"
 #include "shared/systems/inventory_system.hpp"
 #include "shared/systems/loot_system.hpp"
+#include "shared/systems/movement_system.hpp"
 #include "shared/systems/party_system.hpp"
 #include "shared/systems/quest_system.hpp"
 
@@ -28,10 +28,6 @@ namespace kasdor {
 namespace {
 
 std::string entry_name(const Variant& entry) { return LootSystem::bag_entry_name(entry); }
-
-double distance(Vector2 a, Vector2 b) {
-  return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
-}
 
 bool signed_in(const ClientConnection& c) { return c.session && c.session->entity; }
 
@@ -94,7 +90,7 @@ Dictionary LootManager::handle_pickup(World& world, ClientConnection& connection
   const std::shared_ptr<GroundItemBag> bag = world.get_ground_item(drop_id);
   if (!bag || bag->map_id != session.map_id)
     return RequestResult::refuse("not_found");
-  if (!LootSystem::can_pickup(distance(session.position, bag->position),
+  if (!LootSystem::can_pickup(MovementSystem::distance(session.position, bag->position),
                               LootSystem::CLICK_PICKUP_RANGE)) {
     return RequestResult::refuse("too_far");
   }
@@ -159,7 +155,7 @@ Dictionary LootManager::handle_auto_pickup(World& world, ClientConnection& conne
   std::vector<std::int64_t> emptied;
   for (const auto& [drop_id, bag] : instance->ground_items) {
     if (!bag ||
-        !LootSystem::can_pickup(distance(session.position, bag->position),
+        !LootSystem::can_pickup(MovementSystem::distance(session.position, bag->position),
                                 LootSystem::CLICK_PICKUP_RANGE) ||
         !_can_collect(world, bag->owner_entity_id, session.entity_id)) {
       continue;
