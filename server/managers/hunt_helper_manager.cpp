@@ -62,7 +62,7 @@ void push_if_ok(World& world, const ClientConnection& c, std::string_view type, 
 
 } // namespace
 
-Dictionary HuntHelperManager::handle_purchase(World&, ClientConnection& connection,
+Dictionary HuntHelperManager::handle_purchase(World& world, ClientConnection& connection,
                                               const Dictionary&) {
   if (!signed_in(connection))
     return RequestResult::refuse("player_not_found");
@@ -77,7 +77,7 @@ Dictionary HuntHelperManager::handle_purchase(World&, ClientConnection& connecti
   player.kasdor_coins -= HH::COST_KASDOR_COINS;
   player.hunt_helper.set("expires_at",
                          HH::grant(readers::read_int(player.hunt_helper, "expires_at", 0), now));
-  if (!PersistenceService::save_player(player, session.display_name)) {
+  if (!PersistenceService::save_character_record(world, session)) {
     // Paid but not written would be lost at the next restart: undo it all.
     player.kasdor_coins = coins_before;
     if (expires_before.is_nil())
@@ -91,7 +91,7 @@ Dictionary HuntHelperManager::handle_purchase(World&, ClientConnection& connecti
   return state_with(player.hunt_helper, now, {{"kasdor_coins", player.kasdor_coins}});
 }
 
-Dictionary HuntHelperManager::handle_config_request(World&, ClientConnection& connection,
+Dictionary HuntHelperManager::handle_config_request(World& world, ClientConnection& connection,
                                                     const Dictionary& payload) {
   if (!signed_in(connection))
     return RequestResult::refuse("player_not_found");
@@ -103,7 +103,7 @@ Dictionary HuntHelperManager::handle_config_request(World&, ClientConnection& co
   for (std::size_t i = 0; i < clean.size(); ++i)
     record.set(clean.key_at(i), clean.value_at(i));
   player.hunt_helper = std::move(record);
-  if (!PersistenceService::save_player(player, session.display_name))
+  if (!PersistenceService::save_character_record(world, session))
     Log::error("HuntHelperManager: settings not saved for " + session.display_name);
   return state_with(player.hunt_helper, Clock::unix_seconds_int());
 }
