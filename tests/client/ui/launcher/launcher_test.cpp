@@ -1,0 +1,412 @@
+#include "client/ui/launcher/launcher.hpp"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/network/network_session.hpp"
+#include "client/ui/launcher/friendly_reasons.hpp"
+#include "engine/label.hpp"
+#include "engine/modal_dialog.hpp"
+#include "engine/option_list.hpp"
+#include "engine/panel.hpp"
+#include "engine/text_field.hpp"
+#include "tests/support/fake_client_transport.hpp"
+#include "tests/support/launcher_driver.hpp"
+
+namespace kasdor {
+namespace {
+
+using testing::FakeClientTransport;
+using testing::FakeWire;
+using testing::LauncherDriver;
+
+// A launcher on a headless screen with the session in the root; every link it makes gets a
+// scripted wire of its own (the ping's first, then the login link's).
+class LauncherTest : public ::testing::Test {
+protected:
+  void SetUp() override { make(320, 180); }
+  void TearDown() override {
+    if (launcher)
+      launcher->queue_free();
+    session->queue_free();
+    Node::flush_queued_frees();
+    launcher.reset();
+    session.reset();
+    screen.reset();
+  }
+
+  void make(int w, int h, Launcher::Options o = {}) {
+    Screen::Options so;
+    so.pixel_width = w;
+    so.pixel_height = h;
+    so.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
+    screen = Screen::create(so);
+    ASSERT_NE(screen, nullptr);
+    session = std::make_shared<NetworkSession>();
+    session->log_emitted.connect([this](const std::string& m) { log.push_back(m); });
+    screen->root().add_child(session);
+    o.make_transport = [this]() -> std::unique_ptr<ClientTransport> {
+      wires.push_back(std::make_shared<FakeWire>());
+      return std::make_unique<FakeClientTransport>(wires.back());
+    };
+    o.open_url = [this](const std::string& url) {
+      opened.push_back(url);
+      return true;
+    };
+    launcher = std::make_shared<Launcher>(std::move(o));
+    screen->change_scene(launcher);
+    screen->step();
+    driver = std::make_unique<LauncherDriver>(*screen, *launcher);
+  }
+
+  bool logged(const std::string& line) const {
+    for (const std::string& l : log)
+      if (l == line)
+        return true;
+    return false;
+  }
+
+  // Brings the login link up and answers its first request with `reply`.
+  void sign_in_with(const Dictionary& reply) {
+    driver->type_into(launcher->username_field(), "arin_player");
+    driver->type_into(launcher->password_field(), "secret-pass");
+    ASSERT_TRUE(driver->click("Login"));
+    screen->step();
+    ASSERT_TRUE(launcher->login_client);
+    std::shared_ptr<FakeWire> wire = wires.back();
+    wire->on_next_poll = FakeWire::Status::CONNECTED;
+    screen->step_frames(3);
+    wire->push("login_result", reply);
+    screen->step_frames(2);
+  }
+
+  void shoot(const std::string& name) {
+    screen->step_frames(2);
+    std::filesystem::path png = std::filesystem::path(KASDOR_BINARY_DIR) / "screenshots" / name;
+    ASSERT_TRUE(screen->save_screenshot(png)) << name;
+  }
+
+  std::unique_ptr<Screen> screen;
+  std::shared_ptr<NetworkSession> session;
+  std::shared_ptr<Launcher> launcher;
+  std::unique_ptr<LauncherDriver> driver;
+  std::vector<std::shared_ptr<FakeWire>> wires;
+  std::vector<std::string> opened;
+  std::vector<std::string> log;
+};
+
+Dictionary summary(const std::string& name, Variant level, Variant vocation) {
+  Dictionary d;
+  d.set("name", name);
+  if (!level.is_nil())
+    d.set("level", level);
+  if (!vocation.is_nil())
+    d.set("vocation", vocation);
+  return d;
+}
+
+TEST_F(LauncherTest, StartsOnTheMainCardAndPings) {
+  EXPECT_EQ(launcher->current_screen, "main");
+  EXPECT_TRUE(launcher->card("main")->visible());
+  EXPECT_FALSE(launcher->card("auth")->visible());
+  EXPECT_FALSE(launcher->address_field().visible());
+  EXPECT_TRUE(logged("Launcher: Ready. Select Offline or enter Host IP to Connect."));
+  EXPECT_EQ(launcher->server_status(), "checking");
+  EXPECT_EQ(launcher->status_text().text(), "Checking...");
+  ASSERT_EQ(wires.size(), 1u);
+  EXPECT_EQ(wires[0]->host, "127.0.0.1");
+  EXPECT_EQ(wires[0]->port, Launcher::PORT_LOGIN);
+  wires[0]->on_next_poll = FakeWire::Status::CONNECTED;
+  screen->step_frames(4);
+  EXPECT_EQ(launcher->server_status(), "online");
+  EXPECT_EQ(launcher->status_text().text(), "Server on");
+  EXPECT_TRUE(wires[0]->closed);
+  EXPECT_EQ(launcher->status_bar().text(), "Connection ID: Offline | Entity ID: -1 | Entities: 0");
+}
+
+TEST_F(LauncherTest, PingThatNeverConnectsIsOfflineAfterSixtyFrames) {
+  screen->step_frames(55);
+  EXPECT_EQ(launcher->server_status(), "checking");
+  screen->step_frames(10);
+  EXPECT_EQ(launcher->server_status(), "offline");
+  EXPECT_EQ(launcher->status_text().text(), "Disconnected");
+}
+
+TEST_F(LauncherTest, BlankFieldsSendNothingAndMakeNoLink) {
+  ASSERT_TRUE(driver->click("CONNECT"));
+  EXPECT_EQ(launcher->current_screen, "auth");
+  driver->type_into(launcher->username_field(), "   ");
+  ASSERT_TRUE(driver->click("Login"));
+  EXPECT_EQ(launcher->message_line().text(), "Fill in username and password.");
+  EXPECT_EQ(launcher->message_line().font_color(), Launcher::ERROR_COLOR);
+  ASSERT_TRUE(driver->click("Create Account"));
+  EXPECT_FALSE(launcher->login_client);
+  EXPECT_EQ(wires.size(), 1u); // only the ping's
+}
+
+TEST_F(LauncherTest, ALoginLinkThatNeverConnectsTimesOutAfterSixtyFrames) {
+  ASSERT_TRUE(driver->click("CONNECT"));
+  screen->step_frames(70); // the ping is over
+  driver->type_into(launcher->username_field(), "arin_player");
+  driver->type_into(launcher->password_field(), "secret-pass");
+  ASSERT_TRUE(driver->click("Login"));
+  screen->step();
+  ASSERT_TRUE(launcher->login_client);
+  screen->step_frames(50);
+  EXPECT_EQ(launcher->message_line().text(), "");
+  screen->step_frames(15);
+  EXPECT_EQ(launcher->message_line().text(), "Connection timed out. Check the server IP.");
+  EXPECT_TRUE(logged("Auth Error: Connection timed out."));
+}
+
+TEST_F(LauncherTest, PasswordLoginKeepsTrimmedCredentialsAndListsCharacters) {
+  ASSERT_TRUE(driver->click("CONNECT"));
+  Dictionary reply;
+  reply.set("ok", true);
+  reply.set("username", "arin_player");
+  reply.set("characters", Array{summary("Arin Vale", 1, 2), summary("Old Hand", Variant(), 9),
+                                summary("Text Level", "seven", Variant())});
+  driver->type_into(launcher->username_field(), "  arin_player ");
+  sign_in_with(reply);
+  EXPECT_EQ(launcher->current_screen, "char");
+  EXPECT_EQ(launcher->auth_username, "arin_player");
+  EXPECT_EQ(session->logged_in_username, "arin_player");
+  EXPECT_EQ(session->logged_in_password, "secret-pass");
+  EXPECT_EQ(session->logged_in_session_token, "");
+  EXPECT_TRUE(logged("Login SUCCESS. Retrieved 3 characters."));
+  screen->step();
+  EXPECT_EQ(driver->character_entries(),
+            (std::vector<std::string>{"Arin Vale (Lvl 1 Healer)", "Old Hand (Lvl 1 Knight)",
+                                      "Text Level (Lvl 1 Knight)"}));
+  shoot("launcher_char.png");
+}
+
+TEST_F(LauncherTest, HostileLoginRepliesGiveDefaults) {
+  Dictionary reply;
+  reply.set("ok", true);
+  reply.set("characters", "not a list");
+  reply.set("session_token", 42);
+  ASSERT_TRUE(driver->click("CONNECT"));
+  sign_in_with(reply);
+  EXPECT_EQ(launcher->current_screen, "char");
+  EXPECT_TRUE(launcher->characters_list.empty());
+  EXPECT_EQ(launcher->auth_username, "arin_player");
+  EXPECT_EQ(launcher->auth_password, "secret-pass");
+  screen->step();
+  EXPECT_EQ(driver->character_entries(),
+            (std::vector<std::string>{"label:No characters yet.\nCreate one below."}));
+  shoot("launcher_char_empty.png");
+}
+
+TEST_F(LauncherTest, AProviderTokenReplacesTheKeptPassword) {
+  Dictionary reply;
+  reply.set("ok", true);
+  reply.set("session_token", "login-session-token");
+  reply.set("characters", Array{});
+  ASSERT_TRUE(driver->click("CONNECT"));
+  sign_in_with(reply);
+  EXPECT_EQ(launcher->auth_password, "");
+  EXPECT_EQ(session->logged_in_password, "");
+  EXPECT_EQ(session->logged_in_session_token, "login-session-token");
+}
+
+TEST_F(LauncherTest, OutdatedAnswersOpenTheDownloadPageOnce) {
+  Dictionary outdated;
+  outdated.set("ok", false);
+  outdated.set("reason", "client_outdated");
+  outdated.set("latest_version", "1.2.0");
+  outdated.set("download_url", "https://example.org/download");
+  ASSERT_TRUE(driver->click("CONNECT"));
+  sign_in_with(outdated);
+  EXPECT_EQ(launcher->current_screen, "auth");
+  EXPECT_EQ(launcher->message_line().text(),
+            "Your client is outdated. Redirecting you to the download page...");
+  EXPECT_TRUE(logged("Client outdated! Latest version is 1.2.0."));
+  wires.back()->push("login_result", outdated);
+  screen->step_frames(2);
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/download"}));
+
+  Dictionary no_url;
+  no_url.set("reason", "client_outdated");
+  EXPECT_TRUE(launcher->_handle_outdated_client(no_url));
+  EXPECT_TRUE(logged("Client outdated! Latest version is ?."));
+  Dictionary other;
+  other.set("reason", "invalid_credentials");
+  EXPECT_FALSE(launcher->_handle_outdated_client(other));
+}
+
+TEST_F(LauncherTest, CreateWithABlankNameOnlyLogs) {
+  Dictionary reply;
+  reply.set("ok", true);
+  reply.set("characters", Array{});
+  ASSERT_TRUE(driver->click("CONNECT"));
+  sign_in_with(reply);
+  std::size_t sent = wires.back()->sent.size();
+  driver->type_into(launcher->new_name_field(), "  ");
+  ASSERT_TRUE(driver->click("Create"));
+  screen->step();
+  EXPECT_TRUE(logged("Char Error: Name cannot be empty."));
+  EXPECT_EQ(wires.back()->sent.size(), sent);
+  EXPECT_EQ(launcher->char_error_line().text(), "");
+
+  Dictionary limit;
+  limit.set("ok", false);
+  limit.set("reason", "character_limit_reached");
+  wires.back()->push("create_character_result", limit);
+  screen->step_frames(2);
+  EXPECT_TRUE(logged("Char Create FAILED: character_limit_reached"));
+}
+
+TEST_F(LauncherTest, ExitClosesTheLinkAndShowsSignIn) {
+  Dictionary reply;
+  reply.set("ok", true);
+  ASSERT_TRUE(driver->click("CONNECT"));
+  sign_in_with(reply);
+  ASSERT_TRUE(driver->click("Exit"));
+  EXPECT_EQ(launcher->current_screen, "auth");
+  EXPECT_FALSE(launcher->login_client);
+  EXPECT_TRUE(wires.back()->closed);
+  EXPECT_TRUE(logged("Launcher: Disconnected."));
+  EXPECT_EQ(session->logged_in_username, "arin_player");
+}
+
+TEST_F(LauncherTest, TheLogPanelShowsTheConnectionLogAndToggles) {
+  session->log_message("hello from the session");
+  screen->step();
+  EXPECT_NE(launcher->logs_text().find("hello from the session\n"), std::string::npos);
+  EXPECT_EQ(launcher->logs_toggle().text(), "Logs >>");
+  ASSERT_TRUE(driver->click("Logs >>"));
+  EXPECT_FALSE(launcher->logs_panel().visible());
+  EXPECT_EQ(launcher->logs_toggle().text(), "<< Logs");
+  ASSERT_TRUE(driver->click("<< Logs"));
+  EXPECT_TRUE(launcher->logs_panel().visible());
+}
+
+TEST_F(LauncherTest, LoadingShowsTheBarAndKeepsErrorLines) {
+  launcher->_set_loading(55, "Authenticating with server...");
+  EXPECT_EQ(launcher->current_screen, "loading");
+  EXPECT_TRUE(launcher->card("loading")->visible());
+  EXPECT_FALSE(launcher->card("main")->visible());
+  EXPECT_DOUBLE_EQ(launcher->loading_percent(), 55);
+  EXPECT_EQ(launcher->loading_status().text(), "Authenticating with server...");
+  shoot("launcher_loading.png");
+}
+
+struct ReasonRow {
+  const char* code;
+  const char* sentence;
+};
+
+TEST(FriendlyReasons, KnownCodesHaveTheirSentenceOthersStayAsTheyCame) {
+  const ReasonRow rows[] = {
+      {"missing_credentials", "Fill in username and password."},
+      {"username_offensive", "That username isn't allowed."},
+      {"google_not_configured", "Google login is not configured in this client."},
+      {"rate_limited", "Too many attempts. Wait a moment and try again."},
+      {"character_limit_reached", "character_limit_reached"},
+      {"already_exists", "already_exists"},
+      {"", ""},
+  };
+  for (const ReasonRow& r : rows)
+    EXPECT_EQ(Launcher::_friendly_reason(r.code), r.sentence) << r.code;
+}
+
+// The administrator dialog, with a hash made as the deployment makes it.
+class LauncherAdminTest : public LauncherTest {
+protected:
+  void SetUp() override {
+    ASSERT_GE(sodium_init(), 0);
+    char hash[crypto_pwhash_STRBYTES];
+    const std::string password = "482913";
+    ASSERT_EQ(crypto_pwhash_str(hash, password.c_str(), password.size(), crypto_pwhash_OPSLIMIT_MIN,
+                                crypto_pwhash_MEMLIMIT_MIN),
+              0);
+    Launcher::Options o;
+    o.admin_password_hash = hash;
+    make(320, 180, std::move(o));
+  }
+  void ctrl_r() {
+    screen->press_key('r', 0x0040); // left Ctrl
+    screen->step();
+  }
+};
+
+TEST_F(LauncherAdminTest, TheRightPasswordRevealsTheAddress) {
+  ctrl_r();
+  ASSERT_TRUE(launcher->admin_dialog().is_open());
+  EXPECT_TRUE(launcher->admin_field().has_focus());
+  screen->type_text("482913");
+  ASSERT_TRUE(driver->click("Confirm"));
+  EXPECT_FALSE(launcher->admin_dialog().is_open());
+  EXPECT_TRUE(launcher->address_field().visible());
+  EXPECT_TRUE(launcher->address_label().visible());
+  EXPECT_EQ(launcher->address_field().text(), "");
+  EXPECT_TRUE(logged("Admin: IP config unlocked."));
+  for (const std::string& l : log)
+    EXPECT_EQ(l.find("482913"), std::string::npos) << l;
+}
+
+TEST_F(LauncherAdminTest, AWrongPasswordReopensWithTheError) {
+  ctrl_r();
+  screen->type_text("111111");
+  screen->press_key('\r');
+  screen->step();
+  EXPECT_TRUE(launcher->admin_dialog().is_open());
+  EXPECT_EQ(launcher->admin_error().text(), "Incorrect password.");
+  EXPECT_EQ(launcher->admin_field().text(), "");
+  EXPECT_TRUE(launcher->admin_field().has_focus());
+  EXPECT_FALSE(launcher->address_field().visible());
+  shoot("launcher_admin.png");
+  ASSERT_TRUE(driver->click("Cancel"));
+  EXPECT_FALSE(launcher->admin_dialog().is_open());
+  // An empty entry never matches.
+  ctrl_r();
+  ASSERT_TRUE(driver->click("Confirm"));
+  EXPECT_EQ(launcher->admin_error().text(), "Incorrect password.");
+}
+
+TEST_F(LauncherTest, WithoutAHashNothingUnlocks) {
+  screen->press_key('r', 0x0040);
+  screen->step();
+  screen->type_text("482913");
+  ASSERT_TRUE(driver->click("Confirm"));
+  EXPECT_FALSE(launcher->address_field().visible());
+}
+
+// The cards as a player sees them, kept in the build folder for a reviewer.
+TEST_F(LauncherTest, Screenshots) {
+  shoot("launcher_main.png");
+  ASSERT_TRUE(driver->click("CONNECT"));
+  ASSERT_TRUE(driver->click("Login"));
+  shoot("launcher_auth_error.png");
+}
+
+TEST(LauncherWide, Screenshot1280) {
+  Screen::Options so;
+  so.pixel_width = 1280;
+  so.pixel_height = 720;
+  so.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
+  auto screen = Screen::create(so);
+  ASSERT_NE(screen, nullptr);
+  auto session = std::make_shared<NetworkSession>();
+  screen->root().add_child(session);
+  Launcher::Options o;
+  o.make_transport = [] { return std::unique_ptr<ClientTransport>(); };
+  auto launcher = std::make_shared<Launcher>(std::move(o));
+  screen->change_scene(launcher);
+  screen->step_frames(3);
+  EXPECT_EQ(launcher->server_status(), "offline"); // its link could not even start
+  EXPECT_TRUE(screen->save_screenshot(std::filesystem::path(KASDOR_BINARY_DIR) / "screenshots" /
+                                      "launcher_main_1280.png"));
+  launcher->queue_free();
+  session->queue_free();
+  Node::flush_queued_frees();
+}
+
+} // namespace
+} // namespace kasdor
