@@ -613,11 +613,7 @@ void Launcher::update_status() {
   else if (_server_status == "checking")
     dot_text = "Checking...";
   _status_text->set_text(dot_text);
-  if (auto* dot = dynamic_cast<Panel*>(_status_dot)) {
-    StyleBox b;
-    b.bg = status_dot_color();
-    dot->set_style(b);
-  }
+  paint_status_dot(status_dot_color());
 }
 
 void Launcher::process(double /*delta*/) {

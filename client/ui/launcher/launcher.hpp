@@ -156,6 +156,7 @@ private:
   Task enter_after_selection(std::string token);
   void on_entry_failed(const std::string& reason);
   void update_status();
+  void paint_status_dot(Color c);
   void close_login_link();
   bool admin_password_matches(const std::string& entry) const;
   static std::shared_ptr<LoginClient> make_link(const Options& o);

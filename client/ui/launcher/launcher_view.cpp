@@ -76,6 +76,21 @@ TextField& field(Node& parent, const std::string& name, int size = TEXT_SIZE) {
   return f;
 }
 
+// The round status light beside the status text.
+class StatusDot : public Control {
+public:
+  StatusDot() : Control("StatusDot") {
+    set_custom_minimum_size({5, 5});
+    set_mouse_filter(MouseFilter::IGNORE);
+  }
+  Color color{0.7f, 0.3f, 0.3f, 1};
+  void draw(Painter& p) override {
+    Vector2 s = size();
+    float r = std::min(s.x, s.y) / 2;
+    p.circle({s.x / 2, s.y / 2}, r, color, 16);
+  }
+};
+
 std::shared_ptr<Control> make_card(const std::string& name, VBox*& box) {
   auto card = std::make_shared<PanelBox>(name);
   auto& v = card->add<VBox>(name + "Box");
@@ -125,8 +140,7 @@ void Launcher::build_main_card() {
   accent_button(*v, "CONNECT").pressed.connect(lifetime(), [this] { on_connect_pressed(); });
   auto& row = v->add<HBox>("StatusRow");
   row.set_separation(3);
-  auto& dot = row.add<Panel>("StatusDot");
-  dot.set_custom_minimum_size({5, 5});
+  auto& dot = row.add<StatusDot>();
   dot.set_size_flags_vertical(SHRINK_CENTER);
   _status_dot = &dot;
   _status_text = &text(row, "Disconnected", 5, DIM_TEXT);
@@ -293,6 +307,11 @@ Control* Launcher::card(const std::string& name) const {
   return nullptr;
 }
 
+void Launcher::paint_status_dot(Color c) {
+  if (auto* dot = dynamic_cast<StatusDot*>(_status_dot))
+    dot->color = c;
+}
+
 void Launcher::layout_children() {
   Vector2 s = size();
   Rect2 own{0, 0, s.x, s.y};
@@ -307,6 +326,8 @@ void Launcher::layout_children() {
   _logs_toggle->set_rect({s.x - MARGIN - toggle.x, row_y + 1, toggle.x, BOTTOM_ROW - 2});
   _status_bar->set_rect({MARGIN, row_y + 3, s.x - 3 * MARGIN - toggle.x, BOTTOM_ROW - 4});
 
+  // An empty error line takes no room on the character card.
+  _char_error->set_visible(!_char_error->text().empty());
   float area_w = s.x - (logs_w > 0 ? logs_w + MARGIN : 0);
   for (Control* c : {_main_card.get(), _auth_card.get(), _char_card.get(), _loading_card.get()}) {
     if (!c->visible())

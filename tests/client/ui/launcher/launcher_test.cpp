@@ -1,13 +1,19 @@
 #include "client/ui/launcher/launcher.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sodium.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "client/network/google_auth_client.hpp"
 #include "client/network/network_session.hpp"
 #include "client/ui/launcher/friendly_reasons.hpp"
 #include "engine/label.hpp"
@@ -29,7 +35,7 @@ using testing::LauncherDriver;
 // scripted wire of its own (the ping's first, then the login link's).
 class LauncherTest : public ::testing::Test {
 protected:
-  void SetUp() override { make(320, 180); }
+  void SetUp() override { make(960, 540); }
   void TearDown() override {
     if (launcher)
       launcher->queue_free();
@@ -262,6 +268,126 @@ TEST_F(LauncherTest, CreateWithABlankNameOnlyLogs) {
   EXPECT_TRUE(logged("Char Create FAILED: character_limit_reached"));
 }
 
+// Signed in with one character and its button pressed: the selection request is on the wire.
+class LauncherSelectTest : public LauncherTest {
+protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    Dictionary reply;
+    reply.set("ok", true);
+    reply.set("characters", Array{summary("Arin Vale", 3, 1)});
+    ASSERT_TRUE(driver->click("CONNECT"));
+    sign_in_with(reply);
+  }
+  void press_character() {
+    ASSERT_TRUE(driver->click("Arin Vale (Lvl 3 Archer)"));
+    screen->step();
+  }
+  void answer_selection(const Dictionary& reply) {
+    wires.back()->push("select_character_result", reply);
+    screen->step_frames(2);
+  }
+};
+
+TEST_F(LauncherSelectTest, ARefusedSelectionShowsTheCharacterCard) {
+  session->pending_reconnect_character = "Arin Vale";
+  press_character();
+  EXPECT_EQ(session->pending_reconnect_character, ""); // the button clears it
+  EXPECT_EQ(session->selected_character_name, "Arin Vale");
+  EXPECT_EQ(launcher->current_screen, "loading");
+  EXPECT_DOUBLE_EQ(launcher->loading_percent(), 30);
+  EXPECT_EQ(wires.back()->sent_types().back(), "select_character_request");
+  Dictionary refused;
+  refused.set("ok", false);
+  refused.set("reason", "character_not_found");
+  answer_selection(refused);
+  EXPECT_TRUE(logged("Char Select FAILED: character_not_found"));
+  EXPECT_EQ(launcher->current_screen, "char");
+  EXPECT_EQ(launcher->char_error_line().text(), "");
+}
+
+TEST_F(LauncherSelectTest, AnOutdatedSelectionClearsThePendingCharacter) {
+  press_character();
+  session->pending_reconnect_character = "Arin Vale"; // as a re-entry would have it
+  Dictionary outdated;
+  outdated.set("ok", false);
+  outdated.set("reason", "client_outdated");
+  outdated.set("download_url", "file:///etc/passwd");
+  answer_selection(outdated);
+  EXPECT_EQ(launcher->current_screen, "char");
+  EXPECT_EQ(launcher->char_error_line().text(),
+            "Your client is outdated. Redirecting you to the download page...");
+  EXPECT_EQ(session->pending_reconnect_character, "");
+  EXPECT_EQ(opened, (std::vector<std::string>{"file:///etc/passwd"}));
+  // What the launcher opens by default takes web addresses only.
+  EXPECT_FALSE(GoogleAuthClient::open_in_system_browser("file:///etc/passwd"));
+}
+
+TEST_F(LauncherSelectTest, ARefusalOfThePendingCharacterKeepsTheLoadingCard) {
+  press_character();
+  session->pending_reconnect_character = "Arin Vale";
+  Dictionary refused;
+  refused.set("ok", false);
+  answer_selection(refused);
+  EXPECT_TRUE(logged("Char Select FAILED: unknown"));
+  EXPECT_EQ(launcher->current_screen, "loading");
+  EXPECT_DOUBLE_EQ(launcher->loading_percent(), 30);
+  EXPECT_EQ(launcher->loading_status().text(), "Reconnecting in 5 seconds...");
+}
+
+TEST_F(LauncherTest, ProviderSignInWithoutConfigurationSaysSo) {
+  ASSERT_TRUE(driver->click("CONNECT"));
+  ASSERT_TRUE(driver->click("Login with Google"));
+  EXPECT_EQ(launcher->message_line().text(), "Google login is not configured in this client.");
+  EXPECT_FALSE(launcher->login_client);
+}
+
+// A provider sign-in whose every loopback port is taken reports it on the sign-in card.
+TEST(LauncherProvider, NoFreeLoopbackPortIsReported) {
+  int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(taken, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(taken, 1), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(taken, reinterpret_cast<sockaddr*>(&a), &len);
+
+  Screen::Options so;
+  auto screen = Screen::create(so);
+  ASSERT_NE(screen, nullptr);
+  auto session = std::make_shared<NetworkSession>();
+  std::vector<std::string> log;
+  session->log_emitted.connect([&](const std::string& m) { log.push_back(m); });
+  screen->root().add_child(session);
+  auto wire = std::make_shared<FakeWire>();
+  Launcher::Options o;
+  o.make_transport = [wire]() -> std::unique_ptr<ClientTransport> {
+    return std::make_unique<FakeClientTransport>(wire);
+  };
+  o.google.CLIENT_ID = "client-id";
+  o.google.CLIENT_SECRET = "client-secret";
+  o.google_loopback_ports = {ntohs(a.sin_port)};
+  auto launcher = std::make_shared<Launcher>(std::move(o));
+  screen->change_scene(launcher);
+  screen->step();
+  LauncherDriver driver(*screen, *launcher);
+  ASSERT_TRUE(driver.click("CONNECT"));
+  ASSERT_TRUE(driver.click("Login with Google"));
+  screen->step();
+  wire->on_next_poll = FakeWire::Status::CONNECTED;
+  screen->step_frames(4);
+  EXPECT_EQ(launcher->message_line().text(),
+            "Could not start Google sign-in (no free local port).");
+  EXPECT_NE(std::find(log.begin(), log.end(), "Google login FAILED: google_loopback_unavailable"),
+            log.end());
+  ::close(taken);
+  launcher->queue_free();
+  session->queue_free();
+  Node::flush_queued_frees();
+}
+
 TEST_F(LauncherTest, ExitClosesTheLinkAndShowsSignIn) {
   Dictionary reply;
   reply.set("ok", true);
@@ -328,7 +454,7 @@ protected:
               0);
     Launcher::Options o;
     o.admin_password_hash = hash;
-    make(320, 180, std::move(o));
+    make(960, 540, std::move(o));
   }
   void ctrl_r() {
     screen->press_key('r', 0x0040); // left Ctrl
