@@ -53,7 +53,12 @@ protected:
     so.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
     screen = Screen::create(so);
     ASSERT_NE(screen, nullptr);
-    session = std::make_shared<NetworkSession>();
+    NetworkSession::Parts parts;
+    parts.make_transport = [this]() -> std::unique_ptr<ClientTransport> {
+      game_wires.push_back(std::make_shared<FakeWire>());
+      return std::make_unique<FakeClientTransport>(game_wires.back());
+    };
+    session = std::make_shared<NetworkSession>(std::move(parts));
     session->log_emitted.connect([this](const std::string& m) { log.push_back(m); });
     screen->root().add_child(session);
     o.make_transport = [this]() -> std::unique_ptr<ClientTransport> {
@@ -101,7 +106,8 @@ protected:
   std::shared_ptr<NetworkSession> session;
   std::shared_ptr<Launcher> launcher;
   std::unique_ptr<LauncherDriver> driver;
-  std::vector<std::shared_ptr<FakeWire>> wires;
+  std::vector<std::shared_ptr<FakeWire>> wires;      // login server links
+  std::vector<std::shared_ptr<FakeWire>> game_wires; // game server links
   std::vector<std::string> opened;
   std::vector<std::string> log;
 };
@@ -388,6 +394,70 @@ TEST(LauncherProvider, NoFreeLoopbackPortIsReported) {
   Node::flush_queued_frees();
 }
 
+struct EntryFailure {
+  const char* name;
+  const char* reason; // nullptr: no answer at all
+  const char* log_line;
+  const char* card;
+  const char* loading_text; // on the loading card, or the character card's error line
+  bool pending;
+};
+
+class LauncherEntryTest : public LauncherSelectTest,
+                          public ::testing::WithParamInterface<EntryFailure> {};
+
+TEST_P(LauncherEntryTest, AFailedEntryActsByItsReason) {
+  const EntryFailure& row = GetParam();
+  press_character();
+  Dictionary accepted;
+  accepted.set("ok", true);
+  accepted.set("token", "handoff-token");
+  answer_selection(accepted);
+  EXPECT_TRUE(logged("Character selected. Entering the world..."));
+  EXPECT_TRUE(logged("Launcher: Authenticating session with GameServer..."));
+  EXPECT_FALSE(launcher->login_client); // the login link is closed from now on
+  ASSERT_EQ(game_wires.size(), 1u);
+  game_wires[0]->on_next_poll = FakeWire::Status::CONNECTED;
+  screen->step_frames(3);
+  if (row.reason != nullptr) {
+    Dictionary refused;
+    refused.set("ok", false);
+    refused.set("reason", row.reason);
+    refused.set("character_name", "Old Hand");
+    game_wires[0]->push("auth_result", refused);
+    screen->step_frames(3);
+  } else {
+    screen->step_frames(110);
+  }
+  EXPECT_TRUE(logged(row.log_line)) << row.log_line;
+  EXPECT_EQ(launcher->current_screen, row.card);
+  if (std::string(row.card) == "loading") {
+    EXPECT_DOUBLE_EQ(launcher->loading_percent(), 55);
+    EXPECT_EQ(launcher->loading_status().text(), row.loading_text);
+  } else {
+    EXPECT_EQ(launcher->char_error_line().text(), row.loading_text);
+  }
+  EXPECT_EQ(session->pending_reconnect_character, row.pending ? "Arin Vale" : "");
+  for (const std::string& l : log)
+    EXPECT_EQ(l.find("handoff-token"), std::string::npos) << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, LauncherEntryTest,
+    ::testing::Values(EntryFailure{"ghost_combat", "character_in_ghost_combat",
+                                   "Your character is still in PvP combat -- trying again...",
+                                   "loading", "In PvP combat -- trying again...", true},
+                      EntryFailure{"already_logged_in", "character_already_logged_in",
+                                   "Character Old Hand is already logged in.", "char",
+                                   "Character Old Hand is already logged in.", false},
+                      EntryFailure{"auth_timeout", nullptr,
+                                   "Server did not respond -- trying again...", "loading",
+                                   "Server did not respond -- trying again...", true},
+                      EntryFailure{"refused_token", "invalid_token",
+                                   "Launcher: GameServer Authentication failed or timed out.",
+                                   "char", "", false}),
+    [](const ::testing::TestParamInfo<EntryFailure>& i) { return std::string(i.param.name); });
+
 TEST_F(LauncherTest, ExitClosesTheLinkAndShowsSignIn) {
   Dictionary reply;
   reply.set("ok", true);
@@ -473,6 +543,8 @@ TEST_F(LauncherAdminTest, TheRightPasswordRevealsTheAddress) {
   EXPECT_TRUE(launcher->address_label().visible());
   EXPECT_EQ(launcher->address_field().text(), "");
   EXPECT_TRUE(logged("Admin: IP config unlocked."));
+  ASSERT_TRUE(driver->click("Logs >>"));
+  shoot("launcher_main_ip.png");
   for (const std::string& l : log)
     EXPECT_EQ(l.find("482913"), std::string::npos) << l;
 }
