@@ -159,7 +159,8 @@ void process_file(World& world, const fs::path& file, const fs::path& root) {
     PlayerEntity& entity = *live->session->entity;
     coins_before = entity.kasdor_coins;
     entity.kasdor_coins = record.kasdor_coins;
-    writes.push_back(PersistenceService::player_write(entity, live->session->display_name));
+    writes.push_back(PersistenceService::player_write(
+        world.owned_character(live->session->entity_id, entity), live->session->display_name));
   } else {
     writes.push_back(PersistenceService::player_write(record, character));
   }
