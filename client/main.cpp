@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 
 #include "client/network/network_session.hpp"
@@ -11,8 +12,9 @@
 #include "shared/data/resource_paths.hpp"
 
 // For now the client opens its window on the widget gallery; --launcher opens the launcher instead
-// (--server ADDRESS, --login-port N, --game-port N). --screenshot FILE renders one frame to a PNG
-// and exits (works under SDL's offscreen driver). Art comes from --assets DIR, else
+// (--server ADDRESS, --login-port N, --game-port N). --hash-admin-password reads a password from
+// standard input and prints the hash for KASDOR_ADMIN_PASSWORD_HASH. --screenshot FILE renders one
+// frame to a PNG and exits (works under SDL's offscreen driver). Art comes from --assets DIR, else
 // $KASDOR_ASSETS_DIR, else assets/ in the resource folder (--resource-dir DIR, else looked for).
 int main(int argc, char** argv) {
   using namespace kasdor;
@@ -32,6 +34,17 @@ int main(int argc, char** argv) {
       options.assets_dir = argv[++i];
     } else if (std::strcmp(argv[i], "--resource-dir") == 0 && i + 1 < argc) {
       resource_dir = argv[++i];
+    } else if (std::strcmp(argv[i], "--hash-admin-password") == 0) {
+      // Read from standard input, so the password shows in no process list or shell history.
+      std::string password;
+      std::getline(std::cin, password);
+      std::string hash = Launcher::hash_admin_password(password);
+      if (hash.empty()) {
+        std::cerr << "Client: no password given, or it could not be hashed\n";
+        return 1;
+      }
+      std::cout << hash << '\n';
+      return 0;
     } else if (std::strcmp(argv[i], "--launcher") == 0) {
       launcher = true;
     } else if (std::strcmp(argv[i], "--server") == 0 && i + 1 < argc) {

@@ -508,6 +508,16 @@ bool Launcher::admin_password_matches(const std::string& entry) const {
   return crypto_pwhash_str_verify(hash.c_str(), entry.c_str(), entry.size()) == 0;
 }
 
+std::string Launcher::hash_admin_password(const std::string& password) {
+  if (password.empty() || sodium_init() < 0)
+    return {};
+  char out[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(out, password.c_str(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    return {};
+  return out;
+}
+
 void Launcher::open_admin_dialog() {
   _admin_field->set_text("");
   _admin_error->set_text("");

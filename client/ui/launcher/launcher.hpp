@@ -63,6 +63,10 @@ public:
     std::function<std::unique_ptr<GoogleAuthClient>()> make_google_auth;
   };
 
+  // A salted Argon2id hash of the administrator password, in the form the deployment's setting
+  // takes; empty when it could not be made or the password is empty.
+  static std::string hash_admin_password(const std::string& password);
+
   // The deployment's settings from the environment (address, admin hash, provider).
   static Options options_from_environment();
 

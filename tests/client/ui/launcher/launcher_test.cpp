@@ -36,17 +36,25 @@ using testing::LauncherDriver;
 class LauncherTest : public ::testing::Test {
 protected:
   void SetUp() override { make(960, 540); }
-  void TearDown() override {
+  void TearDown() override { destroy(); }
+  void destroy() {
     if (launcher)
       launcher->queue_free();
-    session->queue_free();
+    if (session)
+      session->queue_free();
     Node::flush_queued_frees();
+    driver.reset();
     launcher.reset();
     session.reset();
     screen.reset();
+    wires.clear();
+    game_wires.clear();
+    log.clear();
   }
 
+  // A fresh screen, session and launcher (the old ones go first).
   void make(int w, int h, Launcher::Options o = {}) {
+    destroy();
     Screen::Options so;
     so.pixel_width = w;
     so.pixel_height = h;
@@ -566,6 +574,22 @@ TEST_F(LauncherAdminTest, AWrongPasswordReopensWithTheError) {
   ctrl_r();
   ASSERT_TRUE(driver->click("Confirm"));
   EXPECT_EQ(launcher->admin_error().text(), "Incorrect password.");
+}
+
+TEST_F(LauncherTest, TheHashTheClientPrintsUnlocks) {
+  EXPECT_EQ(Launcher::hash_admin_password(""), "");
+  std::string first = Launcher::hash_admin_password("482913");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.find("482913"), std::string::npos);
+  EXPECT_NE(first, Launcher::hash_admin_password("482913")); // salted
+  Launcher::Options o;
+  o.admin_password_hash = first;
+  make(960, 540, std::move(o));
+  screen->press_key('r', 0x0040);
+  screen->step();
+  screen->type_text("482913");
+  ASSERT_TRUE(driver->click("Confirm"));
+  EXPECT_TRUE(launcher->address_field().visible());
 }
 
 TEST_F(LauncherTest, WithoutAHashNothingUnlocks) {
