@@ -453,9 +453,23 @@ Task Launcher::enter_after_selection(std::string token) {
   if (!_options.world)
     co_return; // no floors to load: the entry ends here
   std::weak_ptr<Node> weak = weak_from_this();
-  _options.world->map_loaded.connect_once(lifetime(), [this, weak](const std::string&) {
+  auto loaded = std::make_shared<bool>(false);
+  _options.world->map_loaded.connect_once(lifetime(), [this, weak, loaded](const std::string&) {
+    *loaded = true;
     if (task_detail::still_here(weak))
       queue_free();
+  });
+  // Without a floor there is no game to show: back to the characters, signed out of the game.
+  _options.world->map_aborted.connect_once(lifetime(), [this, weak, loaded](const std::string&) {
+    if (*loaded || !task_detail::still_here(weak))
+      return;
+    log("Launcher: failed to load the world.");
+    if (NetworkSession* session_now = session()) {
+      session_now->pending_reconnect_character.clear();
+      session_now->close_session();
+    }
+    _switch_screen("char");
+    _char_error->set_text("Could not load the world.");
   });
   _options.world->transition_to(s->local_spawn_map_id, s->local_spawn_position);
 }

@@ -18,6 +18,8 @@ public:
   virtual int puppet_count() const { return 0; }
 
   Signal<const std::string&> map_loaded;
+  // A floor switch that was given up (unknown floor, a scene that failed to load).
+  Signal<const std::string&> map_aborted;
 };
 
 } // namespace kasdor

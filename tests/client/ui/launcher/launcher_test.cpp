@@ -16,6 +16,7 @@
 #include "client/network/google_auth_client.hpp"
 #include "client/network/network_session.hpp"
 #include "client/ui/launcher/friendly_reasons.hpp"
+#include "client/ui/launcher/launcher_world_port.hpp"
 #include "engine/label.hpp"
 #include "engine/modal_dialog.hpp"
 #include "engine/option_list.hpp"
@@ -465,6 +466,48 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Launcher: GameServer Authentication failed or timed out.",
                                    "char", "", false}),
     [](const ::testing::TestParamInfo<EntryFailure>& i) { return std::string(i.param.name); });
+
+// A world whose floor switch is given up at once.
+class AbortingWorld : public LauncherWorldPort {
+public:
+  void preload_all_maps() override {}
+  void transition_to(const std::string& map_id, Vector2) override { map_aborted.emit(map_id); }
+};
+
+TEST_F(LauncherTest, AnAbortedFirstFloorSwitchEndsTheEntry) {
+  AbortingWorld world;
+  Launcher::Options o;
+  o.world = &world;
+  make(960, 540, std::move(o));
+  Dictionary reply;
+  reply.set("ok", true);
+  reply.set("characters", Array{summary("Arin Vale", 3, 1)});
+  ASSERT_TRUE(driver->click("CONNECT"));
+  sign_in_with(reply);
+  ASSERT_TRUE(driver->click("Arin Vale (Lvl 3 Archer)"));
+  screen->step();
+  Dictionary accepted;
+  accepted.set("ok", true);
+  accepted.set("token", "handoff-token");
+  wires.back()->push("select_character_result", accepted);
+  screen->step_frames(2);
+  ASSERT_EQ(game_wires.size(), 1u);
+  game_wires[0]->on_next_poll = FakeWire::Status::CONNECTED;
+  screen->step_frames(3);
+  Dictionary ok;
+  ok.set("ok", true);
+  game_wires[0]->push("auth_result", ok);
+  screen->step_frames(2);
+  session->player_entity_id = 7; // the own spawn, as the world view stores it
+  screen->step_frames(3);
+  EXPECT_TRUE(logged("Launcher: Session Authenticated successfully!"));
+  EXPECT_TRUE(logged("Launcher: failed to load the world."));
+  EXPECT_EQ(launcher->current_screen, "char");
+  EXPECT_EQ(launcher->char_error_line().text(), "Could not load the world.");
+  EXPECT_FALSE(session->is_online());
+  EXPECT_FALSE(launcher->is_freed());
+  EXPECT_EQ(session->pending_reconnect_character, "");
+}
 
 TEST_F(LauncherTest, ExitClosesTheLinkAndShowsSignIn) {
   Dictionary reply;
