@@ -19,6 +19,7 @@
 #include "server/managers/ranking_manager.hpp"
 #include "server/managers/respawn_manager.hpp"
 #include "server/managers/server_inventory_manager.hpp"
+#include "server/managers/shop_manager.hpp"
 #include "server/managers/spell_manager.hpp"
 #include "server/managers/training_manager.hpp"
 #include "server/managers/vocation_manager.hpp"
@@ -149,6 +150,8 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
             reply(plain<&FriendManager::handle_list>(), P::FRIEND_LIST_UPDATE));
   r.emplace(P::PRIVATE_MESSAGE_REQUEST,
             reply(plain<&FriendManager::handle_private_message>(), P::PRIVATE_MESSAGE_ERROR));
+  r.emplace(P::SHOP_PURCHASE_REQUEST,
+            reply(plain<&ShopManager::handle_purchase>(), P::SHOP_PURCHASE_RESULT));
   return r;
 }
 
