@@ -35,14 +35,6 @@ void ShopManager::set_test_mode(bool on) { g_test_mode.store(on); }
 
 bool ShopManager::test_mode() { return g_test_mode.load(); }
 
-bool ShopManager::add_coins(PlayerEntity& entity, std::int64_t coins) {
-  std::int64_t sum = 0;
-  if (coins < 0 || __builtin_add_overflow(entity.kasdor_coins, coins, &sum))
-    return false;
-  entity.kasdor_coins = sum;
-  return true;
-}
-
 Dictionary ShopManager::handle_purchase(World& world, ClientConnection& connection,
                                         const Dictionary& payload) {
   if (!test_mode())
@@ -63,7 +55,7 @@ Dictionary ShopManager::handle_purchase(World& world, ClientConnection& connecti
 
   const std::int64_t now = Clock::unix_seconds_int();
   PlayerEntity changed = *session.entity;
-  if (!add_coins(changed, package->coins))
+  if (!ShopData::add_coins(changed.kasdor_coins, package->coins))
     return RequestResult::refuse("storage_error");
   AccountEntity& stored_account = *account.value;
   stored_account.supporter_expires_at = SupporterSystem::grant(now);

@@ -8,7 +8,6 @@ namespace kasdor {
 
 class World;
 struct ClientConnection;
-struct PlayerEntity;
 
 // The in-game coin shop. It takes no payment, so it is off unless the test-mode switch
 // (KASDOR_SHOP_TEST_MODE=1 at start) is on; otherwise every purchase answers "shop_disabled".
@@ -26,9 +25,6 @@ public:
   // group before anything live changes.
   static Dictionary handle_purchase(World& world, ClientConnection& connection,
                                     const Dictionary& payload);
-
-  // Adds coins to a balance without passing the 64-bit range; false, unchanged, when it would.
-  static bool add_coins(PlayerEntity& entity, std::int64_t coins);
 };
 
 } // namespace kasdor
