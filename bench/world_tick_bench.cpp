@@ -1,8 +1,10 @@
 // One world tick, one interest sweep and one frame's broadcast fan-out on a crowded floor:
-// 32 players and 2 000 monsters.
+// 32 players and 2 000 monsters; and the hunt helper's share of a tick on a floor of 500 bags.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -10,12 +12,14 @@
 #include "platform/log.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
+#include "server/managers/hunt_helper_manager.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/simulation/world_tick.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "shared/systems/hunt_helper_system.hpp"
 #include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
@@ -156,6 +160,57 @@ void BM_BroadcastFanOut(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_BroadcastFanOut)->Unit(benchmark::kMicrosecond);
+
+// 32 players with every hunt helper section on, at full health so nothing is cast or drunk,
+// among 500 bags of which none holds what auto loot asks for: each loot pass walks the whole
+// floor and the floor never changes. The players' passes fall in the same tick (the worst
+// case); the counters give the added time per world tick, average and worst, in ms.
+void BM_HuntHelperTick(benchmark::State& state) {
+  constexpr int BAGS = 500;
+  CrowdedWorld w;
+  auto floor = w.world.get_map_instance(World::DEFAULT_FLOOR_ID);
+  for (int i = 0; i < BAGS; ++i) {
+    w.world.add_ground_item(Array{Dictionary{{"name", "Dagger"}, {"quantity", 1}}}, 10,
+                            MovementSystem::tile_to_world_center({36 + i % 50 * 2, 56 + i / 50}));
+  }
+  Dictionary on = HuntHelperSystem::default_config();
+  on.set("expires_at", Clock::unix_seconds_int() + HuntHelperSystem::DURATION_SECONDS);
+  on.set("heal", Dictionary{{"enabled", true}, {"hp_percent", 50}});
+  on.set("health_potion", Dictionary{{"enabled", true}, {"hp_percent", 30}});
+  on.set("mana_potion", Dictionary{{"enabled", true}, {"mana_percent", 30}});
+  on.set("heal_friend", Dictionary{{"enabled", true}, {"target_name", "P1"}, {"hp_percent", 50}});
+  on.set("auto_loot", Dictionary{{"enabled", true},
+                                 {"item_names", Array{"Slime Jelly", "Small Health Potion"}}});
+  for (auto& c : w.players) {
+    PlayerEntity& e = *c->session->entity;
+    e.hunt_helper = on;
+    e.hp = e.max_hp;
+    e.mana = e.max_mana;
+  }
+  w.world.outbound_broadcasts.clear();
+
+  std::int64_t now_ms = 0;
+  const std::int64_t now_unix = Clock::unix_seconds_int();
+  double total_ms = 0.0;
+  double worst_ms = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto& c : w.players)
+      HuntHelperManager::tick(w.world, *c, *floor, now_ms, now_unix, w.scheduler);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    total_ms += ms;
+    worst_ms = std::max(worst_ms, ms);
+    now_ms += 100;
+  }
+  if (!w.world.outbound_events.empty() || floor->ground_items.size() != BAGS)
+    state.SkipWithError("the hunt helper changed the floor");
+  state.counters["avg_ms_per_world_tick"] =
+      benchmark::Counter(total_ms / static_cast<double>(state.iterations()));
+  state.counters["worst_ms_per_world_tick"] = benchmark::Counter(worst_ms);
+  state.counters["bags"] = BAGS;
+}
+BENCHMARK(BM_HuntHelperTick)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace kasdor

@@ -78,7 +78,8 @@ public:
     copy.guild_id = guild_id;
     copy.guild_rank = rank;
     copy.kasdor_coins -= coins_taken;
-    _writes.push_back(PersistenceService::player_write(copy, session.display_name));
+    _writes.push_back(PersistenceService::player_write(
+        _world.owned_character(session.entity_id, copy), session.display_name));
     _live.push_back(LiveEdit{session.entity, guild_id, rank, coins_taken});
   }
 
@@ -104,6 +105,8 @@ public:
     PlayerEntity copy = *entity;
     copy.guild_id = guild_id;
     copy.guild_rank = rank;
+    if (found.in_world())
+      copy = _world.owned_character(found.connection->session->entity_id, std::move(copy));
     _writes.push_back(PersistenceService::player_write(copy, found.key));
     if (found.in_world())
       _live.push_back(LiveEdit{found.connection->session->entity, guild_id, rank, 0});

@@ -76,11 +76,11 @@ Dictionary withdraw(World&, ClientConnection& c, const ServerNpc&, const Diction
   return NpcSystem::withdraw_gold(*c.session->entity, readers::read_int(p, "amount", 0));
 }
 
-Dictionary buy_training(World&, ClientConnection& c, const ServerNpc&, const Dictionary& p) {
+Dictionary buy_training(World& world, ClientConnection& c, const ServerNpc&, const Dictionary& p) {
   Dictionary r = TrainingSystem::buy_hours(*c.session->entity, readers::read_int(p, "hours", 0));
   // Paid time must survive a crash: it is saved at once, unlike other NPC actions.
   if (r.get("success").to_bool())
-    PersistenceService::save_character(*c.session);
+    PersistenceService::save_character(world, *c.session);
   return r;
 }
 

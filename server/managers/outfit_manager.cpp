@@ -23,7 +23,7 @@ Dictionary OutfitManager::handle_set_outfit(World& world, ClientConnection& conn
   }
   PlayerSession& session = *connection.session;
   session.entity->outfit = outfit;
-  if (!PersistenceService::save_player(*session.entity, session.display_name)) {
+  if (!PersistenceService::save_character_record(world, session)) {
     Log::warn("OutfitManager: save failed for " + session.display_name);
   }
   WorldSyncService::broadcast_outfit_update(world, session);

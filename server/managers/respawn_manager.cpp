@@ -48,7 +48,7 @@ Dictionary RespawnManager::handle_respawn(World& world, ClientConnection& connec
   entity.mana = entity.max_mana;
 
   WorldSyncService::move_player_to_floor(world, connection, World::DEFAULT_FLOOR_ID, Vector2{0, 0});
-  if (!PersistenceService::save_player(entity, session.display_name)) {
+  if (!PersistenceService::save_character_record(world, session)) {
     Log::error("RespawnManager: '" + session.display_name + "' could not be saved after respawn");
   }
   WorldSyncService::push_stats(world, connection);

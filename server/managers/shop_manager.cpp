@@ -59,8 +59,10 @@ Dictionary ShopManager::handle_purchase(World& world, ClientConnection& connecti
     return RequestResult::refuse("storage_error");
   AccountEntity& stored_account = *account.value;
   stored_account.supporter_expires_at = SupporterSystem::grant(now);
-  if (!DatabaseService::save_group({PersistenceService::player_write(changed, session.display_name),
-                                    AccountService::account_write(stored_account)})) {
+  if (!DatabaseService::save_group(
+          {PersistenceService::player_write(world.owned_character(session.entity_id, changed),
+                                            session.display_name),
+           AccountService::account_write(stored_account)})) {
     return RequestResult::refuse("storage_error");
   }
 

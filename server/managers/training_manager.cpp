@@ -62,7 +62,7 @@ void TrainingManager::tick_player(World& world, ClientConnection& connection, Ma
   session.training_save_accum += static_cast<double>(before - entity.training_seconds);
   if (session.training_save_accum >= SAVE_INTERVAL_SEC) {
     session.training_save_accum = 0.0;
-    if (!PersistenceService::save_player(entity, session.display_name)) {
+    if (!PersistenceService::save_character_record(world, session)) {
       Log::error("TrainingManager: '" + session.display_name +
                  "' could not be saved during training");
     }

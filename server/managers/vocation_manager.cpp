@@ -25,7 +25,7 @@ Dictionary VocationManager::handle_set_vocation(World& world, ClientConnection& 
   session.entity->vocation = vocation;
   StatCalculator::recalculate(*session.entity);
   // The change stands in memory and is saved again when the player leaves.
-  if (!PersistenceService::save_player(*session.entity, session.display_name)) {
+  if (!PersistenceService::save_character_record(world, session)) {
     Log::warn("VocationManager: save failed for " + session.display_name);
   }
   WorldSyncService::push_stats(world, connection);

@@ -6,9 +6,12 @@
 #include "platform/readers.hpp"
 #include "server/managers/chat_manager.hpp"
 #include "server/managers/combat_manager.hpp"
+#include "server/managers/depot_manager.hpp"
 #include "server/managers/friend_manager.hpp"
 #include "server/managers/guild_manager.hpp"
+#include "server/managers/hunt_helper_manager.hpp"
 #include "server/managers/logout_manager.hpp"
+#include "server/managers/loot_manager.hpp"
 #include "server/managers/map_transition_manager.hpp"
 #include "server/managers/movement_manager.hpp"
 #include "server/managers/npc_manager.hpp"
@@ -21,6 +24,7 @@
 #include "server/managers/server_inventory_manager.hpp"
 #include "server/managers/shop_manager.hpp"
 #include "server/managers/spell_manager.hpp"
+#include "server/managers/trade_manager.hpp"
 #include "server/managers/training_manager.hpp"
 #include "server/managers/vocation_manager.hpp"
 #include "shared/events/network_protocol.hpp"
@@ -42,6 +46,14 @@ GameRequestRoute reply(GameRequestRoute::Handler handler, std::string_view reply
   GameRequestRoute r;
   r.handler = std::move(handler);
   r.reply_type = reply_type;
+  return r;
+}
+
+// A SuccessResult handler: the reply type by its `success`.
+GameRequestRoute reply_or(GameRequestRoute::Handler handler, std::string_view reply_type,
+                          std::string_view error_reply_type) {
+  GameRequestRoute r = reply(std::move(handler), reply_type);
+  r.error_reply_type = error_reply_type;
   return r;
 }
 
@@ -111,6 +123,31 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
             reply(plain<&ServerInventoryManager::handle_unequip>(), P::EQUIP_RESULT));
   r.emplace(P::USE_ITEM_REQUEST,
             reply(plain<&ServerInventoryManager::handle_use_item>(), P::USE_ITEM_RESULT));
+  r.emplace(P::DEPOT_OPEN,
+            reply_or(plain<&DepotManager::handle_open>(), P::DEPOT_CONTENT, P::DEPOT_ERROR));
+  r.emplace(P::DEPOT_DEPOSIT_REQUEST,
+            reply_or(plain<&DepotManager::handle_deposit>(), P::DEPOT_UPDATE, P::DEPOT_ERROR));
+  r.emplace(P::DEPOT_WITHDRAW_REQUEST,
+            reply_or(plain<&DepotManager::handle_withdraw>(), P::DEPOT_UPDATE, P::DEPOT_ERROR));
+  r.emplace(P::TRADE_REQUEST_SEND,
+            reply(plain<&TradeManager::handle_request_send>(), P::TRADE_ERROR));
+  r.emplace(P::TRADE_ACCEPT_REQUEST, reply(plain<&TradeManager::handle_accept>(), P::TRADE_ERROR));
+  r.emplace(P::TRADE_DECLINE_REQUEST,
+            reply(plain<&TradeManager::handle_decline>(), P::TRADE_ERROR));
+  r.emplace(P::TRADE_ADD_ITEM_REQUEST,
+            reply(plain<&TradeManager::handle_add_item>(), P::TRADE_ERROR));
+  r.emplace(P::TRADE_REMOVE_ITEM_REQUEST,
+            reply(plain<&TradeManager::handle_remove_item>(), P::TRADE_ERROR));
+  r.emplace(P::TRADE_OFFER_GOLD_REQUEST,
+            reply(plain<&TradeManager::handle_offer_gold>(), P::TRADE_ERROR));
+  r.emplace(P::TRADE_CONFIRM_REQUEST,
+            reply(plain<&TradeManager::handle_confirm>(), P::TRADE_ERROR));
+  r.emplace(P::TRADE_CANCEL_REQUEST, reply(plain<&TradeManager::handle_cancel>(), P::TRADE_ERROR));
+  r.emplace(P::PICKUP_REQUEST, reply(plain<&LootManager::handle_pickup>(), P::PICKUP_RESULT));
+  r.emplace(P::HUNT_HELPER_PURCHASE_REQUEST,
+            reply(plain<&HuntHelperManager::handle_purchase>(), P::HUNT_HELPER_PURCHASE_RESULT));
+  r.emplace(P::HUNT_HELPER_CONFIG_REQUEST,
+            reply(plain<&HuntHelperManager::handle_config_request>(), P::HUNT_HELPER_UPDATE));
   r.emplace(P::PARTY_INVITE_SEND,
             reply(plain<&PartyManager::handle_invite_send>(), P::PARTY_ERROR));
   r.emplace(P::PARTY_INVITE_ACCEPT,

@@ -38,14 +38,20 @@ MessagePackCodec::Limits file_limits() {
   return limits;
 }
 
+// A committed group whose records are not all in place yet, oldest first.
+struct PendingGroup {
+  fs::path journal;
+  std::vector<RecordWrite> writes;
+};
+
 struct StoreState {
   fs::path data_dir;
   bool opened = false;
   std::uint64_t next_temp = 0;
   std::uint64_t next_journal = 0;
-  // Journals of this process whose group could not be completed; nothing else is written
-  // before they are, so that a replay can never put older values over newer ones.
-  std::vector<fs::path> pending;
+  // Committed groups that could not be completed yet. Nothing else is written before they are,
+  // so that a replay can never put older values over newer ones, and loads read through them.
+  std::vector<PendingGroup> pending;
 };
 
 StoreState& state() {
@@ -83,13 +89,43 @@ bool write_atomically(const fs::path& target, std::string_view bytes, std::strin
   return result.ok;
 }
 
-bool write_record(std::string_view table, std::string_view key, const Dictionary& record) {
-  std::string error;
-  if (write_atomically(record_path(table, key), MessagePackCodec::encode(Variant(record)), error)) {
-    return true;
+// A MessagePack array or map header for n elements.
+void append_header(std::string& out, std::size_t n, unsigned char fix, unsigned char wide16,
+                   unsigned char wide32) {
+  if (n <= 15) {
+    out += static_cast<char>(fix | n);
+  } else if (n <= 0xffff) {
+    out += static_cast<char>(wide16);
+    out += static_cast<char>(n >> 8);
+    out += static_cast<char>(n & 0xff);
+  } else {
+    out += static_cast<char>(wide32);
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out += static_cast<char>((n >> shift) & 0xff);
   }
+}
+
+// The record as one MessagePack map, encoded straight from its values without a copy.
+std::string encode_record(const Dictionary& record) {
+  std::string out;
+  append_header(out, record.size(), 0x80, 0xde, 0xdf);
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    out += MessagePackCodec::encode(Variant(record.key_at(i)));
+    out += MessagePackCodec::encode(record.value_at(i));
+  }
+  return out;
+}
+
+bool write_record_bytes(std::string_view table, std::string_view key, std::string_view bytes) {
+  std::string error;
+  if (write_atomically(record_path(table, key), bytes, error))
+    return true;
   Log::error("DatabaseService: could not save " + describe(table, key) + ": " + error);
   return false;
+}
+
+bool write_record(std::string_view table, std::string_view key, const Dictionary& record) {
+  return write_record_bytes(table, key, encode_record(record));
 }
 
 enum class FileRead { OK, MISSING, FAILED };
@@ -149,20 +185,34 @@ bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-Array encode_writes(const std::vector<RecordWrite>& writes) {
-  Array entries;
-  entries.reserve(writes.size());
-  for (const RecordWrite& w : writes) {
-    entries.push_back(Dictionary{{"table", w.table}, {"key", w.key}, {"record", w.record}});
+// {"writes": [{table, key, record}, ...]} around records already encoded, so that a group
+// encodes each record once for its journal and its file.
+std::string journal_bytes(const std::vector<RecordWrite>& writes,
+                          const std::vector<std::string>& records) {
+  std::string out;
+  append_header(out, 1, 0x80, 0xde, 0xdf);
+  out += MessagePackCodec::encode(Variant("writes"));
+  append_header(out, writes.size(), 0x90, 0xdc, 0xdd);
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    append_header(out, 3, 0x80, 0xde, 0xdf);
+    out += MessagePackCodec::encode(Variant("table"));
+    out += MessagePackCodec::encode(Variant(writes[i].table));
+    out += MessagePackCodec::encode(Variant("key"));
+    out += MessagePackCodec::encode(Variant(writes[i].key));
+    out += MessagePackCodec::encode(Variant("record"));
+    out += records[i];
   }
-  return entries;
+  return out;
 }
 
-// Applies every write of a journal, then makes the new records durable before the journal goes.
-bool apply_journal(const fs::path& journal, const Array& writes) {
-  std::set<std::string> tables;
-  for (const Variant& entry : writes) {
-    const Dictionary& w = entry.is_dictionary() ? entry.as_dictionary() : Dictionary();
+// The writes of a journal that can be applied; entries with an unsafe name or no record are
+// dropped (they were never accepted into a group).
+std::vector<RecordWrite> decode_writes(const Array& entries) {
+  std::vector<RecordWrite> writes;
+  for (const Variant& entry : entries) {
+    if (!entry.is_dictionary())
+      continue;
+    const Dictionary& w = entry.as_dictionary();
     std::string table = readers::read_string(w, "table");
     std::string key = readers::read_string(w, "key");
     const Variant& record = w.get("record");
@@ -170,9 +220,23 @@ bool apply_journal(const fs::path& journal, const Array& writes) {
         !record.is_dictionary()) {
       continue;
     }
-    if (!write_record(table, key, record.as_dictionary()))
+    writes.push_back(RecordWrite{std::move(table), std::move(key), record.as_dictionary()});
+  }
+  return writes;
+}
+
+// Applies every write of a group (each record encoded now, or encoded already), then makes the
+// new records durable before the journal goes.
+bool apply_journal(const fs::path& journal, const std::vector<RecordWrite>& writes,
+                   const std::vector<std::string>* encoded = nullptr) {
+  std::set<std::string> tables;
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    const RecordWrite& w = writes[i];
+    const bool written = encoded ? write_record_bytes(w.table, w.key, (*encoded)[i])
+                                 : write_record(w.table, w.key, w.record);
+    if (!written)
       return false;
-    tables.insert(table);
+    tables.insert(w.table);
   }
   for (const std::string& table : tables)
     AtomicFile::sync_directory(DatabaseService::root() / table);
@@ -182,11 +246,14 @@ bool apply_journal(const fs::path& journal, const Array& writes) {
   return true;
 }
 
-bool replay_journal_file(const fs::path& journal) {
+bool apply_journal(const PendingGroup& group) { return apply_journal(group.journal, group.writes); }
+
+// The group a journal file holds; nothing when the file is gone or cannot be read.
+std::optional<PendingGroup> read_journal(const fs::path& journal) {
   std::string bytes;
   FileRead read = read_file(journal, bytes);
   if (read == FileRead::MISSING)
-    return true;
+    return std::nullopt;
   std::optional<Dictionary> content;
   if (read == FileRead::OK)
     content = decode_dictionary(bytes);
@@ -194,20 +261,32 @@ bool replay_journal_file(const fs::path& journal) {
     // Journals are renamed into place only once complete, so this is outside damage: keep the
     // file for a person to look at, and do not block the store on it.
     Log::error("DatabaseService: unreadable journal '" + journal.filename().string() + "' kept");
-    return true;
+    return std::nullopt;
   }
-  return apply_journal(journal, readers::read_array(*content, "writes"));
+  return PendingGroup{journal, decode_writes(readers::read_array(*content, "writes"))};
 }
 
-// Finishes this process's incomplete groups; false while any is still incomplete.
+// Finishes the committed groups not yet in place; false while any is still incomplete.
 bool flush_pending() {
-  std::vector<fs::path>& pending = state().pending;
+  std::vector<PendingGroup>& pending = state().pending;
   while (!pending.empty()) {
-    if (!replay_journal_file(pending.front()))
+    if (!apply_journal(pending.front()))
       return false;
     pending.erase(pending.begin());
   }
   return true;
+}
+
+// The newest committed value of a record whose group is not in place yet.
+const Dictionary* pending_record(std::string_view table, std::string_view key) {
+  const std::vector<PendingGroup>& pending = state().pending;
+  for (auto group = pending.rbegin(); group != pending.rend(); ++group) {
+    for (auto w = group->writes.rbegin(); w != group->writes.rend(); ++w) {
+      if (w->table == table && w->key == key)
+        return &w->record;
+    }
+  }
+  return nullptr;
 }
 
 void remove_stale_temporaries(const fs::path& dir) {
@@ -252,10 +331,14 @@ int DatabaseService::open(const fs::path& data_dir) {
   });
   int completed = 0;
   for (const fs::directory_entry& journal : journals) {
-    if (replay_journal_file(journal.path())) {
+    std::optional<PendingGroup> group = read_journal(journal.path());
+    if (!group)
+      continue;
+    // Once one group is left waiting, later ones wait behind it, in order.
+    if (s.pending.empty() && apply_journal(*group)) {
       ++completed;
     } else {
-      s.pending.push_back(journal.path());
+      s.pending.push_back(std::move(*group));
     }
   }
   if (completed > 0) {
@@ -317,17 +400,24 @@ bool DatabaseService::save_group(const std::vector<RecordWrite>& writes) {
   std::string name(JOURNAL_PREFIX);
   name += std::to_string(::getpid()) + "." + std::to_string(state().next_journal++);
   const fs::path journal = db / name;
+  std::vector<std::string> records;
+  records.reserve(writes.size());
+  for (const RecordWrite& w : writes)
+    records.push_back(encode_record(w.record));
   std::string error;
-  Dictionary content{{"writes", encode_writes(writes)}};
-  if (!write_atomically(journal, MessagePackCodec::encode(Variant(content)), error)) {
+  if (!write_atomically(journal, journal_bytes(writes, records), error)) {
     Log::error("DatabaseService: could not write the group journal: " + error);
     return false;
   }
-  // The journal must be durable before the first record changes.
-  AtomicFile::sync_directory(db);
-  if (!apply_journal(journal, readers::read_array(content, "writes"))) {
-    state().pending.push_back(journal);
+  // The group counts as written once its journal is durable, before the first record changes.
+  if (!AtomicFile::sync_directory(db) && ::unlink(journal.c_str()) == 0) {
+    Log::error("DatabaseService: the group journal could not be made durable; group not written.");
     return false;
+  }
+  if (!apply_journal(journal, writes, &records)) {
+    Log::error(
+        "DatabaseService: group committed to its journal; its records wait for the next write.");
+    state().pending.push_back(PendingGroup{journal, writes});
   }
   return true;
 }
@@ -337,6 +427,14 @@ Loaded<Dictionary> DatabaseService::load_record(std::string_view table, std::str
   Loaded<Dictionary> out;
   if (!is_safe_key(table) || !is_safe_key(key))
     return out;
+  // A committed group is read as written, whether its records are in place yet or not.
+  if (!flush_pending()) {
+    if (const Dictionary* committed = pending_record(table, key)) {
+      out.status = LoadStatus::FOUND;
+      out.value = *committed;
+      return out;
+    }
+  }
   std::string bytes;
   FileRead read = read_file(record_path(table, key), bytes);
   if (read == FileRead::MISSING)
@@ -364,6 +462,8 @@ bool DatabaseService::record_exists(std::string_view table, std::string_view key
   ensure_open();
   if (!is_safe_key(table) || !is_safe_key(key))
     return false;
+  if (!flush_pending() && pending_record(table, key) != nullptr)
+    return true;
   struct stat st {};
   return ::lstat(record_path(table, key).c_str(), &st) == 0;
 }
@@ -388,6 +488,7 @@ std::vector<std::string> DatabaseService::list_keys(std::string_view table) {
   std::vector<std::string> keys;
   if (!is_safe_key(table))
     return keys;
+  const bool all_in_place = flush_pending();
   std::error_code ec;
   for (fs::directory_iterator it(root() / std::string(table), ec), end; !ec && it != end;
        it.increment(ec)) {
@@ -402,6 +503,14 @@ std::vector<std::string> DatabaseService::list_keys(std::string_view table) {
     if (!is_safe_key(name) || it->is_directory(e))
       continue;
     keys.push_back(std::move(name));
+  }
+  if (!all_in_place) {
+    for (const PendingGroup& group : state().pending) {
+      for (const RecordWrite& w : group.writes) {
+        if (w.table == table && std::find(keys.begin(), keys.end(), w.key) == keys.end())
+          keys.push_back(w.key);
+      }
+    }
   }
   return keys;
 }

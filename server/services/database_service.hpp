@@ -47,12 +47,16 @@ public:
 
   // False (and logged with table and key) when nothing was written; an unsafe key writes nothing.
   static bool save_record(std::string_view table, std::string_view key, const Dictionary& record);
-  // Writes all the records or, after a crash at any point, all of them at the next open().
-  // False when the group could not be completed now; an unsafe key in any entry writes nothing.
+  // True: committed. The group's journal is durable, and every record of it is in place now,
+  // or is put in place before any later write and at the next open(); until then loads,
+  // record_exists and list_keys read the group's values. False: not written, and nothing of
+  // the group will ever be (an unsafe key in any entry, an earlier group still blocked, or the
+  // journal could not be made durable).
   static bool save_group(const std::vector<RecordWrite>& writes);
 
-  // FOUND with the stored dictionary; MISSING for no record or an unsafe key; UNREADABLE for a
-  // record that cannot be opened or does not decode to a dictionary (the file is kept).
+  // FOUND with the stored dictionary (a committed group's value included); MISSING for no
+  // record or an unsafe key; UNREADABLE for a record that cannot be opened or does not decode
+  // to a dictionary (the file is kept).
   static Loaded<Dictionary> load_record(std::string_view table, std::string_view key);
   // "unreadable <table> record '<key>'": the one wording of every log line about a record that
   // exists but cannot be read.

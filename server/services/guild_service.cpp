@@ -42,7 +42,7 @@ Dictionary* GuildService::own_guild(World& world, PlayerSession& session) {
               std::to_string(entity.guild_id) + " that lists no such member; cleared");
     entity.guild_id = 0;
     entity.guild_rank = GuildSystem::NONE;
-    PersistenceService::save_player(entity, session.display_name);
+    PersistenceService::save_character_record(world, session);
   }
   return nullptr;
 }

@@ -108,10 +108,17 @@ RecordWrite PersistenceService::player_write(const PlayerEntity& entity,
   return RecordWrite{std::string(PLAYERS_TABLE), std::string(display_name), player_record(entity)};
 }
 
-RecordWrite PersistenceService::depot_write(std::string_view display_name, const Array& items,
+RecordWrite PersistenceService::depot_write(std::string_view display_name, Array items,
                                             std::int64_t next_uid) {
-  return RecordWrite{std::string(DEPOT_TABLE), std::string(display_name),
-                     depot_record(items, next_uid)};
+  RecordWrite write{std::string(DEPOT_TABLE), std::string(display_name), {}};
+  write.record.set("items", std::move(items));
+  write.record.set("next_uid", next_uid);
+  return write;
+}
+
+Array PersistenceService::depot_items_of(RecordWrite&& write) {
+  Variant* items = write.record.find("items");
+  return items && items->is_array() ? std::move(items->as_array()) : Array{};
 }
 
 RecordWrite PersistenceService::market_write(const Dictionary& state) {
@@ -122,11 +129,16 @@ RecordWrite PersistenceService::guilds_write(const Dictionary& state) {
   return RecordWrite{std::string(GUILDS_TABLE), std::string(GUILDS_KEY), guilds_record(state)};
 }
 
-bool PersistenceService::save_character(const PlayerSession& session) {
-  const bool player_saved = save_player(*session.entity, session.display_name);
+bool PersistenceService::save_character(const World& world, const PlayerSession& session) {
+  const bool player_saved = save_character_record(world, session);
   const bool location_saved =
       save_player_location(session.display_name, session.map_id, session.position);
   return player_saved && location_saved;
+}
+
+bool PersistenceService::save_character_record(const World& world, const PlayerSession& session) {
+  return save_player(world.owned_character(session.entity_id, *session.entity),
+                     session.display_name);
 }
 
 bool PersistenceService::save_player(const PlayerEntity& entity, std::string_view display_name) {

@@ -43,8 +43,11 @@ public:
                                    Vector2 position);
   // As stored, else {map_id "overworld", position (0, 0)}.
   static Loaded<Dictionary> load_player_location(std::string_view display_name);
-  // Saves a character and its location; false when either save failed.
-  static bool save_character(const PlayerSession& session);
+  // Saves a live character and its location; false when either save failed. A live character
+  // is always stored as World::owned_character gives it, its trade offer and escrow included.
+  static bool save_character(const World& world, const PlayerSession& session);
+  // The same for the character record alone.
+  static bool save_character_record(const World& world, const PlayerSession& session);
 
   static bool save_player_depot(std::string_view display_name, const Array& items,
                                 std::int64_t next_uid);
@@ -74,8 +77,10 @@ public:
   // Records for group saves (a trade, a depot move, market escrow, a purchase credit).
   static Dictionary player_record(const PlayerEntity& entity);
   static RecordWrite player_write(const PlayerEntity& entity, std::string_view display_name);
-  static RecordWrite depot_write(std::string_view display_name, const Array& items,
-                                 std::int64_t next_uid);
+  // The list is taken by value: a caller that moves it in, and takes it back out with
+  // depot_items_of once the group is written, copies a large depot not at all.
+  static RecordWrite depot_write(std::string_view display_name, Array items, std::int64_t next_uid);
+  static Array depot_items_of(RecordWrite&& write);
   static RecordWrite market_write(const Dictionary& state);
   static RecordWrite guilds_write(const Dictionary& state);
 

@@ -217,7 +217,11 @@ void process_file(World& world, const fs::path& file, const fs::path& root) {
       writes.push_back(AccountService::account_write(*account.value));
     }
   }
-  writes.push_back(PersistenceService::player_write(credited, buyer.key));
+  // A live character's save holds what a running trade has taken out of it.
+  writes.push_back(PersistenceService::player_write(
+      buyer.in_world() ? world.owned_character(buyer.connection->session->entity_id, credited)
+                       : credited,
+      buyer.key));
   writes.push_back(RecordWrite{
       PurchaseBridgeService::PAYMENTS_TABLE, payment_id,
       Dictionary{{"character_name", character}, {"package_id", package_id}, {"credited_at", now}}});

@@ -301,7 +301,7 @@ void WorldSyncService::move_player_to_floor(World& world, ClientConnection& conn
 bool WorldSyncService::finalize_player_disconnect(World& world, ClientConnection& connection) {
   PlayerSession& session = *connection.session;
   session.entity->last_seen_at = Clock::unix_seconds();
-  const bool saved = PersistenceService::save_character(session);
+  const bool saved = PersistenceService::save_character(world, session);
   world.entity_registry.unregister(session.entity_id);
   if (auto instance = world.get_map_instance(session.map_id)) {
     instance->players.erase(connection.peer_id);

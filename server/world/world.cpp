@@ -21,6 +21,7 @@
 #include "shared/entities/trade_session.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/movement_system.hpp"
+#include "shared/systems/trade_system.hpp"
 
 namespace kasdor {
 
@@ -296,6 +297,12 @@ std::shared_ptr<MapInstance> World::build_floor(const std::string& floor_id,
     spawn_npc(point.to_npc_data(), point.position, floor_id);
   }
   return instance;
+}
+
+PlayerEntity World::owned_character(std::int64_t entity_id, PlayerEntity character) const {
+  if (std::shared_ptr<TradeSession> trade = find_trade_for_entity(entity_id))
+    TradeSystem::give_back(*trade, TradeSystem::side_for(*trade, entity_id), character);
+  return character;
 }
 
 void World::apply_species(ServerMonster& monster) {

@@ -25,6 +25,7 @@ struct ServerMonster;
 struct ServerNpc;
 struct GroundItemBag;
 struct TradeSession;
+struct PlayerEntity;
 
 // One message for one client. Payloads are copied when queued and encoded at the drain.
 struct OutboundEvent {
@@ -92,6 +93,11 @@ public:
                                const std::string& floor_id = DEFAULT_FLOOR_ID,
                                std::int64_t owner_entity_id = -1);
   void remove_ground_item(std::int64_t drop_id);
+
+  // The character as the store must hold it. During a trade its offer and escrow have left
+  // its backpack and purse but are still its own: they are laid back onto the copy, so that a
+  // stop mid-trade loses nothing. Every save of a live character goes through here.
+  PlayerEntity owned_character(std::int64_t entity_id, PlayerEntity character) const;
 
   // A random walkable, unoccupied position in the square of half-side radius around the base,
   // or the base itself after MAX_SPAWN_OFFSET_ATTEMPTS failures.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -174,35 +175,89 @@ TEST_F(DatabaseServiceTest, GroupSaveWritesEveryRecordAndLeavesNoJournal) {
   EXPECT_FALSE(has_name_starting_with(store.dir(), ".tmp"));
 }
 
-TEST_F(DatabaseServiceTest, InterruptedGroupIsFinishedBeforeAnythingElseAndAtNextOpen) {
+TEST_F(DatabaseServiceTest, GroupStoppedAfterItsJournalIsCommittedAndReadAsWritten) {
   ASSERT_TRUE(DatabaseService::save_record("players", "alice", Dictionary{{"gold", 100}}));
   // Bob's table cannot be written, so the group stops after Alice's record.
   write_bytes(store.table_dir("depots"), "in the way");
   ScopedLogCapture log;
-  EXPECT_FALSE(DatabaseService::save_group({{"players", "alice", Dictionary{{"gold", 50}}},
-                                            {"depots", "bob", Dictionary{{"gold", 50}}}}));
+  EXPECT_TRUE(DatabaseService::save_group({{"players", "alice", Dictionary{{"gold", 50}}},
+                                           {"depots", "bob", Dictionary{{"gold", 50}}}}))
+      << "the journal is durable: the group is committed";
+  // A load before any later write sees the whole group, Bob's record included.
+  EXPECT_EQ(DatabaseService::load_record("depots", "bob").value, (Dictionary{{"gold", 50}}));
+  EXPECT_TRUE(DatabaseService::record_exists("depots", "bob"));
+  EXPECT_EQ(DatabaseService::list_keys("depots"), std::vector<std::string>{"bob"});
+  EXPECT_EQ(DatabaseService::load_record("players", "alice").value, (Dictionary{{"gold", 50}}));
   // Later writes would be overwritten by a replay of the older group, so they are refused.
   EXPECT_FALSE(DatabaseService::save_record("players", "alice", Dictionary{{"gold", 7}}));
+  EXPECT_FALSE(DatabaseService::save_group({{"players", "carol", Dictionary{{"gold", 1}}}}));
   EXPECT_EQ(DatabaseService::load_record("players", "alice").value, (Dictionary{{"gold", 50}}));
 
   // A restart with the obstacle gone completes the group.
   fs::remove(store.table_dir("depots"));
   EXPECT_EQ(DatabaseService::open(store.dir()), 1);
   EXPECT_EQ(DatabaseService::load_record("depots", "bob").value, (Dictionary{{"gold", 50}}));
+  EXPECT_TRUE(DatabaseService::load_record("players", "carol").missing())
+      << "a refused group is never written";
   EXPECT_FALSE(has_name_starting_with(store.dir(), ".journal"));
   EXPECT_TRUE(DatabaseService::save_record("players", "alice", Dictionary{{"gold", 7}}));
   EXPECT_EQ(DatabaseService::open(store.dir()), 0);
   EXPECT_EQ(DatabaseService::load_record("players", "alice").value, (Dictionary{{"gold", 7}}));
 }
 
-TEST_F(DatabaseServiceTest, InterruptedGroupIsFinishedByTheNextWriteOnceItCanBe) {
+TEST_F(DatabaseServiceTest, CommittedGroupIsFinishedByTheNextWriteOnceItCanBe) {
   write_bytes(store.table_dir("depots"), "in the way");
   ScopedLogCapture log;
-  EXPECT_FALSE(DatabaseService::save_group({{"players", "alice", Dictionary{{"gold", 50}}},
-                                            {"depots", "bob", Dictionary{{"gold", 50}}}}));
+  EXPECT_TRUE(DatabaseService::save_group({{"players", "alice", Dictionary{{"gold", 50}}},
+                                           {"depots", "bob", Dictionary{{"gold", 50}}}}));
   fs::remove(store.table_dir("depots"));
   EXPECT_TRUE(DatabaseService::save_record("players", "carol", Dictionary{{"gold", 1}}));
-  EXPECT_EQ(DatabaseService::load_record("depots", "bob").value, (Dictionary{{"gold", 50}}));
+  EXPECT_EQ(read_bytes(store.record_file("depots", "bob")),
+            MessagePackCodec::encode(Dictionary{{"gold", 50}}));
+  EXPECT_FALSE(has_name_starting_with(store.dir(), ".journal"));
+}
+
+TEST_F(DatabaseServiceTest, AJournalOfManyRecordsIsReplayedWhole) {
+  std::vector<RecordWrite> writes;
+  for (int i = 0; i < 20; ++i)
+    writes.push_back({"many", "k" + std::to_string(i), Dictionary{{"i", i}}});
+  writes.push_back({"depots", "last", Dictionary{{"i", 20}}});
+  write_bytes(store.table_dir("depots"), "in the way");
+  ScopedLogCapture log;
+  ASSERT_TRUE(DatabaseService::save_group(writes));
+  fs::remove(store.table_dir("depots"));
+  EXPECT_EQ(DatabaseService::open(store.dir()), 1);
+  for (const RecordWrite& w : writes)
+    EXPECT_EQ(DatabaseService::load_record(w.table, w.key).value, w.record) << w.key;
+}
+
+TEST_F(DatabaseServiceTest, JournalsLeftByACrashAreFinishedInOrderNeverNewerUnderOlder) {
+  // Two groups of a process that is gone; the older cannot be completed yet.
+  auto plant = [&](const char* name, Array writes, fs::file_time_type when) {
+    const fs::path journal = DatabaseService::root() / name;
+    write_bytes(journal, MessagePackCodec::encode(Dictionary{{"writes", std::move(writes)}}));
+    fs::last_write_time(journal, when);
+  };
+  auto entry = [](const char* table, const char* key, std::int64_t gold) {
+    return Variant(
+        Dictionary{{"table", table}, {"key", key}, {"record", Dictionary{{"gold", gold}}}});
+  };
+  const fs::file_time_type t0 = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  plant(".journal.999999999.1", Array{entry("players", "alice", 1), entry("depots", "bob", 1)}, t0);
+  plant(".journal.999999999.2", Array{entry("players", "alice", 2)}, t0 + std::chrono::seconds(1));
+  write_bytes(store.table_dir("depots"), "in the way");
+  ScopedLogCapture log;
+
+  EXPECT_EQ(DatabaseService::open(store.dir()), 0);
+  EXPECT_EQ(DatabaseService::load_record("players", "alice").value, (Dictionary{{"gold", 2}}));
+  EXPECT_EQ(DatabaseService::load_record("depots", "bob").value, (Dictionary{{"gold", 1}}));
+
+  fs::remove(store.table_dir("depots"));
+  EXPECT_TRUE(DatabaseService::save_record("players", "carol", Dictionary{{"gold", 3}}));
+  EXPECT_EQ(read_bytes(store.record_file("players", "alice")),
+            MessagePackCodec::encode(Dictionary{{"gold", 2}}));
+  EXPECT_EQ(read_bytes(store.record_file("depots", "bob")),
+            MessagePackCodec::encode(Dictionary{{"gold", 1}}));
   EXPECT_FALSE(has_name_starting_with(store.dir(), ".journal"));
 }
 

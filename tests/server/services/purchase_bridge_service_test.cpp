@@ -157,7 +157,7 @@ TEST_F(PurchaseBridgeTest, AGhostsLaterSaveKeepsTheCredit) {
   drop_payment("pay4", "Gus", "kc_100");
   PurchaseBridgeService::scan_pending_purchases(fx.world);
   EXPECT_EQ(ghost->session->entity->kasdor_coins, 600);
-  ASSERT_TRUE(PersistenceService::save_character(*ghost->session));
+  ASSERT_TRUE(PersistenceService::save_character(fx.world, *ghost->session));
   EXPECT_EQ(stored_coins("Gus"), 600);
 }
 
