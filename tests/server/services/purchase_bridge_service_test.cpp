@@ -12,6 +12,7 @@
 #include "server/services/account_service.hpp"
 #include "server/services/persistence_service.hpp"
 #include "shared/systems/supporter_system.hpp"
+#include "tests/support/blocked_store.hpp"
 #include "tests/support/world_fixture.hpp"
 
 namespace kasdor {
@@ -233,6 +234,44 @@ TEST_F(PurchaseBridgeTest, TwoRefusedFilesOfOneNameAreBothKept) {
   };
   EXPECT_EQ(read(root / "failed" / "twice.json"), "first [");
   EXPECT_EQ(read(root / "failed" / "twice.json.1"), "second [");
+}
+
+TEST_F(PurchaseBridgeTest, ALiveBuyersFailedSaveCreditsOnceBeforeOrAfterItsJournal) {
+  store_character("Ann", "ann_acc", 500);
+  auto c = fx.connect("Ann", tile_centre(0, 0), World::DEFAULT_FLOOR_ID, "ann_acc");
+  c->session->entity->kasdor_coins = 500;
+  ScopedLogCapture capture;
+  {
+    // Not written: nothing changes, the file waits for the next scan.
+    BlockedStore blocked;
+    drop_payment("pay8", "Ann", "kc_100");
+    PurchaseBridgeService::scan_pending_purchases(fx.world);
+    EXPECT_EQ(c->session->entity->kasdor_coins, 500);
+    EXPECT_TRUE(in("pending_purchases", "pay8.json"));
+    EXPECT_TRUE(fx.drain_for(c->peer_id).empty());
+  }
+  PurchaseBridgeService::scan_pending_purchases(fx.world);
+  EXPECT_EQ(c->session->entity->kasdor_coins, 600);
+  EXPECT_EQ(stored_coins("Ann"), 600);
+  EXPECT_TRUE(in("processed", "pay8.json"));
+
+  // Committed, but one record of the group cannot be put in place yet: the journal finishes it,
+  // so the live credit stays and the payment counts as credited.
+  const fs::path payments = fx.store.table_dir(PurchaseBridgeService::PAYMENTS_TABLE);
+  fs::remove_all(payments);
+  std::ofstream(payments) << "in the way";
+  drop_payment("pay9", "Ann", "kc_100");
+  PurchaseBridgeService::scan_pending_purchases(fx.world);
+  EXPECT_EQ(c->session->entity->kasdor_coins, 700);
+  EXPECT_EQ(stored_coins("Ann"), 700);
+  EXPECT_TRUE(in("processed", "pay9.json"));
+  fs::remove(payments);
+  drop_payment("pay9", "Ann", "kc_100");
+  PurchaseBridgeService::scan_pending_purchases(fx.world);
+  ASSERT_TRUE(PersistenceService::save_character(fx.world, *c->session));
+  EXPECT_EQ(c->session->entity->kasdor_coins, 700);
+  EXPECT_EQ(stored_coins("Ann"), 700);
+  EXPECT_TRUE(DatabaseService::record_exists(PurchaseBridgeService::PAYMENTS_TABLE, "pay9"));
 }
 
 TEST(PurchaseBridgeWithoutFolder, AScanDoesNothingAndCreatesNothing) {
