@@ -304,10 +304,30 @@ bool ensure_loaded(World& world) {
   return true;
 }
 
+// A listed, active offer whose time has not run out (a lapsed one may still be listed while
+// its owner's records cannot be read).
+bool is_open(const Dictionary& offer, double now) {
+  return !offer.empty() && readers::read_string(offer, "status") == M::STATUS_ACTIVE &&
+         readers::read_real(offer, "expires_at") > now;
+}
+
 // Lapsed offers go back to their owners in one group. An offer whose owner's records cannot be
 // read stays listed, for a later sweep; no request can take it meanwhile (see is_open).
 bool sweep(World& world) {
   const double now = Clock::unix_seconds();
+  // Most requests find nothing lapsed; only then is the market copied.
+  const Array& listed = readers::read_array(world.market_state, "offers");
+  if (std::none_of(listed.begin(), listed.end(), [&](const Variant& v) {
+        if (!v.is_dictionary())
+          return false;
+        const Dictionary& offer = v.as_dictionary();
+        const Variant* status = offer.find("status");
+        return status != nullptr && status->is_string() &&
+               status->as_string() == M::STATUS_ACTIVE &&
+               readers::read_real(offer, "expires_at") <= now;
+      })) {
+    return true;
+  }
   MarketChange change(world);
   Array lapsed = M::sweep_expired(change.market, now);
   if (lapsed.empty())
@@ -336,13 +356,6 @@ Dictionary load_and_sweep(World& world) {
   if (!ensure_loaded(world) || !sweep(world))
     return refuse("storage_error");
   return {};
-}
-
-// A listed, active offer whose time has not run out (a lapsed one may still be listed while
-// its owner's records cannot be read).
-bool is_open(const Dictionary& offer, double now) {
-  return !offer.empty() && readers::read_string(offer, "status") == M::STATUS_ACTIVE &&
-         readers::read_real(offer, "expires_at") > now;
 }
 
 } // namespace

@@ -21,12 +21,18 @@ Array& array_field(Dictionary& market, std::string_view key) {
   return field.as_array();
 }
 
+// The text of a field without copying it; empty when absent or not text.
+std::string_view text_of(const Dictionary& d, std::string_view key) {
+  const Variant* v = d.find(key);
+  return v != nullptr && v->is_string() ? std::string_view(v->as_string()) : std::string_view();
+}
+
 const Dictionary* as_offer(const Variant& v) {
   return v.is_dictionary() ? &v.as_dictionary() : nullptr;
 }
 
 bool is_active(const Dictionary& offer) {
-  return readers::read_string(offer, "status") == MarketSystem::STATUS_ACTIVE;
+  return text_of(offer, "status") == MarketSystem::STATUS_ACTIVE;
 }
 
 bool is_non_marketable(std::string_view name) {
@@ -91,7 +97,7 @@ std::int64_t MarketSystem::count_items_by_name(const Array& items, std::string_v
   std::int64_t count = 0;
   for (const Variant& v : items) {
     const Dictionary* entry = as_offer(v);
-    if (entry == nullptr || readers::read_string(*entry, "name") != item_name)
+    if (entry == nullptr || text_of(*entry, "name") != item_name)
       continue;
     const std::int64_t q = entry_quantity(*entry);
     if (q <= 0)
@@ -145,7 +151,7 @@ std::string MarketSystem::validate_new_offer(const Dictionary& market, std::stri
   for (const Variant& v : readers::read_array(market, "offers")) {
     const Dictionary* offer = as_offer(v);
     if (offer != nullptr && is_active(*offer) &&
-        text::equals_ignoring_case(readers::read_string(*offer, "owner_name"), owner_name) &&
+        text::equals_ignoring_case(text_of(*offer, "owner_name"), owner_name) &&
         ++own >= MAX_OFFERS_PER_PLAYER) {
       return "too_many_offers";
     }
@@ -206,7 +212,7 @@ Array MarketSystem::offers_by_owner(const Dictionary& market, std::string_view o
   for (const Variant& v : readers::read_array(market, "offers")) {
     const Dictionary* offer = as_offer(v);
     if (offer != nullptr && is_active(*offer) &&
-        text::equals_ignoring_case(readers::read_string(*offer, "owner_name"), owner_name)) {
+        text::equals_ignoring_case(text_of(*offer, "owner_name"), owner_name)) {
       out.push_back(v);
     }
   }
@@ -276,9 +282,8 @@ Array MarketSystem::history_for(const Dictionary& market, std::string_view name,
     if (out.size() >= limit)
       break;
     const Dictionary* entry = as_offer(v);
-    if (entry != nullptr &&
-        (text::equals_ignoring_case(readers::read_string(*entry, "buyer_name"), name) ||
-         text::equals_ignoring_case(readers::read_string(*entry, "seller_name"), name))) {
+    if (entry != nullptr && (text::equals_ignoring_case(text_of(*entry, "buyer_name"), name) ||
+                             text::equals_ignoring_case(text_of(*entry, "seller_name"), name))) {
       out.push_back(v);
     }
   }
