@@ -177,9 +177,38 @@ void Painter::texture(const Texture& tex, Rect2 src, const Rect2& dst, Color tin
   SDL_Rect sr{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w),
               static_cast<int>(src.h)};
   SDL_FRect dr{px.x, px.y, px.w, px.h};
+  // The plain copy: the software renderer turns every rotated-or-flipped copy into a
+  // temporary surface, which a floor of tiles cannot afford.
+  if (rotation == 0.0f && !flip_h && !flip_v) {
+    SDL_RenderCopyF(_renderer, tex.handle, &sr, &dr);
+    return;
+  }
   int flip = (flip_h ? SDL_FLIP_HORIZONTAL : 0) | (flip_v ? SDL_FLIP_VERTICAL : 0);
   SDL_RenderCopyExF(_renderer, tex.handle, &sr, &dr, rotation, nullptr,
                     static_cast<SDL_RendererFlip>(flip));
+}
+
+void Painter::texture_opaque(const Texture& tex, Rect2 src, const Rect2& dst) {
+  if (!_renderer || !tex.handle)
+    return;
+  if (src.w <= 0 || src.h <= 0)
+    src = {0, 0, static_cast<float>(tex.width), static_cast<float>(tex.height)};
+  SDL_Color s = to_sdl(_modulate);
+  if (s.a < 255) {
+    texture(tex, src, dst); // a fading floor still blends
+    return;
+  }
+  SDL_BlendMode before = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(tex.handle, &before);
+  SDL_SetTextureBlendMode(tex.handle, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(tex.handle, s.r, s.g, s.b);
+  SDL_SetTextureAlphaMod(tex.handle, 255);
+  Rect2 px = _transform.apply(dst);
+  SDL_Rect sr{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w),
+              static_cast<int>(src.h)};
+  SDL_FRect dr{px.x, px.y, px.w, px.h};
+  SDL_RenderCopyF(_renderer, tex.handle, &sr, &dr);
+  SDL_SetTextureBlendMode(tex.handle, before);
 }
 
 const Painter::CachedText* Painter::text_texture(const std::string& font, int px, int outline_px,

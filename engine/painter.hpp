@@ -50,6 +50,9 @@ public:
   // destination's centre.
   void texture(const Texture& tex, Rect2 src, const Rect2& dst, Color tint = {},
                bool flip_h = false, bool flip_v = false, float rotation = 0.0f);
+  // Copies without blending, for art known to be opaque (the ground of a floor): much cheaper
+  // on the software renderer. The tint still applies.
+  void texture_opaque(const Texture& tex, Rect2 src, const Rect2& dst);
   // Text with its top-left corner at `pos`, outlined when the style says so.
   void text(Vector2 pos, const TextStyle& style, std::string_view text, Color color);
 

@@ -142,6 +142,12 @@ void Screen::change_scene(std::shared_ptr<Node> scene) {
     _root->add_child(std::move(scene));
 }
 
+void Screen::set_current_scene(std::shared_ptr<Node> scene) {
+  _current_scene = std::move(scene);
+  if (_current_scene && _current_scene->parent() != _root.get())
+    _root->add_child(_current_scene);
+}
+
 std::vector<Node*> Screen::all_nodes() const {
   std::vector<Node*> out;
   collect(*_root, out);

@@ -61,6 +61,10 @@ public:
   // The shown scene, a child of the root; replacing it frees the old one at the end of the frame.
   Node* current_scene() const { return _current_scene.get(); }
   void change_scene(std::shared_ptr<Node> scene);
+  // Makes `scene` the shown scene (added under the root if it is not there) and leaves the former
+  // one where it is: for swaps that free the old scene themselves, or let it leave on its own.
+  // nullptr only forgets the reference.
+  void set_current_scene(std::shared_ptr<Node> scene);
 
   Vector2 canvas_size() const {
     return {static_cast<float>(_options.canvas_width), static_cast<float>(_options.canvas_height)};

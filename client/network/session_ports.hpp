@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/node.hpp"
+#include "engine/visual.hpp"
 
 namespace kasdor {
 
@@ -12,9 +12,9 @@ class NetworkClient;
 // and the map manager implement these; the session only makes, attaches, clears and frees them.
 
 // The view of the other entities: made hidden as a child of the session for each connection.
-class WorldViewPort : public Node {
+class WorldViewPort : public Visual {
 public:
-  using Node::Node;
+  using Visual::Visual;
   // Subscribes to the client's signals; called once, right after the link is up.
   virtual void attach(NetworkClient& client) = 0;
   virtual void clear_all_puppets() = 0;
