@@ -86,7 +86,9 @@ public:
   MarketParty& requester(ClientConnection& connection) {
     auto party = std::make_unique<MarketParty>();
     party->found.where = FoundCharacter::Where::ONLINE;
-    party->found.connection = _world.connections.get(connection.peer_id);
+    // Not owned: the dispatcher holds the connection for the whole request.
+    party->found.connection =
+        std::shared_ptr<ClientConnection>(std::shared_ptr<ClientConnection>(), &connection);
     party->found.key = connection.session->display_name;
     party->entity = *connection.session->entity;
     _parties.push_back(std::move(party));
@@ -473,7 +475,9 @@ Dictionary MarketManager::handle_accept_offer(World& world, ClientConnection& co
   if (quantity < 1 || quantity > readers::read_int(offer, "remaining"))
     return refuse("invalid_quantity");
   const std::string item = readers::read_string(offer, "item_name");
-  const std::int64_t total = quantity * readers::read_int(offer, "unit_price");
+  std::int64_t total = 0;
+  if (__builtin_mul_overflow(quantity, readers::read_int(offer, "unit_price"), &total) || total < 0)
+    return refuse("invalid_quantity");
 
   MarketChange change(world);
   MarketParty& me = change.requester(connection);
