@@ -16,38 +16,38 @@ double SeededRngSource::real_in(double low, double high) {
   return std::uniform_real_distribution<double>(low, high)(_engine);
 }
 
-std::int64_t ScriptedRngSource::int_in(std::int64_t low, std::int64_t high) {
-  if (!_ints.empty()) {
-    std::int64_t v = _ints.front();
-    _ints.pop_front();
+namespace {
+
+// The next scripted value, kept within the bounds; once the script runs out, a bound or the
+// seeded fallback's draw.
+template <typename T, typename Draw>
+T next_scripted(std::deque<T>& script, ScriptedRngSource::WhenEmpty when_empty, T low, T high,
+                Draw fallback) {
+  if (!script.empty()) {
+    const T v = script.front();
+    script.pop_front();
     return std::clamp(v, low, high);
   }
-  switch (_when_empty) {
-  case WhenEmpty::LOW:
+  switch (when_empty) {
+  case ScriptedRngSource::WhenEmpty::LOW:
     return low;
-  case WhenEmpty::HIGH:
+  case ScriptedRngSource::WhenEmpty::HIGH:
     return high;
-  case WhenEmpty::SEEDED:
+  case ScriptedRngSource::WhenEmpty::SEEDED:
     break;
   }
-  return _fallback.int_in(low, high);
+  return fallback();
+}
+
+} // namespace
+
+std::int64_t ScriptedRngSource::int_in(std::int64_t low, std::int64_t high) {
+  return next_scripted(_ints, _when_empty, low, high, [&] { return _fallback.int_in(low, high); });
 }
 
 double ScriptedRngSource::real_in(double low, double high) {
-  if (!_reals.empty()) {
-    double v = _reals.front();
-    _reals.pop_front();
-    return std::clamp(v, low, high);
-  }
-  switch (_when_empty) {
-  case WhenEmpty::LOW:
-    return low;
-  case WhenEmpty::HIGH:
-    return high;
-  case WhenEmpty::SEEDED:
-    break;
-  }
-  return _fallback.real_in(low, high);
+  return next_scripted(_reals, _when_empty, low, high,
+                       [&] { return _fallback.real_in(low, high); });
 }
 
 namespace {

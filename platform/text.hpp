@@ -20,4 +20,7 @@ void append_utf8(std::string& out, char32_t code_point);
 // the result never depends on the locale and never on how some other script folds its case.
 bool equals_ignoring_case(std::string_view a, std::string_view b);
 
+// The text without the bytes of code 32 or below at either end, the one trim typed names get.
+std::string_view trim_controls(std::string_view text);
+
 } // namespace kasdor::text

@@ -4,6 +4,7 @@
 
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
+#include "platform/text.hpp"
 #include "server/services/account_service.hpp"
 #include "server/services/database_service.hpp"
 #include "server/services/login_session_service.hpp"
@@ -25,16 +26,6 @@ using readers::read_string;
 
 // Reported when the store could not take a change: the request did not happen.
 constexpr std::string_view STORAGE_ERROR = "storage_error";
-
-std::string trim_controls(const std::string& s) {
-  std::size_t begin = 0;
-  std::size_t end = s.size();
-  while (begin < end && static_cast<unsigned char>(s[begin]) <= 32)
-    ++begin;
-  while (end > begin && static_cast<unsigned char>(s[end - 1]) <= 32)
-    --end;
-  return s.substr(begin, end - begin);
-}
 
 std::shared_ptr<AccountEntity> load_found(std::string_view username) {
   Loaded<std::shared_ptr<AccountEntity>> read = AccountService::load_account(username);
@@ -213,7 +204,7 @@ Dictionary AccountManager::handle_google_login(const Dictionary& claims) {
 }
 
 AccountManager::Staged AccountManager::stage_create_character(const Dictionary& payload) {
-  const std::string trimmed = trim_controls(read_string(payload, "character_name"));
+  const std::string trimmed(text::trim_controls(read_string(payload, "character_name")));
   const std::int64_t vocation = readers::read_int(payload, "vocation", VocationData::KNIGHT);
   return _stage_authenticate(payload, [trimmed, vocation](std::shared_ptr<AccountEntity> account) {
     if (!account)

@@ -11,6 +11,7 @@
 #include "platform/text.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/managers/chat_manager.hpp"
+#include "server/services/character_lookup_service.hpp"
 #include "server/services/database_service.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/world/client_connection.hpp"
@@ -28,24 +29,7 @@ using P = NetworkProtocol;
 
 // Characters of code 32 or below come off both ends (names are ASCII-trimmed, never folded).
 std::string trimmed(const Dictionary& payload, std::string_view key) {
-  const std::string raw = readers::read_string(payload, key);
-  std::size_t begin = 0;
-  std::size_t end = raw.size();
-  while (begin < end && static_cast<unsigned char>(raw[begin]) <= 0x20)
-    ++begin;
-  while (end > begin && static_cast<unsigned char>(raw[end - 1]) <= 0x20)
-    --end;
-  return raw.substr(begin, end - begin);
-}
-
-std::shared_ptr<ClientConnection> find_online(const World& world, std::string_view name) {
-  for (const auto& [peer_id, connection] : world.connections) {
-    if (connection && connection->session &&
-        text::equals_ignoring_case(connection->session->display_name, name)) {
-      return connection;
-    }
-  }
-  return nullptr;
+  return std::string(text::trim_controls(readers::read_string(payload, key)));
 }
 
 // The stored character's own spelling of a name typed in any case. The spellings a player most
@@ -69,8 +53,8 @@ Dictionary list_payload(const World& world, const std::vector<std::string>& frie
   Array entries;
   entries.reserve(friends.size());
   for (const std::string& name : friends) {
-    entries.emplace_back(
-        Dictionary{{"name", name}, {"online", find_online(world, name) != nullptr}});
+    entries.emplace_back(Dictionary{
+        {"name", name}, {"online", CharacterLookupService::find_online(world, name) != nullptr}});
   }
   return Dictionary{{"friends", std::move(entries)}};
 }
@@ -147,7 +131,7 @@ Dictionary FriendManager::handle_private_message(World& world, ClientConnection&
     return refuse("empty_message");
   if (ChatManager::length(cleaned) > ChatManager::MAX_MESSAGE_LENGTH)
     return refuse("message_too_long");
-  std::shared_ptr<ClientConnection> recipient = find_online(world, target);
+  std::shared_ptr<ClientConnection> recipient = CharacterLookupService::find_online(world, target);
   if (!recipient)
     return refuse("target_offline");
   if (recipient->session->entity_id == writer.entity_id)

@@ -158,6 +158,13 @@ Dictionary load_actor(World& world, ClientConnection& connection, Actor& actor) 
   return {};
 }
 
+// As load_actor, for the requests only a guild's member may make.
+Dictionary load_member(World& world, ClientConnection& connection, Actor& actor) {
+  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+    return refused;
+  return actor.guild ? Dictionary{} : refuse("not_in_guild");
+}
+
 Dictionary state_payload(std::int64_t entity_id, bool in_guild, std::string_view abbreviation,
                          Color color) {
   return Dictionary{{"entity_id", entity_id},
@@ -220,10 +227,8 @@ Dictionary disband(World& world, const Actor& actor) {
 Dictionary change_rank(World& world, ClientConnection& connection, const Dictionary& payload,
                        bool promote) {
   Actor actor;
-  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+  if (Dictionary refused = load_member(world, connection, actor); !refused.empty())
     return refused;
-  if (!actor.guild)
-    return refuse("not_in_guild");
   if (!(promote ? G::can_promote(actor.rank) : G::can_demote(actor.rank)))
     return refuse("not_authorized");
   const std::string target = trimmed(readers::read_string(payload, "target_name"));
@@ -354,20 +359,16 @@ Dictionary GuildManager::handle_create(World& world, ClientConnection& connectio
 Dictionary GuildManager::handle_info(World& world, ClientConnection& connection,
                                      const Dictionary&) {
   Actor actor;
-  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+  if (Dictionary refused = load_member(world, connection, actor); !refused.empty())
     return refused;
-  if (!actor.guild)
-    return refuse("not_in_guild");
   return own_payload(world, *actor.session, *actor.guild);
 }
 
 Dictionary GuildManager::handle_invite_send(World& world, ClientConnection& connection,
                                             const Dictionary& payload) {
   Actor actor;
-  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+  if (Dictionary refused = load_member(world, connection, actor); !refused.empty())
     return refused;
-  if (!actor.guild)
-    return refuse("not_in_guild");
   if (!G::can_invite(actor.rank))
     return refuse("not_authorized");
   if (G::is_full(*actor.guild))
@@ -450,10 +451,8 @@ Dictionary GuildManager::handle_invite_reject(World& world, ClientConnection& co
 Dictionary GuildManager::handle_leave(World& world, ClientConnection& connection,
                                       const Dictionary&) {
   Actor actor;
-  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+  if (Dictionary refused = load_member(world, connection, actor); !refused.empty())
     return refused;
-  if (!actor.guild)
-    return refuse("not_in_guild");
   const std::size_t members = readers::read_array(*actor.guild, "members").size();
   if (actor.rank == G::LEADER && members > 1)
     return refuse("leader_must_transfer_or_disband");
@@ -476,10 +475,8 @@ Dictionary GuildManager::handle_leave(World& world, ClientConnection& connection
 Dictionary GuildManager::handle_kick(World& world, ClientConnection& connection,
                                      const Dictionary& payload) {
   Actor actor;
-  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+  if (Dictionary refused = load_member(world, connection, actor); !refused.empty())
     return refused;
-  if (!actor.guild)
-    return refuse("not_in_guild");
   const std::string target = trimmed(readers::read_string(payload, "target_name"));
   if (G::same_name(target, actor.session->display_name))
     return refuse("cannot_kick_self");
@@ -515,10 +512,8 @@ Dictionary GuildManager::handle_demote(World& world, ClientConnection& connectio
 Dictionary GuildManager::handle_transfer_leadership(World& world, ClientConnection& connection,
                                                     const Dictionary& payload) {
   Actor actor;
-  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+  if (Dictionary refused = load_member(world, connection, actor); !refused.empty())
     return refused;
-  if (!actor.guild)
-    return refuse("not_in_guild");
   if (!G::can_transfer_leadership(actor.rank))
     return refuse("not_authorized");
   const std::string target = trimmed(readers::read_string(payload, "target_name"));
@@ -546,10 +541,8 @@ Dictionary GuildManager::handle_transfer_leadership(World& world, ClientConnecti
 Dictionary GuildManager::handle_disband(World& world, ClientConnection& connection,
                                         const Dictionary& payload) {
   Actor actor;
-  if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
+  if (Dictionary refused = load_member(world, connection, actor); !refused.empty())
     return refused;
-  if (!actor.guild)
-    return refuse("not_in_guild");
   if (!G::can_disband(actor.rank))
     return refuse("not_authorized");
   if (readers::read_string(payload, "confirm_name") != readers::read_string(*actor.guild, "name"))

@@ -1,7 +1,6 @@
 #include "server/managers/loot_manager.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "shared/systems/hunt_helper_system.hpp"
 #include "shared/systems/inventory_system.hpp"
 #include "shared/systems/loot_system.hpp"
+#include "shared/systems/movement_system.hpp"
 #include "shared/systems/party_system.hpp"
 #include "shared/systems/quest_system.hpp"
 
@@ -27,50 +27,13 @@ namespace kasdor {
 
 namespace {
 
-std::string entry_name(const Variant& entry) {
-  return entry.is_dictionary() ? readers::read_string(entry.as_dictionary(), "name") : "";
-}
-
-std::int64_t entry_quantity(const Variant& entry) {
-  return entry.is_dictionary() ? readers::read_int(entry.as_dictionary(), "quantity", 1) : 1;
-}
-
-Dictionary backpack_entry(const Variant& bag_entry) {
-  return LootSystem::backpack_entry_from_bag(entry_name(bag_entry), entry_quantity(bag_entry));
-}
-
-double distance(Vector2 a, Vector2 b) {
-  return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
-}
+std::string entry_name(const Variant& entry) { return LootSystem::bag_entry_name(entry); }
 
 bool signed_in(const ClientConnection& c) { return c.session && c.session->entity; }
 
 bool listed(const Array& names, std::string_view name) {
   return std::any_of(names.begin(), names.end(),
                      [&](const Variant& v) { return v.is_string() && v.as_string() == name; });
-}
-
-// The whole bag into the requester's backpack and purse, or nothing at all.
-bool give_whole_bag(World& world, PlayerEntity& player, const GroundItemBag& bag,
-                    Array& quest_events) {
-  std::int64_t new_gold = 0;
-  if (__builtin_add_overflow(player.gold, bag.gold, &new_gold))
-    return false;
-  Array backpack = player.items;
-  for (const Variant& item : bag.items) {
-    if (!InventorySystem::add_item(backpack, player.capacity, backpack_entry(item)))
-      return false;
-  }
-  player.items = std::move(backpack);
-  player.gold = new_gold;
-  for (const Variant& item : bag.items) {
-    for (Variant& event :
-         QuestSystem::report_event(player, world.quest_definitions, QuestData::COLLECT,
-                                   entry_name(item), entry_quantity(item))) {
-      quest_events.push_back(std::move(event));
-    }
-  }
-  return true;
 }
 
 Dictionary pickup_reply(std::int64_t drop_id, const PlayerEntity& player, std::int64_t gained,
@@ -84,6 +47,29 @@ Dictionary pickup_reply(std::int64_t drop_id, const PlayerEntity& player, std::i
 }
 
 } // namespace
+
+bool LootManager::_give_whole_bag(World& world, PlayerEntity& player, const Array& items,
+                                  std::int64_t gold, Array& quest_events) {
+  std::int64_t new_gold = 0;
+  if (__builtin_add_overflow(player.gold, gold, &new_gold))
+    return false;
+  Array backpack = player.items;
+  for (const Variant& item : items) {
+    if (!InventorySystem::add_item(backpack, player.capacity,
+                                   LootSystem::backpack_entry_from_bag(item)))
+      return false;
+  }
+  player.items = std::move(backpack);
+  player.gold = new_gold;
+  for (const Variant& item : items) {
+    for (Variant& event :
+         QuestSystem::report_event(player, world.quest_definitions, QuestData::COLLECT,
+                                   entry_name(item), LootSystem::bag_entry_quantity(item))) {
+      quest_events.push_back(std::move(event));
+    }
+  }
+  return true;
+}
 
 bool LootManager::_can_collect(const World& world, std::int64_t owner_entity_id,
                                std::int64_t taker_entity_id) {
@@ -104,7 +90,7 @@ Dictionary LootManager::handle_pickup(World& world, ClientConnection& connection
   const std::shared_ptr<GroundItemBag> bag = world.get_ground_item(drop_id);
   if (!bag || bag->map_id != session.map_id)
     return RequestResult::refuse("not_found");
-  if (!LootSystem::can_pickup(distance(session.position, bag->position),
+  if (!LootSystem::can_pickup(MovementSystem::distance(session.position, bag->position),
                               LootSystem::CLICK_PICKUP_RANGE)) {
     return RequestResult::refuse("too_far");
   }
@@ -122,7 +108,7 @@ Dictionary LootManager::handle_pickup(World& world, ClientConnection& connection
       return RequestResult::refuse("inventory_full");
     receiver_id = cascade.recipient_entity_id;
     quest_events = std::move(cascade.quest_events);
-  } else if (!give_whole_bag(world, player, *bag, quest_events)) {
+  } else if (!_give_whole_bag(world, player, bag->items, bag->gold, quest_events)) {
     return RequestResult::refuse("inventory_full");
   }
 
@@ -169,7 +155,7 @@ Dictionary LootManager::handle_auto_pickup(World& world, ClientConnection& conne
   std::vector<std::int64_t> emptied;
   for (const auto& [drop_id, bag] : instance->ground_items) {
     if (!bag ||
-        !LootSystem::can_pickup(distance(session.position, bag->position),
+        !LootSystem::can_pickup(MovementSystem::distance(session.position, bag->position),
                                 LootSystem::CLICK_PICKUP_RANGE) ||
         !_can_collect(world, bag->owner_entity_id, session.entity_id)) {
       continue;
@@ -177,7 +163,8 @@ Dictionary LootManager::handle_auto_pickup(World& world, ClientConnection& conne
     Array kept;
     for (Variant& item : bag->items) {
       if (listed(item_names, entry_name(item)) &&
-          InventorySystem::add_item(player.items, player.capacity, backpack_entry(item))) {
+          InventorySystem::add_item(player.items, player.capacity,
+                                    LootSystem::backpack_entry_from_bag(item))) {
         taken.push_back(std::move(item));
       } else {
         kept.push_back(std::move(item));

@@ -8,6 +8,7 @@ namespace kasdor {
 
 class World;
 struct ClientConnection;
+struct PlayerEntity;
 
 // Ground bags: "pickup_request" {drop_id} takes one whole bag ("pickup_result"), and the hunt
 // helper's auto pickup takes chosen entries out of every bag within reach. Bags live on the
@@ -26,6 +27,10 @@ public:
   // Anybody for a bag without owner (-1); the owner; a member of the owner's party.
   static bool _can_collect(const World& world, std::int64_t owner_entity_id,
                            std::int64_t taker_entity_id);
+  // The whole bag into this player's backpack and purse, or nothing at all (an entry that does
+  // not fit, a purse that would overflow); the collect events it causes are appended.
+  static bool _give_whole_bag(World& world, PlayerEntity& player, const Array& items,
+                              std::int64_t gold, Array& quest_events);
 };
 
 } // namespace kasdor

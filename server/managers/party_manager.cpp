@@ -8,19 +8,17 @@
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
+#include "server/managers/loot_manager.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/config/whole_numbers.hpp"
-#include "shared/data/quest_data.hpp"
 #include "shared/entities/party.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/events/request_result.hpp"
 #include "shared/systems/experience_system.hpp"
-#include "shared/systems/inventory_system.hpp"
 #include "shared/systems/loot_system.hpp"
 #include "shared/systems/party_system.hpp"
-#include "shared/systems/quest_system.hpp"
 #include "shared/systems/stat_calculator.hpp"
 
 namespace kasdor {
@@ -73,15 +71,6 @@ Dictionary empty_party_payload() {
 void push_notice(World& world, const ClientConnection& c, std::string_view text,
                  std::string_view level) {
   world.push_to(c.peer_id, P::SYSTEM_MESSAGE, Dictionary{{"text", text}, {"level", level}});
-}
-
-// A bag entry as it goes into a backpack.
-std::int64_t bag_quantity(const Variant& entry) {
-  return entry.is_dictionary() ? readers::read_int(entry.as_dictionary(), "quantity", 1) : 1;
-}
-
-std::string bag_name(const Variant& entry) {
-  return entry.is_dictionary() ? readers::read_string(entry.as_dictionary(), "name") : "";
 }
 
 } // namespace
@@ -390,40 +379,14 @@ void PartyManager::_record_party_xp(World& world, Party& party, std::int64_t amo
 
 LootCascadeResult PartyManager::try_cascade_loot(World& world, Party& party, const Array& items,
                                                  std::int64_t gold) {
-  Array entries;
-  entries.reserve(items.size());
-  for (const Variant& item : items)
-    entries.emplace_back(LootSystem::backpack_entry_from_bag(bag_name(item), bag_quantity(item)));
-
   for (const Variant& member : party.member_entity_ids) {
     std::shared_ptr<ClientConnection> c = live(world, member.to_int(-1));
     if (!c)
       continue;
-    PlayerEntity& entity = *c->session->entity;
-    std::int64_t new_gold = 0;
-    if (__builtin_add_overflow(entity.gold, gold, &new_gold))
-      continue; // never lose coins to an overflow: this member cannot take the bag
-    Array backpack = entity.items;
-    bool fits = true;
-    for (const Variant& entry : entries) {
-      if (!InventorySystem::add_item(backpack, entity.capacity, entry.as_dictionary())) {
-        fits = false;
-        break;
-      }
-    }
-    if (!fits)
-      continue;
-    entity.items = std::move(backpack);
-    entity.gold = new_gold;
+    // A member whose backpack or purse cannot take it all is passed over; nothing of it moves.
     LootCascadeResult result{true, id_of(*c), {}};
-    for (const Variant& item : items) {
-      for (Variant& event :
-           QuestSystem::report_event(entity, world.quest_definitions, QuestData::COLLECT,
-                                     bag_name(item), bag_quantity(item))) {
-        result.quest_events.push_back(std::move(event));
-      }
-    }
-    return result;
+    if (LootManager::_give_whole_bag(world, *c->session->entity, items, gold, result.quest_events))
+      return result;
   }
   return LootCascadeResult{};
 }
@@ -431,10 +394,10 @@ LootCascadeResult PartyManager::try_cascade_loot(World& world, Party& party, con
 void PartyManager::record_loot(World& world, Party& party, const Array& items, std::int64_t gold) {
   party.total_gold_gained = whole_numbers::add(party.total_gold_gained, gold);
   for (const Variant& item : items) {
-    const std::string name = bag_name(item);
+    const std::string name = LootSystem::bag_entry_name(item);
     // A name enters where it is first looted and keeps that place.
     Variant& count = party.looted_items[name];
-    count = whole_numbers::add(count.to_int(0), bag_quantity(item));
+    count = whole_numbers::add(count.to_int(0), LootSystem::bag_entry_quantity(item));
   }
   _push_party_update(world, party);
 }

@@ -1,7 +1,6 @@
 #include "server/managers/spell_area_gather.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include "server/entities/player_session.hpp"
@@ -64,7 +63,7 @@ SpellAreaGather::Players gather_players(World& world, const ClientConnection& ca
 // Most of a floor lies beyond the wave: one distance test spares the circle tests.
 auto inside_wave(const SpellData& spell, Vector2 caster_position, Vector2 direction) {
   return [&spell, caster_position, direction, reach = SpellWaveGeometry::reach(spell)](Vector2 p) {
-    return SpellAreaGather::distance(p, caster_position) <= reach &&
+    return MovementSystem::distance(p, caster_position) <= reach &&
            SpellWaveGeometry::covers(spell, caster_position, direction, p);
   };
 }
@@ -102,7 +101,8 @@ SpellAreaGather::Players SpellAreaGather::_gather_wave_players(
 SpellAreaGather::Monsters
 SpellAreaGather::_gather_monsters_near_position(const MapInstance& instance, Vector2 center,
                                                 double radius) {
-  return gather_monsters(instance, [&](Vector2 p) { return distance(p, center) <= radius; });
+  return gather_monsters(instance,
+                         [&](Vector2 p) { return MovementSystem::distance(p, center) <= radius; });
 }
 
 SpellAreaGather::Players
@@ -110,11 +110,7 @@ SpellAreaGather::_gather_players_near_position(World& world, const ClientConnect
                                                const MapInstance& instance, Vector2 center,
                                                double radius, std::int64_t now_ms) {
   return gather_players(world, connection, instance, now_ms,
-                        [&](Vector2 p) { return distance(p, center) <= radius; });
-}
-
-double SpellAreaGather::distance(Vector2 a, Vector2 b) {
-  return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
+                        [&](Vector2 p) { return MovementSystem::distance(p, center) <= radius; });
 }
 
 bool SpellAreaGather::on_protection_tile(const MapInstance& instance, Vector2 position) {

@@ -41,9 +41,8 @@ public:
                                                const MapInstance& instance, Vector2 center,
                                                double radius, std::int64_t now_ms);
 
-  // The tests the shapes share with a cast's aim: the straight-line distance, and whether a
-  // position stands on a protection tile of the floor.
-  static double distance(Vector2 a, Vector2 b);
+  // The test the shapes share with a cast's aim: whether a position stands on a protection tile
+  // of the floor.
   static bool on_protection_tile(const MapInstance& instance, Vector2 position);
 };
 

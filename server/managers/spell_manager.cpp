@@ -21,6 +21,7 @@
 #include "shared/events/network_protocol.hpp"
 #include "shared/events/request_result.hpp"
 #include "shared/systems/line_of_sight_system.hpp"
+#include "shared/systems/movement_system.hpp"
 #include "shared/systems/player_state_system.hpp"
 #include "shared/systems/skill_system.hpp"
 #include "shared/systems/spell_system.hpp"
@@ -165,7 +166,7 @@ std::string_view check_and_aim(World& world, const ClientConnection& connection,
                         SpellAreaGather::on_protection_tile(*instance, session.position))) {
     return "protection_zone";
   }
-  if (SpellAreaGather::distance(session.position, aim.point) > spell.range_tiles * TILE)
+  if (MovementSystem::distance(session.position, aim.point) > spell.range_tiles * TILE)
     return "out_of_range";
   if (!LineOfSightSystem::has_line_of_sight(session.position, aim.point, instance->movement_grid))
     return "no_line_of_sight";

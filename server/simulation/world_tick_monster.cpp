@@ -41,11 +41,7 @@ namespace {
 using State = AiSystem::State;
 constexpr double TILE = MovementSystem::TILE_SIZE;
 
-double distance(Vector2 a, Vector2 b) {
-  const double dx = static_cast<double>(a.x) - b.x;
-  const double dy = static_cast<double>(a.y) - b.y;
-  return std::sqrt(dx * dx + dy * dy);
-}
+double distance(Vector2 a, Vector2 b) { return MovementSystem::distance(a, b); }
 
 std::int64_t whole_ms(double seconds) { return static_cast<std::int64_t>(seconds * 1000.0); }
 

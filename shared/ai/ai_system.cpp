@@ -5,17 +5,14 @@
 #include <cstdlib>
 
 #include "platform/rng.hpp"
+#include "shared/systems/movement_system.hpp"
 #include "shared/systems/target_system.hpp"
 
 namespace kasdor {
 
 namespace {
 
-double distance(Vector2 a, Vector2 b) {
-  const double dx = static_cast<double>(a.x) - b.x;
-  const double dy = static_cast<double>(a.y) - b.y;
-  return std::sqrt(dx * dx + dy * dy);
-}
+double distance(Vector2 a, Vector2 b) { return MovementSystem::distance(a, b); }
 
 } // namespace
 

@@ -71,4 +71,17 @@ Dictionary LootSystem::backpack_entry_from_bag(std::string_view name, std::int64
   return entry;
 }
 
+Dictionary LootSystem::backpack_entry_from_bag(const Variant& bag_entry) {
+  return backpack_entry_from_bag(bag_entry_name(bag_entry), bag_entry_quantity(bag_entry));
+}
+
+std::string LootSystem::bag_entry_name(const Variant& bag_entry) {
+  return bag_entry.is_dictionary() ? readers::read_string(bag_entry.as_dictionary(), "name") : "";
+}
+
+std::int64_t LootSystem::bag_entry_quantity(const Variant& bag_entry) {
+  return bag_entry.is_dictionary() ? readers::read_int(bag_entry.as_dictionary(), "quantity", 1)
+                                   : 1;
+}
+
 } // namespace kasdor

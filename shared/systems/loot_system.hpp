@@ -35,6 +35,10 @@ public:
   // A bag's entry as it goes into a backpack: the equipment catalogue's row of that name with
   // the bag's quantity, or only the name and quantity for anything else.
   static Dictionary backpack_entry_from_bag(std::string_view name, std::int64_t quantity);
+  static Dictionary backpack_entry_from_bag(const Variant& bag_entry);
+  // A bag entry's name ("" when the entry is no record) and quantity (1 when it has none).
+  static std::string bag_entry_name(const Variant& bag_entry);
+  static std::int64_t bag_entry_quantity(const Variant& bag_entry);
 };
 
 } // namespace kasdor

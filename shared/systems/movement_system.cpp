@@ -59,12 +59,16 @@ bool MovementSystem::is_within_tile_range(Vector2 a, Vector2 b, std::int64_t ran
   return std::max(dx, dy) <= range_tiles;
 }
 
+double MovementSystem::distance(Vector2 a, Vector2 b) {
+  const double dx = static_cast<double>(a.x) - b.x;
+  const double dy = static_cast<double>(a.y) - b.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
 double MovementSystem::get_step_duration(Vector2 from, Vector2 to, double speed) {
-  const double dx = static_cast<double>(to.x) - from.x;
-  const double dy = static_cast<double>(to.y) - from.y;
   // A NaN speed must not slip past the floor of 1.
   const double s = std::isnan(speed) ? 1.0 : std::max(speed, 1.0);
-  return std::sqrt(dx * dx + dy * dy) / s;
+  return distance(from, to) / s;
 }
 
 MorkaAStarGrid2D MovementSystem::new_grid() {

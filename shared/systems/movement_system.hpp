@@ -35,6 +35,7 @@ public:
   static Vector2 snap_to_tile_center(Vector2 world_pos);
   // Chebyshev distance of the two positions' tiles is at most range_tiles.
   static bool is_within_tile_range(Vector2 a, Vector2 b, std::int64_t range_tiles);
+  static double distance(Vector2 a, Vector2 b);
   // Seconds: straight-line distance / max(speed, 1).
   static double get_step_duration(Vector2 from, Vector2 to, double speed);
 

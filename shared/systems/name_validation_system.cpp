@@ -162,13 +162,7 @@ Dictionary NameValidationSystem::validate_password(std::string_view password) {
 }
 
 std::string NameValidationSystem::normalize_character_name(std::string_view name) {
-  std::size_t begin = 0;
-  std::size_t end = name.size();
-  while (begin < end && static_cast<unsigned char>(name[begin]) <= 32)
-    ++begin;
-  while (end > begin && static_cast<unsigned char>(name[end - 1]) <= 32)
-    --end;
-  std::vector<char32_t> cps = decode_utf8(name.substr(begin, end - begin));
+  std::vector<char32_t> cps = decode_utf8(text::trim_controls(name));
   std::string out;
   bool word_start = true;
   bool pending_space = false;

@@ -43,5 +43,27 @@ TEST(Text, NamesCompareWithAsciiFoldingOnly) {
   EXPECT_TRUE(text::equals_ignoring_case("", ""));
 }
 
+TEST(Text, TrimControlsTakesLowBytesOffBothEndsOnly) {
+  struct Case {
+    const char* what;
+    std::string raw;
+    std::string_view trimmed;
+  };
+  const Case cases[] = {
+      {"spaces and tabs", " \tBob \r\n", "Bob"},
+      {"inner spaces stay", "  Old Bob ", "Old Bob"},
+      {"NUL and other controls",
+       std::string("\0\x1F"
+                   "Bob\x01",
+                   6),
+       "Bob"},
+      {"nothing but low bytes", std::string("\0 \t", 3), ""},
+      {"bytes above 127 stay", "\xC3\xA9 ", "\xC3\xA9"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text::trim_controls(c.raw), c.trimmed) << c.what;
+}
+
 } // namespace
 } // namespace kasdor
