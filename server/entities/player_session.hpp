@@ -11,13 +11,14 @@
 #include "shared/data/map_registry.hpp"
 #include "shared/entities/combat_timers.hpp"
 #include "shared/entities/player_entity.hpp"
+#include "shared/entities/supporter_status.hpp"
 
 namespace kasdor {
 
 // What the server knows about one character while it is in the world; nothing here is stored
 // as such. Fields ending in _ms are monotonic milliseconds, those ending in _at Unix seconds.
-// The fight and protection deadlines are the shared rules' CombatTimers.
-struct PlayerSession : CombatTimers {
+// The fight and protection deadlines and the supporter cache are the shared rules' own.
+struct PlayerSession : CombatTimers, SupporterStatus {
   static constexpr std::int64_t LONG_AGO_MS = -999999999;
 
   PlayerSession(int peer_id, std::string display_name);
@@ -26,8 +27,6 @@ struct PlayerSession : CombatTimers {
   std::int64_t entity_id = -1;
   std::string display_name;
   std::string account_username;
-  std::int64_t supporter_expires_at = 0;
-  bool supporter_broadcast_active = false;
   bool hunt_helper_broadcast_active = false;
   std::shared_ptr<PlayerEntity> entity;
   Vector2 position;

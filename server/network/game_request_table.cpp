@@ -13,6 +13,7 @@
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/loot_manager.hpp"
 #include "server/managers/map_transition_manager.hpp"
+#include "server/managers/market_manager.hpp"
 #include "server/managers/movement_manager.hpp"
 #include "server/managers/npc_manager.hpp"
 #include "server/managers/outfit_manager.hpp"
@@ -22,6 +23,7 @@
 #include "server/managers/ranking_manager.hpp"
 #include "server/managers/respawn_manager.hpp"
 #include "server/managers/server_inventory_manager.hpp"
+#include "server/managers/shop_manager.hpp"
 #include "server/managers/spell_manager.hpp"
 #include "server/managers/trade_manager.hpp"
 #include "server/managers/training_manager.hpp"
@@ -186,6 +188,16 @@ std::unordered_map<std::string, GameRequestRoute> build_routes() {
             reply(plain<&FriendManager::handle_list>(), P::FRIEND_LIST_UPDATE));
   r.emplace(P::PRIVATE_MESSAGE_REQUEST,
             reply(plain<&FriendManager::handle_private_message>(), P::PRIVATE_MESSAGE_ERROR));
+  r.emplace(P::MARKET_OPEN,
+            reply_or(plain<&MarketManager::handle_open>(), P::MARKET_DATA, P::MARKET_ERROR));
+  r.emplace(P::MARKET_CREATE_OFFER_REQUEST, reply_or(plain<&MarketManager::handle_create_offer>(),
+                                                     P::MARKET_DATA, P::MARKET_ERROR));
+  r.emplace(P::MARKET_CANCEL_OFFER_REQUEST, reply_or(plain<&MarketManager::handle_cancel_offer>(),
+                                                     P::MARKET_DATA, P::MARKET_ERROR));
+  r.emplace(P::MARKET_ACCEPT_OFFER_REQUEST, reply_or(plain<&MarketManager::handle_accept_offer>(),
+                                                     P::MARKET_DATA, P::MARKET_ERROR));
+  r.emplace(P::SHOP_PURCHASE_REQUEST,
+            reply(plain<&ShopManager::handle_purchase>(), P::SHOP_PURCHASE_RESULT));
   return r;
 }
 

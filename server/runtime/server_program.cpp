@@ -7,6 +7,7 @@
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
 #include "platform/resource_dir.hpp"
+#include "server/managers/shop_manager.hpp"
 #include "server/network/game_server.hpp"
 #include "server/network/internal_api_server.hpp"
 #include "server/network/login_server.hpp"
@@ -106,6 +107,7 @@ bool ServerProgram::start() {
   }
 
   if (_program == Program::HOST || _program == Program::GAME) {
+    ShopManager::set_test_mode_from_environment();
     _world = std::make_unique<World>();
     _world->start();
     _simulation = std::make_unique<Simulation>();

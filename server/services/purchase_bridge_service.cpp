@@ -1,13 +1,15 @@
 #include "server/services/purchase_bridge_service.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cctype>
+#include <cerrno>
+
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/log.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/services/account_service.hpp"
+#include "server/services/character_lookup_service.hpp"
 #include "server/services/database_service.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/services/world_sync_service.hpp"
@@ -34,22 +37,30 @@ namespace {
 
 // A payment file is a few hundred bytes; anything far larger is not one.
 constexpr std::uintmax_t MAX_FILE_BYTES = 1 << 20;
+// Refused files of one name kept side by side in failed/ before a move gives up.
+constexpr int MAX_FAILED_COPIES = 1000;
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
-std::shared_ptr<ClientConnection> find_online(World& world, std::string_view name) {
-  for (const auto& [peer, connection] : world.connections) {
-    if (connection && connection->session &&
-        equals_ignoring_case(connection->session->display_name, name)) {
-      return connection;
+// Names and ids come from outside files; a control byte must not forge or break a log line.
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      char code[5];
+      std::snprintf(code, sizeof code, "\\x%02x", c);
+      out += code;
+    } else {
+      out += static_cast<char>(c);
     }
   }
-  return nullptr;
+  return out;
+}
+
+void log_move_failure(const fs::path& file, const fs::path& target, int err) {
+  char line[2048];
+  std::snprintf(line, sizeof line, "PurchaseBridgeService: falha ao mover %s pra %s (err=%d).",
+                printable(file.string()).c_str(), printable(target.string()).c_str(), err);
+  Log::error(line);
 }
 
 // Moves a file into a folder under the same name; false (logged) when it stays where it is.
@@ -60,26 +71,55 @@ bool move_into(const fs::path& file, const fs::path& folder) {
   if (!ec)
     fs::rename(file, target, ec);
   if (ec) {
-    char line[1024];
-    std::snprintf(line, sizeof line, "PurchaseBridgeService: falha ao mover %s pra %s (err=%d).",
-                  file.string().c_str(), target.string().c_str(), ec.value());
-    Log::error(line);
+    log_move_failure(file, target, ec.value());
     return false;
   }
   return true;
 }
 
-std::optional<std::string> read_small_file(const fs::path& file) {
+// A refused file waits in failed/ for a person: one already there under the same name is kept,
+// and this one gets a numbered suffix instead.
+bool move_into_failed(const fs::path& file, const fs::path& folder) {
   std::error_code ec;
-  const std::uintmax_t size = fs::file_size(file, ec);
-  if (ec)
+  fs::create_directories(folder, ec);
+  fs::path target = folder / file.filename();
+  int err = ec.value();
+  for (int copy = 1; !ec && copy <= MAX_FAILED_COPIES; ++copy) {
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+      return true;
+    err = errno;
+    if (err != EEXIST)
+      break;
+    target = folder / (file.filename().string() + "." + std::to_string(copy));
+  }
+  log_move_failure(file, target, err);
+  return false;
+}
+
+// The pending file is opened once, without following a link and without waiting on a pipe,
+// and read only when what was opened is a plain file: a file swapped after the listing is not
+// read. Nothing when it cannot be read now (tried again at the next scan).
+std::optional<std::string> read_pending_file(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
     return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  if (size > MAX_FILE_BYTES)
-    return std::string(); // read as not JSON
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  struct stat st {};
+  std::optional<std::string> text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (static_cast<std::uintmax_t>(st.st_size) > MAX_FILE_BYTES) {
+      text = std::string(); // read as not JSON
+    } else {
+      std::string data;
+      char buffer[4096];
+      ssize_t n = 0;
+      while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && data.size() <= MAX_FILE_BYTES)
+        data.append(buffer, static_cast<std::size_t>(n));
+      if (n == 0)
+        text = data.size() > MAX_FILE_BYTES ? std::string() : std::move(data);
+    }
+  }
+  ::close(fd);
+  return text;
 }
 
 std::string text_member(const nlohmann::json& object, const char* key) {
@@ -89,13 +129,14 @@ std::string text_member(const nlohmann::json& object, const char* key) {
 
 void refuse(const fs::path& file, const fs::path& root, const std::string& payment_id,
             const std::string& character, const std::string& package_id) {
-  char line[1024];
+  char line[2048];
   std::snprintf(line, sizeof line,
                 "PurchaseBridgeService: payment_id=%s character='%s' package_id='%s' inválido, "
                 "movendo pra failed/ (dinheiro real, precisa de correção manual).",
-                payment_id.c_str(), character.c_str(), package_id.c_str());
+                printable(payment_id).c_str(), printable(character).c_str(),
+                printable(package_id).c_str());
   Log::error(line);
-  move_into(file, root / "failed");
+  move_into_failed(file, root / "failed");
 }
 
 void process_file(World& world, const fs::path& file, const fs::path& root) {
@@ -113,83 +154,102 @@ void process_file(World& world, const fs::path& file, const fs::path& root) {
     move_into(file, root / "processed");
     return;
   }
-  std::optional<std::string> text = read_small_file(file);
+  std::optional<std::string> text = read_pending_file(file);
   if (!text)
     return; // tried again at the next scan
   nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
   if (json.is_discarded() || !json.is_object()) {
-    Log::error("PurchaseBridgeService: JSON inválido em " + name + ", movendo pra failed/.");
-    move_into(file, root / "failed");
+    Log::error("PurchaseBridgeService: JSON inválido em " + printable(name) +
+               ", movendo pra failed/.");
+    move_into_failed(file, root / "failed");
     return;
   }
   const std::string character = text_member(json, "character_name");
   const std::string package_id = text_member(json, "package_id");
   const CoinPackage* package = ShopData::find(package_id);
-  Loaded<std::shared_ptr<PlayerEntity>> stored;
-  if (!character.empty())
-    stored = PersistenceService::load_player(character);
+  // The one lookup of every credit: a connected buyer in any letter case, else a ghost or the
+  // save under the exact name. A save must exist under the name exactly as the file gives it.
+  FoundCharacter buyer = CharacterLookupService::find(world, character);
+  // Its account is the one its save names.
+  std::shared_ptr<PlayerEntity> stored = buyer.stored;
+  if (buyer.in_world()) {
+    Loaded<std::shared_ptr<PlayerEntity>> loaded = PersistenceService::load_player(character);
+    stored = loaded.value;
+    if (loaded.unreadable())
+      buyer.where = FoundCharacter::Where::UNREADABLE;
+  }
+  if (buyer.where == FoundCharacter::Where::UNREADABLE) {
+    Log::error("PurchaseBridgeService: payment_id=" + printable(payment_id) + " character='" +
+               printable(character) + "': " +
+               DatabaseService::unreadable_record(PersistenceService::PLAYERS_TABLE, character) +
+               ", trying again at the next scan.");
+    return;
+  }
   // A payment id the store cannot key could be credited twice; it is left for a person.
-  if (!stored.found() || package == nullptr || !DatabaseService::is_safe_key(payment_id)) {
+  if (!stored || buyer.entity() == nullptr || package == nullptr ||
+      !DatabaseService::is_safe_key(payment_id)) {
     refuse(file, root, payment_id, character, package_id);
     return;
   }
 
+  // Everything is written as one group from copies; the live character changes only once the
+  // group is committed.
+  PlayerEntity credited = *buyer.entity();
+  if (!ShopData::add_coins(credited.kasdor_coins, package->coins)) {
+    refuse(file, root, payment_id, character, package_id);
+    return;
+  }
   const std::int64_t now = Clock::unix_seconds_int();
-  PlayerEntity& record = *stored.value;
-  record.kasdor_coins += package->coins;
-
   std::vector<RecordWrite> writes;
   std::int64_t expires_at = 0;
-  if (!record.owner_account.empty()) {
-    Loaded<std::shared_ptr<AccountEntity>> account =
-        AccountService::load_account(record.owner_account);
+  const std::string& owner_account = stored->owner_account;
+  if (!owner_account.empty()) {
+    Loaded<std::shared_ptr<AccountEntity>> account = AccountService::load_account(owner_account);
+    if (account.unreadable()) {
+      Log::error("PurchaseBridgeService: payment_id=" + printable(payment_id) + ": " +
+                 DatabaseService::unreadable_record(AccountService::ACCOUNTS_TABLE, owner_account) +
+                 ", trying again at the next scan.");
+      return;
+    }
     if (account.found()) {
       account.value->supporter_expires_at = SupporterSystem::grant(now);
       expires_at = account.value->supporter_expires_at;
       writes.push_back(AccountService::account_write(*account.value));
     }
   }
-
-  // A character in the world is saved from its live record, so that its own later save keeps
-  // the coins; a ghost is found by its exact name.
-  std::shared_ptr<ClientConnection> online = find_online(world, character);
-  std::shared_ptr<ClientConnection> live = online ? online : world.find_ghost_connection(character);
-  std::int64_t coins_before = 0;
-  if (live) {
-    PlayerEntity& entity = *live->session->entity;
-    coins_before = entity.kasdor_coins;
-    entity.kasdor_coins = record.kasdor_coins;
-    writes.push_back(PersistenceService::player_write(
-        world.owned_character(live->session->entity_id, entity), live->session->display_name));
-  } else {
-    writes.push_back(PersistenceService::player_write(record, character));
-  }
+  // A live character's save holds what a running trade has taken out of it.
+  writes.push_back(PersistenceService::player_write(
+      buyer.in_world() ? world.owned_character(buyer.connection->session->entity_id, credited)
+                       : credited,
+      buyer.key));
   writes.push_back(RecordWrite{
       PurchaseBridgeService::PAYMENTS_TABLE, payment_id,
       Dictionary{{"character_name", character}, {"package_id", package_id}, {"credited_at", now}}});
   if (!DatabaseService::save_group(writes)) {
-    // Nothing was credited; the file stays pending and the next scan tries again.
-    if (live)
-      live->session->entity->kasdor_coins = coins_before;
-    Log::error("PurchaseBridgeService: payment_id=" + payment_id +
+    // Nothing was written; the file stays pending and the next scan tries again.
+    Log::error("PurchaseBridgeService: payment_id=" + printable(payment_id) +
                " could not be saved, trying again at the next scan.");
     return;
   }
 
-  if (online) {
-    PlayerSession& session = *online->session;
+  // A ghost keeps the credit in its live character, so that its release saves it again.
+  if (buyer.in_world())
+    buyer.connection->session->entity->kasdor_coins = credited.kasdor_coins;
+  if (buyer.where == FoundCharacter::Where::ONLINE) {
+    ClientConnection& online = *buyer.connection;
+    PlayerSession& session = *online.session;
     if (expires_at > 0) {
       session.supporter_expires_at = expires_at;
       session.supporter_broadcast_active = true;
       WorldSyncService::broadcast_supporter_state(world, session, true);
     }
-    world.push_to(online->peer_id, NetworkProtocol::SHOP_PURCHASE_RESULT,
+    world.push_to(online.peer_id, NetworkProtocol::SHOP_PURCHASE_RESULT,
                   RequestResult::ok({{"package_id", package_id},
                                      {"kasdor_coins", session.entity->kasdor_coins},
                                      {"supporter_expires_at", expires_at},
                                      {"supporter_seconds_left",
                                       SupporterSystem::seconds_left(expires_at, now)}}));
-    world.push_to(online->peer_id, NetworkProtocol::SYSTEM_MESSAGE,
+    world.push_to(online.peer_id, NetworkProtocol::SYSTEM_MESSAGE,
                   Dictionary{{"text", "Purchase confirmed! +" + std::to_string(package->coins) +
                                           " Kasdor Coins."},
                              {"level", "system"}});

@@ -23,6 +23,16 @@ public:
       {"kc_5000", 5000, 45000, "R$ 450,00"},
   }};
 
+  // Adds a package's coins to a balance; false, unchanged, when the sum would pass the 64-bit
+  // range.
+  static bool add_coins(std::int64_t& balance, std::int64_t coins) {
+    std::int64_t sum = 0;
+    if (coins < 0 || __builtin_add_overflow(balance, coins, &sum))
+      return false;
+    balance = sum;
+    return true;
+  }
+
   // nullptr for an id that is not sold.
   static const CoinPackage* find(std::string_view id) {
     for (const CoinPackage& p : PACKAGES) {

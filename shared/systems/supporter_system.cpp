@@ -2,6 +2,11 @@
 
 namespace kasdor {
 
-bool SupporterSystem::tick_expiry(PlayerSession&, std::int64_t) { return false; }
+bool SupporterSystem::tick_expiry(SupporterStatus& status, std::int64_t now) {
+  if (!status.supporter_broadcast_active || is_supporter(status.supporter_expires_at, now))
+    return false;
+  status.supporter_broadcast_active = false;
+  return true;
+}
 
 } // namespace kasdor

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-namespace kasdor {
+#include "shared/entities/supporter_status.hpp"
 
-struct PlayerSession;
+namespace kasdor {
 
 // The supporter status that a coin purchase grants for 30 days.
 class SupporterSystem {
@@ -17,9 +17,9 @@ public:
   static std::int64_t seconds_left(std::int64_t expires_at, std::int64_t now) {
     return expires_at > now ? expires_at - now : 0;
   }
-  // True once when an announced status has lapsed. Until the supporter rules are built it
-  // reports nothing.
-  static bool tick_expiry(PlayerSession& session, std::int64_t now);
+  // True once when an announced status has lapsed (expiry at or before now); it then counts as
+  // announced off.
+  static bool tick_expiry(SupporterStatus& status, std::int64_t now);
 };
 
 } // namespace kasdor

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <iterator>
 
 #include "platform/log.hpp"
 
 #include "server/services/account_service.hpp"
 #include "server/services/persistence_service.hpp"
 #include "shared/systems/supporter_system.hpp"
+#include "tests/support/blocked_store.hpp"
 #include "tests/support/world_fixture.hpp"
 
 namespace kasdor {
@@ -173,6 +177,101 @@ TEST_F(PurchaseBridgeTest, OtherNamesAndFoldersAreLeftAlone) {
   EXPECT_TRUE(fs::is_directory(pending / "sub.json"));
   EXPECT_TRUE(in("pending_purchases", "draft.tmp"));
   EXPECT_EQ(stored_coins("Ann"), 0);
+}
+
+TEST_F(PurchaseBridgeTest, TheLiveBalanceGainsThePackageWhateverTheSaveHolds) {
+  store_character("Ann", "ann_acc", 500);
+  auto c = fx.connect("Ann", tile_centre(0, 0), World::DEFAULT_FLOOR_ID, "ann_acc");
+  // Coins the live character holds that its save does not yet.
+  c->session->entity->kasdor_coins = 700;
+  drop_payment("pay6", "Ann", "kc_100");
+  PurchaseBridgeService::scan_pending_purchases(fx.world);
+  EXPECT_EQ(c->session->entity->kasdor_coins, 800);
+  EXPECT_EQ(stored_coins("Ann"), 800);
+}
+
+TEST_F(PurchaseBridgeTest, ABalanceAtTheTopIsRefusedNotWrapped) {
+  store_character("Ann", "ann_acc", INT64_MAX - 10);
+  drop_payment("pay7", "Ann", "kc_100");
+  ScopedLogCapture capture;
+  PurchaseBridgeService::scan_pending_purchases(fx.world);
+  EXPECT_EQ(stored_coins("Ann"), INT64_MAX - 10);
+  EXPECT_TRUE(in("failed", "pay7.json"));
+}
+
+TEST_F(PurchaseBridgeTest, HostileNamesAndFilesCreditNothingAndMoveNothingElse) {
+  store_character("Ann", "ann_acc", 0);
+  fs::create_directories(DatabaseService::root() / "players");
+  ScopedLogCapture capture;
+  drop_payment("up", "../players/Ann", "kc_100");
+  PurchaseBridgeService::scan_pending_purchases(fx.world);
+  EXPECT_TRUE(in("failed", "up.json"));
+  EXPECT_EQ(stored_coins("Ann"), 0);
+
+  // Control bytes in a name reach the log escaped, on one line.
+  drop("ctl.json", "{\"character_name\": \"Eve\\n[INFO] forged\", \"package_id\": \"kc_1\"}");
+  PurchaseBridgeService::scan_pending_purchases(fx.world);
+  EXPECT_TRUE(capture.contains("character='Eve\\x0a[INFO] forged'"));
+  EXPECT_FALSE(capture.contains("Eve\n"));
+
+  // A pipe is neither waited on nor read nor moved.
+  ASSERT_EQ(::mkfifo((pending / "pipe.json").c_str(), 0600), 0);
+  PurchaseBridgeService::scan_pending_purchases(fx.world);
+  EXPECT_TRUE(fs::is_fifo(pending / "pipe.json"));
+  EXPECT_FALSE(in("failed", "pipe.json"));
+}
+
+TEST_F(PurchaseBridgeTest, TwoRefusedFilesOfOneNameAreBothKept) {
+  ScopedLogCapture capture;
+  drop("twice.json", "first [");
+  PurchaseBridgeService::scan_pending_purchases(fx.world);
+  drop("twice.json", "second [");
+  PurchaseBridgeService::scan_pending_purchases(fx.world);
+  EXPECT_FALSE(in("pending_purchases", "twice.json"));
+  auto read = [](const fs::path& f) {
+    std::ifstream in(f);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(read(root / "failed" / "twice.json"), "first [");
+  EXPECT_EQ(read(root / "failed" / "twice.json.1"), "second [");
+}
+
+TEST_F(PurchaseBridgeTest, ALiveBuyersFailedSaveCreditsOnceBeforeOrAfterItsJournal) {
+  store_character("Ann", "ann_acc", 500);
+  auto c = fx.connect("Ann", tile_centre(0, 0), World::DEFAULT_FLOOR_ID, "ann_acc");
+  c->session->entity->kasdor_coins = 500;
+  ScopedLogCapture capture;
+  {
+    // Not written: nothing changes, the file waits for the next scan.
+    BlockedStore blocked;
+    drop_payment("pay8", "Ann", "kc_100");
+    PurchaseBridgeService::scan_pending_purchases(fx.world);
+    EXPECT_EQ(c->session->entity->kasdor_coins, 500);
+    EXPECT_TRUE(in("pending_purchases", "pay8.json"));
+    EXPECT_TRUE(fx.drain_for(c->peer_id).empty());
+  }
+  PurchaseBridgeService::scan_pending_purchases(fx.world);
+  EXPECT_EQ(c->session->entity->kasdor_coins, 600);
+  EXPECT_EQ(stored_coins("Ann"), 600);
+  EXPECT_TRUE(in("processed", "pay8.json"));
+
+  // Committed, but one record of the group cannot be put in place yet: the journal finishes it,
+  // so the live credit stays and the payment counts as credited.
+  const fs::path payments = fx.store.table_dir(PurchaseBridgeService::PAYMENTS_TABLE);
+  fs::remove_all(payments);
+  std::ofstream(payments) << "in the way";
+  drop_payment("pay9", "Ann", "kc_100");
+  PurchaseBridgeService::scan_pending_purchases(fx.world);
+  EXPECT_EQ(c->session->entity->kasdor_coins, 700);
+  EXPECT_EQ(stored_coins("Ann"), 700);
+  EXPECT_TRUE(in("processed", "pay9.json"));
+  fs::remove(payments);
+  drop_payment("pay9", "Ann", "kc_100");
+  PurchaseBridgeService::scan_pending_purchases(fx.world);
+  ASSERT_TRUE(PersistenceService::save_character(fx.world, *c->session));
+  EXPECT_EQ(c->session->entity->kasdor_coins, 700);
+  EXPECT_EQ(stored_coins("Ann"), 700);
+  EXPECT_TRUE(DatabaseService::record_exists(PurchaseBridgeService::PAYMENTS_TABLE, "pay9"));
 }
 
 TEST(PurchaseBridgeWithoutFolder, AScanDoesNothingAndCreatesNothing) {

@@ -1,0 +1,125 @@
+// Market requests over a large board: the work of every request (sweep with nothing lapsed, the
+// offer lookup, the requester's own offers and history), a whole open reply with every offer
+// encoded, and the save of the whole market.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/clock.hpp"
+#include "platform/message_pack_codec.hpp"
+#include "platform/readers.hpp"
+#include "server/entities/player_session.hpp"
+#include "server/entities/server_npc.hpp"
+#include "server/managers/market_manager.hpp"
+#include "server/services/database_service.hpp"
+#include "server/services/persistence_service.hpp"
+#include "server/world/client_connection.hpp"
+#include "server/world/world.hpp"
+#include "shared/systems/market_system.hpp"
+
+namespace kasdor {
+namespace {
+
+namespace fs = std::filesystem;
+
+using M = MarketSystem;
+
+class BenchStore {
+public:
+  BenchStore() {
+    const fs::path base =
+        ::access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "kasdor-market-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      std::abort();
+    _dir = pattern;
+    DatabaseService::open(_dir);
+  }
+  ~BenchStore() {
+    std::error_code ec;
+    fs::remove_all(_dir, ec);
+  }
+
+private:
+  fs::path _dir;
+};
+
+// A board of n offers by 1000 owners (100 each at most), with a full history; the requester
+// owns some of them.
+Dictionary board(std::int64_t n, double now) {
+  Dictionary market = M::default_state();
+  M::create_offer(market, "Owner1", "sell", "Arrow", 10000, 1, now);
+  for (std::size_t i = 0; i < M::MAX_HISTORY_ENTRIES; ++i)
+    M::execute_trade(market, 1, 1, i % 2 ? "Owner1" : "Buyer", "Owner1", now);
+  for (std::int64_t i = 0; i < n; ++i) {
+    M::create_offer(market, "Owner" + std::to_string(i % 1000), i % 2 ? "sell" : "buy",
+                    i % 3 ? "Slime Jelly" : "Dagger", 1 + i % 50, 1 + i % 900, now);
+  }
+  return market;
+}
+
+struct MarketBench {
+  explicit MarketBench(std::int64_t n) {
+    world.add_map_instance(World::DEFAULT_FLOOR_ID);
+    world.market_state = board(n, Clock::unix_seconds());
+    me = std::make_shared<ClientConnection>();
+    me->peer_id = 2;
+    me->session = std::make_shared<PlayerSession>(2, "Owner1");
+    me->session->entity_id = world.entity_registry.register_entity(EntityType::PLAYER, me);
+    world.connections.set(2, me);
+    NpcData trader;
+    trader.npc_name = "Trader";
+    trader.type = NpcData::NpcType::TRADE;
+    npc_id = world.spawn_npc(trader, Vector2{16, 16})->id;
+  }
+  BenchStore store;
+  World world;
+  std::shared_ptr<ClientConnection> me;
+  std::int64_t npc_id = 0;
+};
+
+void BM_MarketOpenRequest(benchmark::State& state) {
+  MarketBench b(state.range(0));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    Dictionary reply = MarketManager::handle_open(b.world, *b.me, {{"npc_id", b.npc_id}});
+    if (!readers::read_bool(reply, "success"))
+      state.SkipWithError("open refused");
+    bytes = MessagePackCodec::encode(Variant(std::move(reply))).size();
+  }
+  state.counters["reply_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_MarketOpenRequest)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What every request does before its own change: the sweep (nothing lapsed), the lookup of an
+// offer, and the requester's own offers and history; the refusal path of every request.
+void BM_MarketRequestWork(benchmark::State& state) {
+  MarketBench b(state.range(0));
+  const std::int64_t last = readers::read_int(b.world.market_state, "next_offer_id") - 1;
+  for (auto _ : state) {
+    Dictionary reply = MarketManager::handle_cancel_offer(b.world, *b.me, {{"offer_id", last}});
+    benchmark::DoNotOptimize(reply);
+    Array mine = M::offers_by_owner(b.world.market_state, "Owner1");
+    Array history = M::history_for(b.world.market_state, "Owner1", MarketManager::HISTORY_SHOWN);
+    benchmark::DoNotOptimize(mine);
+    benchmark::DoNotOptimize(history);
+  }
+}
+BENCHMARK(BM_MarketRequestWork)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_MarketSave(benchmark::State& state) {
+  BenchStore store;
+  const Dictionary market = board(state.range(0), Clock::unix_seconds());
+  for (auto _ : state) {
+    if (!PersistenceService::save_market(market))
+      state.SkipWithError("save failed");
+  }
+}
+BENCHMARK(BM_MarketSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace kasdor

@@ -1,0 +1,524 @@
+#include "server/managers/market_manager.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "platform/log.hpp"
+#include "platform/readers.hpp"
+#include "platform/text.hpp"
+#include "server/entities/player_session.hpp"
+#include "server/entities/server_npc.hpp"
+#include "server/services/character_lookup_service.hpp"
+#include "server/services/database_service.hpp"
+#include "server/services/persistence_service.hpp"
+#include "server/world/client_connection.hpp"
+#include "server/world/world.hpp"
+#include "shared/events/network_protocol.hpp"
+#include "shared/events/request_result.hpp"
+#include "shared/systems/depot_system.hpp"
+#include "shared/systems/inventory_system.hpp"
+#include "shared/systems/market_system.hpp"
+
+namespace kasdor {
+
+namespace {
+
+using M = MarketSystem;
+
+Dictionary refuse(std::string_view reason) { return SuccessResult::refuse(reason); }
+
+std::string trimmed(const std::string& s) {
+  const char* space = " \t\r\n\v\f";
+  const std::size_t first = s.find_first_not_of(space);
+  if (first == std::string::npos)
+    return {};
+  return s.substr(first, s.find_last_not_of(space) - first + 1);
+}
+
+bool signed_in(const ClientConnection& connection) {
+  return connection.session && connection.session->entity;
+}
+
+std::string format_count_item(const char* pattern, std::int64_t count, const std::string& item) {
+  char line[512];
+  std::snprintf(line, sizeof line, pattern, static_cast<long long>(count), item.c_str());
+  return line;
+}
+
+// The units as they are handed out: one stack for an item without a slot or with "ammo", else
+// that many single pieces, always fresh from the template.
+std::vector<Dictionary> handed_out(const std::string& item, std::int64_t quantity) {
+  Dictionary shape = M::item_template(item);
+  const std::string slot = readers::read_string(shape, "slot");
+  if (slot.empty() || slot == "ammo") {
+    shape.set("quantity", quantity);
+    return {std::move(shape)};
+  }
+  return std::vector<Dictionary>(static_cast<std::size_t>(std::max<std::int64_t>(0, quantity)),
+                                 shape);
+}
+
+// One character a request changes, held as copies until the group is committed.
+struct MarketParty {
+  FoundCharacter found;
+  PlayerEntity entity;
+  bool entity_changed = false;
+  DepotState depot;
+  bool depot_read = false;
+  bool depot_changed = false;
+  // Notices for an online owner; "" asks only for a pushed market_data.
+  std::vector<std::string> notices;
+  bool online() const { return found.where == FoundCharacter::Where::ONLINE; }
+};
+
+// The market and the characters of one request or one sweep.
+class MarketChange {
+public:
+  explicit MarketChange(World& world) : _world(world), market(world.market_state) {}
+
+  // The requester itself.
+  MarketParty& requester(ClientConnection& connection) {
+    auto party = std::make_unique<MarketParty>();
+    party->found.where = FoundCharacter::Where::ONLINE;
+    // Not owned: the dispatcher holds the connection for the whole request.
+    party->found.connection =
+        std::shared_ptr<ClientConnection>(std::shared_ptr<ClientConnection>(), &connection);
+    party->found.key = connection.session->display_name;
+    party->entity = *connection.session->entity;
+    _parties.push_back(std::move(party));
+    _requester = _parties.back().get();
+    return *_requester;
+  }
+
+  // The owner of a name: null when its save cannot be read (the change must wait).
+  MarketParty* owner(const std::string& name) {
+    FoundCharacter found = CharacterLookupService::find(_world, name);
+    if (found.where == FoundCharacter::Where::UNREADABLE)
+      return nullptr;
+    if (found.where == FoundCharacter::Where::MISSING)
+      found.key = name;
+    for (const auto& party : _parties) {
+      const bool same = found.in_world()
+                            ? party->found.connection == found.connection
+                            : !party->found.in_world() && party->found.key == found.key;
+      if (same)
+        return party.get();
+    }
+    auto party = std::make_unique<MarketParty>();
+    if (PlayerEntity* entity = found.entity())
+      party->entity = *entity;
+    party->found = std::move(found);
+    _parties.push_back(std::move(party));
+    return _parties.back().get();
+  }
+
+  // The party's depot, read once; false when its stored record cannot be read.
+  bool depot(MarketParty& party) {
+    if (party.depot_read)
+      return true;
+    if (party.found.in_world()) {
+      const PlayerSession& session = *party.found.connection->session;
+      party.depot = DepotState{session.depot_items, session.depot_next_uid};
+    } else {
+      Loaded<Dictionary> stored = PersistenceService::load_player_depot(party.found.key);
+      if (stored.unreadable()) {
+        Log::error("MarketManager: " + DatabaseService::unreadable_record(
+                                           PersistenceService::DEPOT_TABLE, party.found.key));
+        return false;
+      }
+      party.depot = DepotState{readers::read_array(stored.value, "items"),
+                               readers::read_int(stored.value, "next_uid", 1)};
+    }
+    party.depot_read = true;
+    return true;
+  }
+
+  bool add_to_depot(MarketParty& party, const std::string& item, std::int64_t quantity) {
+    if (!depot(party))
+      return false;
+    for (const Dictionary& entry : handed_out(item, quantity))
+      DepotSystem::add_item_direct(party.depot, entry);
+    party.depot_changed = true;
+    return true;
+  }
+
+  // Backpack first, each refused entry to the depot.
+  bool deliver_to_session(MarketParty& party, const std::string& item, std::int64_t quantity) {
+    for (const Dictionary& entry : handed_out(item, quantity)) {
+      if (InventorySystem::add_item(party.entity.items, party.entity.capacity, entry)) {
+        party.entity_changed = true;
+        continue;
+      }
+      if (!depot(party))
+        return false;
+      DepotSystem::add_item_direct(party.depot, entry);
+      party.depot_changed = true;
+    }
+    return true;
+  }
+
+  // False when the sum would pass the 64-bit range (the change must not be made).
+  static bool add_gold(MarketParty& party, std::int64_t amount) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(party.entity.gold, amount, &sum))
+      return false;
+    party.entity.gold = sum;
+    party.entity_changed = true;
+    return true;
+  }
+
+  // A credit to an owner; an owner without any save loses it, as logged.
+  bool credit_gold(MarketParty& party, std::int64_t amount, const std::string& notice) {
+    if (amount <= 0)
+      return true;
+    if (party.found.where == FoundCharacter::Where::MISSING) {
+      char line[512];
+      std::snprintf(line, sizeof line,
+                    "MarketManager: '%s' não tem mais save -- %lld gold de Market descartado.",
+                    party.found.key.c_str(), static_cast<long long>(amount));
+      Log::warn(line);
+      return true;
+    }
+    if (!add_gold(party, amount))
+      return false;
+    if (party.online())
+      party.notices.push_back(notice);
+    return true;
+  }
+
+  // Units bought by a buy offer's owner.
+  bool deliver(MarketParty& party, const std::string& item, std::int64_t quantity,
+               const std::string& notice) {
+    if (party.online()) {
+      if (!deliver_to_session(party, item, quantity))
+        return false;
+      party.notices.push_back(notice);
+      return true;
+    }
+    return add_to_depot(party, item, quantity);
+  }
+
+  // The escrow still open of an ended offer goes back to its owner; false when it must wait.
+  bool refund(const Dictionary& offer) {
+    const std::int64_t remaining = readers::read_int(offer, "remaining");
+    if (remaining <= 0)
+      return true;
+    const std::string item = readers::read_string(offer, "item_name");
+    const bool expired = readers::read_string(offer, "status") == M::STATUS_EXPIRED;
+    const std::string notice =
+        format_count_item("Market: your offer for %lldx %s ", remaining, item) +
+        (expired ? "expired." : "was cancelled.");
+    MarketParty* party = owner(readers::read_string(offer, "owner_name"));
+    if (party == nullptr)
+      return false;
+    if (readers::read_string(offer, "offer_type") == M::OFFER_TYPE_SELL) {
+      if (!add_to_depot(*party, item, remaining))
+        return false;
+      if (party->online())
+        party->notices.push_back(notice);
+      return true;
+    }
+    return credit_gold(*party, M::escrow_gold(offer), notice);
+  }
+
+  // Writes the market and every changed record as one group; once committed, the world takes
+  // them and the owners' notices are queued.
+  bool commit() {
+    std::vector<RecordWrite> writes;
+    for (const auto& party : _parties) {
+      if (party->depot_changed) {
+        writes.push_back(PersistenceService::depot_write(party->found.key, party->depot.items,
+                                                         party->depot.next_uid));
+      }
+    }
+    for (const auto& party : _parties) {
+      if (!party->entity_changed || party->found.where == FoundCharacter::Where::MISSING)
+        continue;
+      writes.push_back(PersistenceService::player_write(
+          party->found.in_world()
+              ? _world.owned_character(party->found.connection->session->entity_id, party->entity)
+              : party->entity,
+          party->found.key));
+    }
+    writes.push_back(PersistenceService::market_write(market));
+    if (!DatabaseService::save_group(writes))
+      return false;
+    _world.market_state = std::move(market);
+    for (const auto& party : _parties) {
+      if (!party->found.in_world())
+        continue;
+      PlayerSession& session = *party->found.connection->session;
+      if (party->entity_changed) {
+        session.entity->gold = party->entity.gold;
+        session.entity->items = std::move(party->entity.items);
+      }
+      if (party->depot_changed) {
+        session.depot_items = std::move(party->depot.items);
+        session.depot_next_uid = party->depot.next_uid;
+      }
+    }
+    for (const auto& party : _parties) {
+      if (!party->online())
+        continue;
+      const ClientConnection& to = *party->found.connection;
+      for (const std::string& text : party->notices) {
+        if (!text.empty()) {
+          _world.push_to(to.peer_id, NetworkProtocol::SYSTEM_MESSAGE,
+                         Dictionary{{"text", text}, {"level", "system"}});
+        }
+        _world.push_to(to.peer_id, NetworkProtocol::MARKET_DATA,
+                       MarketManager::build_data(_world, *to.session));
+      }
+    }
+    return true;
+  }
+
+private:
+  World& _world;
+
+public:
+  Dictionary market;
+
+private:
+  std::vector<std::unique_ptr<MarketParty>> _parties;
+  MarketParty* _requester = nullptr;
+};
+
+// The world's market, read from the store by the first request. An unreadable record is kept
+// and every request answers "storage_error" until it is mended.
+bool ensure_loaded(World& world) {
+  if (!world.market_state.empty())
+    return true;
+  Loaded<Dictionary> stored = PersistenceService::load_market();
+  if (stored.unreadable()) {
+    Log::error("MarketManager: " +
+               DatabaseService::unreadable_record(PersistenceService::MARKET_TABLE,
+                                                  PersistenceService::MARKET_KEY));
+    return false;
+  }
+  world.market_state = std::move(stored.value);
+  return true;
+}
+
+// A listed, active offer whose time has not run out (a lapsed one may still be listed while
+// its owner's records cannot be read).
+bool is_open(const Dictionary& offer, double now) {
+  return !offer.empty() && readers::read_string(offer, "status") == M::STATUS_ACTIVE &&
+         readers::read_real(offer, "expires_at") > now;
+}
+
+// Lapsed offers go back to their owners in one group. An offer whose owner's records cannot be
+// read stays listed, for a later sweep; no request can take it meanwhile (see is_open).
+bool sweep(World& world) {
+  const double now = Clock::unix_seconds();
+  // Most requests find nothing lapsed; only then is the market copied.
+  const Array& listed = readers::read_array(world.market_state, "offers");
+  if (std::none_of(listed.begin(), listed.end(), [&](const Variant& v) {
+        if (!v.is_dictionary())
+          return false;
+        const Dictionary& offer = v.as_dictionary();
+        const Variant* status = offer.find("status");
+        return status != nullptr && status->is_string() &&
+               status->as_string() == M::STATUS_ACTIVE &&
+               readers::read_real(offer, "expires_at") <= now;
+      })) {
+    return true;
+  }
+  MarketChange change(world);
+  Array lapsed = M::sweep_expired(change.market, now);
+  if (lapsed.empty())
+    return true;
+  Array waiting;
+  for (const Variant& v : lapsed) {
+    if (!change.refund(v.as_dictionary())) {
+      Dictionary kept = v.as_dictionary();
+      kept.set("status", M::STATUS_ACTIVE);
+      waiting.push_back(std::move(kept));
+    }
+  }
+  if (!waiting.empty()) {
+    // Back in creation order, before the offers that had not lapsed.
+    Array& offers = change.market["offers"].as_array();
+    offers.insert(offers.begin(), waiting.rbegin(), waiting.rend());
+    std::stable_sort(offers.begin(), offers.end(), [](const Variant& a, const Variant& b) {
+      return readers::read_int(a.as_dictionary(), "offer_id") <
+             readers::read_int(b.as_dictionary(), "offer_id");
+    });
+  }
+  return change.commit();
+}
+
+Dictionary load_and_sweep(World& world) {
+  if (!ensure_loaded(world) || !sweep(world))
+    return refuse("storage_error");
+  return {};
+}
+
+} // namespace
+
+Dictionary MarketManager::build_data(const World& world, const PlayerSession& session) {
+  Dictionary counts;
+  for (const Variant& v : session.depot_items) {
+    if (!v.is_dictionary())
+      continue;
+    const std::string name = readers::read_string(v.as_dictionary(), "name");
+    const std::int64_t q = readers::read_int(v.as_dictionary(), "quantity", 1);
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(readers::read_int(counts, name), q, &sum))
+      sum = std::numeric_limits<std::int64_t>::max();
+    counts.set(name, sum);
+  }
+  return SuccessResult::ok(
+      {{"offers", M::active_offers(world.market_state)},
+       {"my_offers", M::offers_by_owner(world.market_state, session.display_name)},
+       {"history", M::history_for(world.market_state, session.display_name, HISTORY_SHOWN)},
+       {"gold", session.entity->gold},
+       {"items", session.entity->items},
+       {"depot_counts", std::move(counts)}});
+}
+
+Dictionary MarketManager::handle_open(World& world, ClientConnection& connection,
+                                      const Dictionary& payload) {
+  if (!signed_in(connection))
+    return refuse("player_not_found");
+  std::shared_ptr<ServerNpc> npc = world.get_npc(readers::read_int(payload, "npc_id", -1));
+  if (!npc || npc->map_id != connection.session->map_id ||
+      npc->data.type != NpcData::NpcType::TRADE) {
+    return refuse("npc_not_found");
+  }
+  if (Dictionary refused = load_and_sweep(world); !refused.empty())
+    return refused;
+  return build_data(world, *connection.session);
+}
+
+Dictionary MarketManager::handle_create_offer(World& world, ClientConnection& connection,
+                                              const Dictionary& payload) {
+  if (!signed_in(connection))
+    return refuse("player_not_found");
+  if (Dictionary refused = load_and_sweep(world); !refused.empty())
+    return refused;
+  PlayerSession& session = *connection.session;
+  const std::string type = readers::read_string(payload, "offer_type");
+  const std::string item = trimmed(readers::read_string(payload, "item_name"));
+  const std::int64_t quantity = readers::read_int(payload, "quantity");
+  const std::int64_t unit_price = readers::read_int(payload, "unit_price");
+  if (std::string code = M::validate_new_offer(world.market_state, session.display_name, type, item,
+                                               quantity, unit_price);
+      !code.empty()) {
+    return refuse(code);
+  }
+  MarketChange change(world);
+  MarketParty& me = change.requester(connection);
+  if (type == M::OFFER_TYPE_SELL) {
+    change.depot(me);
+    if (!M::remove_quantity(me.depot.items, item, quantity))
+      return refuse("not_enough_items");
+    me.depot_changed = true;
+  } else {
+    const std::int64_t total = quantity * unit_price;
+    if (me.entity.gold < total)
+      return refuse("insufficient_gold");
+    me.entity.gold -= total;
+  }
+  me.entity_changed = true;
+  M::create_offer(change.market, session.display_name, type, item, quantity, unit_price,
+                  Clock::unix_seconds());
+  if (!change.commit())
+    return refuse("storage_error");
+  return build_data(world, session);
+}
+
+Dictionary MarketManager::handle_cancel_offer(World& world, ClientConnection& connection,
+                                              const Dictionary& payload) {
+  if (!signed_in(connection))
+    return refuse("player_not_found");
+  if (Dictionary refused = load_and_sweep(world); !refused.empty())
+    return refused;
+  PlayerSession& session = *connection.session;
+  const std::int64_t id = readers::read_int(payload, "offer_id", -1);
+  Dictionary offer = M::find_offer(world.market_state, id);
+  if (!is_open(offer, Clock::unix_seconds()))
+    return refuse("offer_not_found");
+  if (!text::equals_ignoring_case(readers::read_string(offer, "owner_name"), session.display_name))
+    return refuse("not_your_offer");
+  MarketChange change(world);
+  change.requester(connection);
+  offer.set("status", M::STATUS_CANCELLED);
+  M::remove_offer(change.market, id);
+  if (!change.refund(offer) || !change.commit())
+    return refuse("storage_error");
+  return build_data(world, session);
+}
+
+Dictionary MarketManager::handle_accept_offer(World& world, ClientConnection& connection,
+                                              const Dictionary& payload) {
+  if (!signed_in(connection))
+    return refuse("player_not_found");
+  if (Dictionary refused = load_and_sweep(world); !refused.empty())
+    return refused;
+  PlayerSession& session = *connection.session;
+  const std::int64_t id = readers::read_int(payload, "offer_id", -1);
+  const double now = Clock::unix_seconds();
+  const Dictionary offer = M::find_offer(world.market_state, id);
+  if (!is_open(offer, now))
+    return refuse("offer_not_found");
+  const std::string owner_name = readers::read_string(offer, "owner_name");
+  if (text::equals_ignoring_case(owner_name, session.display_name))
+    return refuse("own_offer");
+  const std::int64_t quantity = readers::read_int(payload, "quantity");
+  if (quantity < 1 || quantity > readers::read_int(offer, "remaining"))
+    return refuse("invalid_quantity");
+  const std::string item = readers::read_string(offer, "item_name");
+  std::int64_t total = 0;
+  if (__builtin_mul_overflow(quantity, readers::read_int(offer, "unit_price"), &total) || total < 0)
+    return refuse("invalid_quantity");
+
+  MarketChange change(world);
+  MarketParty& me = change.requester(connection);
+  me.entity_changed = true;
+  if (readers::read_string(offer, "offer_type") == M::OFFER_TYPE_SELL) {
+    if (me.entity.gold < total)
+      return refuse("insufficient_gold");
+    me.entity.gold -= total;
+    if (!change.deliver_to_session(me, item, quantity))
+      return refuse("storage_error");
+    const MarketTradeResult trade =
+        M::execute_trade(change.market, id, quantity, session.display_name, owner_name, now);
+    MarketParty* seller = change.owner(owner_name);
+    if (seller == nullptr ||
+        !change.credit_gold(*seller, trade.seller_net,
+                            format_count_item("Market: you sold %lldx %s", quantity, item) +
+                                " for " + std::to_string(trade.total) + " gold (fee " +
+                                std::to_string(trade.fee) + ").")) {
+      return refuse("storage_error");
+    }
+  } else {
+    if (!change.depot(me))
+      return refuse("storage_error");
+    if (!M::remove_quantity(me.depot.items, item, quantity))
+      return refuse("not_enough_items");
+    me.depot_changed = true;
+    const MarketTradeResult trade =
+        M::execute_trade(change.market, id, quantity, owner_name, session.display_name, now);
+    if (!MarketChange::add_gold(me, trade.seller_net))
+      return refuse("storage_error");
+    MarketParty* buyer = change.owner(owner_name);
+    if (buyer == nullptr ||
+        !change.deliver(*buyer, item, quantity,
+                        format_count_item("Market: you bought %lldx %s", quantity, item) + " for " +
+                            std::to_string(trade.total) + " gold.")) {
+      return refuse("storage_error");
+    }
+  }
+  if (!change.commit())
+    return refuse("storage_error");
+  return build_data(world, session);
+}
+
+} // namespace kasdor
