@@ -79,4 +79,12 @@ std::string_view trim_controls(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+std::string_view trim_whitespace(std::string_view text) {
+  constexpr std::string_view space = " \t\r\n\v\f";
+  const std::size_t first = text.find_first_not_of(space);
+  if (first == std::string_view::npos)
+    return {};
+  return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
 } // namespace kasdor::text

@@ -22,5 +22,7 @@ bool equals_ignoring_case(std::string_view a, std::string_view b);
 
 // The text without the bytes of code 32 or below at either end, the one trim typed names get.
 std::string_view trim_controls(std::string_view text);
+// The text without white space (space, tab, line ends, vertical tab, form feed) at either end.
+std::string_view trim_whitespace(std::string_view text);
 
 } // namespace kasdor::text

@@ -10,6 +10,7 @@
 #include "platform/clock.hpp"
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
+#include "platform/text.hpp"
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/services/character_lookup_service.hpp"
@@ -31,15 +32,6 @@ using P = NetworkProtocol;
 
 constexpr std::string_view PROFILE_SECTION = "Guild";
 
-std::string trimmed(std::string s) {
-  const char* space = " \t\r\n\v\f";
-  const std::size_t first = s.find_first_not_of(space);
-  if (first == std::string::npos)
-    return {};
-  const std::size_t last = s.find_last_not_of(space);
-  return s.substr(first, last - first + 1);
-}
-
 std::string upper(std::string s) {
   for (char& c : s) {
     if (c >= 'a' && c <= 'z')
@@ -47,8 +39,6 @@ std::string upper(std::string s) {
   }
   return s;
 }
-
-Dictionary refuse(std::string_view reason) { return RequestResult::refuse(reason); }
 
 std::int64_t guild_id_of(const Dictionary& guild) { return readers::read_int(guild, "guild_id"); }
 
@@ -148,9 +138,9 @@ struct Actor {
 // Empty when the request may go on; else the refusal.
 Dictionary load_actor(World& world, ClientConnection& connection, Actor& actor) {
   if (!connection.session || !connection.session->entity)
-    return refuse("not_in_guild");
+    return RequestResult::refuse("not_in_guild");
   if (!GuildService::ensure_loaded(world))
-    return refuse("storage_error");
+    return RequestResult::refuse("storage_error");
   actor.session = connection.session.get();
   actor.guild = GuildService::own_guild(world, *actor.session);
   if (actor.guild)
@@ -162,7 +152,7 @@ Dictionary load_actor(World& world, ClientConnection& connection, Actor& actor) 
 Dictionary load_member(World& world, ClientConnection& connection, Actor& actor) {
   if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
     return refused;
-  return actor.guild ? Dictionary{} : refuse("not_in_guild");
+  return actor.guild ? Dictionary{} : RequestResult::refuse("not_in_guild");
 }
 
 Dictionary state_payload(std::int64_t entity_id, bool in_guild, std::string_view abbreviation,
@@ -212,7 +202,7 @@ Dictionary disband(World& world, const Actor& actor) {
     change.set_member(name, id, 0, G::NONE);
   G::remove_guild(change.state, id);
   if (!change.commit())
-    return refuse("storage_error");
+    return RequestResult::refuse("storage_error");
   for (const std::string& name : names)
     tell_removed(world, name);
   char line[512];
@@ -230,16 +220,16 @@ Dictionary change_rank(World& world, ClientConnection& connection, const Diction
   if (Dictionary refused = load_member(world, connection, actor); !refused.empty())
     return refused;
   if (!(promote ? G::can_promote(actor.rank) : G::can_demote(actor.rank)))
-    return refuse("not_authorized");
-  const std::string target = trimmed(readers::read_string(payload, "target_name"));
+    return RequestResult::refuse("not_authorized");
+  const std::string target(text::trim_whitespace(readers::read_string(payload, "target_name")));
   const Dictionary member = G::find_member(*actor.guild, target);
   if (member.empty())
-    return refuse("not_a_member");
+    return RequestResult::refuse("not_a_member");
   const std::int64_t target_rank = readers::read_int(member, "rank");
   if (promote && target_rank != G::MEMBER)
-    return refuse("invalid_rank_for_promotion");
+    return RequestResult::refuse("invalid_rank_for_promotion");
   if (!promote && target_rank != G::VICE_LEADER)
-    return refuse("invalid_rank_for_demotion");
+    return RequestResult::refuse("invalid_rank_for_demotion");
   const std::string stored = readers::read_string(member, "name");
   const std::int64_t id = guild_id_of(*actor.guild);
   const std::int64_t new_rank = promote ? G::VICE_LEADER : G::MEMBER;
@@ -250,7 +240,7 @@ Dictionary change_rank(World& world, ClientConnection& connection, const Diction
                 stored, Clock::unix_seconds());
   change.set_member(stored, id, id, new_rank);
   if (!change.commit())
-    return refuse("storage_error");
+    return RequestResult::refuse("storage_error");
   GuildManager::update_online_members(world, id);
   return RequestResult::ok();
 }
@@ -330,27 +320,28 @@ Dictionary GuildManager::handle_create(World& world, ClientConnection& connectio
   if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
     return refused;
   if (actor.guild)
-    return refuse("already_in_guild");
-  const std::string name = trimmed(readers::read_string(payload, "name"));
-  const std::string abbreviation = upper(trimmed(readers::read_string(payload, "abbreviation")));
+    return RequestResult::refuse("already_in_guild");
+  const std::string name(text::trim_whitespace(readers::read_string(payload, "name")));
+  const std::string abbreviation =
+      upper(std::string(text::trim_whitespace(readers::read_string(payload, "abbreviation"))));
   const Color color = G::clean_shield_color(readers::read_color(payload, "shield_color"));
   if (std::string code = G::validate_name(name); !code.empty())
-    return refuse(code);
+    return RequestResult::refuse(code);
   if (std::string code = G::validate_abbreviation(abbreviation); !code.empty())
-    return refuse(code);
+    return RequestResult::refuse(code);
   if (G::name_taken(world.guild_state, name))
-    return refuse("name_taken");
+    return RequestResult::refuse("name_taken");
   if (G::abbreviation_taken(world.guild_state, abbreviation))
-    return refuse("abbreviation_taken");
+    return RequestResult::refuse("abbreviation_taken");
   PlayerSession& session = *actor.session;
   if (session.entity->kasdor_coins < G::CREATION_COST)
-    return refuse("insufficient_kasdor_coins");
+    return RequestResult::refuse("insufficient_kasdor_coins");
   GuildChange change(world);
   const std::int64_t id = guild_id_of(G::create_guild(change.state, name, abbreviation, color,
                                                       session.display_name, Clock::unix_seconds()));
   change.set_own(session, id, G::LEADER, G::CREATION_COST);
   if (!change.commit())
-    return refuse("storage_error");
+    return RequestResult::refuse("storage_error");
   const Dictionary guild = G::find_guild(world.guild_state, id);
   tell_floor(world, session, guild);
   return own_payload(world, session, guild);
@@ -370,25 +361,25 @@ Dictionary GuildManager::handle_invite_send(World& world, ClientConnection& conn
   if (Dictionary refused = load_member(world, connection, actor); !refused.empty())
     return refused;
   if (!G::can_invite(actor.rank))
-    return refuse("not_authorized");
+    return RequestResult::refuse("not_authorized");
   if (G::is_full(*actor.guild))
-    return refuse("guild_full");
+    return RequestResult::refuse("guild_full");
   std::shared_ptr<ClientConnection> target;
   const std::int64_t target_id = readers::read_int(payload, "target_id", -1);
   if (target_id == -1) {
     const std::string target_name = readers::read_string(payload, "target_name");
     if (target_name.empty())
-      return refuse("target_not_found");
+      return RequestResult::refuse("target_not_found");
     target = world.find_player_connection_by_name(target_name);
   } else {
     target = world.get_player_connection(target_id);
   }
   if (!target || !target->session || !target->session->entity || target->session->is_ghost)
-    return refuse("target_not_found");
+    return RequestResult::refuse("target_not_found");
   if (target->session->entity_id == actor.session->entity_id)
-    return refuse("invalid_target");
+    return RequestResult::refuse("invalid_target");
   if (GuildService::own_guild(world, *target->session))
-    return refuse("target_already_in_guild");
+    return RequestResult::refuse("target_already_in_guild");
   const Dictionary& guild = *actor.guild;
   const std::int64_t id = guild_id_of(guild);
   world.guild_invites.set(target->session->entity_id,
@@ -411,20 +402,20 @@ Dictionary GuildManager::handle_invite_accept(World& world, ClientConnection& co
   PlayerSession& session = *actor.session;
   const Dictionary* pending = world.guild_invites.find(session.entity_id);
   if (!pending)
-    return refuse("no_pending_invite");
+    return RequestResult::refuse("no_pending_invite");
   const Dictionary invite = *pending;
   world.guild_invites.erase(session.entity_id);
   if (Clock::now_ms() > readers::read_int(invite, "expires_at_ms"))
-    return refuse("invite_expired");
+    return RequestResult::refuse("invite_expired");
   // Used up from here on, whatever follows.
   if (actor.guild)
-    return refuse("already_in_guild");
+    return RequestResult::refuse("already_in_guild");
   const std::int64_t id = readers::read_int(invite, "guild_id");
   const Dictionary found = G::find_guild(world.guild_state, id);
   if (found.empty())
-    return refuse("guild_no_longer_exists");
+    return RequestResult::refuse("guild_no_longer_exists");
   if (G::is_full(found))
-    return refuse("guild_full");
+    return RequestResult::refuse("guild_full");
   GuildChange change(world);
   Dictionary& guild = change.guild(id);
   const double now = Clock::unix_seconds();
@@ -434,7 +425,7 @@ Dictionary GuildManager::handle_invite_accept(World& world, ClientConnection& co
   if (!change.commit()) {
     // Nothing was written: the invitation is still there to accept later.
     world.guild_invites.set(session.entity_id, invite);
-    return refuse("storage_error");
+    return RequestResult::refuse("storage_error");
   }
   update_online_members(world, id);
   tell_floor(world, session, G::find_guild(world.guild_state, id));
@@ -444,7 +435,7 @@ Dictionary GuildManager::handle_invite_accept(World& world, ClientConnection& co
 Dictionary GuildManager::handle_invite_reject(World& world, ClientConnection& connection,
                                               const Dictionary&) {
   if (!connection.session || !world.guild_invites.erase(connection.session->entity_id))
-    return refuse("no_pending_invite");
+    return RequestResult::refuse("no_pending_invite");
   return RequestResult::ok();
 }
 
@@ -455,7 +446,7 @@ Dictionary GuildManager::handle_leave(World& world, ClientConnection& connection
     return refused;
   const std::size_t members = readers::read_array(*actor.guild, "members").size();
   if (actor.rank == G::LEADER && members > 1)
-    return refuse("leader_must_transfer_or_disband");
+    return RequestResult::refuse("leader_must_transfer_or_disband");
   if (members <= 1)
     return disband(world, actor);
   PlayerSession& session = *actor.session;
@@ -466,7 +457,7 @@ Dictionary GuildManager::handle_leave(World& world, ClientConnection& connection
   G::remove_member(guild, session.display_name);
   change.set_own(session, 0, G::NONE);
   if (!change.commit())
-    return refuse("storage_error");
+    return RequestResult::refuse("storage_error");
   update_online_members(world, id);
   tell_removed(world, session.display_name);
   return RequestResult::ok();
@@ -477,14 +468,14 @@ Dictionary GuildManager::handle_kick(World& world, ClientConnection& connection,
   Actor actor;
   if (Dictionary refused = load_member(world, connection, actor); !refused.empty())
     return refused;
-  const std::string target = trimmed(readers::read_string(payload, "target_name"));
+  const std::string target(text::trim_whitespace(readers::read_string(payload, "target_name")));
   if (G::same_name(target, actor.session->display_name))
-    return refuse("cannot_kick_self");
+    return RequestResult::refuse("cannot_kick_self");
   const Dictionary member = G::find_member(*actor.guild, target);
   if (member.empty())
-    return refuse("not_a_member");
+    return RequestResult::refuse("not_a_member");
   if (!G::can_kick(actor.rank, readers::read_int(member, "rank")))
-    return refuse("not_authorized");
+    return RequestResult::refuse("not_authorized");
   const std::string stored = readers::read_string(member, "name");
   const std::int64_t id = guild_id_of(*actor.guild);
   GuildChange change(world);
@@ -493,7 +484,7 @@ Dictionary GuildManager::handle_kick(World& world, ClientConnection& connection,
   G::remove_member(guild, stored);
   change.set_member(stored, id, 0, G::NONE);
   if (!change.commit())
-    return refuse("storage_error");
+    return RequestResult::refuse("storage_error");
   update_online_members(world, id);
   tell_removed(world, stored);
   return RequestResult::ok();
@@ -515,13 +506,13 @@ Dictionary GuildManager::handle_transfer_leadership(World& world, ClientConnecti
   if (Dictionary refused = load_member(world, connection, actor); !refused.empty())
     return refused;
   if (!G::can_transfer_leadership(actor.rank))
-    return refuse("not_authorized");
-  const std::string target = trimmed(readers::read_string(payload, "target_name"));
+    return RequestResult::refuse("not_authorized");
+  const std::string target(text::trim_whitespace(readers::read_string(payload, "target_name")));
   if (G::same_name(target, actor.session->display_name))
-    return refuse("already_leader");
+    return RequestResult::refuse("already_leader");
   const Dictionary member = G::find_member(*actor.guild, target);
   if (member.empty())
-    return refuse("not_a_member");
+    return RequestResult::refuse("not_a_member");
   const std::string stored = readers::read_string(member, "name");
   const std::int64_t id = guild_id_of(*actor.guild);
   PlayerSession& session = *actor.session;
@@ -533,7 +524,7 @@ Dictionary GuildManager::handle_transfer_leadership(World& world, ClientConnecti
   change.set_own(session, id, G::VICE_LEADER);
   change.set_member(stored, id, id, G::LEADER);
   if (!change.commit())
-    return refuse("storage_error");
+    return RequestResult::refuse("storage_error");
   update_online_members(world, id);
   return RequestResult::ok();
 }
@@ -544,9 +535,9 @@ Dictionary GuildManager::handle_disband(World& world, ClientConnection& connecti
   if (Dictionary refused = load_member(world, connection, actor); !refused.empty())
     return refused;
   if (!G::can_disband(actor.rank))
-    return refuse("not_authorized");
+    return RequestResult::refuse("not_authorized");
   if (readers::read_string(payload, "confirm_name") != readers::read_string(*actor.guild, "name"))
-    return refuse("confirm_name_mismatch");
+    return RequestResult::refuse("confirm_name_mismatch");
   return disband(world, actor);
 }
 

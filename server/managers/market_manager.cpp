@@ -31,16 +31,6 @@ namespace {
 
 using M = MarketSystem;
 
-Dictionary refuse(std::string_view reason) { return SuccessResult::refuse(reason); }
-
-std::string trimmed(const std::string& s) {
-  const char* space = " \t\r\n\v\f";
-  const std::size_t first = s.find_first_not_of(space);
-  if (first == std::string::npos)
-    return {};
-  return s.substr(first, s.find_last_not_of(space) - first + 1);
-}
-
 bool signed_in(const ClientConnection& connection) {
   return connection.session && connection.session->entity;
 }
@@ -356,7 +346,7 @@ bool sweep(World& world) {
 
 Dictionary load_and_sweep(World& world) {
   if (!ensure_loaded(world) || !sweep(world))
-    return refuse("storage_error");
+    return SuccessResult::refuse("storage_error");
   return {};
 }
 
@@ -386,11 +376,11 @@ Dictionary MarketManager::build_data(const World& world, const PlayerSession& se
 Dictionary MarketManager::handle_open(World& world, ClientConnection& connection,
                                       const Dictionary& payload) {
   if (!signed_in(connection))
-    return refuse("player_not_found");
+    return SuccessResult::refuse("player_not_found");
   std::shared_ptr<ServerNpc> npc = world.get_npc(readers::read_int(payload, "npc_id", -1));
   if (!npc || npc->map_id != connection.session->map_id ||
       npc->data.type != NpcData::NpcType::TRADE) {
-    return refuse("npc_not_found");
+    return SuccessResult::refuse("npc_not_found");
   }
   if (Dictionary refused = load_and_sweep(world); !refused.empty())
     return refused;
@@ -400,66 +390,66 @@ Dictionary MarketManager::handle_open(World& world, ClientConnection& connection
 Dictionary MarketManager::handle_create_offer(World& world, ClientConnection& connection,
                                               const Dictionary& payload) {
   if (!signed_in(connection))
-    return refuse("player_not_found");
+    return SuccessResult::refuse("player_not_found");
   if (Dictionary refused = load_and_sweep(world); !refused.empty())
     return refused;
   PlayerSession& session = *connection.session;
   const std::string type = readers::read_string(payload, "offer_type");
-  const std::string item = trimmed(readers::read_string(payload, "item_name"));
+  const std::string item(text::trim_whitespace(readers::read_string(payload, "item_name")));
   const std::int64_t quantity = readers::read_int(payload, "quantity");
   const std::int64_t unit_price = readers::read_int(payload, "unit_price");
   if (std::string code = M::validate_new_offer(world.market_state, session.display_name, type, item,
                                                quantity, unit_price);
       !code.empty()) {
-    return refuse(code);
+    return SuccessResult::refuse(code);
   }
   MarketChange change(world);
   MarketParty& me = change.requester(connection);
   if (type == M::OFFER_TYPE_SELL) {
     change.depot(me);
     if (!M::remove_quantity(me.depot.items, item, quantity))
-      return refuse("not_enough_items");
+      return SuccessResult::refuse("not_enough_items");
     me.depot_changed = true;
   } else {
     const std::int64_t total = quantity * unit_price;
     if (me.entity.gold < total)
-      return refuse("insufficient_gold");
+      return SuccessResult::refuse("insufficient_gold");
     me.entity.gold -= total;
   }
   me.entity_changed = true;
   M::create_offer(change.market, session.display_name, type, item, quantity, unit_price,
                   Clock::unix_seconds());
   if (!change.commit())
-    return refuse("storage_error");
+    return SuccessResult::refuse("storage_error");
   return build_data(world, session);
 }
 
 Dictionary MarketManager::handle_cancel_offer(World& world, ClientConnection& connection,
                                               const Dictionary& payload) {
   if (!signed_in(connection))
-    return refuse("player_not_found");
+    return SuccessResult::refuse("player_not_found");
   if (Dictionary refused = load_and_sweep(world); !refused.empty())
     return refused;
   PlayerSession& session = *connection.session;
   const std::int64_t id = readers::read_int(payload, "offer_id", -1);
   Dictionary offer = M::find_offer(world.market_state, id);
   if (!is_open(offer, Clock::unix_seconds()))
-    return refuse("offer_not_found");
+    return SuccessResult::refuse("offer_not_found");
   if (!text::equals_ignoring_case(readers::read_string(offer, "owner_name"), session.display_name))
-    return refuse("not_your_offer");
+    return SuccessResult::refuse("not_your_offer");
   MarketChange change(world);
   change.requester(connection);
   offer.set("status", M::STATUS_CANCELLED);
   M::remove_offer(change.market, id);
   if (!change.refund(offer) || !change.commit())
-    return refuse("storage_error");
+    return SuccessResult::refuse("storage_error");
   return build_data(world, session);
 }
 
 Dictionary MarketManager::handle_accept_offer(World& world, ClientConnection& connection,
                                               const Dictionary& payload) {
   if (!signed_in(connection))
-    return refuse("player_not_found");
+    return SuccessResult::refuse("player_not_found");
   if (Dictionary refused = load_and_sweep(world); !refused.empty())
     return refused;
   PlayerSession& session = *connection.session;
@@ -467,27 +457,27 @@ Dictionary MarketManager::handle_accept_offer(World& world, ClientConnection& co
   const double now = Clock::unix_seconds();
   const Dictionary offer = M::find_offer(world.market_state, id);
   if (!is_open(offer, now))
-    return refuse("offer_not_found");
+    return SuccessResult::refuse("offer_not_found");
   const std::string owner_name = readers::read_string(offer, "owner_name");
   if (text::equals_ignoring_case(owner_name, session.display_name))
-    return refuse("own_offer");
+    return SuccessResult::refuse("own_offer");
   const std::int64_t quantity = readers::read_int(payload, "quantity");
   if (quantity < 1 || quantity > readers::read_int(offer, "remaining"))
-    return refuse("invalid_quantity");
+    return SuccessResult::refuse("invalid_quantity");
   const std::string item = readers::read_string(offer, "item_name");
   std::int64_t total = 0;
   if (__builtin_mul_overflow(quantity, readers::read_int(offer, "unit_price"), &total) || total < 0)
-    return refuse("invalid_quantity");
+    return SuccessResult::refuse("invalid_quantity");
 
   MarketChange change(world);
   MarketParty& me = change.requester(connection);
   me.entity_changed = true;
   if (readers::read_string(offer, "offer_type") == M::OFFER_TYPE_SELL) {
     if (me.entity.gold < total)
-      return refuse("insufficient_gold");
+      return SuccessResult::refuse("insufficient_gold");
     me.entity.gold -= total;
     if (!change.deliver_to_session(me, item, quantity))
-      return refuse("storage_error");
+      return SuccessResult::refuse("storage_error");
     const MarketTradeResult trade =
         M::execute_trade(change.market, id, quantity, session.display_name, owner_name, now);
     MarketParty* seller = change.owner(owner_name);
@@ -496,28 +486,28 @@ Dictionary MarketManager::handle_accept_offer(World& world, ClientConnection& co
                             format_count_item("Market: you sold %lldx %s", quantity, item) +
                                 " for " + std::to_string(trade.total) + " gold (fee " +
                                 std::to_string(trade.fee) + ").")) {
-      return refuse("storage_error");
+      return SuccessResult::refuse("storage_error");
     }
   } else {
     if (!change.depot(me))
-      return refuse("storage_error");
+      return SuccessResult::refuse("storage_error");
     if (!M::remove_quantity(me.depot.items, item, quantity))
-      return refuse("not_enough_items");
+      return SuccessResult::refuse("not_enough_items");
     me.depot_changed = true;
     const MarketTradeResult trade =
         M::execute_trade(change.market, id, quantity, owner_name, session.display_name, now);
     if (!MarketChange::add_gold(me, trade.seller_net))
-      return refuse("storage_error");
+      return SuccessResult::refuse("storage_error");
     MarketParty* buyer = change.owner(owner_name);
     if (buyer == nullptr ||
         !change.deliver(*buyer, item, quantity,
                         format_count_item("Market: you bought %lldx %s", quantity, item) + " for " +
                             std::to_string(trade.total) + " gold.")) {
-      return refuse("storage_error");
+      return SuccessResult::refuse("storage_error");
     }
   }
   if (!change.commit())
-    return refuse("storage_error");
+    return SuccessResult::refuse("storage_error");
   return build_data(world, session);
 }
 

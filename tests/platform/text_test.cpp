@@ -65,5 +65,22 @@ TEST(Text, TrimControlsTakesLowBytesOffBothEndsOnly) {
     EXPECT_EQ(text::trim_controls(c.raw), c.trimmed) << c.what;
 }
 
+TEST(Text, TrimWhitespaceTakesOnlyWhiteSpaceOffBothEnds) {
+  struct Case {
+    const char* what;
+    std::string raw;
+    std::string_view trimmed;
+  };
+  const Case cases[] = {
+      {"space, tab, line ends, vertical tab, form feed", " \t\r\n\v\fSword\f\v\n\r\t ", "Sword"},
+      {"inner spaces stay", "  Spike Sword ", "Spike Sword"},
+      {"other control bytes stay", "\x01Sword\x1F", "\x01Sword\x1F"},
+      {"nothing but white space", " \t\n", ""},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text::trim_whitespace(c.raw), c.trimmed) << c.what;
+}
+
 } // namespace
 } // namespace kasdor
