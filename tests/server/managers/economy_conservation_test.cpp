@@ -27,6 +27,7 @@
 #include "shared/systems/depot_system.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "shared/systems/stat_calculator.hpp"
+#include "tests/support/killed_child.hpp"
 #include "tests/support/temp_store.hpp"
 
 namespace kasdor {
@@ -264,29 +265,8 @@ TEST(EconomyConservation, AServerKilledAtAnyMomentLeavesTheStoredTotalsWhole) {
 
   for (int round = 0; round < 150; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const std::uint32_t child_seed = rng();
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(fds[0]);
-      play_forever(store.dir(), fds[1], child_seed);
-    }
-    ::close(fds[1]);
-    for (std::uint32_t n = rng() % 40; n > 0; --n) {
-      char byte;
-      if (::read(fds[0], &byte, 1) != 1)
-        break;
-    }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 3000);
-    while (std::chrono::steady_clock::now() < until) {
-    }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ::close(fds[0]);
+    ASSERT_TRUE(testing::kill_child_at_random_moment(
+        rng, 40, 3000, [&](int fd, std::uint32_t seed) { play_forever(store.dir(), fd, seed); }));
 
     ScopedLogCapture quiet;
     DatabaseService::open(store.dir()); // what the next start of a server does

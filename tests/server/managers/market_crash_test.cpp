@@ -19,6 +19,7 @@
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/systems/market_system.hpp"
+#include "tests/support/killed_child.hpp"
 #include "tests/support/temp_store.hpp"
 
 namespace kasdor {
@@ -158,29 +159,8 @@ TEST(MarketCrashSafety, KilledServerKeepsEveryUnitAndCoin) {
     SCOPED_TRACE("round " + std::to_string(round));
     // Time moves on between runs, so that offers of earlier runs lapse.
     Clock::advance_unix(100000.0);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const std::uint32_t child_seed = rng();
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(fds[0]);
-      request_forever(fds[1], child_seed);
-    }
-    ::close(fds[1]);
-    for (std::uint32_t n = rng() % 30; n > 0; --n) {
-      char byte;
-      if (::read(fds[0], &byte, 1) != 1)
-        break;
-    }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 3000);
-    while (std::chrono::steady_clock::now() < until) {
-    }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself";
-    ::close(fds[0]);
+    ASSERT_TRUE(testing::kill_child_at_random_moment(
+        rng, 30, 3000, [](int fd, std::uint32_t seed) { request_forever(fd, seed); }));
 
     // What the next start of a server does.
     DatabaseService::open(store.dir());

@@ -11,6 +11,7 @@
 #include "platform/readers.hpp"
 #include "server/services/database_service.hpp"
 #include "tests/server/services/store_files.hpp"
+#include "tests/support/killed_child.hpp"
 #include "tests/support/temp_store.hpp"
 
 namespace kasdor {
@@ -56,30 +57,8 @@ TEST(StoreCrashSafety, KilledWriterLeavesWholeRecordsAndWholeGroups) {
 
   for (int round = 0; round < 120; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const std::uint32_t child_seed = rng();
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(fds[0]);
-      write_forever(fds[1], child_seed);
-    }
-    ::close(fds[1]);
-    // Let it finish a few rounds, then kill it at a random moment of the next ones.
-    for (std::uint32_t n = rng() % 3; n > 0; --n) {
-      char byte;
-      if (::read(fds[0], &byte, 1) != 1)
-        break;
-    }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 4000);
-    while (std::chrono::steady_clock::now() < until) {
-    }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ::close(fds[0]);
+    ASSERT_TRUE(testing::kill_child_at_random_moment(
+        rng, 3, 4000, [](int fd, std::uint32_t seed) { write_forever(fd, seed); }));
 
     // What the next start of a server does.
     DatabaseService::open(store.dir());
