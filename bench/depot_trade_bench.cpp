@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_store.hpp"
 #include "platform/log.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/managers/depot_manager.hpp"
@@ -25,27 +26,6 @@ namespace kasdor {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A private store on tmpfs when there is one, removed afterwards.
-class BenchStore {
-public:
-  BenchStore() {
-    const fs::path base =
-        ::access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "kasdor-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    _dir = pattern;
-    DatabaseService::open(_dir);
-  }
-  ~BenchStore() {
-    std::error_code ec;
-    fs::remove_all(_dir, ec);
-  }
-
-private:
-  fs::path _dir;
-};
 
 std::shared_ptr<ClientConnection> connect(World& world, const std::string& name, Vector2i tile) {
   static int next_peer = 2;
@@ -97,7 +77,7 @@ struct DepotBench {
         .to_bool();
   }
 
-  BenchStore store;
+  BenchStore store{BenchStore::Place::TMPFS};
   World world;
   std::shared_ptr<ClientConnection> player;
 };
@@ -139,12 +119,16 @@ BENCHMARK(BM_DepotWithdraw)
     ->Unit(benchmark::kMillisecond);
 
 void BM_TickActiveTrades(benchmark::State& state) {
-  BenchStore store;
+  BenchStore store{BenchStore::Place::TMPFS};
   World world;
   world.add_map_instance(World::DEFAULT_FLOOR_ID);
   for (int pair = 0; pair < 16; ++pair) {
+    // g++ 12 at -O2 sees "literal" + std::to_string() as an overlapping copy (GCC bug 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     auto a = connect(world, "A" + std::to_string(pair), {pair * 3, 0});
     auto b = connect(world, "B" + std::to_string(pair), {pair * 3 + 1, 0});
+#pragma GCC diagnostic pop
     TradeManager::handle_request_send(world, *a, {{"target_id", b->session->entity_id}});
     TradeManager::handle_accept(world, *b, {});
   }

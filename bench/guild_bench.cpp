@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_store.hpp"
 #include "platform/message_pack_codec.hpp"
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
@@ -24,24 +25,6 @@ namespace kasdor {
 namespace {
 
 namespace fs = std::filesystem;
-
-class BenchStore {
-public:
-  BenchStore() {
-    std::string pattern = (fs::temp_directory_path() / "kasdor-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    _dir = pattern;
-    DatabaseService::open(_dir);
-  }
-  ~BenchStore() {
-    std::error_code ec;
-    fs::remove_all(_dir, ec);
-  }
-
-private:
-  fs::path _dir;
-};
 
 // Plain writes: the atomic save's flush would make the setup take minutes on disk.
 void fill_players(int count, const std::string& prefix) {

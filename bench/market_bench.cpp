@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_store.hpp"
 #include "platform/clock.hpp"
 #include "platform/message_pack_codec.hpp"
 #include "platform/readers.hpp"
@@ -27,26 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using M = MarketSystem;
-
-class BenchStore {
-public:
-  BenchStore() {
-    const fs::path base =
-        ::access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "kasdor-market-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    _dir = pattern;
-    DatabaseService::open(_dir);
-  }
-  ~BenchStore() {
-    std::error_code ec;
-    fs::remove_all(_dir, ec);
-  }
-
-private:
-  fs::path _dir;
-};
 
 // A board of n offers by 1000 owners (100 each at most), with a full history; the requester
 // owns some of them.
@@ -76,7 +57,7 @@ struct MarketBench {
     trader.type = NpcData::NpcType::TRADE;
     npc_id = world.spawn_npc(trader, Vector2{16, 16})->id;
   }
-  BenchStore store;
+  BenchStore store{BenchStore::Place::TMPFS};
   World world;
   std::shared_ptr<ClientConnection> me;
   std::int64_t npc_id = 0;
@@ -112,7 +93,7 @@ void BM_MarketRequestWork(benchmark::State& state) {
 BENCHMARK(BM_MarketRequestWork)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_MarketSave(benchmark::State& state) {
-  BenchStore store;
+  BenchStore store{BenchStore::Place::TMPFS};
   const Dictionary market = board(state.range(0), Clock::unix_seconds());
   for (auto _ : state) {
     if (!PersistenceService::save_market(market))

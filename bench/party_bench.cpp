@@ -30,7 +30,11 @@ struct PartyWorld {
     for (int i = 0; i < count; ++i) {
       auto c = std::make_shared<ClientConnection>();
       c->peer_id = 2 + i;
+      // g++ 12 at -O2 sees "literal" + std::to_string() as an overlapping copy (GCC bug 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
       c->session = std::make_shared<PlayerSession>(c->peer_id, "P" + std::to_string(i));
+#pragma GCC diagnostic pop
       c->session->position = MovementSystem::tile_to_world_center({i % 8, i / 8});
       c->session->entity_id = world.entity_registry.register_entity(EntityType::PLAYER, c);
       c->session->last_combat_activity_ms = Clock::now_ms();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_store.hpp"
 #include "platform/message_pack_codec.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/managers/chat_manager.hpp"
@@ -23,25 +24,6 @@ namespace kasdor {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A private store for one benchmark, removed afterwards.
-class BenchStore {
-public:
-  BenchStore() {
-    std::string pattern = (fs::temp_directory_path() / "kasdor-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    _dir = pattern;
-    DatabaseService::open(_dir);
-  }
-  ~BenchStore() {
-    std::error_code ec;
-    fs::remove_all(_dir, ec);
-  }
-
-private:
-  fs::path _dir;
-};
 
 std::shared_ptr<ClientConnection> connect(World& world, int peer_id, const std::string& name) {
   auto c = std::make_shared<ClientConnection>();

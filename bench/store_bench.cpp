@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_store.hpp"
 #include "platform/message_pack_codec.hpp"
 #include "server/services/persistence_service.hpp"
 #include "shared/systems/stat_calculator.hpp"
@@ -15,25 +16,6 @@ namespace kasdor {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A private store for one benchmark, removed afterwards.
-class BenchStore {
-public:
-  BenchStore() {
-    std::string pattern = (fs::temp_directory_path() / "kasdor-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    _dir = pattern;
-    DatabaseService::open(_dir);
-  }
-  ~BenchStore() {
-    std::error_code ec;
-    fs::remove_all(_dir, ec);
-  }
-
-private:
-  fs::path _dir;
-};
 
 PlayerEntity played_character() {
   PlayerEntity p;
