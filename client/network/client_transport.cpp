@@ -1,6 +1,31 @@
 #include "client/network/client_transport.hpp"
 
+#include <cstdio>
+
+#include "platform/log.hpp"
+
 namespace kasdor {
+
+void NetworkLogHooks::write_message(std::string_view m) const {
+  if (message) {
+    message(m);
+    return;
+  }
+  std::string line = "[Network] " + std::string(m) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+void NetworkLogHooks::write_dev(std::string_view m) const {
+  if (dev)
+    dev(m);
+  else
+    Log::debug("[Network] " + std::string(m));
+}
+
+std::string server_address_text(const std::string& address, int port) {
+  return address + ":" + std::to_string(port);
+}
 
 bool EnetClientTransport::connect(std::string_view host, std::uint16_t port) {
   _started = _enet.connect(host, port);

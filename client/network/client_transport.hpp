@@ -11,6 +11,19 @@
 
 namespace kasdor {
 
+// Where a link's lines go: the connection log (what the player reads) and the development log.
+// An unset hook falls back to standard output ("[Network] " lines) and to Log::debug.
+struct NetworkLogHooks {
+  std::function<void(std::string_view)> message;
+  std::function<void(std::string_view)> dev;
+
+  void write_message(std::string_view m) const;
+  void write_dev(std::string_view m) const;
+};
+
+// "address:port", as the links' log lines name a server.
+std::string server_address_text(const std::string& address, int port);
+
 // What the client's links need of a connection to one server: connect, the link's state, the
 // packets waiting, and sending. The links own one per connection attempt; tests put in a fake.
 class ClientTransport {

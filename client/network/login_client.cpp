@@ -12,14 +12,6 @@ namespace kasdor {
 
 using P = NetworkProtocol;
 
-namespace {
-
-std::string address_text(const std::string& address, int port) {
-  return address + ":" + std::to_string(port);
-}
-
-} // namespace
-
 LoginClient::LoginClient(TransportFactory make_transport, LogHooks log)
     : Node("LoginClient"), _make_transport(std::move(make_transport)), _log(std::move(log)) {}
 
@@ -29,29 +21,23 @@ LoginClient::~LoginClient() {
 }
 
 void LoginClient::log_message(std::string_view m) const {
-  if (_log.message) {
-    _log.message(m);
-  } else if (NetworkSession* s = NetworkSession::instance()) {
+  if (NetworkSession* s = NetworkSession::instance(); !_log.message && s)
     s->log_message(m);
-  } else {
-    std::string line = "[Network] " + std::string(m) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-  }
+  else
+    _log.write_message(m);
 }
 
 void LoginClient::log_dev(std::string_view m) const {
-  if (_log.dev)
-    _log.dev(m);
-  else if (NetworkSession* s = NetworkSession::instance())
+  if (NetworkSession* s = NetworkSession::instance(); !_log.dev && s)
     s->log_dev(m);
   else
-    Log::debug("[Network] " + std::string(m));
+    _log.write_dev(m);
 }
 
 bool LoginClient::connect_to_server(const std::string& address, int port) {
   log_message("Connecting...");
-  log_dev("LoginClient: Connecting to login server at " + address_text(address, port) + "...");
+  log_dev("LoginClient: Connecting to login server at " + server_address_text(address, port) +
+          "...");
   // The earlier peer of this link is closed, not left open on the server.
   if (_peer) {
     _peer->close();
@@ -63,7 +49,7 @@ bool LoginClient::connect_to_server(const std::string& address, int port) {
                  _peer->connect(address, static_cast<std::uint16_t>(port));
   if (!started) {
     int code = _peer ? _peer->last_error() : -1;
-    Log::error("LoginClient: failed to start connecting to " + address_text(address, port) +
+    Log::error("LoginClient: failed to start connecting to " + server_address_text(address, port) +
                " (error " + std::to_string(code) + ")");
     log_message("Server unavailable.");
     // The failed peer reports itself disconnected: the next frame writes "Connection lost.".

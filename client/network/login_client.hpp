@@ -20,10 +20,7 @@ class LoginClient : public Node {
 public:
   static constexpr std::int64_t SERVER_PEER_ID = 1;
 
-  struct LogHooks {
-    std::function<void(std::string_view)> message;
-    std::function<void(std::string_view)> dev;
-  };
+  using LogHooks = NetworkLogHooks;
 
   // Without hooks the lines go to the session's logs (or to standard output when there is no
   // session).

@@ -128,10 +128,6 @@ const RouteInfo* find_route(std::string_view type) {
   return it == by_type.end() ? nullptr : &it->second;
 }
 
-std::string address_text(const std::string& address, int port) {
-  return address + ":" + std::to_string(port);
-}
-
 } // namespace
 
 NetworkClient::NetworkClient(TransportFactory make_transport, LogHooks log)
@@ -142,26 +138,14 @@ NetworkClient::~NetworkClient() {
     _peer->close();
 }
 
-void NetworkClient::log_message(std::string_view m) const {
-  if (_log.message) {
-    _log.message(m);
-    return;
-  }
-  std::string line = "[Network] " + std::string(m) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-}
+void NetworkClient::log_message(std::string_view m) const { _log.write_message(m); }
 
-void NetworkClient::log_dev(std::string_view m) const {
-  if (_log.dev)
-    _log.dev(m);
-  else
-    Log::debug("[Network] " + std::string(m));
-}
+void NetworkClient::log_dev(std::string_view m) const { _log.write_dev(m); }
 
 bool NetworkClient::connect_to_server(const std::string& address, int port) {
   log_message("Connecting to world...");
-  log_dev("NetworkClient: Connecting to game server at " + address_text(address, port) + "...");
+  log_dev("NetworkClient: Connecting to game server at " + server_address_text(address, port) +
+          "...");
   // A retried sign-in must not leave the earlier attempt open on the server: it is closed
   // first, silently (no line, no signal).
   if (_peer) {
@@ -175,8 +159,8 @@ bool NetworkClient::connect_to_server(const std::string& address, int port) {
                  _peer->connect(address, static_cast<std::uint16_t>(port));
   if (!started) {
     int code = _peer ? _peer->last_error() : -1;
-    Log::error("NetworkClient: failed to start connecting to " + address_text(address, port) +
-               " (error " + std::to_string(code) + ")");
+    Log::error("NetworkClient: failed to start connecting to " +
+               server_address_text(address, port) + " (error " + std::to_string(code) + ")");
     log_message("Server unavailable.");
     // The failed peer stays: it reports itself disconnected, so the next frame runs the
     // lost-link handler.

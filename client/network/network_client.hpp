@@ -23,11 +23,7 @@ public:
   static constexpr std::int64_t SERVER_PEER_ID = 1;
   static constexpr double PING_INTERVAL_SEC = 1.0;
 
-  // The connection log (what the player reads) and the development log.
-  struct LogHooks {
-    std::function<void(std::string_view)> message;
-    std::function<void(std::string_view)> dev;
-  };
+  using LogHooks = NetworkLogHooks;
 
   // A signal of the inbound table, by message type.
   using InboundSignal = Signal<const Dictionary&> NetworkClient::*;
