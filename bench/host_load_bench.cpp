@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_stats.hpp"
 #include "platform/enet_client.hpp"
 #include "platform/rng.hpp"
 #include "server/network/game_server.hpp"
@@ -37,13 +38,6 @@ using P = NetworkProtocol;
 using steady = std::chrono::steady_clock;
 
 constexpr int CLIENTS = 32;
-
-double percentile(std::vector<double> v, double q) {
-  if (v.empty())
-    return 0.0;
-  std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
-}
 
 double micros_since(steady::time_point start) {
   return std::chrono::duration<double, std::micro>(steady::now() - start).count();

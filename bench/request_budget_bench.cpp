@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_stats.hpp"
 #include "platform/enet_client.hpp"
 #include "server/network/game_server.hpp"
 #include "server/services/database_service.hpp"
@@ -31,13 +32,6 @@ using P = NetworkProtocol;
 using steady = std::chrono::steady_clock;
 
 constexpr int FLOOD_REQUESTS = 4096;
-
-double percentile(std::vector<double> v, double q) {
-  if (v.empty())
-    return 0.0;
-  std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
-}
 
 double ms_since(steady::time_point start) {
   return std::chrono::duration<double, std::milli>(steady::now() - start).count();
