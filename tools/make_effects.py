@@ -141,21 +141,23 @@ def rocks(stone, dust, seed):
 
 
 def blade(steel, trail):
-    """A crescent sweeping once round the tile: the blade ring."""
+    """A broad crescent sweeping once round the tile, thinning along its trail: the blade ring."""
     def paint(x, y, t):
         r = math.hypot(x, y)
-        if r < 0.45 or r > 0.9:
+        if r < 0.3 or r > 0.97:
             return (0, 0, 0, 0)
         head = -math.pi / 2 + t * 2 * math.pi
         ang = math.atan2(y, x)
         behind = (head - ang) % (2 * math.pi)
-        if behind > 2.2:
+        if behind > 2.8:
             return (0, 0, 0, 0)
-        thick = 0.9 - 0.2 * (behind / 2.2)
-        if r > thick:
+        k = behind / 2.8
+        inner, outer = 0.3 + 0.45 * k, 0.97 - 0.12 * k
+        if r < inner or r > outer:
             return (0, 0, 0, 0)
-        k = behind / 2.2
-        return mix(steel, trail, k) + ((1.0 - k) * (1.0 - smooth(0.8, 1.0, t)),)
+        rim = smooth(outer - 0.12, outer, r)
+        colour = mix(mix(steel, trail, k), (1.0, 1.0, 1.0), rim * (1 - k))
+        return colour + ((1.0 - k * 0.85) * (1.0 - smooth(0.85, 1.0, t)),)
     return paint
 
 
