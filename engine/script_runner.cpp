@@ -340,10 +340,14 @@ bool ScriptRunner::run_step(Screen& screen, Step& step) {
     std::filesystem::path name = step.text;
     if (!name.has_extension())
       name += ".png";
-    if (!screen.save_screenshot(_options.screenshot_dir / name)) {
+    std::filesystem::path file = _options.screenshot_dir / name;
+    if (!screen.save_screenshot(file)) {
       fail(step, "the screenshot could not be written");
       return false;
     }
+    // Whoever watches the run (a test driving the servers) learns how far it got.
+    std::printf("Script: saved %s\n", file.string().c_str());
+    std::fflush(stdout);
     return true;
   }
   case Step::Kind::QUIT:
