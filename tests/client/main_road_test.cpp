@@ -167,5 +167,29 @@ TEST_F(RoadTest, SignUpPlayLogOutComeBackAndSurviveAHostRestart) {
   }
 }
 
+struct FailingScript {
+  const char* name;
+  const char* script;
+  const char* line; // what the client names on its way out
+};
+
+TEST_F(RoadTest, AScriptThatCannotGoOnNamesItsLineAndExitsOne) {
+  const FailingScript rows[] = {
+      {"a step that fails", "frames 2\nclick Nowhere At All\nquit\n",
+       "line 2: click Nowhere At All"},
+      {"a malformed step", "frames 2\n\nfly away\n", "line 3: fly away"},
+  };
+  for (const FailingScript& r : rows) {
+    SCOPED_TRACE(r.name);
+    login_port = 1; // nothing answers there; the launcher just shows
+    game_port = 2;
+    auto c = client("failing", r.script);
+    std::optional<int> status = c->wait_exit(120'000);
+    ASSERT_TRUE(status) << tail(c->output());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << tail(c->output());
+    EXPECT_NE(c->output().find(r.line), std::string::npos) << tail(c->output());
+  }
+}
+
 } // namespace
 } // namespace kasdor
