@@ -37,10 +37,6 @@ protected:
     shots = std::filesystem::path(KASDOR_BINARY_DIR) / "screenshots";
     std::error_code ec;
     std::filesystem::create_directories(shots, ec);
-    // Shots of an earlier run must not pass for this one's.
-    for (const auto& entry : std::filesystem::directory_iterator(shots, ec))
-      if (entry.path().filename().string().rfind("road_", 0) == 0)
-        std::filesystem::remove(entry.path(), ec);
   }
   void TearDown() override {
     std::error_code ec;
@@ -100,6 +96,11 @@ std::string tail(const std::string& output) {
 constexpr const char* IN_WORLD = "wait 1800 Tobin\nframes 30\n";
 
 TEST_F(RoadTest, SignUpPlayLogOutComeBackAndSurviveAHostRestart) {
+  // Shots of an earlier run must not pass for this one's.
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(shots, ec))
+    if (entry.path().filename().string().rfind("road_", 0) == 0)
+      std::filesystem::remove(entry.path(), ec);
   ASSERT_TRUE(start_host()) << host->output();
 
   // The first client: sign up, create, enter, log out, enter again from the card, close.
@@ -156,7 +157,6 @@ TEST_F(RoadTest, SignUpPlayLogOutComeBackAndSurviveAHostRestart) {
   for (const std::string* out :
        std::vector<const std::string*>{&first->output(), &second->output(), &host_output})
     EXPECT_EQ(out->find(PASSWORD), std::string::npos);
-  std::error_code ec;
   for (auto it = std::filesystem::recursive_directory_iterator(dir / "client", ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_regular_file())
