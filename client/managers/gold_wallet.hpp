@@ -20,7 +20,7 @@ public:
 
   std::int64_t session_gold() const { return _gold; }
   double session_xp() const { return _xp; }
-  // Per hour of the time since the session began (the whole gains within the first minute).
+  // Per hour of the time since the session began (at least a minute).
   double gold_per_hour() const;
   double xp_per_hour() const;
   // Restarts the session's count.

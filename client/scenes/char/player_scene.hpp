@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "client/entities/remote_player.hpp"
 #include "client/entities/world_ports.hpp"
 #include "client/network/session_ports.hpp"
 #include "client/ui/floating_labels.hpp"
@@ -98,7 +100,8 @@ public:
 class PlayerScene : public Visual, public LevelNotifier, public PlayerMotionPort {
 public:
   static constexpr int BODY_Z = 29;
-  static constexpr Vector2 BASE_SPRITE_POSITION{-3, -22};
+  // The same look as the puppets of other players.
+  static constexpr Vector2 BASE_SPRITE_POSITION = RemotePlayer::BASE_SPRITE_POSITION;
   static constexpr Color CHASE_ON_TINT{0.6f, 1.0f, 0.6f, 1.0f};
   static constexpr Color SINGLE_TARGET_EFFECT_COLOR{0.55f, 0.4f, 0.2f, 1.0f};
   static constexpr double NOTICE_FADE_IN_SEC = 0.25;
@@ -111,6 +114,8 @@ public:
     // Where the spawn comes from; by default NetworkSession::instance().
     NetworkSession* session = nullptr;
     std::vector<std::shared_ptr<PlayerSceneComponent>> components;
+    // Plays the own spell effects in the current floor (asked at each cast; null: none).
+    std::function<WorldEffectsPort*()> effects;
   };
 
   PlayerScene();
@@ -209,7 +214,6 @@ public:
                   const std::string& target_name = {});
   void set_armed_spell(const std::string& spell_name);
   void _show_level_notification(const std::string& text) override;
-  void take_damage(std::int64_t amount, const LabelScene& label_scene = {});
   void gain_gold(std::int64_t amount);
   void _on_chase_mode_button_pressed();
   void close_all_ui_panels();
@@ -233,6 +237,7 @@ protected:
   void physics_process(double delta) override;
 
 private:
+  NetworkSession* session() const;
   void build_children();
   void start_up();
   void run_step(PlayerSceneComponent::Step step);
