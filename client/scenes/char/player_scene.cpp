@@ -377,9 +377,17 @@ void PlayerScene::adopt_spawn() {
   _adopting = false;
 }
 
+void PlayerScene::input(InputEvent& event) {
+  // Kept for the next physics update, so a tap between two updates is not lost.
+  if (Screen* s = screen(); s && s->input_map().event_is_action_pressed(event, "toggle_chase"))
+    _chase_toggle_pending = true;
+}
+
 void PlayerScene::physics_process(double /*delta*/) {
-  if (Screen* s = screen(); s && s->is_action_just_pressed("toggle_chase"))
+  if (_chase_toggle_pending) {
+    _chase_toggle_pending = false;
     _on_chase_mode_button_pressed();
+  }
   update_loot_target();
 }
 

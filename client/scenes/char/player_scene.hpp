@@ -235,6 +235,7 @@ public:
 protected:
   void on_ready() override;
   void physics_process(double delta) override;
+  void input(InputEvent& event) override;
 
 private:
   NetworkSession* session() const;
@@ -251,6 +252,8 @@ private:
   Options _options;
   std::vector<std::shared_ptr<PlayerSceneComponent>> _components;
   bool _started = false;
+  // A toggle_chase press seen since the last physics update.
+  bool _chase_toggle_pending = false;
   bool _adopting = false;
   // The running notice fade is bound to this token; a new notice drops it to stop the fade.
   std::shared_ptr<const int> _notice_owner;
