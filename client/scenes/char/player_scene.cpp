@@ -16,6 +16,7 @@
 #include "client/managers/gold_wallet.hpp"
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/stats_manager.hpp"
+#include "client/managers/targeting_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
 #include "client/scenes/char/combat_state_machine.hpp"
@@ -101,6 +102,8 @@ PlayerScene::~PlayerScene() {
   // The children that read the scene through _body go while it still exists.
   if (combat_state_machine)
     remove_child(*combat_state_machine);
+  if (targeting_manager)
+    remove_child(*targeting_manager);
 }
 
 CombatBody& PlayerScene::combat_body() { return *_body; }
@@ -143,6 +146,9 @@ void PlayerScene::build_children() {
 
   audio_manager = &add<AudioManager>();
   combat_state_machine = &add<CombatStateMachine>(*_body);
+  targeting_manager = &add<TargetingManager>(
+      *_body, _options.targeting_debug_path.empty() ? TargetingManager::default_debug_save_path()
+                                                    : _options.targeting_debug_path);
 
   camera = &add<Camera>("Camera2D");
 
@@ -273,6 +279,9 @@ void PlayerScene::start_up() {
   run_step(Step::CONNECT_HOTKEYS);
 
   // 9
+  if (targeting_manager)
+    targeting_manager->loot_selected.connect(life,
+                                             [this](Node& bag) { target_loot = bag.shared(); });
   run_step(Step::CONNECT_TARGETING);
 
   // 10
