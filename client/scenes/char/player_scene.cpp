@@ -47,10 +47,12 @@ namespace {
 constexpr Color WHITE{1, 1, 1, 1};
 constexpr Vector2 DEFAULT_FACING{0, 1};
 
-// The HUD layer's own nodes, on the logical canvas.
-constexpr Rect2 NOTICE_RECT{40, 34, 240, 14};
+// The HUD layer's own nodes: the notice a band across the upper third, the vocation line under
+// the top-left corner, the chase button in the bottom-right corner.
+constexpr float NOTICE_TOP = 34, NOTICE_HEIGHT = 14, NOTICE_MARGIN = 20;
 constexpr Vector2 VOCATION_LABEL_POS{4, 4};
-constexpr Rect2 CHASE_BUTTON_RECT{272, 164, 44, 12};
+constexpr Vector2 CHASE_BUTTON_SIZE{44, 12};
+constexpr float CHASE_BUTTON_MARGIN = 4;
 
 // The id an entity puppet carries; nothing for any other node or a puppet without one.
 std::optional<std::int64_t> entity_id_of(const Node* node) {
@@ -154,7 +156,8 @@ void PlayerScene::build_children() {
 
   canvas_layer = &add<Layer>(1, "CanvasLayer");
   auto& notice = canvas_layer->add<Label>(std::string{}, "LevelUpNotificationLabel");
-  notice.set_rect(NOTICE_RECT);
+  notice.set_anchors(0, 0, 1, 0);
+  notice.set_offsets(NOTICE_MARGIN, NOTICE_TOP, -NOTICE_MARGIN, NOTICE_TOP + NOTICE_HEIGHT);
   notice.set_h_align(HAlign::CENTER);
   notice.set_v_align(VAlign::CENTER);
   notice.set_font_size(10);
@@ -172,7 +175,10 @@ void PlayerScene::build_children() {
   vocation.set_mouse_filter(Control::MouseFilter::IGNORE);
 
   auto& chase = canvas_layer->add<Button>("Chase", "ChaseModeButton");
-  chase.set_rect(CHASE_BUTTON_RECT);
+  chase.set_anchors(1, 1, 1, 1);
+  chase.set_offsets(-CHASE_BUTTON_MARGIN - CHASE_BUTTON_SIZE.x,
+                    -CHASE_BUTTON_MARGIN - CHASE_BUTTON_SIZE.y, -CHASE_BUTTON_MARGIN,
+                    -CHASE_BUTTON_MARGIN);
   chase.set_font_size(8);
 }
 
