@@ -27,6 +27,7 @@
 #include "client/network/network_session.hpp"
 #include "client/scenes/char/combat_state_machine.hpp"
 #include "client/scenes/char/player_scene_setup.hpp"
+#include "client/ui/click_indicator.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"
@@ -650,6 +651,25 @@ TEST_F(PlayerSceneTest, ASecondNoticeRestartsTheFade) {
   EXPECT_NEAR(notice_alpha(), 1.0f, 1e-3);
   run(1.0);
   EXPECT_NEAR(notice_alpha(), 0.0f, 1e-3);
+}
+
+TEST_F(PlayerSceneTest, TheClickIndicatorIsTheCurrentFloors) {
+  auto& first = floor->add<ClickIndicator>();
+  first.show();
+  PlayerScene& p = enter();
+  EXPECT_EQ(p.click_indicator(), &first);
+  EXPECT_FALSE(first.visible()); // hidden at start-up
+
+  // After a floor change the new floor's indicator is used; a floor without one has none.
+  auto next = std::make_shared<Visual>("NextFloor");
+  auto& second = next->add<ClickIndicator>();
+  screen->change_scene(next);
+  next->add_child(scene);
+  EXPECT_EQ(p.click_indicator(), &second);
+  auto bare = std::make_shared<Visual>("BareFloor");
+  screen->change_scene(bare);
+  bare->add_child(scene);
+  EXPECT_EQ(p.click_indicator(), nullptr);
 }
 
 TEST_F(PlayerSceneTest, CloseAllPanelsAsksEveryComponent) {
