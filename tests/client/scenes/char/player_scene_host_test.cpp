@@ -15,6 +15,7 @@
 #include "client/scenes/char/player_scene_setup.hpp"
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"
+#include "engine/sprite_frames.hpp"
 #include "server/services/persistence_service.hpp"
 #include "tests/support/client_host_fixture.hpp"
 #include "tests/support/spell_effects.hpp"
@@ -50,6 +51,7 @@ TEST(PlayerSceneHostTest, AStoredLevelEightCharacterEntersAsStored) {
   ASSERT_NE(world.screen, nullptr);
   f.each_frame = [&] { world.step(); };
   spell_table_from_source_tree();
+  SpriteFrames::set_assets_dir(std::string(KASDOR_SOURCE_DIR) + "/assets");
 
   const std::string token = f.hand_off_token("acc_oito", "password-oito", "Oito");
   ASSERT_FALSE(token.empty());
