@@ -90,9 +90,8 @@ void TargetingManager::process(double /*delta*/) {
     return;
   if (SQMSelecionado* highlight = _body.tile_highlight())
     highlight->enabled = debug_tile_highlight_enabled;
-  if (_line) {
-    _line->set_visible(debug_line_enabled && _line->path_points && !_line->path_points->empty());
-  }
+  if (_line)
+    _line->set_visible(debug_line_enabled && !_line->current_path().empty());
   const CursorShape shape = cursor_for(pointer_world_position());
   if (shape != _cursor) {
     _cursor = shape;
