@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "client/audio/audio_manager.hpp"
+#include "client/effects/area_spell_effect.hpp"
+#include "client/effects/throwing_weapon.hpp"
 #include "client/entities/remote_ground_item.hpp"
 #include "client/entities/remote_monster.hpp"
 #include "client/managers/equipment_manager.hpp"
@@ -18,9 +22,12 @@
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/managers/stats_manager.hpp"
+#include "client/managers/targeting_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
+#include "client/scenes/char/combat_state_machine.hpp"
 #include "client/scenes/char/player_scene_setup.hpp"
+#include "client/ui/click_indicator.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"
@@ -92,22 +99,6 @@ bool logged(const std::vector<std::string>& lines, std::string_view text) {
                      [&](const std::string& l) { return l.ends_with(text); });
 }
 
-class RecordingEffects : public WorldEffectsPort {
-public:
-  struct Call {
-    std::string spell;
-    Dictionary payload;
-    Visual* caster;
-    Visual* target;
-  };
-  void play_projectile(Visual&, Visual&, bool) override {}
-  void play_spell_effect(const SpellData& spell, const Dictionary& payload, Visual* caster,
-                         Visual* target) override {
-    calls.push_back({spell.name, payload, caster, target});
-  }
-  std::vector<Call> calls;
-};
-
 class PlayerSceneTest : public PuppetTest {
 protected:
   void SetUp() override {
@@ -132,12 +123,15 @@ protected:
     o.client = client;
     o.session = session.get();
     o.components = {recorder};
-    o.effects = [this]() -> WorldEffectsPort* { return &effects; };
+    o.targeting_debug_path = debug_path();
     scene = PlayerScene::create(std::move(o));
     scene->set_position(at);
     floor->add_child(scene);
     net.last().sent.clear();
     return *scene;
+  }
+  std::filesystem::path debug_path() const {
+    return std::filesystem::path(KASDOR_BINARY_DIR) / "player_scene_targeting_debug.cfg";
   }
   std::vector<Dictionary> sent() const { return net.wires.back()->sent_envelopes(); }
   static const Dictionary& payload(const Dictionary& envelope) {
@@ -145,6 +139,24 @@ protected:
   }
   std::string notice() const { return scene->level_up_notification_label()->text(); }
   float notice_alpha() const { return scene->level_up_notification_label()->modulate().a; }
+  // The effects now on the floor, of one kind.
+  template <typename T> std::vector<T*> effects_on_floor() const {
+    std::vector<T*> out;
+    for (const auto& c : floor->children())
+      if (auto* e = dynamic_cast<T*>(c.get()); e && !e->is_queued_for_deletion())
+        out.push_back(e);
+    return out;
+  }
+  std::size_t spell_effects() const {
+    return effects_on_floor<AreaSpellEffect>().size() + effects_on_floor<AttackProjectile>().size();
+  }
+  // One-shot sounds started since the last frame.
+  int sounds() const {
+    int n = 0;
+    for (const auto& c : scene->audio_manager->children())
+      n += c->name().rfind("OneShotSound", 0) == 0;
+    return n;
+  }
   RemoteMonster& monster(std::int64_t id, Vector2 at) {
     return place<RemoteMonster>(Dictionary{
         {"entity_id", id}, {"position", at}, {"species", "slime"}, {"hp", 10.0}, {"max_hp", 10.0}});
@@ -154,7 +166,6 @@ protected:
   std::shared_ptr<NetworkClient> client;
   std::shared_ptr<NetworkSession> session;
   std::shared_ptr<RecordingComponent> recorder;
-  RecordingEffects effects;
   std::shared_ptr<PlayerScene> scene;
 };
 
@@ -302,6 +313,7 @@ struct RefusalCase {
   const char* name;
   Dictionary result;
   const char* notice;
+  int sounds = 0; // the failure sound
 };
 
 class SpellRefusals : public PlayerSceneTest, public ::testing::WithParamInterface<RefusalCase> {};
@@ -313,8 +325,9 @@ TEST_P(SpellRefusals, ShowTheirNoticeAndChangeNothingElse) {
   result.set("mana", 3.0);
   client->spell_result_received.emit(result);
   EXPECT_EQ(notice(), GetParam().notice);
+  EXPECT_EQ(sounds(), GetParam().sounds);
   EXPECT_EQ(p.stats_manager->mp(), 20);
-  EXPECT_TRUE(effects.calls.empty());
+  EXPECT_EQ(spell_effects(), 0u);
   EXPECT_TRUE(recorder->cooldowns.empty());
 }
 
@@ -329,10 +342,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "Level too low for this spell!"},
         RefusalCase{"OnCooldown",
                     {{"ok", false}, {"reason", "on_cooldown"}},
-                    "Spell is still on cooldown."},
+                    "Spell is still on cooldown.",
+                    1},
         RefusalCase{"OnGlobalCooldown",
                     {{"ok", false}, {"reason", "on_global_cooldown"}},
-                    "Wait to cast another spell."},
+                    "Wait to cast another spell.",
+                    1},
         RefusalCase{"InsufficientMana",
                     {{"ok", false}, {"reason", "insufficient_mana"}},
                     "Insufficient mana!"},
@@ -361,8 +376,9 @@ TEST_F(PlayerSceneTest, SuccessfulHealAdoptsManaAndHealthWithoutAnEffect) {
   EXPECT_EQ(p.stats_manager->mp(), 5);
   EXPECT_EQ(p.stats_manager->hp(), 80);
   EXPECT_EQ(floating("+30").size(), 1u);
+  EXPECT_EQ(sounds(), 1); // the spell sound
   EXPECT_EQ(recorder->cooldowns, (std::vector<std::string>{"Heal " + std::to_string(1.0)}));
-  EXPECT_TRUE(effects.calls.empty());
+  EXPECT_EQ(spell_effects(), 0u);
   EXPECT_EQ(notice(), "");
 }
 
@@ -372,45 +388,54 @@ TEST_F(PlayerSceneTest, SuccessWithoutManaKeepsTheMirrorsMana) {
   client->spell_result_received.emit(Dictionary{{"ok", true}, {"spell_name", "Nothing Known"}});
   EXPECT_EQ(p.stats_manager->mp(), 17);
   // A spell the client does not know shows no effect and starts no cooldown.
-  EXPECT_TRUE(effects.calls.empty());
+  EXPECT_EQ(spell_effects(), 0u);
   EXPECT_TRUE(recorder->cooldowns.empty());
 }
 
 TEST_F(PlayerSceneTest, FireStormPlaysWhereItWasAimed) {
-  PlayerScene& p = enter();
-  p.cast_spell("Fire Storm", {200, 150});
+  enter();
+  scene->cast_spell("Fire Storm", {200, 150});
   client->spell_result_received.emit(
       Dictionary{{"ok", true}, {"spell_name", "Fire Storm"}, {"mana", 10.0}});
-  ASSERT_EQ(effects.calls.size(), 1u);
-  const auto& call = effects.calls[0];
-  EXPECT_EQ(call.spell, "Fire Storm");
-  EXPECT_EQ(call.payload.get("position").as_vector2(), (Vector2{200, 150}));
-  EXPECT_EQ(call.payload.get("caster_id").as_int(), 1);
-  const std::int64_t roll = call.payload.get("local_damage").as_int();
-  EXPECT_GE(roll, 40);
-  EXPECT_LE(roll, 60);
+  auto shown = effects_on_floor<AreaSpellEffect>();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]->global_position(), (Vector2{200, 150}));
+  // A local roll of the spell's range, with the scene's number label.
+  EXPECT_GE(shown[0]->damage(), 40);
+  EXPECT_LE(shown[0]->damage(), 60);
+  EXPECT_TRUE(shown[0]->has_label_scene());
   EXPECT_EQ(recorder->cooldowns, (std::vector<std::string>{"Fire Storm " + std::to_string(2.0)}));
-  (void)p;
 }
 
-TEST_F(PlayerSceneTest, SingleTargetEffectFliesToATargetThatStillExists) {
+TEST_F(PlayerSceneTest, SelfSpellsPlayAtTheBodyAndWavesTurnToTheFacing) {
+  enter({48, 48});
+  scene->cast_spell("Fire Blast", {300, 300});
+  client->spell_result_received.emit(
+      Dictionary{{"ok", true}, {"spell_name", "Fire Blast"}, {"mana", 10.0}});
+  auto shown = effects_on_floor<AreaSpellEffect>();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]->global_position(), (Vector2{48, 48}));
+  EXPECT_EQ(shown[0]->direction(), (Vector2{0, 1})); // down before the first step
+}
+
+TEST_F(PlayerSceneTest, SingleTargetEffectFliesOnlyToATargetThatStillExists) {
   PlayerScene& p = enter({48, 48});
   RemoteMonster& slime = monster(9, {144, 48});
   p.target_mob = slime.shared();
   p.cast_spell("Throwing Weapon", {144, 48});
   const Dictionary ok{{"ok", true}, {"spell_name", "Throwing Weapon"}, {"mana", 1.0}};
   client->spell_result_received.emit(ok);
-  ASSERT_EQ(effects.calls.size(), 1u);
-  EXPECT_EQ(effects.calls[0].caster, &p);
-  EXPECT_EQ(effects.calls[0].target, &slime);
-  EXPECT_EQ(effects.calls[0].payload.get("position").as_vector2(), (Vector2{48, 48}));
+  auto shots = effects_on_floor<ThrowingWeapon>();
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0]->damage(), 0);
+  EXPECT_EQ(shots[0]->shape(), AttackProjectile::Shape::ARROW);
 
+  run(1.0);
+  ASSERT_TRUE(effects_on_floor<ThrowingWeapon>().empty());
   slime.queue_free();
   Node::flush_queued_frees();
   client->spell_result_received.emit(ok);
-  ASSERT_EQ(effects.calls.size(), 2u);
-  EXPECT_EQ(effects.calls[1].target, nullptr);
-  EXPECT_EQ(effects.calls[1].payload.get("position").as_vector2(), (Vector2{48, 48}));
+  EXPECT_TRUE(effects_on_floor<ThrowingWeapon>().empty());
 }
 
 TEST_F(PlayerSceneTest, KillBySpellAdoptsExperienceAndHandsOnTheQuestEvents) {
@@ -536,6 +561,27 @@ INSTANTIATE_TEST_SUITE_P(
                       LootCase{"WithoutAnIdIsDroppedUnsent", {40, 16}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PlayerSceneTest, ALootClickMakesTheBagTheLootTarget) {
+  PlayerScene& p = enter();
+  auto& bag =
+      place<RemoteGroundItem>(Dictionary{{"entity_id", 41}, {"position", Vector2{400, 400}}});
+  p.targeting_manager->loot_selected.emit(bag);
+  EXPECT_EQ(p.target_loot.lock().get(), &bag);
+}
+
+TEST_F(PlayerSceneTest, TheStateMachineWalksTheSceneAndAsksThroughItsLink) {
+  PlayerScene& p = enter({16, 16});
+  screen->step();
+  p.combat_state_machine->set_current_path(TilePath{{48, 16}});
+  auto out = sent();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].get("type").as_string(), P::MOVE_REQUEST);
+  EXPECT_EQ(payload(out[0]).get("target_position").as_vector2(), (Vector2{48, 16}));
+  run(1.1);
+  EXPECT_EQ(p.position(), (Vector2{48, 16})); // one straight tile at speed 32
+  EXPECT_EQ(p.combat_state_machine->get_facing_direction(), (Vector2{1, 0}));
+}
+
 TEST_F(PlayerSceneTest, AVanishedBagIsDroppedWithoutARequest) {
   PlayerScene& p = enter();
   auto& bag =
@@ -575,6 +621,7 @@ TEST_F(PlayerSceneTest, WithoutAChaseButtonTheToggleOnlyWarns) {
   PlayerScene::Options o;
   o.client = client;
   o.session = session.get();
+  o.targeting_debug_path = debug_path();
   scene = PlayerScene::create(std::move(o));
   Node* button = scene->chase_mode_button();
   button->parent()->remove_child(*button);
@@ -604,6 +651,25 @@ TEST_F(PlayerSceneTest, ASecondNoticeRestartsTheFade) {
   EXPECT_NEAR(notice_alpha(), 1.0f, 1e-3);
   run(1.0);
   EXPECT_NEAR(notice_alpha(), 0.0f, 1e-3);
+}
+
+TEST_F(PlayerSceneTest, TheClickIndicatorIsTheCurrentFloors) {
+  auto& first = floor->add<ClickIndicator>();
+  first.show();
+  PlayerScene& p = enter();
+  EXPECT_EQ(p.click_indicator(), &first);
+  EXPECT_FALSE(first.visible()); // hidden at start-up
+
+  // After a floor change the new floor's indicator is used; a floor without one has none.
+  auto next = std::make_shared<Visual>("NextFloor");
+  auto& second = next->add<ClickIndicator>();
+  screen->change_scene(next);
+  next->add_child(scene);
+  EXPECT_EQ(p.click_indicator(), &second);
+  auto bare = std::make_shared<Visual>("BareFloor");
+  screen->change_scene(bare);
+  bare->add_child(scene);
+  EXPECT_EQ(p.click_indicator(), nullptr);
 }
 
 TEST_F(PlayerSceneTest, CloseAllPanelsAsksEveryComponent) {
