@@ -16,7 +16,7 @@
 namespace kasdor {
 
 std::filesystem::path TargetingManager::default_debug_save_path() {
-  return DataDir::default_path() / "targeting_debug.cfg";
+  return DataDir::current() / "targeting_debug.cfg";
 }
 
 TargetingManager::TargetingManager(CombatBody& body, std::filesystem::path debug_save_path,
