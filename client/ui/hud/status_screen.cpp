@@ -68,9 +68,10 @@ void StatusScreen::build() {
   y = 0;
   row_label("StaminaCaption", {RIGHT_X, y, CAPTION_W, ROW}, "Stamina").set_font_color(CAPTION);
   row_bar("StaminaBarProgress", {RIGHT_X + CAPTION_W, y + 2, 44, 6}, {0.85f, 0.7f, 0.25f, 1});
-  row_label("StaminaLabel", {RIGHT_X + CAPTION_W + 47, y, 24, ROW});
+  // Until the first stamina and training figures arrive, they read as none.
+  row_label("StaminaLabel", {RIGHT_X + CAPTION_W + 47, y, 24, ROW}, "00:00");
   y += ROW;
-  row_label("TrainingTimeLabel", {RIGHT_X, y, COLUMN_W, ROW});
+  row_label("TrainingTimeLabel", {RIGHT_X, y, COLUMN_W, ROW}, "No training hours.");
   y += ROW + 4;
   row_label("SkillsCaption", {RIGHT_X, y, COLUMN_W, ROW}, "Skills").set_font_color(GOLD);
   y += ROW;
