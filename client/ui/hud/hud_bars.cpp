@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "client/audio/audio_manager.hpp"
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/stats_manager.hpp"
 #include "client/network/network_client.hpp"
@@ -95,6 +96,14 @@ void HudBars::bind_scene(PlayerScene& scene) {
   };
   _ports.backpack_count = [s](const std::string& name) -> std::int64_t {
     return s->inventory_manager ? s->inventory_manager->get_item_count(name) : 0;
+  };
+  _ports.play_potion_sound = [s] {
+    if (s->audio_manager)
+      s->audio_manager->play_potion();
+  };
+  _ports.play_failure_sound = [s] {
+    if (s->audio_manager)
+      s->audio_manager->play_fail();
   };
   _ports.replace_backpack = [s](const Array& items) {
     if (!s->inventory_manager)

@@ -6,6 +6,7 @@
 
 #include "client/entities/remote_entity.hpp"
 #include "client/managers/stats_manager.hpp"
+#include "client/managers/targeting_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
 #include "client/target_registry.hpp"
@@ -231,7 +232,15 @@ void PlayerHud::connect_buttons() {
     _hud.status_button->pressed.connect(_life, [this] { _toggle_status_panel(); });
 }
 
-void PlayerHud::connect_targeting() {}
+void PlayerHud::connect_targeting() {
+  TargetingManager* targeting = _scene->targeting_manager;
+  if (!targeting)
+    return;
+  targeting->target_selected.connect(_life, [this](Node& n) { _on_target_selected(n); });
+  targeting->loot_selected.connect(_life, [this](Node& n) { _on_loot_selected(n); });
+  targeting->player_inspect_requested.connect(_life,
+                                              [this](Node& n) { _on_player_inspect_requested(n); });
+}
 
 std::vector<Control*> PlayerHud::scene_panels() const {
   std::vector<Control*> out;
