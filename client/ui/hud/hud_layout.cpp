@@ -74,9 +74,9 @@ HudLayout::Nodes HudLayout::build(Layer& hud) {
   hud_bar(hud, "HealthBar", "HpResumo", {bx, MARGIN, BAR_SIZE.x, BAR_SIZE.y}, HP_FILL);
   hud_bar(hud, "ManaBar", "MPResumo", {bx, MARGIN + 9, BAR_SIZE.x, BAR_SIZE.y}, MANA_FILL);
   hud_bar(hud, "XpBar", "XPResumo", {bx, MARGIN + 18, BAR_SIZE.x, BAR_SIZE.y}, XP_FILL);
-  hud_label(hud, "LevelLabel", {MARGIN, MARGIN + 27, 82, 9});
-  hud_label(hud, "VocationLabel", {MARGIN, MARGIN + 36, 82, 9});
-  hud_label(hud, "TrainingHudLabel", {MARGIN, MARGIN + 45, 100, 9}).hide();
+  hud_label(hud, "LevelLabel", {MARGIN, MARGIN + 26, 82, 8}, 6);
+  hud_label(hud, "VocationLabel", {MARGIN, MARGIN + 33, 82, 8}, 6);
+  hud_label(hud, "TrainingHudLabel", {MARGIN, MARGIN + 40, 100, 8}, 6).hide();
 
   // Between the bars and the ping, clear of the name over the character; two lines at most.
   bool had_notice = child_as<Label>(hud, "LevelUpNotificationLabel") != nullptr;
@@ -93,7 +93,7 @@ HudLayout::Nodes HudLayout::build(Layer& hud) {
   auto& fps = hud_label(hud, "FpsLabel", {320 - MARGIN - 60, MARGIN + 7, 60, 9}, 6);
   fps.set_h_align(HAlign::RIGHT);
   auto& tracker =
-      hud_label(hud, "QuestTrackerLabel", {320 - MARGIN - 110, MARGIN + 17, 110, 40}, 6);
+      hud_label(hud, "QuestTrackerLabel", {320 - MARGIN - 110, MARGIN + 22, 110, 34}, 6);
   tracker.set_h_align(HAlign::RIGHT);
   tracker.set_v_align(VAlign::TOP);
   tracker.set_wrap(Label::Wrap::WORD_SMART);

@@ -104,6 +104,11 @@ protected:
     slime->set_z_index(WorldSync::PUPPET_Z);
     other->set_z_index(WorldSync::PUPPET_Z);
     anchor->parent()->add_child(bag);
+    // What the training and quest handlers write there, to see the whole HUD laid out.
+    HudLayout::Nodes n = hud->hud();
+    n.training_hud_label->set_text("Training Time: 01h 00m");
+    n.training_hud_label->show();
+    n.quest_tracker_label->set_text("Slime Hunt\nSlimes 3 / 10");
     screen->step_frames(61);
     client->ping_result_received.emit(23);
     screen->step();
