@@ -109,6 +109,11 @@ protected:
     n.training_hud_label->set_text("Training Time: 01h 00m");
     n.training_hud_label->show();
     n.quest_tracker_label->set_text("Slime Hunt\nSlimes 3 / 10");
+    StatusScreen& status = *hud->status_screen();
+    status.content_label("TrainingTimeLabel")->set_text("Training Time: 01h 00m");
+    status.content_label("StaminaLabel")->set_text("45:00");
+    status.content_bar("StaminaBarProgress")->set_range(0, 5040);
+    status.content_bar("StaminaBarProgress")->set_value(2700);
     screen->step_frames(61);
     client->ping_result_received.emit(23);
     screen->step();
