@@ -16,6 +16,7 @@
 #include "client/managers/gold_wallet.hpp"
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/stats_manager.hpp"
+#include "client/managers/targeting_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
 #include "client/scenes/char/combat_state_machine.hpp"
@@ -46,10 +47,12 @@ namespace {
 constexpr Color WHITE{1, 1, 1, 1};
 constexpr Vector2 DEFAULT_FACING{0, 1};
 
-// The HUD layer's own nodes, on the logical canvas.
-constexpr Rect2 NOTICE_RECT{40, 34, 240, 14};
+// The HUD layer's own nodes: the notice a band across the upper third, the vocation line under
+// the top-left corner, the chase button in the bottom-right corner.
+constexpr float NOTICE_TOP = 34, NOTICE_HEIGHT = 14, NOTICE_MARGIN = 20;
 constexpr Vector2 VOCATION_LABEL_POS{4, 4};
-constexpr Rect2 CHASE_BUTTON_RECT{272, 164, 44, 12};
+constexpr Vector2 CHASE_BUTTON_SIZE{44, 12};
+constexpr float CHASE_BUTTON_MARGIN = 4;
 
 // The id an entity puppet carries; nothing for any other node or a puppet without one.
 std::optional<std::int64_t> entity_id_of(const Node* node) {
@@ -101,6 +104,8 @@ PlayerScene::~PlayerScene() {
   // The children that read the scene through _body go while it still exists.
   if (combat_state_machine)
     remove_child(*combat_state_machine);
+  if (targeting_manager)
+    remove_child(*targeting_manager);
 }
 
 CombatBody& PlayerScene::combat_body() { return *_body; }
@@ -143,12 +148,16 @@ void PlayerScene::build_children() {
 
   audio_manager = &add<AudioManager>();
   combat_state_machine = &add<CombatStateMachine>(*_body);
+  targeting_manager = &add<TargetingManager>(
+      *_body, _options.targeting_debug_path.empty() ? TargetingManager::default_debug_save_path()
+                                                    : _options.targeting_debug_path);
 
   camera = &add<Camera>("Camera2D");
 
   canvas_layer = &add<Layer>(1, "CanvasLayer");
   auto& notice = canvas_layer->add<Label>(std::string{}, "LevelUpNotificationLabel");
-  notice.set_rect(NOTICE_RECT);
+  notice.set_anchors(0, 0, 1, 0);
+  notice.set_offsets(NOTICE_MARGIN, NOTICE_TOP, -NOTICE_MARGIN, NOTICE_TOP + NOTICE_HEIGHT);
   notice.set_h_align(HAlign::CENTER);
   notice.set_v_align(VAlign::CENTER);
   notice.set_font_size(10);
@@ -166,7 +175,10 @@ void PlayerScene::build_children() {
   vocation.set_mouse_filter(Control::MouseFilter::IGNORE);
 
   auto& chase = canvas_layer->add<Button>("Chase", "ChaseModeButton");
-  chase.set_rect(CHASE_BUTTON_RECT);
+  chase.set_anchors(1, 1, 1, 1);
+  chase.set_offsets(-CHASE_BUTTON_MARGIN - CHASE_BUTTON_SIZE.x,
+                    -CHASE_BUTTON_MARGIN - CHASE_BUTTON_SIZE.y, -CHASE_BUTTON_MARGIN,
+                    -CHASE_BUTTON_MARGIN);
   chase.set_font_size(8);
 }
 
@@ -273,6 +285,9 @@ void PlayerScene::start_up() {
   run_step(Step::CONNECT_HOTKEYS);
 
   // 9
+  if (targeting_manager)
+    targeting_manager->loot_selected.connect(life,
+                                             [this](Node& bag) { target_loot = bag.shared(); });
   run_step(Step::CONNECT_TARGETING);
 
   // 10

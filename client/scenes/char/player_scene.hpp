@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -116,6 +117,8 @@ public:
     // Where the spawn comes from; by default NetworkSession::instance().
     NetworkSession* session = nullptr;
     std::vector<std::shared_ptr<PlayerSceneComponent>> components;
+    // Where click targeting keeps its debug switches; empty: the client's data folder.
+    std::filesystem::path targeting_debug_path;
   };
 
   PlayerScene();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,9 +22,12 @@
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/managers/stats_manager.hpp"
+#include "client/managers/targeting_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
+#include "client/scenes/char/combat_state_machine.hpp"
 #include "client/scenes/char/player_scene_setup.hpp"
+#include "client/ui/click_indicator.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"
@@ -119,11 +123,15 @@ protected:
     o.client = client;
     o.session = session.get();
     o.components = {recorder};
+    o.targeting_debug_path = debug_path();
     scene = PlayerScene::create(std::move(o));
     scene->set_position(at);
     floor->add_child(scene);
     net.last().sent.clear();
     return *scene;
+  }
+  std::filesystem::path debug_path() const {
+    return std::filesystem::path(KASDOR_BINARY_DIR) / "player_scene_targeting_debug.cfg";
   }
   std::vector<Dictionary> sent() const { return net.wires.back()->sent_envelopes(); }
   static const Dictionary& payload(const Dictionary& envelope) {
@@ -553,6 +561,27 @@ INSTANTIATE_TEST_SUITE_P(
                       LootCase{"WithoutAnIdIsDroppedUnsent", {40, 16}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PlayerSceneTest, ALootClickMakesTheBagTheLootTarget) {
+  PlayerScene& p = enter();
+  auto& bag =
+      place<RemoteGroundItem>(Dictionary{{"entity_id", 41}, {"position", Vector2{400, 400}}});
+  p.targeting_manager->loot_selected.emit(bag);
+  EXPECT_EQ(p.target_loot.lock().get(), &bag);
+}
+
+TEST_F(PlayerSceneTest, TheStateMachineWalksTheSceneAndAsksThroughItsLink) {
+  PlayerScene& p = enter({16, 16});
+  screen->step();
+  p.combat_state_machine->set_current_path(TilePath{{48, 16}});
+  auto out = sent();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].get("type").as_string(), P::MOVE_REQUEST);
+  EXPECT_EQ(payload(out[0]).get("target_position").as_vector2(), (Vector2{48, 16}));
+  run(1.1);
+  EXPECT_EQ(p.position(), (Vector2{48, 16})); // one straight tile at speed 32
+  EXPECT_EQ(p.combat_state_machine->get_facing_direction(), (Vector2{1, 0}));
+}
+
 TEST_F(PlayerSceneTest, AVanishedBagIsDroppedWithoutARequest) {
   PlayerScene& p = enter();
   auto& bag =
@@ -592,6 +621,7 @@ TEST_F(PlayerSceneTest, WithoutAChaseButtonTheToggleOnlyWarns) {
   PlayerScene::Options o;
   o.client = client;
   o.session = session.get();
+  o.targeting_debug_path = debug_path();
   scene = PlayerScene::create(std::move(o));
   Node* button = scene->chase_mode_button();
   button->parent()->remove_child(*button);
@@ -621,6 +651,25 @@ TEST_F(PlayerSceneTest, ASecondNoticeRestartsTheFade) {
   EXPECT_NEAR(notice_alpha(), 1.0f, 1e-3);
   run(1.0);
   EXPECT_NEAR(notice_alpha(), 0.0f, 1e-3);
+}
+
+TEST_F(PlayerSceneTest, TheClickIndicatorIsTheCurrentFloors) {
+  auto& first = floor->add<ClickIndicator>();
+  first.show();
+  PlayerScene& p = enter();
+  EXPECT_EQ(p.click_indicator(), &first);
+  EXPECT_FALSE(first.visible()); // hidden at start-up
+
+  // After a floor change the new floor's indicator is used; a floor without one has none.
+  auto next = std::make_shared<Visual>("NextFloor");
+  auto& second = next->add<ClickIndicator>();
+  screen->change_scene(next);
+  next->add_child(scene);
+  EXPECT_EQ(p.click_indicator(), &second);
+  auto bare = std::make_shared<Visual>("BareFloor");
+  screen->change_scene(bare);
+  bare->add_child(scene);
+  EXPECT_EQ(p.click_indicator(), nullptr);
 }
 
 TEST_F(PlayerSceneTest, CloseAllPanelsAsksEveryComponent) {
