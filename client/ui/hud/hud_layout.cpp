@@ -17,12 +17,22 @@ template <typename T> T* child_as(const Node& parent, const char* name) {
   return dynamic_cast<T*>(parent.find_child(name, false));
 }
 
+// Places a control at `at` on the canvas by anchors, so the layout also holds for a node the
+// scene anchored elsewhere; `right` keeps it at the same distance from the right edge.
+void place(Control& c, Rect2 at, bool right = false) {
+  float edge = right ? HudLayout::CANVAS.x : 0;
+  float a = right ? 1.0f : 0.0f;
+  c.set_anchors(a, 0, a, 0);
+  c.set_offsets(at.x - edge, at.y, at.x + at.w - edge, at.y + at.h);
+  c.set_rect(at);
+}
+
 // A HUD line in the layout's place and look, made when the scene has none of that name.
-Label& hud_label(Node& parent, const char* name, Rect2 at, int font_size = 7) {
+Label& hud_label(Node& parent, const char* name, Rect2 at, int font_size = 7, bool right = false) {
   auto* l = child_as<Label>(parent, name);
   if (!l)
     l = &parent.add<Label>("", name);
-  l->set_rect(at);
+  place(*l, at, right);
   l->set_font_size(font_size);
   l->set_outline(1);
   l->set_v_align(VAlign::CENTER);
@@ -36,7 +46,7 @@ ProgressBar& hud_bar(Node& parent, const char* name, const char* summary, Rect2 
   if (!bar) {
     bar = &parent.add<ProgressBar>(name);
     bar->set_theme(SharedTheme::load());
-    bar->set_rect(at);
+    place(*bar, at);
     bar->set_fill_color(fill);
   }
   if (!child_as<Label>(*bar, summary)) {
@@ -58,8 +68,10 @@ Button& hud_button(Node& parent, const char* name, const char* text, float y) {
     parent.add_child(made);
   }
   ButtonThemeUtils::apply_to(*b, 6);
-  b->set_rect({320 - MARGIN - HudLayout::BUTTON_SIZE.x, y, HudLayout::BUTTON_SIZE.x,
-               HudLayout::BUTTON_SIZE.y});
+  place(*b,
+        {HudLayout::CANVAS.x - MARGIN - HudLayout::BUTTON_SIZE.x, y, HudLayout::BUTTON_SIZE.x,
+         HudLayout::BUTTON_SIZE.y},
+        true);
   b->set_focus_mode(Control::FocusMode::NONE);
   return *b;
 }
@@ -88,12 +100,12 @@ HudLayout::Nodes HudLayout::build(Layer& hud) {
   if (!had_notice)
     notice.set_modulate({1, 1, 1, 0});
 
-  auto& ping = hud_label(hud, "PingLabel", {320 - MARGIN - 60, MARGIN - 1, 60, 9}, 6);
+  const float right = CANVAS.x - MARGIN;
+  auto& ping = hud_label(hud, "PingLabel", {right - 60, MARGIN - 1, 60, 9}, 6, true);
   ping.set_h_align(HAlign::RIGHT);
-  auto& fps = hud_label(hud, "FpsLabel", {320 - MARGIN - 60, MARGIN + 7, 60, 9}, 6);
+  auto& fps = hud_label(hud, "FpsLabel", {right - 60, MARGIN + 7, 60, 9}, 6, true);
   fps.set_h_align(HAlign::RIGHT);
-  auto& tracker =
-      hud_label(hud, "QuestTrackerLabel", {320 - MARGIN - 110, MARGIN + 22, 110, 34}, 6);
+  auto& tracker = hud_label(hud, "QuestTrackerLabel", {right - 110, MARGIN + 22, 110, 34}, 6, true);
   tracker.set_h_align(HAlign::RIGHT);
   tracker.set_v_align(VAlign::TOP);
   tracker.set_wrap(Label::Wrap::WORD_SMART);

@@ -15,6 +15,7 @@ namespace kasdor {
 // minimap come with their own panels and keep the bottom and the top right corner free.
 class HudLayout {
 public:
+  static constexpr Vector2 CANVAS{320, 180};
   static constexpr Vector2 BAR_SIZE{72, 7};
   static constexpr Vector2 BUTTON_SIZE{34, 11};
 
