@@ -85,6 +85,7 @@ void HudBars::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) 
 void HudBars::bind_scene(PlayerScene& scene) {
   if (_stats)
     return;
+  _scene_life = scene.lifetime();
   _stats = scene.stats_manager;
   PlayerScene* s = &scene;
   _ports.show_notice = [s](const std::string& text) { s->_show_level_notification(text); };
@@ -147,8 +148,10 @@ void HudBars::connect_inventory(InventoryManager& inventory) {
 }
 
 void HudBars::connect_client(NetworkClient& client) {
-  client.use_item_result_received.connect(
-      _life, [this](const Dictionary& result) { on_use_item_result(result); });
+  client.use_item_result_received.connect(_life, [this](const Dictionary& result) {
+    if (!_scene_life || !_scene_life->expired())
+      on_use_item_result(result);
+  });
 }
 
 std::string HudBars::health_summary(double value, double max_value) {

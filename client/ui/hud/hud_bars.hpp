@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
-
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "client/scenes/char/player_scene.hpp"
 #include "engine/label.hpp"
@@ -118,6 +118,8 @@ private:
   Widgets _w;
   Ports _ports;
   bool _ports_given = false;
+  // Set when bound to a scene: the link outlives it, so its results check it is still there.
+  std::optional<LifetimeToken> _scene_life;
   // Connections end with the component.
   std::shared_ptr<const int> _life = std::make_shared<const int>(0);
 };

@@ -86,6 +86,7 @@ NetworkSession* PlayerHud::session() const {
 
 void PlayerHud::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
   _scene = &scene;
+  _scene_life = scene.lifetime();
   switch (step) {
   case Step::CONNECT_STATS:
     if (scene.stats_manager)
@@ -120,7 +121,10 @@ void PlayerHud::on_start_up(PlayerScene& scene, Step step, NetworkClient* client
     break;
   case Step::CONNECT_PUSHES:
     if (client)
-      client->ping_result_received.connect(_life, [this](int rtt) { _on_ping_result(rtt); });
+      client->ping_result_received.connect(_life, [this](int rtt) {
+        if (!_scene_life.expired())
+          _on_ping_result(rtt);
+      });
     break;
   default:
     break;

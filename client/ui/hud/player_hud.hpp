@@ -122,6 +122,8 @@ private:
 
   Options _options;
   PlayerScene* _scene = nullptr;
+  // The link outlives the scene: its handlers check that the scene is still there.
+  LifetimeToken _scene_life;
   HudLayout::Nodes _hud;
   StatusScreen* _status_screen = nullptr;
   Layer* _top_ui_layer = nullptr;

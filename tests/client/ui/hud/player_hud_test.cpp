@@ -348,5 +348,17 @@ TEST_F(PlayerHudTest, PingAndFrameRateLines) {
   EXPECT_GT(screen->frames_per_second(), 0);
 }
 
+TEST_F(PlayerHudTest, TheLinkOutlivesTheScene) {
+  start();
+  scene->queue_free();
+  screen->step();
+  scene.reset();
+  // The components are still held here; the link's next messages reach nothing.
+  client->ping_result_received.emit(40);
+  wire().push("use_item_result", Dictionary{{"ok", true}, {"hp", 90.0}});
+  client->update(0.0);
+  SUCCEED();
+}
+
 } // namespace
 } // namespace kasdor
