@@ -106,20 +106,21 @@ protected:
              {"party_update", &NetworkClient::party_update_received},
              {"party_error", &NetworkClient::party_error_received},
              {"private_message", &NetworkClient::private_message_received},
+             {"private_message_error", &NetworkClient::private_message_error_received},
              {"guild_error", &NetworkClient::guild_error_received},
              {"create_guild_result", &NetworkClient::create_guild_result_received},
              {"spawn_player", &NetworkClient::player_spawned}}) {
       std::string t = type;
       ((*c->link).*sig).connect([&ref, t](const Dictionary& d) { ref.seen.emplace_back(t, d); });
     }
-    EXPECT_TRUE(c->link->connect_to_server("127.0.0.1", f.game_port()));
+    others.push_back(std::move(c)); // from here on the loop runs its link
+    EXPECT_TRUE(ref.link->connect_to_server("127.0.0.1", f.game_port()));
     EXPECT_TRUE(f.frames_until([&] { return ref.link->is_connected_to_server(); }, 200));
     ref.link->send_auth_request(token);
     EXPECT_TRUE(f.frames_until([&] { return !ref.of("auth_result").empty(); }, 200));
     for (const Dictionary& s : ref.of("spawn_player"))
       if (s.get("character_name").to_string() == name)
         ref.entity_id = s.get("entity_id").to_int(-1);
-    others.push_back(std::move(c));
     f.frames(3);
     return ref;
   }
@@ -144,6 +145,7 @@ protected:
   }
   // Types a line into a field and presses Enter, as a player does.
   void type_line(TextField& field, const std::string& text) {
+    f.frames(2); // laid out where the player sees it
     world.screen->click(centre_of(field));
     world.screen->type_text(text);
     world.screen->press_key(SDLK_RETURN);
@@ -183,8 +185,12 @@ TEST_F(SocialHostTest, PartyInvitationWindowLeadershipSharingAndLeaving) {
 
   bob.link->send_party_pass_leadership(world.session->player_entity_id);
   ASSERT_TRUE(f.frames_until([&] { return party().leader_label().text() == "Leader: Aria"; }));
-  ASSERT_NE(party().rows()[0].kick, nullptr) << "Pass and Kick on Bob's row";
-  EXPECT_EQ(party().rows()[1].kick, nullptr) << "never on the own row";
+  ASSERT_EQ(party().rows().size(), 2u);
+  for (const auto& row : party().rows()) {
+    bool own = row.entity_id == world.session->player_entity_id;
+    EXPECT_EQ(row.kick == nullptr, own) << "Pass and Kick on Bob's row, never on the own";
+    EXPECT_EQ(row.pass == nullptr, own);
+  }
   ASSERT_TRUE(party().shared_button().visible());
   click(party().shared_button());
   ASSERT_TRUE(f.frames_until([&] { return party().shared_label().text() == "Shared Exp: On"; }));
@@ -237,8 +243,12 @@ TEST_F(SocialHostTest, ChatLinesCommandsPrivateMessagesAndBlinking) {
   }));
 
   chat().open_private_tab("Bob");
+  f.frames(70);
   bob.link->send_private_message_request("Aria", "psst");
-  ASSERT_TRUE(f.frames_until([&] { return log_has(*chat().private_tab("Bob")->log, "psst"); }));
+  ASSERT_TRUE(f.frames_until([&] { return log_has(*chat().private_tab("Bob")->log, "psst"); }))
+      << (bob.of("private_message_error").empty()
+              ? std::string("no reply")
+              : bob.of("private_message_error").back().get("reason").to_string());
   EXPECT_EQ(chat().private_tab_count(), 1u);
   EXPECT_EQ(chat().private_tab("bob")->title, "Bob");
 
