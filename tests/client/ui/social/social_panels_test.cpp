@@ -58,5 +58,26 @@ TEST_F(SocialPanelsOnTheScene, ChatHeldSinceSignInReachesTheWindow) {
       << "live lines reach the window once, not also the holder";
 }
 
+TEST_F(SocialPanelsOnTheScene, GuildAndPrivateTextsFloatOverThePlayerGlobalLinesDoNot) {
+  start_social();
+  net.last().push("chat_message",
+                  {{"sender_name", "Dee"}, {"text", "guild news"}, {"channel", "guild"}});
+  net.last().push("private_message",
+                  {{"sender_name", "Bob"}, {"other_name", "Bob"}, {"text", "psst [b]"}});
+  net.last().push("chat_message", {{"sender_name", "Cid"}, {"text", "global news"}});
+  client->update(0.0);
+  screen->step();
+  auto guild = floating("guild news");
+  ASSERT_EQ(guild.size(), 1u);
+  EXPECT_EQ(guild[0]->modulate(), ChatWindowPanel::GUILD_CHAT_COLOR);
+  auto whisper = floating("psst [b]");
+  ASSERT_EQ(whisper.size(), 1u) << "the text itself, not escaped";
+  EXPECT_EQ(whisper[0]->modulate(), (Color{0, 0, 139.0f / 255.0f, 1}));
+  Rect2 r = whisper[0]->global_rect();
+  EXPECT_NEAR(r.y + r.h, scene->global_position().y - ChatWindowPanel::FLOAT_HEIGHT, 1.0f)
+      << "its bottom 65 units above the player";
+  EXPECT_TRUE(floating("global news").empty());
+}
+
 } // namespace
 } // namespace kasdor
