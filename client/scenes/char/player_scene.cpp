@@ -1,0 +1,605 @@
+#include "client/scenes/char/player_scene.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "client/entities/puppet_looks.hpp"
+#include "client/entities/remote_entity.hpp"
+#include "client/managers/equipment_manager.hpp"
+#include "client/managers/gold_wallet.hpp"
+#include "client/managers/inventory_manager.hpp"
+#include "client/managers/stats_manager.hpp"
+#include "client/network/network_client.hpp"
+#include "client/network/network_session.hpp"
+#include "client/ui/click_indicator.hpp"
+#include "client/ui/guild_shield_indicator.hpp"
+#include "engine/button.hpp"
+#include "engine/label.hpp"
+#include "engine/screen.hpp"
+#include "engine/sprite.hpp"
+#include "engine/tween.hpp"
+#include "platform/log.hpp"
+#include "platform/readers.hpp"
+#include "shared/data/spell_data.hpp"
+#include "shared/data/vocation_data.hpp"
+#include "shared/systems/loot_system.hpp"
+#include "shared/systems/movement_system.hpp"
+#include "shared/systems/spell_system.hpp"
+
+namespace kasdor {
+
+using namespace readers;
+using Step = PlayerSceneComponent::Step;
+using Refresh = PlayerSceneComponent::Refresh;
+
+namespace {
+
+constexpr Color WHITE{1, 1, 1, 1};
+constexpr Vector2 DEFAULT_FACING{0, 1};
+
+// The HUD layer's own nodes, on the logical canvas.
+constexpr Rect2 NOTICE_RECT{40, 34, 240, 14};
+constexpr Vector2 VOCATION_LABEL_POS{4, 4};
+constexpr Rect2 CHASE_BUTTON_RECT{272, 164, 44, 12};
+
+// The id an entity puppet carries; nothing for any other node or a puppet without one.
+std::optional<std::int64_t> entity_id_of(const Node* node) {
+  auto* entity = dynamic_cast<const RemoteEntity*>(node);
+  if (!entity || entity->entity_id < 0)
+    return std::nullopt;
+  return entity->entity_id;
+}
+
+Node* live(const std::weak_ptr<Node>& node) {
+  std::shared_ptr<Node> n = node.lock();
+  return n && !n->is_freed() && !n->is_queued_for_deletion() ? n.get() : nullptr;
+}
+
+std::string spell_failure_text(const std::string& reason) {
+  struct Row {
+    const char* reason;
+    const char* text;
+  };
+  static constexpr Row ROWS[] = {
+      {"wrong_vocation", "Your vocation can't use this spell!"},
+      {"level_too_low", "Level too low for this spell!"},
+      {"on_cooldown", "Spell is still on cooldown."},
+      {"on_global_cooldown", "Wait to cast another spell."},
+      {"insufficient_mana", "Insufficient mana!"},
+      {"out_of_range", "Target out of range!"},
+      {"no_line_of_sight", "No line of sight to target!"},
+      {"player_not_found", "Player not found!"},
+  };
+  for (const Row& row : ROWS)
+    if (reason == row.reason)
+      return row.text;
+  return "Spell failed: " + reason;
+}
+
+} // namespace
+
+PlayerScene::PlayerScene() : PlayerScene(Options{}) {}
+
+PlayerScene::PlayerScene(Options options) : Visual("Player"), _options(std::move(options)) {
+  for (auto& c : _options.components)
+    add_component(c);
+  build_children();
+}
+
+PlayerScene::~PlayerScene() = default;
+
+std::shared_ptr<PlayerScene> PlayerScene::create() { return create(Options{}); }
+
+std::shared_ptr<PlayerScene> PlayerScene::create(Options options) {
+  return std::make_shared<PlayerScene>(std::move(options));
+}
+
+void PlayerScene::add_component(std::shared_ptr<PlayerSceneComponent> component) {
+  if (component)
+    _components.push_back(std::move(component));
+}
+
+NetworkSession* PlayerScene::session() const {
+  return _options.session ? _options.session : NetworkSession::instance();
+}
+
+NetworkClient* PlayerScene::network_client() const {
+  if (_options.client)
+    return _options.client.get();
+  NetworkSession* s = session();
+  return s ? s->client.get() : nullptr;
+}
+
+void PlayerScene::build_children() {
+  stats_manager = &add<StatsManager>();
+  inventory_manager = &add<InventoryManager>();
+  inventory_manager->set_stats_manager(stats_manager);
+  equipment_manager = &add<EquipmentManager>();
+  equipment_manager->set_stats_manager(stats_manager);
+  gold_wallet = &add<GoldWallet>();
+
+  texture = &add<AnimatedSprite>(std::string{}, "Texture");
+  texture->set_scale(RemotePlayer::SPRITE_SCALE);
+  texture->set_position(BASE_SPRITE_POSITION);
+
+  camera = &add<Camera>("Camera2D");
+
+  canvas_layer = &add<Layer>(1, "CanvasLayer");
+  auto& notice = canvas_layer->add<Label>(std::string{}, "LevelUpNotificationLabel");
+  notice.set_rect(NOTICE_RECT);
+  notice.set_h_align(HAlign::CENTER);
+  notice.set_v_align(VAlign::CENTER);
+  notice.set_font_size(10);
+  notice.set_font_color({1, 0.85f, 0.2f, 1});
+  notice.set_outline(2, {0, 0, 0, 1});
+  notice.set_mouse_filter(Control::MouseFilter::IGNORE);
+  notice.set_modulate({1, 1, 1, 0});
+
+  auto& vocation = canvas_layer->add<Label>(std::string{}, "VocationLabel");
+  vocation.set_position(VOCATION_LABEL_POS);
+  vocation.set_size({120, 10});
+  vocation.set_font_size(8);
+  vocation.set_font_color(WHITE);
+  vocation.set_outline(2, {0, 0, 0, 1});
+  vocation.set_mouse_filter(Control::MouseFilter::IGNORE);
+
+  auto& chase = canvas_layer->add<Button>("Chase", "ChaseModeButton");
+  chase.set_rect(CHASE_BUTTON_RECT);
+  chase.set_font_size(8);
+}
+
+ClickIndicator* PlayerScene::click_indicator() const {
+  Screen* s = screen();
+  Node* floor = s ? s->current_scene() : nullptr;
+  if (!floor || !floor->is_ancestor_of(*this))
+    return nullptr;
+  return dynamic_cast<ClickIndicator*>(floor->find_child("ClickIndicator"));
+}
+
+Button* PlayerScene::chase_mode_button() const {
+  return get_node_as<Button>("CanvasLayer/ChaseModeButton");
+}
+Button* PlayerScene::status_button() const {
+  return get_node_as<Button>("CanvasLayer/StatusButton");
+}
+Label* PlayerScene::level_up_notification_label() const {
+  return get_node_as<Label>("CanvasLayer/LevelUpNotificationLabel");
+}
+Label* PlayerScene::vocation_label() const {
+  return get_node_as<Label>("CanvasLayer/VocationLabel");
+}
+
+double PlayerScene::speed() const {
+  return stats_manager ? stats_manager->speed() : VocationData::BASE_SPEED;
+}
+
+void PlayerScene::run_step(Step step) {
+  NetworkClient* client = network_client();
+  for (const auto& c : _components)
+    c->on_start_up(*this, step, client);
+}
+
+void PlayerScene::run_refresh(Refresh what) {
+  for (const auto& c : _components)
+    c->refresh(*this, what);
+}
+
+void PlayerScene::on_ready() {
+  if (_started)
+    return;
+  _started = true;
+  start_up();
+}
+
+void PlayerScene::start_up() {
+  NetworkClient* client = network_client();
+  const LifetimeToken life = lifetime();
+
+  // 1
+  set_z_index(BODY_Z);
+
+  // 2
+  if (inventory_manager) {
+    inventory_manager->equipment_used.connect(life,
+                                              [this](const Dictionary& item, std::int64_t index) {
+                                                if (equipment_manager)
+                                                  equipment_manager->equip_item(item, index);
+                                              });
+  }
+  if (equipment_manager) {
+    std::shared_ptr<NetworkClient> owned = _options.client;
+    if (!owned && session())
+      owned = session()->client;
+    equipment_manager->set_client(owned);
+    equipment_manager->bonuses_recalculated.connect(
+        life, [this](const EquipmentBonuses& b) { attack_speed = b.attack_speed; });
+  }
+  run_step(Step::CONNECT_INVENTORY);
+
+  // 3
+  if (stats_manager) {
+    stats_manager->vocation_changed.connect(life, [this](std::int64_t) {
+      apply_vocation_line();
+      apply_look();
+    });
+    stats_manager->outfit_changed.connect(life, [this](std::int64_t) { apply_look(); });
+  }
+  run_step(Step::CONNECT_STATS);
+
+  // 4
+  if (client)
+    client->outfit_result_received.connect(life,
+                                           [this](const Dictionary& r) { _on_outfit_result(r); });
+
+  // 5
+  apply_vocation_line();
+  apply_look();
+
+  // 6
+  run_step(Step::BUILD_HUD);
+
+  // 7
+  if (Button* chase = chase_mode_button())
+    chase->pressed.connect(life, [this] { _on_chase_mode_button_pressed(); });
+  run_step(Step::CONNECT_BUTTONS);
+
+  // 8
+  run_step(Step::CONNECT_HOTKEYS);
+
+  // 9
+  run_step(Step::CONNECT_TARGETING);
+
+  // 10
+  if (client)
+    client->spell_result_received.connect(life,
+                                          [this](const Dictionary& r) { _on_spell_result(r); });
+  run_step(Step::CONNECT_RESULTS);
+
+  // 11
+  run_step(Step::CONNECT_NPC_PANELS);
+
+  // 12
+  if (client && stats_manager) {
+    client->stats_update_received.connect(
+        life, [this](const Dictionary& p) { stats_manager->apply_authoritative_stats(p); });
+    client->skills_update_received.connect(
+        life, [this](const Dictionary& p) { stats_manager->apply_authoritative_skills(p); });
+  }
+  run_step(Step::CONNECT_PUSHES);
+
+  // 13
+  set_position(MovementSystem::snap_to_tile_center(position()));
+  initial_position = position();
+
+  // 14
+  if (ClickIndicator* indicator = click_indicator())
+    indicator->hide();
+
+  // 15
+  run_step(Step::SUMMARY_LABELS);
+
+  // 16
+  if (stats_manager)
+    stats_manager->update_all_ui();
+  update_chase_tint();
+  add_to_group("player");
+  run_step(Step::FILL_HUD);
+  adopt_spawn();
+}
+
+void PlayerScene::adopt_spawn() {
+  if (!session())
+    return;
+  const NetworkSession& s = *session();
+  _adopting = true;
+
+  // 1
+  if (inventory_manager)
+    inventory_manager->set_items(s.local_spawn_items);
+  if (equipment_manager) {
+    equipment_manager->set_equipment(s.local_spawn_equipment);
+    equipment_manager->_recalculate_bonuses();
+  }
+  if (inventory_manager)
+    inventory_manager->update_ui();
+  if (equipment_manager)
+    equipment_manager->update_ui();
+
+  // 2, 3
+  if (stats_manager) {
+    if (!s.local_spawn_stats.empty())
+      stats_manager->apply_authoritative_stats(s.local_spawn_stats);
+    if (!s.local_spawn_skills.empty())
+      stats_manager->apply_authoritative_skills(Dictionary{{"skills", s.local_spawn_skills}});
+  }
+
+  // 4
+  bank_gold = s.local_spawn_gold;
+  bank_bank_gold = s.local_spawn_bank_gold;
+  run_refresh(Refresh::STATUS_GOLD);
+
+  // 5
+  kasdor_coins = s.local_spawn_kasdor_coins;
+  run_refresh(Refresh::STATUS_KASDOR_COINS);
+
+  // 6
+  is_supporter = s.local_spawn_is_supporter;
+  supporter_seconds_left = s.local_spawn_supporter_seconds_left;
+  run_refresh(Refresh::STATUS_SUPPORTER);
+  run_refresh(Refresh::OVERHEAD_NAME_COLOR);
+
+  // 7
+  if (auto* shield = dynamic_cast<GuildShieldIndicator*>(own_guild_shield_icon))
+    shield->set_state(s.local_spawn_in_guild, s.local_spawn_guild_abbreviation,
+                      s.local_spawn_guild_shield_color);
+  for (const auto& c : _components)
+    c->on_guild_state_adopted(*this, s.local_spawn_in_guild, s.local_spawn_guild_abbreviation,
+                              s.local_spawn_guild_shield_color);
+
+  // 8
+  for (const Variant& v : s.local_spawn_active_quests) {
+    if (!v.is_dictionary())
+      continue;
+    const Dictionary& q = v.as_dictionary();
+    const std::string id = read_string(q, "quest_id");
+    if (id.empty())
+      continue;
+    active_quests.set(id, Dictionary{{"quest_name", read_string(q, "quest_name")},
+                                     {"progress", read_array(q, "progress")},
+                                     {"objectives", read_array(q, "objectives")}});
+  }
+  run_refresh(Refresh::QUEST_TRACKER);
+
+  // 9
+  stamina_minutes = s.local_spawn_stamina_minutes;
+  bonus_stamina_minutes = s.local_spawn_bonus_stamina_minutes;
+  combat_state = s.local_spawn_combat_state;
+  run_refresh(Refresh::STAMINA_BAR);
+
+  // 10
+  training_seconds = s.local_spawn_training_seconds;
+  run_refresh(Refresh::TRAINING_TIME);
+
+  // 11
+  pk_mode_enabled = s.local_spawn_pk_mode_enabled;
+  run_refresh(Refresh::PK_MODE_BUTTON);
+  run_refresh(Refresh::OWN_SKULL);
+
+  // 12
+  in_pz = s.local_spawn_in_pz;
+  run_refresh(Refresh::OWN_PZ);
+
+  // 13
+  in_login_protect = s.local_spawn_login_protected;
+  run_refresh(Refresh::OWN_LOGIN_PROTECT);
+
+  _adopting = false;
+}
+
+void PlayerScene::physics_process(double /*delta*/) {
+  if (Screen* s = screen(); s && s->is_action_just_pressed("toggle_chase"))
+    _on_chase_mode_button_pressed();
+  update_loot_target();
+}
+
+void PlayerScene::update_loot_target() {
+  Node* bag = live(target_loot);
+  if (!bag) {
+    target_loot.reset();
+    return;
+  }
+  auto* bag_body = dynamic_cast<Visual*>(bag);
+  if (!bag_body)
+    return;
+  const Vector2 d = bag_body->global_position() - global_position();
+  const double distance =
+      std::sqrt(static_cast<double>(d.x) * d.x + static_cast<double>(d.y) * d.y);
+  if (!LootSystem::can_pickup(distance, LootSystem::CLICK_PICKUP_RANGE))
+    return;
+  if (auto id = entity_id_of(bag)) {
+    if (NetworkClient* client = network_client()) {
+      client->send_move_request(position());
+      client->send_pickup_request(*id);
+    }
+  }
+  target_loot.reset();
+}
+
+void PlayerScene::_on_chase_mode_button_pressed() {
+  chase_mode = !chase_mode;
+  update_chase_tint();
+  Log::info(std::string("Modo de Perseguição: ") + (chase_mode ? "LIGADO" : "DESLIGADO"));
+}
+
+void PlayerScene::update_chase_tint() {
+  Button* button = chase_mode_button();
+  if (!button) {
+    Log::warn("Aviso: O nó 'ChaseModeButton' não foi encontrado. A UI não será atualizada.");
+    return;
+  }
+  button->set_modulate(chase_mode ? CHASE_ON_TINT : WHITE);
+}
+
+void PlayerScene::apply_vocation_line() {
+  Label* line = vocation_label();
+  if (!line || !stats_manager)
+    return;
+  line->set_text("Vocation: " +
+                 std::string(VocationData::display_name(stats_manager->current_vocation())));
+}
+
+void PlayerScene::apply_look() {
+  if (!texture || !stats_manager)
+    return;
+  const std::int64_t id =
+      PuppetLooks::look_id(stats_manager->current_vocation(), stats_manager->current_outfit());
+  const std::string playing = texture->clip();
+  const PuppetLooks::Vocation look = PuppetLooks::vocation(id);
+  texture->set_frames(SpriteFrames::load(look.frames));
+  texture->set_position(BASE_SPRITE_POSITION + look.offset);
+  if (!playing.empty() && texture->has_clip(playing))
+    texture->play(playing);
+  else
+    texture->play("idle_down");
+}
+
+void PlayerScene::_show_level_notification(const std::string& text) {
+  Label* label = level_up_notification_label();
+  if (!label)
+    return;
+  // Dropping the token stops the running fade.
+  _notice_owner.reset();
+  label->set_text(text);
+  Color c = label->modulate();
+  c.a = 0;
+  label->set_modulate(c);
+  Screen* s = screen();
+  if (!s)
+    return;
+  _notice_owner = std::make_shared<const int>(0);
+  Tween& t = s->create_tween(LifetimeToken(_notice_owner));
+  auto set_alpha = [label, life = label->lifetime()](float a) {
+    if (life.expired())
+      return;
+    Color m = label->modulate();
+    m.a = a;
+    label->set_modulate(m);
+  };
+  t.tween_float(0, 1, NOTICE_FADE_IN_SEC, set_alpha)
+      .chain()
+      .tween_float(1, 1, NOTICE_HOLD_SEC, set_alpha)
+      .chain()
+      .tween_float(1, 0, NOTICE_FADE_OUT_SEC, set_alpha);
+}
+
+void PlayerScene::set_armed_spell(const std::string& spell_name) {
+  armed_spell_name = armed_spell_name == spell_name ? std::string() : spell_name;
+  armed_spell_changed.emit();
+}
+
+Vector2 PlayerScene::facing_direction() const { return DEFAULT_FACING; }
+
+void PlayerScene::cast_spell(const std::string& spell_name, Vector2 target_pos,
+                             const std::string& target_name) {
+  Node* target = live(target_mob);
+  const std::int64_t target_id = entity_id_of(target).value_or(-1);
+  pending_target_position = target_pos;
+  pending_target = target ? target->shared() : std::weak_ptr<Node>();
+  if (NetworkClient* client = network_client())
+    client->send_cast_spell_request(spell_name, target_id, target_pos, target_name,
+                                    facing_direction());
+}
+
+void PlayerScene::_on_spell_result(const Dictionary& result) {
+  if (!read_bool(result, "ok")) {
+    const std::string reason = read_string(result, "reason", "unknown");
+    _show_level_notification(spell_failure_text(reason));
+    if (reason == "on_cooldown" || reason == "on_global_cooldown")
+      play_sound("spell_fail");
+    return;
+  }
+  // 1
+  play_sound("spell");
+  if (stats_manager) {
+    // 2, 3
+    stats_manager->apply_authoritative_mana(read_real(result, "mana", stats_manager->mp()));
+    if (auto hp = opt_finite_real(result, "hp"))
+      stats_manager->apply_authoritative_heal(*hp);
+  }
+  // 4
+  if (result.has("healed_target_name")) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "Healed %s for +%lld HP!",
+                  read_string(result, "healed_target_name").c_str(),
+                  static_cast<long long>(read_int(result, "healed_amount", 0)));
+    _show_level_notification(buf);
+  }
+  // 5
+  if (read_bool(result, "died")) {
+    if (stats_manager)
+      stats_manager->apply_authoritative_xp(
+          read_real(result, "new_xp", stats_manager->xp()),
+          read_real(result, "new_max_xp", stats_manager->max_xp()),
+          read_int(result, "new_level", stats_manager->level()),
+          read_bool(result, "leveled_up", false));
+    const double gained = read_real(result, "xp_gained", 0.0);
+    if (gold_wallet)
+      gold_wallet->gain_xp_progress(gained);
+    for (const auto& c : _components)
+      c->show_xp_gain(*this, gained);
+    if (result.has("quest_events")) {
+      const Array& events = read_array(result, "quest_events");
+      for (const auto& c : _components)
+        c->apply_quest_events(*this, events);
+    }
+  }
+  // 6
+  std::shared_ptr<const SpellData> spell =
+      SpellSystem::instance().get_spell(read_string(result, "spell_name"));
+  if (!spell)
+    return;
+  _spawn_spell_effect(*spell);
+  for (const auto& c : _components)
+    c->start_spell_cooldown(*this, spell->name, spell->cooldown);
+}
+
+void PlayerScene::_spawn_spell_effect(const SpellData& spell) {
+  if (spell.effect_scene_path.empty())
+    return;
+  WorldEffectsPort* effects = _options.effects ? _options.effects() : nullptr;
+  if (!effects)
+    return;
+  Dictionary payload{{"caster_id", session() ? session()->player_entity_id : std::int64_t{-1}},
+                     {"spell_name", spell.name},
+                     {"direction", facing_direction()}};
+  Visual* caster = nullptr;
+  Visual* target = nullptr;
+  switch (spell.placement) {
+  case SpellData::Placement::TARGET_POSITION:
+    payload.set("position", pending_target_position);
+    break;
+  case SpellData::Placement::SINGLE_TARGET:
+    payload.set("position", global_position());
+    target = dynamic_cast<Visual*>(live(pending_target));
+    if (target) {
+      caster = this;
+      payload.set("target_id", entity_id_of(target).value_or(-1));
+    }
+    break;
+  default:
+    payload.set("position", global_position());
+    break;
+  }
+  if (spell.is_offensive())
+    payload.set("local_damage", spell.roll_damage(0, 0, 0));
+  effects->play_spell_effect(spell, payload, caster, target);
+}
+
+void PlayerScene::_on_outfit_result(const Dictionary& result) {
+  if (!read_bool(result, "ok") || !stats_manager)
+    return;
+  stats_manager->set_outfit(read_int(result, "outfit", stats_manager->current_outfit()));
+}
+
+void PlayerScene::gain_gold(std::int64_t amount) {
+  if (gold_wallet)
+    gold_wallet->gain_gold(amount);
+}
+
+void PlayerScene::close_all_ui_panels() {
+  for (const auto& c : _components)
+    c->close_ui_panels(*this);
+}
+
+void PlayerScene::play_sound(const std::string& /*which*/) {}
+
+void PlayerScene::snap_to_position(Vector2 position, bool /*release_previous_tile*/) {
+  set_position(MovementSystem::snap_to_tile_center(position));
+}
+
+void PlayerScene::reconcile_server_position(Vector2 /*position*/) {}
+
+void PlayerScene::stop_for_floor_change() {}
+
+} // namespace kasdor

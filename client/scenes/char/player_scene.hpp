@@ -1,0 +1,259 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/entities/remote_player.hpp"
+#include "client/entities/world_ports.hpp"
+#include "client/network/session_ports.hpp"
+#include "client/ui/floating_labels.hpp"
+#include "engine/signal.hpp"
+#include "engine/visual.hpp"
+#include "platform/variant.hpp"
+
+namespace kasdor {
+
+class AnimatedSprite;
+class AudioManager;
+class Button;
+class Camera;
+class ClickIndicator;
+class CombatStateMachine;
+class EquipmentManager;
+class GoldWallet;
+class HotkeyManager;
+class InventoryManager;
+class Label;
+class Layer;
+class NetworkClient;
+class NetworkSession;
+class PlayerScene;
+class SpellHotkeyBar;
+class StatsManager;
+class TargetingManager;
+class TooltipManager;
+class UIController;
+struct SpellData;
+
+// A piece of the player scene built elsewhere (the HUD, the server-result handlers, the NPC
+// panels). The scene calls every component at its start-up steps and at the refresh points of
+// the spawn adoption, in the order the components were added; each hook does nothing unless
+// overridden. A component connects its own handlers at the step the scene names, so the order
+// of connection across the whole scene stays the documented one.
+class PlayerSceneComponent {
+public:
+  // The start-up steps a component may take part in.
+  enum class Step {
+    CONNECT_INVENTORY = 2,   // inventory node signals (consumables, potion counter)
+    CONNECT_STATS = 3,       // stats mirror signals: death, HUD handlers, overhead name
+    BUILD_HUD = 6,           // name label, own indicators, joystick, minimap, panels
+    CONNECT_BUTTONS = 7,     // PkModeButton, StatusButton
+    CONNECT_HOTKEYS = 8,     // fixed hotkeys (mana potion)
+    CONNECT_TARGETING = 9,   // click targeting signals
+    CONNECT_RESULTS = 10,    // attack, pickup, monster attack, NPC, market, guild, depot, potions
+    CONNECT_NPC_PANELS = 11, // bank, training, quest, dialogue, vocation panels
+    CONNECT_PUSHES = 12,     // ping, stamina, states, shop, supporter, pvp, heals, moves, quests
+    SUMMARY_LABELS = 15,     // the summary labels left unset, taken from the HUD bars
+    FILL_HUD = 16,           // the HUD bars, right after the scene joined "player"
+  };
+  // What the spawn adoption asks to be redrawn after it set the scene's fields.
+  enum class Refresh {
+    STATUS_GOLD,         // _refresh_status_gold_label
+    STATUS_KASDOR_COINS, // _refresh_status_kasdor_coins_label
+    STATUS_SUPPORTER,    // _refresh_status_supporter_label
+    OVERHEAD_NAME_COLOR, // _update_overhead_name_color
+    QUEST_TRACKER,       // the quest tracker from the active quests
+    STAMINA_BAR,         // _update_stamina_bar
+    TRAINING_TIME,       // _update_training_time_label
+    PK_MODE_BUTTON,      // _update_pk_mode_button
+    OWN_SKULL,           // _update_own_skull_indicator
+    OWN_PZ,              // _update_own_pz_indicator
+    OWN_LOGIN_PROTECT,   // _update_own_login_protect_indicator
+  };
+
+  virtual ~PlayerSceneComponent() = default;
+
+  // `client` is null when the scene runs without a link (then the network steps only build).
+  virtual void on_start_up(PlayerScene& /*scene*/, Step /*step*/, NetworkClient* /*client*/) {}
+  virtual void refresh(PlayerScene& /*scene*/, Refresh /*what*/) {}
+  // The own guild state from the spawn (the own guild shield is set by the scene itself).
+  virtual void on_guild_state_adopted(PlayerScene& /*scene*/, bool /*in_guild*/,
+                                      const std::string& /*abbreviation*/, Color /*shield*/) {}
+  // A list of QuestEvent dictionaries for the quest tracker (_apply_quest_events).
+  virtual void apply_quest_events(PlayerScene& /*scene*/, const Array& /*events*/) {}
+  // The floating experience gain of a kill (_show_xp_gain_label).
+  virtual void show_xp_gain(PlayerScene& /*scene*/, double /*amount*/) {}
+  // A successful cast of a known spell: the spell hotkey bar's iniciar_cooldown_spell.
+  virtual void start_spell_cooldown(PlayerScene& /*scene*/, const std::string& /*spell_name*/,
+                                    double /*cooldown_sec*/) {}
+  // close_all_ui_panels: hide the panels this component owns.
+  virtual void close_ui_panels(PlayerScene& /*scene*/) {}
+};
+
+// The local player's character on the game screen (`char`): the body the puppets share the
+// draw order with, its look, the HUD layer and the child nodes that do the work. Made once, at
+// the first floor load of a session, and moved into every later floor; its start-up runs once.
+// Other client parts find it as the first member of the group "player".
+class PlayerScene : public Visual, public LevelNotifier, public PlayerMotionPort {
+public:
+  static constexpr int BODY_Z = 29;
+  // The same look as the puppets of other players.
+  static constexpr Vector2 BASE_SPRITE_POSITION = RemotePlayer::BASE_SPRITE_POSITION;
+  static constexpr Color CHASE_ON_TINT{0.6f, 1.0f, 0.6f, 1.0f};
+  static constexpr Color SINGLE_TARGET_EFFECT_COLOR{0.55f, 0.4f, 0.2f, 1.0f};
+  static constexpr double NOTICE_FADE_IN_SEC = 0.25;
+  static constexpr double NOTICE_HOLD_SEC = 1.5;
+  static constexpr double NOTICE_FADE_OUT_SEC = 0.6;
+
+  struct Options {
+    // The link the scene listens to and sends through; by default the session's.
+    std::shared_ptr<NetworkClient> client;
+    // Where the spawn comes from; by default NetworkSession::instance().
+    NetworkSession* session = nullptr;
+    std::vector<std::shared_ptr<PlayerSceneComponent>> components;
+    // Plays the own spell effects in the current floor (asked at each cast; null: none).
+    std::function<WorldEffectsPort*()> effects;
+  };
+
+  PlayerScene();
+  explicit PlayerScene(Options options);
+  ~PlayerScene() override;
+  // The scene with its child nodes and HUD layer, ready to enter a floor.
+  static std::shared_ptr<PlayerScene> create();
+  static std::shared_ptr<PlayerScene> create(Options options);
+
+  // Before the scene enters the tree; components added later miss the start-up.
+  void add_component(std::shared_ptr<PlayerSceneComponent> component);
+  const std::vector<std::shared_ptr<PlayerSceneComponent>>& components() const {
+    return _components;
+  }
+  // The first component of that kind, or null.
+  template <typename T> T* find_component() const {
+    for (const auto& c : _components)
+      if (auto* t = dynamic_cast<T*>(c.get()))
+        return t;
+    return nullptr;
+  }
+  // The link of the scene (null without one).
+  NetworkClient* network_client() const;
+
+  // Child nodes; null for one that is absent.
+  CombatStateMachine* combat_state_machine = nullptr;
+  StatsManager* stats_manager = nullptr;
+  TargetingManager* targeting_manager = nullptr;
+  InventoryManager* inventory_manager = nullptr;
+  EquipmentManager* equipment_manager = nullptr;
+  GoldWallet* gold_wallet = nullptr;
+  HotkeyManager* hotkey_manager = nullptr;
+  TooltipManager* tooltip_manager = nullptr;
+  UIController* ui_controller = nullptr;
+  SpellHotkeyBar* spell_hotkey_bar = nullptr;
+  AudioManager* audio_manager = nullptr;
+  AnimatedSprite* texture = nullptr;
+  Layer* canvas_layer = nullptr;
+  Camera* camera = nullptr;
+  // The current floor's ClickIndicator (null when that floor has none); looked up again after
+  // every floor change.
+  ClickIndicator* click_indicator() const;
+
+  // HUD nodes of the CanvasLayer (null when absent).
+  Button* chase_mode_button() const;
+  Button* status_button() const;
+  Label* level_up_notification_label() const;
+  Label* vocation_label() const;
+
+  // Values set in the scene.
+  LabelScene damage_label_scene;
+  double exori_cooldown = 2.0;
+
+  // Fields.
+  std::weak_ptr<Node> target_mob;
+  std::weak_ptr<Node> target_loot;
+  bool chase_mode = false;
+  Vector2 initial_position;
+  // The stats mirror's speed (the base speed without a mirror).
+  double speed() const;
+  // Attacks per second of the equipped weapon (1.0 unarmed).
+  double attack_speed = 1.0;
+  std::string armed_spell_name;
+  Vector2 pending_target_position;
+  std::weak_ptr<Node> pending_target;
+  std::int64_t bank_gold = 0;
+  std::int64_t bank_bank_gold = 0;
+  std::int64_t kasdor_coins = 0;
+  bool is_supporter = false;
+  std::int64_t supporter_seconds_left = 0;
+  std::int64_t training_seconds = 0;
+  double stamina_minutes = 0.0;
+  double bonus_stamina_minutes = 0.0;
+  std::int64_t combat_state = 0;
+  bool pk_mode_enabled = false;
+  bool in_pz = false;
+  bool in_login_protect = false;
+  // quest id -> {quest_name, progress, objectives}
+  Dictionary active_quests;
+  // Written by the death sequence and the path handler.
+  bool _is_dying = false;
+  bool is_moving_to_target = false;
+  // The own overhead indicators (built with the HUD).
+  Visual* own_skull_icon = nullptr;
+  Visual* own_pz_icon = nullptr;
+  Visual* own_login_protect_icon = nullptr;
+  Visual* own_party_shield_icon = nullptr;
+  Visual* own_guild_shield_icon = nullptr;
+  // True while the spawn is being adopted: level and skill notices stay silent then.
+  bool is_adopting_spawn() const { return _adopting; }
+
+  Signal<> armed_spell_changed;
+
+  // Interfaces.
+  void cast_spell(const std::string& spell_name, Vector2 target_pos,
+                  const std::string& target_name = {});
+  void set_armed_spell(const std::string& spell_name);
+  void _show_level_notification(const std::string& text) override;
+  void gain_gold(std::int64_t amount);
+  void _on_chase_mode_button_pressed();
+  void close_all_ui_panels();
+
+  // The look of the stats mirror's outfit, or its vocation for outfit -1.
+  void apply_look();
+  void apply_vocation_line();
+
+  // Handlers, public so the link and the tests drive them the same way.
+  void _on_spell_result(const Dictionary& result);
+  void _on_outfit_result(const Dictionary& result);
+  void adopt_spawn();
+
+  // PlayerMotionPort: to the state machine when there is one, else to the body.
+  void snap_to_position(Vector2 position, bool release_previous_tile) override;
+  void reconcile_server_position(Vector2 position) override;
+  void stop_for_floor_change() override;
+
+protected:
+  void on_ready() override;
+  void physics_process(double delta) override;
+
+private:
+  NetworkSession* session() const;
+  void build_children();
+  void start_up();
+  void run_step(PlayerSceneComponent::Step step);
+  void run_refresh(PlayerSceneComponent::Refresh what);
+  void update_chase_tint();
+  void update_loot_target();
+  void _spawn_spell_effect(const SpellData& spell);
+  void play_sound(const std::string& which);
+  Vector2 facing_direction() const;
+
+  Options _options;
+  std::vector<std::shared_ptr<PlayerSceneComponent>> _components;
+  bool _started = false;
+  bool _adopting = false;
+  // The running notice fade is bound to this token; a new notice drops it to stop the fade.
+  std::shared_ptr<const int> _notice_owner;
+};
+
+} // namespace kasdor
