@@ -7,6 +7,10 @@ namespace kasdor {
 
 NpcPanelView::NpcPanelView(std::string name) : PanelBox(std::move(name)) {
   set_theme(SharedTheme::load());
+  // The shared panel look, opaque: the character standing behind would show through the text.
+  StyleBox box = SharedTheme::load()->box("panel");
+  box.bg.a = 1.0f;
+  set_style(box);
   set_anchors_preset(Preset::CENTER, false);
   set_custom_minimum_size({WIDTH, 0});
   _box = &add<VBox>("VBox");

@@ -81,8 +81,8 @@ protected:
     _root_before = ResourcePaths::root();
     ResourcePaths::set_root(KASDOR_SOURCE_DIR);
     Screen::Options o;
-    o.pixel_width = 320;
-    o.pixel_height = 180;
+    o.pixel_width = 320 * pixels_per_unit;
+    o.pixel_height = 180 * pixels_per_unit;
     o.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
     screen = Screen::create(o);
     ASSERT_NE(screen, nullptr);
@@ -122,6 +122,8 @@ protected:
 
   // HUD nodes that the HUD builds in the game, placed before the scene starts.
   virtual void before_ready(PlayerScene& /*scene*/) {}
+  // Screenshots are drawn larger than the canvas; set in a test's constructor.
+  int pixels_per_unit = 1;
 
   void deliver(std::string_view type, const Dictionary& payload) {
     net.last().push(type, payload);
