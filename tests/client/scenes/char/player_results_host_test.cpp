@@ -1,0 +1,158 @@
+// The local player against a real all-in-one host on 127.0.0.1: a deposit at the banker, and
+// a one-hit-point character killed by a slime, black, told, and faded back in at the respawn.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "client/entities/remote_monster.hpp"
+#include "client/entities/remote_npc.hpp"
+#include "client/managers/map_manager.hpp"
+#include "client/managers/stats_manager.hpp"
+#include "client/network/world_sync.hpp"
+#include "client/scenes/char/death_screen.hpp"
+#include "client/scenes/char/player_npc_panels.hpp"
+#include "client/scenes/char/player_results.hpp"
+#include "client/scenes/char/player_scene.hpp"
+#include "client/scenes/char/player_scene_setup.hpp"
+#include "client/ui/npc/bank_panel.hpp"
+#include "engine/button.hpp"
+#include "engine/panel.hpp"
+#include "server/services/persistence_service.hpp"
+#include "server/world/world.hpp"
+#include "shared/data/npc_data.hpp"
+#include "tests/support/client_host_fixture.hpp"
+#include "tests/support/world_client.hpp"
+
+namespace kasdor {
+namespace {
+
+using testing::ClientHostFixture;
+using testing::WorldClient;
+
+class PlayerResultsHostTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(f.started());
+    ASSERT_NE(world.screen, nullptr);
+    world.maps->make_player_scene = [] {
+      return PlayerSceneSetup::make({[] { return std::make_shared<PlayerResults>(); },
+                                     [] { return std::make_shared<PlayerNpcPanels>(); }});
+    };
+    f.each_frame = [this] { world.step(); };
+  }
+
+  // A new character, changed as the test needs before it enters, in the world on its floor.
+  void enter(const std::string& name, const std::function<void(PlayerEntity&)>& prepare,
+             std::optional<Vector2> at = std::nullopt) {
+    const std::string account = "acc_" + name;
+    const std::string token = f.hand_off_token(account, "password-" + account, name);
+    ASSERT_FALSE(token.empty());
+    Loaded<std::shared_ptr<PlayerEntity>> stored = PersistenceService::load_player(name);
+    ASSERT_TRUE(stored.found());
+    PlayerEntity p = *stored.value;
+    prepare(p);
+    ASSERT_TRUE(PersistenceService::save_player(p, name));
+    if (at)
+      PersistenceService::save_player_location(name, World::DEFAULT_FLOOR_ID, *at);
+    world.session->selected_character_name = name;
+    BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
+    ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
+    ASSERT_TRUE(attempt.value());
+    world.maps->transition_to(world.session->local_spawn_map_id,
+                              world.session->local_spawn_position);
+    ASSERT_TRUE(f.frames_until([&] { return player() != nullptr; }, 3000));
+  }
+
+  PlayerScene* player() const {
+    return dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));
+  }
+  template <typename T> T* puppet(const std::function<bool(T&)>& match) const {
+    WorldSync* view = world.world_view();
+    if (!view)
+      return nullptr;
+    for (const auto& [id, p] : view->puppets)
+      if (auto* t = dynamic_cast<T*>(p.get()); t && match(*t))
+        return t;
+    return nullptr;
+  }
+
+  ClientHostFixture f;
+  WorldClient world{&ClientHostFixture::waiting_transport};
+};
+
+TEST_F(PlayerResultsHostTest, ADepositAtTheBankerMovesTheGoldAndRefusesWhatIsNoAmount) {
+  enter("Banker", [](PlayerEntity& p) {
+    p.gold = 120;
+    p.bank_gold = 0;
+  });
+  PlayerScene& scene = *player();
+  EXPECT_EQ(scene.bank_gold, 120);
+  NpcPanels& panels = *scene.find_component<PlayerNpcPanels>()->panels();
+  RemoteNpc* banker = nullptr;
+  ASSERT_TRUE(f.frames_until([&] {
+    banker = puppet<RemoteNpc>([](RemoteNpc& n) {
+      return n.npc_type == static_cast<std::int64_t>(NpcData::NpcType::BANK);
+    });
+    return banker != nullptr;
+  }));
+  panels.on_npc_selected(banker);
+  BankPanel& bank = *panels.bank_panel();
+  ASSERT_TRUE(bank.visible());
+  EXPECT_EQ(bank.gold_label->text(), "Gold in hand: 120");
+
+  for (const char* typed : {"fifty", "-5"}) {
+    bank.amount_input->set_text(typed);
+    panels.on_bank_deposit_pressed();
+    EXPECT_EQ(bank.message_label->text(), "Invalid amount.");
+  }
+  bank.amount_input->set_text("50");
+  panels.on_bank_deposit_pressed();
+  ASSERT_TRUE(f.frames_until([&] { return bank.message_label->text() == "OK."; }, 300))
+      << bank.message_label->text();
+  EXPECT_EQ(scene.bank_gold, 70);
+  EXPECT_EQ(scene.bank_bank_gold, 50);
+  EXPECT_EQ(bank.gold_label->text(), "Gold in hand: 70");
+  EXPECT_EQ(bank.bank_gold_label->text(), "Gold in bank: 50");
+
+  // More than the bank holds: the server's refusal in the panel's words.
+  bank.amount_input->set_text("500");
+  panels.on_bank_withdraw_pressed();
+  ASSERT_TRUE(f.frames_until(
+      [&] { return bank.message_label->text() == "Not enough gold in bank."; }, 300));
+  EXPECT_EQ(scene.bank_bank_gold, 50);
+}
+
+TEST_F(PlayerResultsHostTest, AOneHitPointCharacterKilledByASlimeFadesBackInAtTheRespawn) {
+  // On the northern slimes' spawn, outside the town's protection.
+  enter(
+      "Doomed", [](PlayerEntity& p) { p.hp = 1; }, Vector2{-240, -656});
+  PlayerScene& scene = *player();
+  ASSERT_EQ(scene.stats_manager->hp(), 1.0);
+  PlayerResults& results = *scene.find_component<PlayerResults>();
+
+  // Past the login protection, a slime finds the character.
+  ASSERT_TRUE(f.frames_until([&] { return scene._is_dying; }, 60 * 60)) << "no fatal hit";
+  DeathScreen& death = *results.death_screen();
+  ASSERT_NE(death.layer(), nullptr);
+  EXPECT_EQ(death.layer()->number(), 50);
+  ASSERT_TRUE(f.frames_until([&] { return death.text_label() != nullptr; }, 600));
+  EXPECT_EQ(death.black()->modulate().a, 1.0f);
+  EXPECT_EQ(death.text_label()->lines().size(), 2u) << death.text_label()->text();
+  EXPECT_EQ(death.text_label()->text().rfind("You Died.\nDue to that you lose ", 0), 0u);
+  ASSERT_NE(death.continue_button(), nullptr);
+  EXPECT_EQ(death.continue_button()->text(), "Continue");
+  // The respawn: the centre of tile (0, 0) of the default floor, at full health.
+  EXPECT_EQ(scene.position(), (Vector2{16, 16}));
+  EXPECT_EQ(scene.stats_manager->hp(), scene.stats_manager->max_hp());
+
+  death.continue_button()->pressed.emit();
+  ASSERT_TRUE(f.frames_until([&] { return !scene._is_dying; }, 200));
+  f.frames(2);
+  EXPECT_EQ(death.layer(), nullptr);
+  EXPECT_EQ(world.maps->current_map_id, "overworld");
+}
+
+} // namespace
+} // namespace kasdor
