@@ -46,6 +46,10 @@ JSON_FIELDS = {"dialogue_lines", "dialogue_topics", "shop_buy_prices", "shop_sel
                "trainable_vocations", "travel_destinations", "quest_ids"}
 
 
+# Every NPC shows the image of its kind (assets/npcs/<kind>.png), as a path from the map's folder.
+NPC_IMAGE = "../../assets/npcs/{}.png"
+
+
 def prop(name, value):
     if isinstance(value, bool):
         kind = "bool"
@@ -113,6 +117,9 @@ def build_floor(name, floor):
                 if key in JSON_FIELDS:
                     value = json.dumps(value, ensure_ascii=False)
                 props.append(prop(key, value))
+            if kind == "NpcSpawnPoint" and "sprite_texture" not in obj:
+                image = NPC_IMAGE.format(obj["npc_type"].lower())
+                props.append({"name": "sprite_texture", "type": "file", "value": image})
         if props:
             entry["properties"] = props
         (triggers if "transition_id" in obj else markers).append(entry)

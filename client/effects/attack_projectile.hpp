@@ -22,8 +22,8 @@ public:
 
   // Call once the projectile is in the scene at its start. A target that is gone (or not a
   // visual) removes the projectile at once.
-  void setup(int damage, const std::shared_ptr<Visual>& target, Color color,
-             Shape shape = Shape::ORB);
+  virtual void setup(int damage, const std::shared_ptr<Visual>& target, Color color,
+                     Shape shape = Shape::ORB);
   // The flight time for a distance: distance / TRAVEL_SPEED, at least MIN_FLIGHT_SECONDS.
   static double flight_seconds(float distance);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "client/effects/floor_effects_player.hpp"
 #include "client/entities/remote_ground_item.hpp"
 #include "client/entities/remote_monster.hpp"
 #include "client/entities/remote_npc.hpp"
@@ -69,7 +70,10 @@ bool live(const Node* n) { return n && !n->is_freed() && !n->is_queued_for_delet
 
 } // namespace
 
-WorldSync::WorldSync() : WorldViewPort("WorldSync"), _factory(make_puppet) {
+WorldSync::WorldSync()
+    : WorldViewPort("WorldSync"), _factory(make_puppet),
+      _floor_effects(std::make_unique<FloorEffectsPlayer>(*this)), _effects(_floor_effects.get()),
+      _spells(&SpellSystem::instance()) {
   set_y_sort_enabled(true);
 }
 

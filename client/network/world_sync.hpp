@@ -17,6 +17,7 @@ namespace kasdor {
 class MapManager;
 class SpellSystem;
 class WorldEffectsPort;
+class FloorEffectsPlayer;
 
 // The view of every other entity on the shown floor: one puppet per entity id, made from the
 // server's spawns and snapshots and driven by its moves, damage, despawns, combat and player
@@ -46,6 +47,8 @@ public:
   std::size_t pending_spawn_count() const { return _pending_spawns.size(); }
 
   void set_puppet_factory(PuppetFactory f) { _factory = std::move(f); }
+  // By default the shots and spell effects play in the shown floor scene and the spells are the
+  // process-wide table; tests install recording ones (nullptr turns them off).
   void set_effects(WorldEffectsPort* effects) { _effects = effects; }
   void set_spells(const SpellSystem* spells) { _spells = spells; }
 
@@ -107,6 +110,7 @@ private:
   std::vector<std::pair<Dictionary, std::shared_ptr<RemoteEntity>>> _pending_spawns;
   double _cull_check_accum = 0.0;
   PuppetFactory _factory;
+  std::unique_ptr<FloorEffectsPlayer> _floor_effects;
   WorldEffectsPort* _effects = nullptr;
   const SpellSystem* _spells = nullptr;
   NetworkClient* _client = nullptr;

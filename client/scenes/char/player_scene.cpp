@@ -4,14 +4,23 @@
 #include <cstdio>
 #include <optional>
 
+#include "client/audio/audio_manager.hpp"
+#include "client/effects/area_spell_effect.hpp"
+#include "client/effects/attack_projectile.hpp"
+#include "client/effects/blood_splat.hpp"
+#include "client/effects/floor_effects_player.hpp"
+#include "client/effects/spell_effect_scenes.hpp"
 #include "client/entities/puppet_looks.hpp"
 #include "client/entities/remote_entity.hpp"
 #include "client/managers/equipment_manager.hpp"
 #include "client/managers/gold_wallet.hpp"
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/stats_manager.hpp"
+#include "client/managers/targeting_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
+#include "client/scenes/char/combat_state_machine.hpp"
+#include "client/scenes/char/player_scene_body.hpp"
 #include "client/ui/click_indicator.hpp"
 #include "client/ui/guild_shield_indicator.hpp"
 #include "engine/button.hpp"
@@ -38,10 +47,12 @@ namespace {
 constexpr Color WHITE{1, 1, 1, 1};
 constexpr Vector2 DEFAULT_FACING{0, 1};
 
-// The HUD layer's own nodes, on the logical canvas.
-constexpr Rect2 NOTICE_RECT{40, 34, 240, 14};
+// The HUD layer's own nodes: the notice a band across the upper third, the vocation line under
+// the top-left corner, the chase button in the bottom-right corner.
+constexpr float NOTICE_TOP = 34, NOTICE_HEIGHT = 14, NOTICE_MARGIN = 20;
 constexpr Vector2 VOCATION_LABEL_POS{4, 4};
-constexpr Rect2 CHASE_BUTTON_RECT{272, 164, 44, 12};
+constexpr Vector2 CHASE_BUTTON_SIZE{44, 12};
+constexpr float CHASE_BUTTON_MARGIN = 4;
 
 // The id an entity puppet carries; nothing for any other node or a puppet without one.
 std::optional<std::int64_t> entity_id_of(const Node* node) {
@@ -81,13 +92,23 @@ std::string spell_failure_text(const std::string& reason) {
 
 PlayerScene::PlayerScene() : PlayerScene(Options{}) {}
 
-PlayerScene::PlayerScene(Options options) : Visual("Player"), _options(std::move(options)) {
+PlayerScene::PlayerScene(Options options)
+    : Visual("Player"), _options(std::move(options)),
+      _body(std::make_unique<PlayerSceneBody>(*this)) {
   for (auto& c : _options.components)
     add_component(c);
   build_children();
 }
 
-PlayerScene::~PlayerScene() = default;
+PlayerScene::~PlayerScene() {
+  // The children that read the scene through _body go while it still exists.
+  if (combat_state_machine)
+    remove_child(*combat_state_machine);
+  if (targeting_manager)
+    remove_child(*targeting_manager);
+}
+
+CombatBody& PlayerScene::combat_body() { return *_body; }
 
 std::shared_ptr<PlayerScene> PlayerScene::create() { return create(Options{}); }
 
@@ -112,7 +133,9 @@ NetworkClient* PlayerScene::network_client() const {
 }
 
 void PlayerScene::build_children() {
+  damage_label_scene = DamageLabels::make_label;
   stats_manager = &add<StatsManager>();
+  stats_manager->blood_splat_scene = [] { return std::make_shared<BloodSplat>(); };
   inventory_manager = &add<InventoryManager>();
   inventory_manager->set_stats_manager(stats_manager);
   equipment_manager = &add<EquipmentManager>();
@@ -123,11 +146,18 @@ void PlayerScene::build_children() {
   texture->set_scale(RemotePlayer::SPRITE_SCALE);
   texture->set_position(BASE_SPRITE_POSITION);
 
+  audio_manager = &add<AudioManager>();
+  combat_state_machine = &add<CombatStateMachine>(*_body);
+  targeting_manager = &add<TargetingManager>(
+      *_body, _options.targeting_debug_path.empty() ? TargetingManager::default_debug_save_path()
+                                                    : _options.targeting_debug_path);
+
   camera = &add<Camera>("Camera2D");
 
   canvas_layer = &add<Layer>(1, "CanvasLayer");
   auto& notice = canvas_layer->add<Label>(std::string{}, "LevelUpNotificationLabel");
-  notice.set_rect(NOTICE_RECT);
+  notice.set_anchors(0, 0, 1, 0);
+  notice.set_offsets(NOTICE_MARGIN, NOTICE_TOP, -NOTICE_MARGIN, NOTICE_TOP + NOTICE_HEIGHT);
   notice.set_h_align(HAlign::CENTER);
   notice.set_v_align(VAlign::CENTER);
   notice.set_font_size(10);
@@ -145,7 +175,10 @@ void PlayerScene::build_children() {
   vocation.set_mouse_filter(Control::MouseFilter::IGNORE);
 
   auto& chase = canvas_layer->add<Button>("Chase", "ChaseModeButton");
-  chase.set_rect(CHASE_BUTTON_RECT);
+  chase.set_anchors(1, 1, 1, 1);
+  chase.set_offsets(-CHASE_BUTTON_MARGIN - CHASE_BUTTON_SIZE.x,
+                    -CHASE_BUTTON_MARGIN - CHASE_BUTTON_SIZE.y, -CHASE_BUTTON_MARGIN,
+                    -CHASE_BUTTON_MARGIN);
   chase.set_font_size(8);
 }
 
@@ -201,6 +234,10 @@ void PlayerScene::start_up() {
 
   // 2
   if (inventory_manager) {
+    inventory_manager->click_sound_requested.connect(life, [this] {
+      if (audio_manager)
+        audio_manager->play_ui_click();
+    });
     inventory_manager->equipment_used.connect(life,
                                               [this](const Dictionary& item, std::int64_t index) {
                                                 if (equipment_manager)
@@ -248,6 +285,9 @@ void PlayerScene::start_up() {
   run_step(Step::CONNECT_HOTKEYS);
 
   // 9
+  if (targeting_manager)
+    targeting_manager->loot_selected.connect(life,
+                                             [this](Node& bag) { target_loot = bag.shared(); });
   run_step(Step::CONNECT_TARGETING);
 
   // 10
@@ -377,9 +417,17 @@ void PlayerScene::adopt_spawn() {
   _adopting = false;
 }
 
+void PlayerScene::input(InputEvent& event) {
+  // Kept for the next physics update, so a tap between two updates is not lost.
+  if (Screen* s = screen(); s && s->input_map().event_is_action_pressed(event, "toggle_chase"))
+    _chase_toggle_pending = true;
+}
+
 void PlayerScene::physics_process(double /*delta*/) {
-  if (Screen* s = screen(); s && s->is_action_just_pressed("toggle_chase"))
+  if (_chase_toggle_pending) {
+    _chase_toggle_pending = false;
     _on_chase_mode_button_pressed();
+  }
   update_loot_target();
 }
 
@@ -478,7 +526,9 @@ void PlayerScene::set_armed_spell(const std::string& spell_name) {
   armed_spell_changed.emit();
 }
 
-Vector2 PlayerScene::facing_direction() const { return DEFAULT_FACING; }
+Vector2 PlayerScene::facing_direction() const {
+  return combat_state_machine ? combat_state_machine->get_facing_direction() : DEFAULT_FACING;
+}
 
 void PlayerScene::cast_spell(const std::string& spell_name, Vector2 target_pos,
                              const std::string& target_name) {
@@ -496,11 +546,13 @@ void PlayerScene::_on_spell_result(const Dictionary& result) {
     const std::string reason = read_string(result, "reason", "unknown");
     _show_level_notification(spell_failure_text(reason));
     if (reason == "on_cooldown" || reason == "on_global_cooldown")
-      play_sound("spell_fail");
+      if (audio_manager)
+        audio_manager->play_fail();
     return;
   }
   // 1
-  play_sound("spell");
+  if (audio_manager)
+    audio_manager->play_spell();
   if (stats_manager) {
     // 2, 3
     stats_manager->apply_authoritative_mana(read_real(result, "mana", stats_manager->mp()));
@@ -547,33 +599,40 @@ void PlayerScene::_on_spell_result(const Dictionary& result) {
 void PlayerScene::_spawn_spell_effect(const SpellData& spell) {
   if (spell.effect_scene_path.empty())
     return;
-  WorldEffectsPort* effects = _options.effects ? _options.effects() : nullptr;
-  if (!effects)
+  Screen* s = screen();
+  Node* floor = s ? s->current_scene() : nullptr;
+  if (!floor)
     return;
-  Dictionary payload{{"caster_id", session() ? session()->player_entity_id : std::int64_t{-1}},
-                     {"spell_name", spell.name},
-                     {"direction", facing_direction()}};
-  Visual* caster = nullptr;
-  Visual* target = nullptr;
+  std::shared_ptr<Visual> effect = SpellEffectScenes::instantiate(spell.effect_scene_path);
+  if (!effect)
+    return;
+  effect->set_z_index(FloorEffectsPlayer::EFFECT_Z);
   switch (spell.placement) {
   case SpellData::Placement::TARGET_POSITION:
-    payload.set("position", pending_target_position);
+    floor->add_child(effect);
+    effect->set_global_position(pending_target_position);
     break;
-  case SpellData::Placement::SINGLE_TARGET:
-    payload.set("position", global_position());
-    target = dynamic_cast<Visual*>(live(pending_target));
-    if (target) {
-      caster = this;
-      payload.set("target_id", entity_id_of(target).value_or(-1));
-    }
-    break;
-  default:
-    payload.set("position", global_position());
+  case SpellData::Placement::SINGLE_TARGET: {
+    auto* target = dynamic_cast<Visual*>(live(pending_target));
+    // A shot whose target has gone would stay on the floor for good: none is shown.
+    if (!target)
+      return;
+    floor->add_child(effect);
+    effect->set_global_position(global_position());
+    if (auto* shot = dynamic_cast<AttackProjectile*>(effect.get()))
+      shot->setup(0, std::static_pointer_cast<Visual>(target->shared()), SINGLE_TARGET_EFFECT_COLOR,
+                  AttackProjectile::Shape::ARROW);
     break;
   }
-  if (spell.is_offensive())
-    payload.set("local_damage", spell.roll_damage(0, 0, 0));
-  effects->play_spell_effect(spell, payload, caster, target);
+  default:
+    floor->add_child(effect);
+    effect->set_global_position(global_position());
+    if (auto* area = dynamic_cast<AreaSpellEffect*>(effect.get()); area && spell.directional_wave)
+      area->set_direction(facing_direction());
+    break;
+  }
+  if (auto* area = dynamic_cast<AreaSpellEffect*>(effect.get()); area && spell.is_offensive())
+    area->setup_and_cast(static_cast<int>(spell.roll_damage(0, 0, 0)), damage_label_scene);
 }
 
 void PlayerScene::_on_outfit_result(const Dictionary& result) {
@@ -592,14 +651,21 @@ void PlayerScene::close_all_ui_panels() {
     c->close_ui_panels(*this);
 }
 
-void PlayerScene::play_sound(const std::string& /*which*/) {}
-
-void PlayerScene::snap_to_position(Vector2 position, bool /*release_previous_tile*/) {
-  set_position(MovementSystem::snap_to_tile_center(position));
+void PlayerScene::snap_to_position(Vector2 position, bool release_previous_tile) {
+  if (combat_state_machine)
+    combat_state_machine->snap_to_position(position, release_previous_tile);
+  else
+    set_position(MovementSystem::snap_to_tile_center(position));
 }
 
-void PlayerScene::reconcile_server_position(Vector2 /*position*/) {}
+void PlayerScene::reconcile_server_position(Vector2 position) {
+  if (combat_state_machine)
+    combat_state_machine->reconcile_server_position(position);
+}
 
-void PlayerScene::stop_for_floor_change() {}
+void PlayerScene::stop_for_floor_change() {
+  if (combat_state_machine)
+    combat_state_machine->stop_for_floor_change();
+}
 
 } // namespace kasdor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ class AnimatedSprite;
 class AudioManager;
 class Button;
 class Camera;
+class CombatBody;
 class ClickIndicator;
 class CombatStateMachine;
 class EquipmentManager;
@@ -31,6 +33,7 @@ class Layer;
 class NetworkClient;
 class NetworkSession;
 class PlayerScene;
+class PlayerSceneBody;
 class SpellHotkeyBar;
 class StatsManager;
 class TargetingManager;
@@ -114,8 +117,8 @@ public:
     // Where the spawn comes from; by default NetworkSession::instance().
     NetworkSession* session = nullptr;
     std::vector<std::shared_ptr<PlayerSceneComponent>> components;
-    // Plays the own spell effects in the current floor (asked at each cast; null: none).
-    std::function<WorldEffectsPort*()> effects;
+    // Where click targeting keeps its debug switches; empty: the client's data folder.
+    std::filesystem::path targeting_debug_path;
   };
 
   PlayerScene();
@@ -139,6 +142,8 @@ public:
   }
   // The link of the scene (null without one).
   NetworkClient* network_client() const;
+  // The scene as the state machine and click targeting read it.
+  CombatBody& combat_body();
 
   // Child nodes; null for one that is absent.
   CombatStateMachine* combat_state_machine = nullptr;
@@ -235,6 +240,7 @@ public:
 protected:
   void on_ready() override;
   void physics_process(double delta) override;
+  void input(InputEvent& event) override;
 
 private:
   NetworkSession* session() const;
@@ -245,12 +251,14 @@ private:
   void update_chase_tint();
   void update_loot_target();
   void _spawn_spell_effect(const SpellData& spell);
-  void play_sound(const std::string& which);
   Vector2 facing_direction() const;
 
   Options _options;
+  std::unique_ptr<PlayerSceneBody> _body;
   std::vector<std::shared_ptr<PlayerSceneComponent>> _components;
   bool _started = false;
+  // A toggle_chase press seen since the last physics update.
+  bool _chase_toggle_pending = false;
   bool _adopting = false;
   // The running notice fade is bound to this token; a new notice drops it to stop the fade.
   std::shared_ptr<const int> _notice_owner;

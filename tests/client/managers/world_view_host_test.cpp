@@ -1,20 +1,28 @@
 // The world view and floor changes against a real all-in-one host on 127.0.0.1: entering the
 // spawn floor, another player seen as a puppet that moves and goes, the stairs changing floors,
-// and a host that stops answering.
+// a spell cast by another player played on the floor, and a host that stops answering.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "client/effects/exori_spell.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/world_sync.hpp"
 #include "client/scenes/floor_scene.hpp"
 #include "client/scenes/stairs_trigger.hpp"
 #include "client/scenes/training_portal_area.hpp"
+#include "server/services/persistence_service.hpp"
+#include "server/world/map_instance.hpp"
+#include "server/world/world.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "tests/support/client_host_fixture.hpp"
+#include "tests/support/spell_effects.hpp"
 #include "tests/support/world_client.hpp"
 
 namespace kasdor {
@@ -48,10 +56,29 @@ protected:
     ASSERT_TRUE(f.frames_until([&] { return !world.maps->current_map_id.empty(); }, 3000));
   }
 
-  // A second player on a bare link: signed in, in the world.
-  void enter_other(const std::string& account, const std::string& name) {
+  // A walkable tile outside every protection zone, the nearest to `near`.
+  Vector2 outside_the_zone(Vector2 near) {
+    std::shared_ptr<MapInstance> floor = f.host.world()->get_map_instance(World::DEFAULT_FLOOR_ID);
+    Vector2i centre = MovementSystem::world_to_tile(near);
+    for (int r = 1; r < 40; ++r)
+      for (int dx = -r; dx <= r; ++dx)
+        for (int dy = -r; dy <= r; ++dy) {
+          Vector2i t{centre.x + dx, centre.y + dy};
+          if (std::max(std::abs(dx), std::abs(dy)) == r && floor->movement_grid.is_walkable(t) &&
+              !floor->is_protection_zone(t))
+            return MovementSystem::tile_to_world_center(t);
+        }
+    ADD_FAILURE() << "no tile outside the protection zone";
+    return near;
+  }
+
+  // A second player on a bare link: signed in, in the world (placed first when asked).
+  void enter_other(const std::string& account, const std::string& name,
+                   std::optional<Vector2> at = std::nullopt) {
     const std::string token = f.hand_off_token(account, "password-" + account, name);
     ASSERT_FALSE(token.empty());
+    if (at)
+      PersistenceService::save_player_location(name, World::DEFAULT_FLOOR_ID, *at);
     other = std::make_shared<NetworkClient>(&ClientHostFixture::waiting_transport);
     other->auth_result_received.connect(
         [this](const Dictionary& d) { other_authed = d.get("ok") == Variant(true); });
@@ -134,6 +161,35 @@ TEST_F(WorldViewHostTest, SpawnFloorPuppetsAndTheStairs) {
   EXPECT_EQ(body->position(), (Vector2{16, -80}));
   for (auto& [id, p] : view->puppets)
     EXPECT_EQ(p->parent(), view);
+}
+
+// Another player's blade ring, announced by the host, plays at that player on the shown floor and
+// leaves on time without any number of its own.
+TEST_F(WorldViewHostTest, AnotherPlayersSpellPlaysOnTheShownFloor) {
+  spell_table_from_source_tree();
+  enter_world("acc_olhar", "Olhar");
+  WorldSync* view = world.world_view();
+  ASSERT_NE(view, nullptr);
+  const Vector2 out = outside_the_zone(world.session->local_spawn_position);
+  enter_other("acc_lamina", "Lamina", out);
+  std::optional<Dictionary> result;
+  other->spell_result_received.connect([&](const Dictionary& d) { result = d; });
+  other->send_cast_spell_request("Blade Storm");
+  ASSERT_TRUE(f.frames_until([&] { return result.has_value(); }, 300));
+  ASSERT_EQ(result->get("ok"), Variant(true)) << result->get("reason").to_string();
+
+  Node* floor = world.maps->current_map_node();
+  ASSERT_NE(floor, nullptr);
+  auto ring = [&]() -> ExoriSpell* {
+    for (const auto& c : floor->children())
+      if (auto* e = dynamic_cast<ExoriSpell*>(c.get()); e && !e->is_queued_for_deletion())
+        return e;
+    return nullptr;
+  };
+  ASSERT_TRUE(f.frames_until([&] { return ring() != nullptr; }, 300));
+  EXPECT_EQ(ring()->global_position(), out);
+  EXPECT_EQ(ring()->damage(), 0);
+  EXPECT_TRUE(f.frames_until([&] { return ring() == nullptr; }, 90)) << "gone within 1.5 s";
 }
 
 // A host that stops answering: the monitor drops the session once, the character marked.

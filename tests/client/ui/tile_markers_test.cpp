@@ -106,6 +106,23 @@ TEST_F(TileMarkers, ThePathLineRunsFromItsOwnerThroughTheWalkedList) {
   EXPECT_GT(red_near(160 + 20, 90 + 20), 0.7f); // straight to the next point
 }
 
+TEST_F(TileMarkers, ThePathLineReadsItsSourceEveryFrame) {
+  auto& player = screen->root().add<Visual>("Player");
+  auto& line = player.add<DebugMoveLine>();
+  // The walker keeps its own list; the line only holds a function that reads it.
+  std::vector<Vector2> walked{{40, 0}, {40, 40}};
+  line.set_path_source([&walked] { return std::span<const Vector2>(walked); });
+  line.show();
+  screen->draw();
+  EXPECT_GT(red_near(160 + 20, 90), 0.7f);
+  walked.erase(walked.begin());
+  screen->draw();
+  EXPECT_LT(red_near(160 + 20, 90), 0.1f) << "the step taken is gone at once";
+  walked.clear();
+  screen->draw();
+  EXPECT_LT(red_near(160 + 40, 90 + 20), 0.1f) << "an empty walk draws nothing";
+}
+
 TEST_F(TileMarkers, TheGridLinesTheViewport) {
   auto& grid = hud->add<DebugGrid>();
   grid.grid_size = 32;
