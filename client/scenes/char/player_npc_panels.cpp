@@ -1,6 +1,7 @@
 #include "client/scenes/char/player_npc_panels.hpp"
 
 #include "client/managers/stats_manager.hpp"
+#include "client/managers/targeting_manager.hpp"
 #include "client/scenes/char/player_results_ports.hpp"
 #include "client/scenes/char/player_scene_relay.hpp"
 #include "engine/label.hpp"
@@ -36,6 +37,18 @@ void PlayerNpcPanels::on_start_up(PlayerScene& scene, Step step, NetworkClient* 
     if (!_panels && scene.canvas_layer) {
       _panels = &scene.add<NpcPanels>(*this);
       _panels->build(*scene.canvas_layer);
+    }
+    break;
+  case Step::CONNECT_TARGETING:
+    if (scene.targeting_manager) {
+      scene.targeting_manager->npc_selected.connect(life, [this](Node& n) {
+        if (_panels)
+          _panels->on_npc_selected(&n);
+      });
+      scene.targeting_manager->portal_selected.connect(life, [this](Node& n) {
+        if (_panels)
+          _panels->on_portal_selected(&n);
+      });
     }
     break;
   case Step::CONNECT_NPC_PANELS:

@@ -6,6 +6,7 @@
 #include "client/managers/equipment_manager.hpp"
 #include "client/managers/gold_wallet.hpp"
 #include "client/managers/stats_manager.hpp"
+#include "client/managers/targeting_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/scenes/char/death_screen.hpp"
 #include "client/scenes/char/player_results_ports.hpp"
@@ -72,7 +73,7 @@ void PlayerResults::on_start_up(PlayerScene& scene, Step step, NetworkClient* cl
   if (!_scene) {
     _scene = &scene;
     if (!_walker)
-      _walker = std::make_shared<SceneBodyWalker>(scene);
+      _walker = std::make_shared<SceneWalker>(scene);
     _death = std::make_unique<DeathScreen>(scene, *_floors,
                                            [this]() -> PlayerWalkerPort& { return *_walker; });
   }
@@ -86,6 +87,11 @@ void PlayerResults::on_start_up(PlayerScene& scene, Step step, NetworkClient* cl
   case Step::CONNECT_BUTTONS:
     if (auto* pk = hud_node<Button>(scene, "PkModeButton"))
       pk->pressed.connect(life, [this] { _on_pk_mode_button_pressed(); });
+    break;
+  case Step::CONNECT_TARGETING:
+    if (scene.targeting_manager)
+      scene.targeting_manager->path_found.connect(
+          life, [this](const SharedTilePath& path) { _on_path_found(path); });
     break;
   case Step::CONNECT_RESULTS:
     if (!client)
@@ -267,16 +273,17 @@ void PlayerResults::hide_click_indicator() {
     indicator->hide();
 }
 
-void PlayerResults::_on_path_found(const std::vector<Vector2>& path) {
+void PlayerResults::_on_path_found(const SharedTilePath& path) {
   if (!_scene)
     return;
   PlayerScene& scene = *_scene;
   scene.target_loot.reset();
-  if (path.empty())
+  if (!path || path->empty())
     return;
-  const Vector2 destination = path.back();
-  std::vector<Vector2> rest(path.begin() + 1, path.end());
-  _walker->take_path(rest, destination);
+  const Vector2 destination = path->back();
+  // In place: the path overlay holds the same list.
+  path->erase(path->begin());
+  _walker->take_path(path, destination);
   scene.is_moving_to_target = true;
   if (ClickIndicator* indicator = scene.click_indicator()) {
     indicator->set_global_position(destination);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "client/scenes/char/combat_body.hpp"
 #include "client/scenes/char/player_scene.hpp"
 #include "engine/task.hpp"
 
@@ -47,7 +48,8 @@ public:
   void _on_monster_attack(const Dictionary& result);
   void _on_pvp_attack_result(const Dictionary& result);
   void _on_ally_heal_result(const Dictionary& result);
-  void _on_path_found(const std::vector<Vector2>& path);
+  // Click targeting's path: tile centres from the tile stood on to the destination.
+  void _on_path_found(const SharedTilePath& path);
   void _on_move_result(const Dictionary& result);
   void _on_move_unreachable(const Dictionary& result);
   void _on_stamina_update(const Dictionary& payload);

@@ -1,6 +1,7 @@
 #include "client/scenes/char/player_results_ports.hpp"
 
 #include "client/managers/map_manager.hpp"
+#include "client/scenes/char/combat_state_machine.hpp"
 #include "client/scenes/char/player_scene.hpp"
 
 namespace kasdor {
@@ -30,8 +31,31 @@ Signal<const std::string&>* MapManagerFloorSwitch::transition_aborted() {
   return m ? &m->transition_aborted : nullptr;
 }
 
-void SceneBodyWalker::snap_to_position(Vector2 position) {
-  _scene.snap_to_position(position, true);
+void SceneWalker::take_path(SharedTilePath rest, Vector2 destination) {
+  CombatStateMachine* machine = _scene.combat_state_machine;
+  if (!machine)
+    return;
+  machine->set_current_path(std::move(rest));
+  machine->final_destination = destination;
+  machine->enter_state(CombatStateMachine::State::FOLLOW_PATH);
 }
+
+void SceneWalker::clear_path() {
+  if (CombatStateMachine* machine = _scene.combat_state_machine)
+    machine->set_current_path(TilePath{});
+}
+
+void SceneWalker::lock_for_death() {
+  if (CombatStateMachine* machine = _scene.combat_state_machine)
+    machine->lock_for_death();
+}
+
+void SceneWalker::unlock_after_death() {
+  if (CombatStateMachine* machine = _scene.combat_state_machine)
+    machine->unlock_after_death();
+}
+
+// The scene hands a snap to its state machine when it has one.
+void SceneWalker::snap_to_position(Vector2 position) { _scene.snap_to_position(position, true); }
 
 } // namespace kasdor

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "client/scenes/char/combat_body.hpp"
 #include "engine/signal.hpp"
 #include "platform/variant.hpp"
 
@@ -40,8 +40,9 @@ class PlayerWalkerPort {
 public:
   virtual ~PlayerWalkerPort() = default;
   // Walk `rest` (the path without the tile stood on) towards `destination`: the walker sends
-  // the one "move_request" for it and follows it.
-  virtual void take_path(const std::vector<Vector2>& rest, Vector2 destination) = 0;
+  // the one "move_request" for it and follows it. The list is shared with the path overlay,
+  // which so shortens with every step.
+  virtual void take_path(SharedTilePath rest, Vector2 destination) = 0;
   // An empty path: the walk stops where it is.
   virtual void clear_path() = 0;
   virtual void lock_for_death() = 0;
@@ -49,14 +50,14 @@ public:
   virtual void snap_to_position(Vector2 position) = 0;
 };
 
-// Until the scene has its state machine: snaps move the body, paths are not walked.
-class SceneBodyWalker : public PlayerWalkerPort {
+// The scene's combat state machine; without one, snaps move the body and paths are not walked.
+class SceneWalker : public PlayerWalkerPort {
 public:
-  explicit SceneBodyWalker(PlayerScene& scene) : _scene(scene) {}
-  void take_path(const std::vector<Vector2>&, Vector2) override {}
-  void clear_path() override {}
-  void lock_for_death() override {}
-  void unlock_after_death() override {}
+  explicit SceneWalker(PlayerScene& scene) : _scene(scene) {}
+  void take_path(SharedTilePath rest, Vector2 destination) override;
+  void clear_path() override;
+  void lock_for_death() override;
+  void unlock_after_death() override;
   void snap_to_position(Vector2 position) override;
 
 private:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/entities/remote_npc.hpp"
+#include "client/managers/targeting_manager.hpp"
 #include "client/scenes/training_portal_area.hpp"
 #include "client/ui/npc/bank_panel.hpp"
 #include "client/ui/npc/training_panel.hpp"
@@ -116,6 +117,26 @@ TEST_F(PlayerNpcPanelsTest, ThePortalEntranceSwitchesTheShownFloor) {
   deliver(P::ERROR_RESULT, {{"ok", true}, {"reason", ""}});
   ASSERT_EQ(floors->transitions.size(), 1u);
   EXPECT_EQ(floors->transitions[0].first, "training_area");
+}
+
+} // namespace
+} // namespace kasdor
+
+namespace kasdor {
+namespace {
+
+TEST_F(PlayerNpcPanelsTest, ClickTargetingsNpcAndPortalChoicesOpenAndAsk) {
+  auto banker = std::make_shared<RemoteNpc>();
+  banker->setup(
+      {{"entity_id", 31}, {"npc_type", static_cast<std::int64_t>(NpcData::NpcType::BANK)}});
+  scene->targeting_manager->npc_selected.emit(*banker);
+  EXPECT_TRUE(panels().bank_panel()->visible());
+  TrainingPortal data;
+  data.is_entrance = false;
+  auto exit = std::make_shared<TrainingPortalArea>(data);
+  scene->targeting_manager->portal_selected.emit(*exit);
+  ASSERT_EQ(sent(P::TRAINING_PORTAL_REQUEST).size(), 1u);
+  EXPECT_EQ(sent(P::TRAINING_PORTAL_REQUEST)[0], (Dictionary{{"is_entrance", false}}));
 }
 
 } // namespace

@@ -45,14 +45,14 @@ public:
 
 class FakeWalker : public PlayerWalkerPort {
 public:
-  std::vector<std::pair<std::vector<Vector2>, Vector2>> paths;
+  std::vector<std::pair<SharedTilePath, Vector2>> paths;
   int clears = 0;
   int locks = 0;
   int unlocks = 0;
   std::vector<Vector2> snaps;
 
-  void take_path(const std::vector<Vector2>& rest, Vector2 destination) override {
-    paths.emplace_back(rest, destination);
+  void take_path(SharedTilePath rest, Vector2 destination) override {
+    paths.emplace_back(std::move(rest), destination);
   }
   void clear_path() override { ++clears; }
   void lock_for_death() override { ++locks; }
@@ -100,7 +100,7 @@ protected:
     screen->change_scene(f);
     screen->step();
 
-    results = std::make_shared<PlayerResults>(floors, walker);
+    results = std::make_shared<PlayerResults>(floors, real_walker ? nullptr : walker);
     npc = std::make_shared<PlayerNpcPanels>(floors);
     PlayerScene::Options options;
     options.client = client;
@@ -124,6 +124,8 @@ protected:
   virtual void before_ready(PlayerScene& /*scene*/) {}
   // Screenshots are drawn larger than the canvas; set in a test's constructor.
   int pixels_per_unit = 1;
+  // The scene's own state machine walks instead of the fake; set in a test's constructor.
+  bool real_walker = false;
 
   void deliver(std::string_view type, const Dictionary& payload) {
     net.last().push(type, payload);

@@ -6,6 +6,9 @@
 
 #include "client/managers/equipment_manager.hpp"
 #include "client/managers/gold_wallet.hpp"
+#include "client/managers/targeting_manager.hpp"
+#include "client/scenes/char/combat_state_machine.hpp"
+#include "client/scenes/char/death_screen.hpp"
 #include "client/ui/click_indicator.hpp"
 #include "client/ui/guild_shield_indicator.hpp"
 #include "client/ui/overhead_indicators.hpp"
@@ -181,16 +184,19 @@ TEST_F(PlayerResultsTest, AClickPathIsHandedOverWithoutTheTileStoodOn) {
   scene->target_loot = bag;
   auto& indicator = floor->add<ClickIndicator>();
   indicator.hide();
-  results->_on_path_found({{16, 16}, {48, 16}, {80, 16}});
+  auto path = std::make_shared<TilePath>(TilePath{{16, 16}, {48, 16}, {80, 16}});
+  results->_on_path_found(path);
   ASSERT_EQ(walker->paths.size(), 1u);
-  EXPECT_EQ(walker->paths[0].first, (std::vector<Vector2>{{48, 16}, {80, 16}}));
+  EXPECT_EQ(walker->paths[0].first, path); // the overlay's list, walked in place
+  EXPECT_EQ(*path, (TilePath{{48, 16}, {80, 16}}));
   EXPECT_EQ(walker->paths[0].second, (Vector2{80, 16}));
   EXPECT_TRUE(scene->is_moving_to_target);
   EXPECT_TRUE(scene->target_loot.expired());
   EXPECT_TRUE(indicator.visible());
   EXPECT_EQ(indicator.global_position(), (Vector2{80, 16}));
 
-  results->_on_path_found({});
+  results->_on_path_found(std::make_shared<TilePath>());
+  results->_on_path_found(nullptr);
   EXPECT_EQ(walker->paths.size(), 1u);
 }
 
@@ -428,6 +434,46 @@ TEST(PlayerResultsTexts, StaminaAndTrainingReadAsTheHudShowsThem) {
   EXPECT_EQ(PlayerResults::training_text(3599), "Training Time: 00h 59m");
   EXPECT_EQ(PlayerResults::training_text(0), "No training hours.");
   EXPECT_EQ(PlayerResults::training_text(-1), "No training hours.");
+}
+
+} // namespace
+} // namespace kasdor
+
+namespace kasdor {
+namespace {
+
+// With the scene's own state machine and click targeting in place of the fakes.
+class PlayerResultsWiredTest : public testing::PlayerResultsTest {
+protected:
+  PlayerResultsWiredTest() { real_walker = true; }
+};
+
+TEST_F(PlayerResultsWiredTest, ATargetingPathReachesTheStateMachineWithOneMoveRequest) {
+  auto path = std::make_shared<TilePath>(TilePath{scene->position(), {48, 16}, {80, 16}});
+  scene->targeting_manager->path_found.emit(path);
+  CombatStateMachine& machine = *scene->combat_state_machine;
+  EXPECT_EQ(machine.current_path(), (TilePath{{48, 16}, {80, 16}}));
+  EXPECT_EQ(machine.final_destination, (Vector2{80, 16}));
+  EXPECT_EQ(machine.current_state(), CombatStateMachine::State::FOLLOW_PATH);
+  auto moves = sent(NetworkProtocol::MOVE_REQUEST);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].get("target_position"), Variant(Vector2{80, 16}));
+
+  deliver(NetworkProtocol::MOVE_RESULT, {{"ok", false}, {"reason", "no_path"}});
+  EXPECT_TRUE(machine.current_path().empty());
+}
+
+TEST_F(PlayerResultsWiredTest, DeathLocksTheStateMachineUntilContinue) {
+  deliver(NetworkProtocol::MONSTER_ATTACK_RESULT,
+          {{"monster_id", 5}, {"damage", 100}, {"player_hp", 0.0}, {"player_max_hp", 100.0}});
+  EXPECT_TRUE(scene->combat_state_machine->is_locked());
+  step_seconds(1.6);
+  deliver(NetworkProtocol::RESPAWN_RESULT, {{"ok", true}, {"position", Vector2{48, 48}}});
+  EXPECT_EQ(scene->position(), (Vector2{48, 48}));
+  results->death_screen()->continue_button()->pressed.emit();
+  step_seconds(1.6);
+  EXPECT_FALSE(scene->combat_state_machine->is_locked());
+  EXPECT_FALSE(scene->_is_dying);
 }
 
 } // namespace
