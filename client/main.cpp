@@ -1,26 +1,59 @@
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "client/network/network_session.hpp"
+#include "client/ui/launcher/game_screen.hpp"
 #include "client/ui/launcher/launcher.hpp"
 #include "client/ui/widget_gallery.hpp"
 #include "engine/screen.hpp"
+#include "engine/script_runner.hpp"
+#include "platform/data_dir.hpp"
 #include "platform/log.hpp"
 #include "platform/resource_dir.hpp"
 #include "shared/data/resource_paths.hpp"
 
-// For now the client opens its window on the widget gallery; --launcher opens the launcher instead
-// (--server ADDRESS, --login-port N, --game-port N). --hash-admin-password reads a password from
-// standard input and prints the hash for KASDOR_ADMIN_PASSWORD_HASH. --screenshot FILE renders one
-// frame to a PNG and exits (works under SDL's offscreen driver). Art comes from --assets DIR, else
-// $KASDOR_ASSETS_DIR, else assets/ in the resource folder (--resource-dir DIR, else looked for).
+namespace {
+
+constexpr const char* USAGE =
+    "usage: kasdor-client [--data-dir DIR] [--server ADDRESS] [--login-port N] [--game-port N]\n"
+    "                     [--screenshot FILE [--frames N]] [--script FILE [--screenshot-dir DIR]]\n"
+    "                     [--gallery] [--assets DIR] [--resource-dir DIR]\n"
+    "       kasdor-client --hash-admin-password   (reads the password from standard input)\n";
+
+// A whole number from 1 to `max`, the whole text.
+bool whole_number(const char* text, int max, int& out) {
+  std::string_view s(text);
+  int v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || v < 1 || v > max)
+    return false;
+  out = v;
+  return true;
+}
+
+} // namespace
+
+// The client opens on the launcher; --gallery shows the widget gallery instead. --screenshot FILE
+// renders --frames N frames (10 by default) without a window, saves a PNG and exits; --script FILE
+// plays a script of player steps in the normal loop (shots into --screenshot-dir) and exits 1 when
+// a step fails. --hash-admin-password reads a password from standard input and prints the hash for
+// KASDOR_ADMIN_PASSWORD_HASH. Settings files go to --data-dir DIR (else the per-user data folder).
+// Art comes from --assets DIR, else $KASDOR_ASSETS_DIR, else assets/ in the resource folder
+// (--resource-dir DIR, else looked for).
 int main(int argc, char** argv) {
   using namespace kasdor;
   std::string screenshot;
+  int screenshot_frames = 10;
+  std::string script;
+  std::string screenshot_dir = ".";
   std::string resource_dir;
-  bool launcher = false;
+  bool gallery = false;
   Launcher::Options launcher_options = Launcher::options_from_environment();
   Screen::Options options;
   options.headless = false;
@@ -28,13 +61,26 @@ int main(int argc, char** argv) {
   options.pixel_width = 1280;
   options.pixel_height = 720;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--screenshot" && has_value) {
       screenshot = argv[++i];
-    } else if (std::strcmp(argv[i], "--assets") == 0 && i + 1 < argc) {
+    } else if (arg == "--frames" && has_value) {
+      if (!whole_number(argv[++i], 1'000'000, screenshot_frames)) {
+        std::cerr << "Client: --frames takes a whole number from 1\n" << USAGE;
+        return 2;
+      }
+    } else if (arg == "--script" && has_value) {
+      script = argv[++i];
+    } else if (arg == "--screenshot-dir" && has_value) {
+      screenshot_dir = argv[++i];
+    } else if (arg == "--assets" && has_value) {
       options.assets_dir = argv[++i];
-    } else if (std::strcmp(argv[i], "--resource-dir") == 0 && i + 1 < argc) {
+    } else if (arg == "--resource-dir" && has_value) {
       resource_dir = argv[++i];
-    } else if (std::strcmp(argv[i], "--hash-admin-password") == 0) {
+    } else if (arg == "--data-dir" && has_value) {
+      DataDir::set_current(argv[++i]);
+    } else if (arg == "--hash-admin-password") {
       // Read from standard input, so the password shows in no process list or shell history.
       std::string password;
       std::getline(std::cin, password);
@@ -45,14 +91,24 @@ int main(int argc, char** argv) {
       }
       std::cout << hash << '\n';
       return 0;
-    } else if (std::strcmp(argv[i], "--launcher") == 0) {
-      launcher = true;
-    } else if (std::strcmp(argv[i], "--server") == 0 && i + 1 < argc) {
+    } else if (arg == "--gallery") {
+      gallery = true;
+    } else if (arg == "--launcher") {
+      // The default; kept so that older command lines still work.
+    } else if (arg == "--server" && has_value) {
       launcher_options.default_server_ip = argv[++i];
-    } else if (std::strcmp(argv[i], "--login-port") == 0 && i + 1 < argc) {
-      launcher_options.login_port = std::atoi(argv[++i]);
-    } else if (std::strcmp(argv[i], "--game-port") == 0 && i + 1 < argc) {
-      launcher_options.game_port = std::atoi(argv[++i]);
+    } else if ((arg == "--login-port" || arg == "--game-port") && has_value) {
+      int& port = arg == "--login-port" ? launcher_options.login_port : launcher_options.game_port;
+      if (!whole_number(argv[++i], 65535, port)) {
+        std::cerr << "Client: " << arg << " takes a port from 1 to 65535\n" << USAGE;
+        return 2;
+      }
+    } else if (arg == "--help" || arg == "-h") {
+      std::cout << USAGE;
+      return 0;
+    } else {
+      std::cerr << "Client: unknown option '" << arg << "'\n" << USAGE;
+      return 2;
     }
   }
   if (!resource_dir.empty())
@@ -63,6 +119,15 @@ int main(int argc, char** argv) {
                              ? std::string(env)
                              : (ResourcePaths::root() / "assets").string();
   }
+  std::optional<std::vector<ScriptRunner::Step>> steps;
+  if (!script.empty()) {
+    std::string error;
+    steps = ScriptRunner::load(script, &error);
+    if (!steps) {
+      std::cerr << "Script: " << error << '\n';
+      return 1;
+    }
+  }
   if (!screenshot.empty())
     options.headless = true;
   std::unique_ptr<Screen> screen = Screen::create(options);
@@ -70,26 +135,32 @@ int main(int argc, char** argv) {
     Log::error("Client: could not open the screen");
     return 1;
   }
-  std::shared_ptr<NetworkSession> session;
-  if (launcher) {
-    session = std::make_shared<NetworkSession>();
-    screen->root().add_child(session);
-    screen->change_scene(std::make_shared<Launcher>(std::move(launcher_options)));
-  } else {
+  std::unique_ptr<GameScreen> game;
+  if (gallery)
     WidgetGallery::build(*screen);
+  else
+    game = GameScreen::install(*screen, std::move(launcher_options));
+
+  bool script_failed = false;
+  if (steps) {
+    ScriptRunner::Options o;
+    o.screenshot_dir = screenshot_dir;
+    Screen* shown = screen.get();
+    o.finished = [shown, &script_failed](bool ok) {
+      if (!ok) {
+        script_failed = true;
+        shown->quit();
+      }
+    };
+    screen->root().add_child(std::make_shared<ScriptRunner>(std::move(*steps), std::move(o)));
   }
   int rc = 0;
   if (!screenshot.empty()) {
-    screen->step_frames(10);
+    screen->step_frames(screenshot_frames);
     rc = screen->save_screenshot(screenshot) ? 0 : 1;
   } else {
     rc = screen->run();
   }
-  if (session) {
-    // The launcher and the session go before the screen that runs them.
-    screen->change_scene(nullptr);
-    session->queue_free();
-    Node::flush_queued_frees();
-  }
-  return rc;
+  game.reset();
+  return script_failed ? 1 : rc;
 }

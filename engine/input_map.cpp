@@ -42,6 +42,11 @@ void InputMap::add_action(std::string name) { _actions.try_emplace(std::move(nam
 
 bool InputMap::has_action(std::string_view name) const { return find(name) != nullptr; }
 
+std::vector<InputMap::Binding> InputMap::bindings(std::string_view action) const {
+  const Action* a = find(action);
+  return a ? a->bindings : std::vector<Binding>{};
+}
+
 void InputMap::bind_key(std::string_view action, std::int32_t keycode) {
   add_action(std::string(action));
   find(action)->bindings.push_back({Binding::Kind::KEY, keycode});

@@ -31,6 +31,8 @@ public:
   void bind_touch(std::string_view action);
   void clear_bindings(std::string_view action);
   std::vector<std::string> actions() const;
+  // The action's bindings in the order they were made; none for an unknown action.
+  std::vector<Binding> bindings(std::string_view action) const;
 
   // Whether the event is one of the action's bindings (pressed or released).
   bool event_is_action(const InputEvent& e, std::string_view action) const;

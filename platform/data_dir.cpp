@@ -1,8 +1,20 @@
 #include "platform/data_dir.hpp"
 
 #include <cstdlib>
+#include <utility>
 
 namespace kasdor {
+
+namespace {
+std::filesystem::path& chosen() {
+  static std::filesystem::path dir;
+  return dir;
+}
+} // namespace
+
+std::filesystem::path DataDir::current() { return chosen().empty() ? default_path() : chosen(); }
+
+void DataDir::set_current(std::filesystem::path dir) { chosen() = std::move(dir); }
 
 std::filesystem::path DataDir::default_path() {
   // The XDG rules say a relative value is invalid and must be ignored.

@@ -62,6 +62,9 @@ public:
   std::string logged_in_username;
   std::string logged_in_password;
   std::string logged_in_session_token;
+  // The server that accepted the kept login: later launchers start from it, so the kept
+  // password and token only ever go back to the server that accepted them.
+  std::string logged_in_server_address;
   std::string pending_reconnect_character;
   std::string last_auth_failure_reason;
   std::string last_auth_failure_character;

@@ -29,5 +29,14 @@ TEST(DataDir, FollowsXdgThenHome) {
   }
 }
 
+TEST(DataDir, TheChosenFolderWinsUntilItIsCleared) {
+  ScopedEnv xdg("XDG_DATA_HOME", "/data");
+  EXPECT_EQ(DataDir::current().string(), "/data/kasdor");
+  DataDir::set_current("/tmp/client-data");
+  EXPECT_EQ(DataDir::current().string(), "/tmp/client-data");
+  DataDir::set_current({});
+  EXPECT_EQ(DataDir::current().string(), "/data/kasdor");
+}
+
 } // namespace
 } // namespace kasdor

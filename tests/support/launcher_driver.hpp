@@ -10,6 +10,7 @@
 #include "client/ui/launcher/launcher.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
+#include "engine/panel.hpp"
 #include "engine/screen.hpp"
 #include "engine/text_field.hpp"
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "client/network/frames_until.hpp"
 #include "client/network/google_auth_client.hpp"
@@ -109,11 +110,19 @@ void Launcher::on_enter_tree() {
 }
 
 void Launcher::on_ready() {
+  NetworkSession* s = session();
+  // A launcher after a logout or a drop goes back to the server that accepted the kept login.
+  if (s && !s->logged_in_server_address.empty()) {
+    current_ip = s->logged_in_server_address;
+    _address_field->set_text(current_ip);
+  }
   _switch_screen("main");
   log("Launcher: Ready. Select Offline or enter Host IP to Connect.");
   if (_options.world)
     _options.world->preload_all_maps();
   _start_server_ping();
+  if (s && !s->logged_in_username.empty())
+    _auto_resume_session();
 }
 
 void Launcher::log(const std::string& text) {
@@ -316,10 +325,19 @@ Task Launcher::on_google_pressed() {
 // --- login result and the character list ------------------------------------------------------
 
 void Launcher::_on_login_result(const Dictionary& result) {
+  ++_login_results_seen;
+  bool reentering = std::exchange(_reentry_login_waiting, false);
   if (!read_bool(result, "ok")) {
     std::string reason = reason_of(result, "unknown");
     log("Login FAILED: " + reason);
     _handle_outdated_client(result);
+    // The kept login no longer works: the re-entry ends on the sign-in card, where the player
+    // can sign in by hand, instead of a loading card that offers nothing to press.
+    if (reentering) {
+      if (NetworkSession* s = session())
+        s->pending_reconnect_character.clear();
+      _switch_screen("auth");
+    }
     show_message(_friendly_reason(reason));
     return;
   }
@@ -337,10 +355,13 @@ void Launcher::_on_login_result(const Dictionary& result) {
     s->logged_in_username = auth_username;
     s->logged_in_password = auth_password;
     s->logged_in_session_token = auth_session_token;
+    s->logged_in_server_address = current_ip;
   }
   characters_list = characters;
   _switch_screen("char");
   rebuild_character_list();
+  if (NetworkSession* s = session(); s && !s->pending_reconnect_character.empty())
+    _schedule_reconnect_retry(s->pending_reconnect_character);
 }
 
 Task Launcher::on_create_pressed() {
@@ -394,9 +415,10 @@ Task Launcher::_on_character_btn_pressed(std::string char_name) {
   BoolTask link = _ensure_login_connected();
   if (!co_await link) {
     NetworkSession* s = session();
-    if (s && s->pending_reconnect_character == char_name && !char_name.empty())
+    if (s && s->pending_reconnect_character == char_name && !char_name.empty()) {
       _set_loading(15, "Reconnecting in 5 seconds...");
-    else
+      _schedule_reconnect_retry(char_name);
+    } else
       _switch_screen("char");
     co_return;
   }
@@ -416,10 +438,22 @@ void Launcher::on_select_result(const Dictionary& result) {
       _char_error->set_text(_friendly_reason("client_outdated"));
       return;
     }
-    if (s && !_entering_character.empty() && s->pending_reconnect_character == _entering_character)
-      _set_loading(30, "Reconnecting in 5 seconds...");
-    else
+    bool pending =
+        s && !_entering_character.empty() && s->pending_reconnect_character == _entering_character;
+    std::string reason = read_string(result, "reason");
+    // The account or the character is gone: retrying could never succeed.
+    if (pending && (reason == "invalid_credentials" || reason == "character_not_found")) {
+      s->pending_reconnect_character.clear();
       _switch_screen("char");
+      _char_error->set_text(_friendly_reason(reason));
+      return;
+    }
+    if (pending) {
+      _set_loading(30, "Reconnecting in 5 seconds...");
+      _schedule_reconnect_retry(_entering_character);
+    } else {
+      _switch_screen("char");
+    }
     return;
   }
   std::string token = read_string(result, "token");
@@ -500,11 +534,78 @@ void Launcher::on_entry_failed(const std::string& reason) {
   }
   if (retry && s && !_entering_character.empty())
     s->pending_reconnect_character = _entering_character;
-  if (s && !_entering_character.empty() && s->pending_reconnect_character == _entering_character)
-    return; // the loading card stays until the retry
+  if (s && !_entering_character.empty() && s->pending_reconnect_character == _entering_character) {
+    _schedule_reconnect_retry(_entering_character); // the loading card stays until then
+    return;
+  }
   _switch_screen("char");
   if (!text.empty())
     _char_error->set_text(text);
+}
+
+// --- re-entry ---------------------------------------------------------------------------------
+
+Task Launcher::_auto_resume_session() {
+  NetworkSession* s = session();
+  if (!s)
+    co_return;
+  auth_username = s->logged_in_username;
+  auth_password = s->logged_in_password;
+  auth_session_token = s->logged_in_session_token;
+  log("Launcher: Resuming session for '" + auth_username + "'...");
+  const bool reentering = !s->pending_reconnect_character.empty();
+  if (reentering)
+    _set_loading(10, "Connection lost -- reconnecting...");
+  BoolTask link = _ensure_login_connected();
+  if (!co_await link) {
+    if (reentering) {
+      _set_loading(10, "No connection -- retrying in 5 seconds...");
+      _schedule_resume_retry();
+    }
+    co_return;
+  }
+  _reentry_login_waiting = reentering;
+  const int seen = _login_results_seen;
+  login_client->send_login_request(auth_username, auth_password, auth_session_token);
+  if (!reentering)
+    co_return;
+  FramesUntil answer{*this, [this, seen] { return _login_results_seen != seen; },
+                     RESUME_WAIT_FRAMES};
+  if (co_await answer)
+    co_return;
+  _reentry_login_waiting = false;
+  s = session();
+  if (!s || s->pending_reconnect_character.empty() || s->is_online())
+    co_return;
+  _set_loading(10, "No connection -- retrying in 5 seconds...");
+  _schedule_resume_retry();
+}
+
+Task Launcher::_schedule_resume_retry() {
+  if (_resume_retry_pending)
+    co_return;
+  _resume_retry_pending = true;
+  log("Waiting for connection -- retrying in 5 seconds...");
+  SecondsAwaiter wait = seconds(*this, RETRY_SECONDS);
+  co_await wait;
+  _resume_retry_pending = false;
+  NetworkSession* s = session();
+  if (!s || s->pending_reconnect_character.empty() || s->is_online())
+    co_return;
+  _auto_resume_session();
+}
+
+Task Launcher::_schedule_reconnect_retry(std::string char_name) {
+  if (!_reconnect_waiting.insert(char_name).second)
+    co_return; // the waiting one covers this request
+  log("Trying to reconnect to '" + char_name + "' in 5 seconds...");
+  SecondsAwaiter wait = seconds(*this, RETRY_SECONDS);
+  co_await wait;
+  _reconnect_waiting.erase(char_name);
+  NetworkSession* s = session();
+  if (!s || s->pending_reconnect_character != char_name)
+    co_return;
+  _on_character_btn_pressed(char_name);
 }
 
 void Launcher::on_exit_pressed() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,14 @@ public:
   bool _handle_outdated_client(const Dictionary& result);
   static std::string _friendly_reason(const std::string& reason);
 
+  // Re-entry after a logout or a lost link, with the login kept in the session.
+  Task _auto_resume_session();
+  Task _schedule_resume_retry();
+  Task _schedule_reconnect_retry(std::string char_name);
+  bool resume_retry_pending() const { return _resume_retry_pending; }
+  static constexpr double RETRY_SECONDS = 5.0;
+  static constexpr int RESUME_WAIT_FRAMES = 600;
+
   // Button actions (what the cards' buttons call).
   void on_connect_pressed();
   Task on_login_pressed();
@@ -175,6 +184,11 @@ private:
   std::unique_ptr<GoogleAuthClient> _google_auth;
   std::string _last_status_text;
   std::string _entering_character;
+  bool _resume_retry_pending = false;
+  std::set<std::string> _reconnect_waiting;
+  // A resume that re-enters is waiting for its login result.
+  bool _reentry_login_waiting = false;
+  int _login_results_seen = 0;
   bool _logs_shown = true;
   double _loading_value = 0;
   bool _built = false;

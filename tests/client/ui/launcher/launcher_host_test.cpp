@@ -11,6 +11,8 @@
 #include "engine/label.hpp"
 #include "engine/option_list.hpp"
 #include "engine/text_field.hpp"
+#include "shared/config/game_version_config.hpp"
+#include "shared/events/network_protocol.hpp"
 #include "tests/support/client_host_fixture.hpp"
 #include "tests/support/launcher_driver.hpp"
 
@@ -194,6 +196,96 @@ TEST_F(LauncherHostTest, CreationRefusalsGoToTheLog) {
     EXPECT_EQ(launcher->char_error_line().text(), "");
     EXPECT_EQ(launcher->current_screen, "char");
   }
+}
+
+// An older client: while `old` holds, every request goes out with an earlier version.
+class OldClientTransport : public ClientTransport {
+public:
+  explicit OldClientTransport(std::shared_ptr<bool> old)
+      : _inner(ClientHostFixture::waiting_transport()), _old(std::move(old)) {}
+  bool connect(std::string_view host, std::uint16_t port) override {
+    return _inner->connect(host, port);
+  }
+  Status status() const override { return _inner->status(); }
+  void poll() override { _inner->poll(); }
+  std::size_t available_packet_count() const override { return _inner->available_packet_count(); }
+  std::optional<std::string> take_packet() override { return _inner->take_packet(); }
+  void send(std::string_view bytes) override {
+    if (!*_old)
+      return _inner->send(bytes);
+    Dictionary envelope = NetworkProtocol::decode(bytes);
+    Dictionary payload = envelope.get("payload").as_dictionary();
+    payload.set("client_version", "0.9.0");
+    _inner->send(NetworkProtocol::encode(envelope.get("type").to_string(), payload));
+  }
+  void close() override { _inner->close(); }
+
+private:
+  std::unique_ptr<ClientTransport> _inner;
+  std::shared_ptr<bool> _old;
+};
+
+class LauncherVersionGateTest : public LauncherHostTest {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(f.started());
+    Launcher::Options o;
+    o.make_transport = [this]() -> std::unique_ptr<ClientTransport> {
+      return std::make_unique<OldClientTransport>(old);
+    };
+    o.login_port = f.login_port();
+    o.game_port = f.game_port();
+    o.world = &world;
+    o.open_url = [this](const std::string& url) {
+      opened.push_back(url);
+      return true;
+    };
+    auto l = std::make_shared<Launcher>(std::move(o));
+    weak = l;
+    launcher = l.get();
+    f.client.screen->change_scene(l);
+    driver = std::make_unique<LauncherDriver>(*f.client.screen, *launcher);
+    f.frame();
+  }
+  ScopedGameVersion gate{"1.0.0", "https://example.org/kasdor/download"};
+  std::shared_ptr<bool> old = std::make_shared<bool>(false);
+  std::vector<std::string> opened;
+};
+
+TEST_F(LauncherVersionGateTest, EveryPathShowsTheOutdatedSentenceAndOpensThePageOnce) {
+  const std::string outdated = "Your client is outdated. Redirecting you to the download page...";
+  ASSERT_TRUE(click("CONNECT"));
+  sign_in_fields("gate_player", "secret-pass");
+  *old = true;
+  ASSERT_TRUE(click("Create Account"));
+  EXPECT_TRUE(message_is(outdated));
+  EXPECT_TRUE(logged("Register FAILED: client_outdated"));
+  EXPECT_TRUE(logged("Client outdated! Latest version is 1.0.0."));
+  launcher->_switch_screen("auth");
+  ASSERT_TRUE(click("Login"));
+  EXPECT_TRUE(message_is(outdated));
+  EXPECT_TRUE(logged("Login FAILED: client_outdated"));
+
+  // Signed in as an up-to-date client, then outdated again for creation and selection.
+  *old = false;
+  ASSERT_TRUE(click("Create Account"));
+  ASSERT_TRUE(message_is("Account created! Now click Login."));
+  ASSERT_TRUE(click("Login"));
+  ASSERT_TRUE(f.frames_until([&] { return launcher->current_screen == "char"; }));
+  create("Gate Keeper", 0);
+  ASSERT_TRUE(f.frames_until([&] {
+    return driver->character_entries().size() == 1 &&
+           driver->character_entries()[0].rfind("Gate", 0) == 0;
+  }));
+  *old = true;
+  create("Late Comer", 0);
+  EXPECT_TRUE(f.frames_until([&] { return logged("Char Create FAILED: " + outdated); }));
+  ASSERT_TRUE(click("Gate Keeper (Lvl 1 Knight)"));
+  ASSERT_TRUE(f.frames_until([&] { return launcher->char_error_line().text() == outdated; }));
+  EXPECT_EQ(launcher->current_screen, "char");
+  EXPECT_TRUE(logged("Char Select FAILED: client_outdated"));
+  EXPECT_TRUE(world.transitions.empty());
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/kasdor/download"}));
 }
 
 TEST(LauncherClosedPort, TheTimeoutSentenceAfterSixtyFrames) {

@@ -1,0 +1,51 @@
+#include "client/ui/launcher/game_screen.hpp"
+
+#include "client/managers/map_manager.hpp"
+#include "client/network/client_health_monitor.hpp"
+#include "client/network/network_session.hpp"
+#include "client/network/world_sync.hpp"
+#include "client/ui/launcher/map_manager_world_port.hpp"
+#include "engine/screen.hpp"
+
+namespace kasdor {
+
+std::unique_ptr<GameScreen> GameScreen::install(Screen& screen, Launcher::Options options) {
+  std::unique_ptr<GameScreen> g(new GameScreen());
+  g->_maps = std::make_shared<MapManager>();
+  // The local player scene: MapManager::make_player_scene is set here, and nowhere else. Until
+  // the player scene is given to it, the map manager places its own bare body in group "player".
+  g->_world = std::make_unique<MapManagerWorldPort>(*g->_maps);
+  options.world = g->_world.get();
+  g->_launcher_options = std::move(options);
+
+  GameScreen* self = g.get();
+  g->_scenes.set(SceneTable::LAUNCHER,
+                 [self] { return std::make_shared<Launcher>(self->_launcher_options); });
+  NetworkSession::Parts parts;
+  parts.make_transport = self->_launcher_options.make_transport;
+  parts.make_world_view = [] { return std::make_shared<WorldSync>(); };
+  parts.make_health_monitor = [] { return std::make_shared<ClientHealthMonitor>(); };
+  parts.map_manager = g->_maps.get();
+  parts.scenes = &g->_scenes;
+  g->_session = std::make_shared<NetworkSession>(std::move(parts));
+
+  screen.root().add_child(g->_maps);
+  screen.root().add_child(g->_session);
+  g->_scenes.change_to(screen, SceneTable::LAUNCHER);
+  return g;
+}
+
+GameScreen::~GameScreen() {
+  // The scenes, the session and the map manager go before the screen that runs them.
+  if (Screen* s = _session ? _session->screen() : nullptr)
+    s->change_scene(nullptr);
+  if (_maps)
+    _maps->reset_for_logout();
+  if (_session)
+    _session->queue_free();
+  if (_maps)
+    _maps->queue_free();
+  Node::flush_queued_frees();
+}
+
+} // namespace kasdor

@@ -1,0 +1,382 @@
+#include "engine/script_runner.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/button.hpp"
+#include "engine/control.hpp"
+#include "engine/label.hpp"
+#include "engine/screen.hpp"
+#include "engine/text_field.hpp"
+
+namespace kasdor {
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+  const char* blanks = " \t\r\n\v\f";
+  std::size_t from = s.find_first_not_of(blanks);
+  if (from == std::string_view::npos)
+    return {};
+  std::size_t to = s.find_last_not_of(blanks);
+  return std::string(s.substr(from, to - from + 1));
+}
+
+std::optional<int> whole_number(std::string_view s) {
+  int v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || v < 0)
+    return std::nullopt;
+  return v;
+}
+
+std::optional<float> real_number(const std::string& s) {
+  std::istringstream in(s);
+  float v = 0;
+  if (!(in >> v) || !(in >> std::ws).eof())
+    return std::nullopt;
+  return v;
+}
+
+// "Ctrl+Shift+R": the key code and its modifiers; nothing for an unknown name.
+bool parse_key(const std::string& spec, std::int32_t& keycode, std::uint16_t& modifiers) {
+  modifiers = 0;
+  std::string rest = spec;
+  for (std::size_t plus; (plus = rest.find('+')) != std::string::npos && plus + 1 < rest.size();) {
+    std::string mod = rest.substr(0, plus);
+    for (char& c : mod)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (mod == "ctrl")
+      modifiers |= KMOD_LCTRL;
+    else if (mod == "shift")
+      modifiers |= KMOD_LSHIFT;
+    else if (mod == "alt")
+      modifiers |= KMOD_LALT;
+    else
+      return false;
+    rest = rest.substr(plus + 1);
+  }
+  SDL_Keycode k = SDL_GetKeyFromName(rest.c_str());
+  if (k == SDLK_UNKNOWN)
+    return false;
+  keycode = k;
+  return true;
+}
+
+bool usable(const Node& n) {
+  if (n.is_queued_for_deletion() || !n.is_inside_tree())
+    return false;
+  const auto* v = dynamic_cast<const Visual*>(&n);
+  return v == nullptr || v->is_visible_in_tree();
+}
+
+bool under(const Node& n, const Node* top) {
+  if (top == nullptr)
+    return true;
+  for (const Node* p = &n; p != nullptr; p = p->parent())
+    if (p == top)
+      return true;
+  return false;
+}
+
+// Where a click lands on the canvas for a control: its middle, through the camera when the
+// control lives in the world.
+Vector2 canvas_point(Screen& screen, const Control& c) {
+  Rect2 r = c.global_rect();
+  Vector2 mid{r.x + r.w / 2, r.y + r.h / 2};
+  const Control* outer = &c;
+  while (auto* up = dynamic_cast<const Control*>(outer->parent()))
+    outer = up;
+  bool on_canvas = c.layer() != nullptr || outer->parent() == &screen.root();
+  return on_canvas ? mid : screen.world_to_canvas(mid);
+}
+
+} // namespace
+
+std::optional<std::vector<ScriptRunner::Step>> ScriptRunner::parse(const std::string& text,
+                                                                   std::string* error) {
+  std::vector<Step> steps;
+  std::istringstream in(text);
+  std::string raw;
+  int number = 0;
+  auto bad = [&](const std::string& why) {
+    if (error)
+      *error = "line " + std::to_string(number) + ": " + trimmed(raw) + " (" + why + ")";
+    return std::nullopt;
+  };
+  while (std::getline(in, raw)) {
+    ++number;
+    std::string line = trimmed(raw);
+    if (line.empty() || line.front() == '#')
+      continue;
+    std::size_t space = line.find_first_of(" \t");
+    std::string verb = line.substr(0, space);
+    std::string rest = space == std::string::npos ? std::string() : trimmed(line.substr(space));
+    Step s;
+    s.line_number = number;
+    s.line = line;
+    if (verb == "click") {
+      if (rest.empty())
+        return bad("click needs a target");
+      s.kind = Step::Kind::CLICK;
+      s.text = rest;
+      std::size_t gap = rest.find_first_of(" \t");
+      if (gap != std::string::npos) {
+        auto x = real_number(rest.substr(0, gap));
+        auto y = real_number(trimmed(rest.substr(gap)));
+        if (x && y) {
+          s.kind = Step::Kind::CLICK_AT;
+          s.x = *x;
+          s.y = *y;
+        }
+      }
+    } else if (verb == "type") {
+      // The text runs to the end of the line, inner blanks kept (trailing ones are not).
+      s.kind = Step::Kind::TYPE;
+      s.text = space == std::string::npos ? std::string() : line.substr(space + 1);
+      if (s.text.empty())
+        return bad("type needs a text");
+    } else if (verb == "key") {
+      s.kind = Step::Kind::KEY;
+      s.text = rest;
+      if (!parse_key(rest, s.keycode, s.modifiers))
+        return bad("unknown key");
+    } else if (verb == "action") {
+      if (rest.empty())
+        return bad("action needs a name");
+      s.kind = Step::Kind::ACTION;
+      s.text = rest;
+    } else if (verb == "frames") {
+      auto n = whole_number(rest);
+      if (!n)
+        return bad("frames needs a whole number");
+      s.kind = Step::Kind::FRAMES;
+      s.count = *n;
+    } else if (verb == "wait") {
+      std::size_t gap = rest.find_first_of(" \t");
+      auto n = whole_number(rest.substr(0, gap));
+      if (!n || gap == std::string::npos)
+        return bad("wait needs a number of frames and a text");
+      s.kind = Step::Kind::WAIT;
+      s.count = *n;
+      s.text = trimmed(rest.substr(gap));
+    } else if (verb == "shot") {
+      if (rest.empty() || rest.find('/') != std::string::npos ||
+          rest.find('\\') != std::string::npos || rest == "." || rest == "..")
+        return bad("shot needs a file name");
+      s.kind = Step::Kind::SHOT;
+      s.text = rest;
+    } else if (verb == "quit") {
+      s.kind = Step::Kind::QUIT;
+    } else {
+      return bad("unknown step");
+    }
+    steps.push_back(std::move(s));
+  }
+  return steps;
+}
+
+std::optional<std::vector<ScriptRunner::Step>> ScriptRunner::load(const std::filesystem::path& file,
+                                                                  std::string* error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (error)
+      *error = "cannot read " + file.string();
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse(text.str(), error);
+}
+
+ScriptRunner::ScriptRunner(std::vector<Step> steps, Options options)
+    : Node("ScriptRunner"), _steps(std::move(steps)), _options(std::move(options)) {}
+
+Control* ScriptRunner::find_target(Screen& screen, const std::string& target) {
+  // An open dialog takes every click, so its own controls come first.
+  const Node* modal = screen.top_modal();
+  std::vector<Control*> controls;
+  for (Node* n : screen.all_nodes()) {
+    auto* c = dynamic_cast<Control*>(n);
+    if (c != nullptr && usable(*c) && under(*c, modal))
+      controls.push_back(c);
+  }
+  for (Control* c : controls)
+    if (c->name() == target)
+      return c;
+  for (Control* c : controls)
+    if (auto* b = dynamic_cast<Button*>(c); b && b->text() == target)
+      return c;
+  for (Control* c : controls)
+    if (auto* f = dynamic_cast<TextField*>(c); f && f->placeholder() == target)
+      return c;
+  for (Control* c : controls) {
+    auto* l = dynamic_cast<Label*>(c);
+    if (!l || l->text() != target || l->parent() == nullptr)
+      continue;
+    // The label's field: the first text field after it among its siblings.
+    bool after = false;
+    for (const auto& sibling : l->parent()->children()) {
+      if (sibling.get() == l) {
+        after = true;
+        continue;
+      }
+      if (auto* f = dynamic_cast<TextField*>(sibling.get()); after && f && usable(*f))
+        return f;
+    }
+  }
+  return nullptr;
+}
+
+bool ScriptRunner::shows_text(Screen& screen, const std::string& text) {
+  for (Node* n : screen.all_nodes()) {
+    if (!usable(*n))
+      continue;
+    if (auto* l = dynamic_cast<Label*>(n); l && l->text().find(text) != std::string::npos)
+      return true;
+    if (auto* b = dynamic_cast<Button*>(n); b && b->text().find(text) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+void ScriptRunner::process(double /*delta*/) {
+  Screen* s = screen();
+  if (_done || s == nullptr)
+    return;
+  // A key or action pressed in the last step is let go one frame later, so that code which
+  // polls the key sees it held for a frame.
+  if (_key_held != 0) {
+    s->key_up(_key_held, _key_held_modifiers);
+    _key_held = 0;
+  }
+  if (!_action_held.empty()) {
+    s->input_map().action_release(_action_held);
+    _action_held.clear();
+  }
+  if (_next >= _steps.size()) {
+    finish(true);
+    return;
+  }
+  Step& step = _steps[_next];
+  if (run_step(*s, step)) {
+    ++_next;
+    _frames_in_step = 0;
+  } else {
+    ++_frames_in_step;
+  }
+}
+
+bool ScriptRunner::run_step(Screen& screen, Step& step) {
+  switch (step.kind) {
+  case Step::Kind::CLICK: {
+    Control* c = find_target(screen, step.text);
+    if (c == nullptr) {
+      fail(step, "nothing visible is called that");
+      return false;
+    }
+    screen.click(canvas_point(screen, *c));
+    return true;
+  }
+  case Step::Kind::CLICK_AT: {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = static_cast<Sint32>(step.x);
+    e.motion.y = static_cast<Sint32>(step.y);
+    screen.handle_sdl_event(e);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event b{};
+      b.type = type;
+      b.button.button = SDL_BUTTON_LEFT;
+      b.button.x = e.motion.x;
+      b.button.y = e.motion.y;
+      screen.handle_sdl_event(b);
+    }
+    return true;
+  }
+  case Step::Kind::TYPE:
+    if (screen.focus_owner() == nullptr) {
+      fail(step, "nothing has the focus");
+      return false;
+    }
+    screen.type_text(step.text);
+    return true;
+  case Step::Kind::KEY:
+    screen.key_down(step.keycode, step.modifiers);
+    _key_held = step.keycode;
+    _key_held_modifiers = step.modifiers;
+    return true;
+  case Step::Kind::ACTION: {
+    InputMap& map = screen.input_map();
+    if (!map.has_action(step.text)) {
+      fail(step, "no such action");
+      return false;
+    }
+    for (const InputMap::Binding& b : map.bindings(step.text)) {
+      if (b.kind == InputMap::Binding::Kind::KEY) {
+        screen.key_down(b.code);
+        _key_held = b.code;
+        _key_held_modifiers = 0;
+        return true;
+      }
+    }
+    map.action_press(step.text);
+    _action_held = step.text;
+    return true;
+  }
+  case Step::Kind::FRAMES:
+    return _frames_in_step + 1 >= step.count;
+  case Step::Kind::WAIT:
+    if (shows_text(screen, step.text))
+      return true;
+    if (_frames_in_step + 1 >= step.count)
+      fail(step, "the text did not show");
+    return false;
+  case Step::Kind::SHOT: {
+    std::filesystem::path name = step.text;
+    if (!name.has_extension())
+      name += ".png";
+    std::filesystem::path file = _options.screenshot_dir / name;
+    if (!screen.save_screenshot(file)) {
+      fail(step, "the screenshot could not be written");
+      return false;
+    }
+    // Whoever watches the run (a test driving the servers) learns how far it got.
+    std::printf("Script: saved %s\n", file.string().c_str());
+    std::fflush(stdout);
+    return true;
+  }
+  case Step::Kind::QUIT:
+    if (_options.close_window) {
+      _options.close_window();
+    } else {
+      SDL_Event e{};
+      e.type = SDL_QUIT;
+      if (SDL_PushEvent(&e) != 1)
+        screen.quit();
+    }
+    return true;
+  }
+  return true;
+}
+
+void ScriptRunner::fail(const Step& step, const std::string& why) {
+  _failed = true;
+  _failure = "line " + std::to_string(step.line_number) + ": " + step.line;
+  std::fprintf(stderr, "Script: step failed at %s (%s)\n", _failure.c_str(), why.c_str());
+  finish(false);
+}
+
+void ScriptRunner::finish(bool ok) {
+  if (_done)
+    return;
+  _done = true;
+  if (_options.finished)
+    _options.finished(ok);
+}
+
+} // namespace kasdor
