@@ -16,7 +16,11 @@
 #include "client/scenes/char/player_results.hpp"
 #include "client/scenes/char/player_scene.hpp"
 #include "client/scenes/char/player_scene_setup.hpp"
+#include "client/scenes/training_portal_area.hpp"
 #include "client/ui/npc/bank_panel.hpp"
+#include "client/ui/npc/quest_panel.hpp"
+#include "client/ui/npc/training_panel.hpp"
+#include "client/ui/npc/vocation_panel.hpp"
 #include "engine/button.hpp"
 #include "engine/panel.hpp"
 #include "server/services/persistence_service.hpp"
@@ -76,6 +80,18 @@ protected:
       if (auto* t = dynamic_cast<T*>(p.get()); t && match(*t))
         return t;
     return nullptr;
+  }
+
+  NpcPanels& panels() { return *player()->find_component<PlayerNpcPanels>()->panels(); }
+  // Clicks the first NPC of that kind once its puppet is there.
+  void click_npc(NpcData::NpcType type) {
+    RemoteNpc* npc = nullptr;
+    ASSERT_TRUE(f.frames_until([&] {
+      npc = puppet<RemoteNpc>(
+          [type](RemoteNpc& n) { return n.npc_type == static_cast<std::int64_t>(type); });
+      return npc != nullptr;
+    }));
+    panels().on_npc_selected(npc);
   }
 
   ClientHostFixture f;
@@ -152,6 +168,60 @@ TEST_F(PlayerResultsHostTest, AOneHitPointCharacterKilledByASlimeFadesBackInAtTh
   f.frames(2);
   EXPECT_EQ(death.layer(), nullptr);
   EXPECT_EQ(world.maps->current_map_id, "overworld");
+}
+
+TEST_F(PlayerResultsHostTest, TheCaptainOffersTwoQuestsAndAnAcceptedOneIsTracked) {
+  enter("Recruit", [](PlayerEntity&) {});
+  click_npc(NpcData::NpcType::QUEST);
+  QuestPanel& quests = *panels().quest_panel();
+  ASSERT_TRUE(f.frames_until([&] { return panels().quest_panel_quests().size() == 2; }, 300));
+  EXPECT_TRUE(quests.quest1_button->visible());
+  EXPECT_TRUE(quests.quest2_button->visible());
+  EXPECT_EQ(quests.quest1_button->text(), "Accept");
+  EXPECT_NE(quests.quest1_label->text().find(": 0/"), std::string::npos)
+      << quests.quest1_label->text();
+  quests.quest1_button->pressed.emit();
+  ASSERT_TRUE(f.frames_until([&] { return quests.quest1_button->text() == "In progress"; }, 300));
+  EXPECT_EQ(quests.message_label->text(), "OK.");
+  EXPECT_EQ(player()->active_quests.size(), 1u);
+}
+
+TEST_F(PlayerResultsHostTest, TheVocationMasterChangesTheVocationAndTheLineFollows) {
+  enter("Learner", [](PlayerEntity&) {});
+  click_npc(NpcData::NpcType::TRAINER);
+  VocationPanel& v = *panels().vocation_panel();
+  EXPECT_EQ(v.current_vocation_label->text(), "Current vocation: Knight");
+  v.sorcerer_button->pressed.emit();
+  ASSERT_TRUE(f.frames_until(
+      [&] { return v.current_vocation_label->text() == "Current vocation: Sorcerer"; }, 300));
+  EXPECT_EQ(v.message_label->text(), "Vocation changed.");
+  EXPECT_EQ(player()->stats_manager->current_vocation(), 3);
+}
+
+TEST_F(PlayerResultsHostTest, TrainingHoursAreBoughtWithinLimitsAndThePortalLeadsToTheRoom) {
+  enter("Trainee", [](PlayerEntity& p) { p.gold = 2'400'000; });
+  click_npc(NpcData::NpcType::TRAINING_HOURS);
+  TrainingPanel& t = *panels().training_panel();
+  for (const char* typed : {"0", "25"}) {
+    t.hours_input->set_text(typed);
+    panels().on_training_buy_pressed();
+    EXPECT_EQ(t.message_label->text(), "You can buy between 1 and 24 hours.");
+  }
+  t.hours_input->set_text("24");
+  panels().on_training_buy_pressed();
+  ASSERT_TRUE(f.frames_until([&] { return player()->training_seconds == 24 * 3600; }, 300))
+      << t.message_label->text();
+  EXPECT_EQ(t.message_label->text(),
+            "You purchased 24 training hours.\n\nRemaining training time:\n24 hour(s).");
+  EXPECT_EQ(player()->bank_gold, 0);
+
+  TrainingPortalArea* entrance = nullptr;
+  for (Node* n : world.screen->nodes_in_group("training_portals"))
+    if (auto* p = dynamic_cast<TrainingPortalArea*>(n); p && p->is_entrance())
+      entrance = p;
+  ASSERT_NE(entrance, nullptr);
+  panels().on_portal_selected(entrance);
+  ASSERT_TRUE(f.frames_until([&] { return world.maps->current_map_id == "training_area"; }, 3000));
 }
 
 } // namespace
