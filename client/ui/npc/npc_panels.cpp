@@ -98,10 +98,10 @@ void NpcPanels::on_npc_selected(Node* node) {
   auto* npc = dynamic_cast<RemoteNpc*>(node);
   if (!npc || npc->entity_id < 0)
     return;
-  _host.close_all_ui_panels();
   auto type = NpcData::type_from_int(npc->npc_type);
   if (!type)
     return;
+  _host.close_all_ui_panels();
   const std::int64_t id = npc->entity_id;
   switch (*type) {
   case NpcData::NpcType::BANK:
@@ -163,12 +163,8 @@ void NpcPanels::send_npc(std::int64_t npc_id, const std::string& action, const D
   if (!net)
     return;
   net->send_npc_interact_request(npc_id, action, params);
-  SentRequest sent{action, 0};
-  if (action == "buy_training") {
-    sent.hours = read_int(params, "hours");
-    _last_hours_sent = sent.hours;
-  }
-  _pending_npc.push_back(std::move(sent));
+  if (action == "buy_training")
+    _last_hours_sent = read_int(params, "hours");
 }
 
 void NpcPanels::send_quest(const std::string& quest_id, const std::string& action) {
@@ -374,11 +370,6 @@ void NpcPanels::show_refusal_everywhere(const std::string& text) {
 }
 
 void NpcPanels::on_npc_interact_result(const Dictionary& result) {
-  SentRequest answered;
-  if (!_pending_npc.empty()) {
-    answered = _pending_npc.front();
-    _pending_npc.pop_front();
-  }
   if (!read_bool(result, "success", false)) {
     show_refusal_everywhere(NpcReasonTexts::for_reason(read_string(result, "reason")));
     return;
@@ -420,8 +411,7 @@ void NpcPanels::on_npc_interact_result(const Dictionary& result) {
     write_bank_lines();
   }
   if (auto seconds = opt_int(result, "training_seconds")) {
-    const std::int64_t hours =
-        answered.action == "buy_training" ? answered.hours : _last_hours_sent;
+    const std::int64_t hours = _last_hours_sent;
     _host.training_seconds() = *seconds;
     _host.refresh_training_lines();
     if (showing(_training)) {

@@ -138,13 +138,8 @@ private:
   std::string _dialogue_mission_quest_name;
   std::int64_t _dialogue_mission_reward_gold = 0;
   std::int64_t _dialogue_mission_reward_xp = 0;
-  // NPC requests not yet answered, oldest first, with the hours of a training purchase: the
-  // purchase line names the hours that were bought, whatever the field holds by then.
-  struct SentRequest {
-    std::string action;
-    std::int64_t hours = 0;
-  };
-  std::deque<SentRequest> _pending_npc;
+  // The hours of the last training purchase sent: the purchase line names what was bought,
+  // whatever the field holds by the time the answer comes.
   std::int64_t _last_hours_sent = 0;
   // Portal requests not yet answered, oldest first: whether each was the entrance.
   std::deque<bool> _pending_portals;

@@ -26,7 +26,7 @@
 
 namespace kasdor::testing {
 
-class FakeFloors : public FloorSwitchPort {
+class FakeFloorSwitch : public FloorSwitchPort {
 public:
   std::string map_id = "overworld";
   bool idle = true;
@@ -43,7 +43,7 @@ public:
   Signal<const std::string&>* transition_aborted() override { return &aborted; }
 };
 
-class FakeWalker : public PlayerWalkerPort {
+class FakePlayerWalker : public PlayerWalkerPort {
 public:
   std::vector<std::pair<SharedTilePath, Vector2>> paths;
   int clears = 0;
@@ -156,8 +156,8 @@ protected:
   FakeNetwork net;
   std::shared_ptr<NetworkClient> client;
   Visual* floor = nullptr;
-  std::shared_ptr<FakeFloors> floors = std::make_shared<FakeFloors>();
-  std::shared_ptr<FakeWalker> walker = std::make_shared<FakeWalker>();
+  std::shared_ptr<FakeFloorSwitch> floors = std::make_shared<FakeFloorSwitch>();
+  std::shared_ptr<FakePlayerWalker> walker = std::make_shared<FakePlayerWalker>();
   std::shared_ptr<RefreshProbe> probe = std::make_shared<RefreshProbe>();
   std::shared_ptr<PlayerResults> results;
   std::shared_ptr<PlayerNpcPanels> npc;

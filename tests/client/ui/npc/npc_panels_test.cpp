@@ -666,3 +666,18 @@ TEST_F(NpcPanelsTest, ThePortalEntranceFromAnotherFloorFollowsTheCharacterIntoTh
 
 } // namespace
 } // namespace kasdor
+
+namespace kasdor {
+namespace {
+
+TEST_F(NpcPanelsTest, AnNpcWithoutAKnownTypeChangesNothing) {
+  panels->open_bank(1);
+  auto odd = std::make_shared<RemoteNpc>();
+  odd->setup({{"entity_id", 3}}); // no npc_type
+  panels->on_npc_selected(odd.get());
+  EXPECT_EQ(host.close_all_calls, 0);
+  EXPECT_TRUE(panels->bank_panel()->visible());
+}
+
+} // namespace
+} // namespace kasdor
