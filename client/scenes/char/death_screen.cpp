@@ -157,6 +157,10 @@ Task DeathScreen::run() {
 
   // 9, 10
   show_text_and_button(result);
+  if (!_button) { // the layer went away under the sequence: nothing left to wait for
+    finish();
+    co_return;
+  }
   co_await next(scene, _button->pressed);
 
   // 11
