@@ -13,6 +13,12 @@ namespace kasdor {
 
 namespace {
 constexpr std::size_t TEXT_CACHE_LIMIT = 512;
+// Scaled cells kept: a crowd of puppets and effects needs a few hundred of a few kilobytes.
+constexpr std::size_t SCALED_CELL_LIMIT = 2048;
+constexpr std::size_t SCALED_PIXEL_LIMIT = 16u << 20;
+constexpr int SCALED_CELL_MAX_SIDE = 1024;
+// A size asked this often is lasting, not a passing step of a scale animation.
+constexpr int SCALED_CELL_AFTER = 3;
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 SDL_Color to_sdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
@@ -28,6 +34,75 @@ Painter::~Painter() {
     if (t.texture)
       SDL_DestroyTexture(t.texture);
   }
+  for (auto& [key, c] : _scaled) {
+    if (c.texture)
+      SDL_DestroyTexture(c.texture);
+  }
+}
+
+SDL_Texture* Painter::scaled_cell(const Texture& tex, int sx, int sy, int sw, int sh, int dw,
+                                  int dh, bool flip_h) {
+  if (tex.id == 0 || dw <= 0 || dh <= 0 || dw > SCALED_CELL_MAX_SIDE || dh > SCALED_CELL_MAX_SIDE)
+    return nullptr;
+  CellKey key{tex.id, sx, sy, sw, sh, dw, dh, flip_h};
+  auto it = _scaled.find(key);
+  if (it == _scaled.end()) {
+    while (_scaled.size() >= SCALED_CELL_LIMIT || _scaled_pixels > SCALED_PIXEL_LIMIT) {
+      auto old = _scaled.find(_scaled_order.back());
+      if (old->second.texture) {
+        SDL_DestroyTexture(old->second.texture);
+        _scaled_pixels -= static_cast<std::size_t>(std::get<5>(old->first)) *
+                          static_cast<std::size_t>(std::get<6>(old->first));
+      }
+      _scaled.erase(old);
+      _scaled_order.pop_back();
+    }
+    _scaled_order.push_front(key);
+    it = _scaled.emplace(key, ScaledCell{nullptr, 0, _scaled_order.begin()}).first;
+  } else {
+    _scaled_order.splice(_scaled_order.begin(), _scaled_order, it->second.order);
+  }
+  ScaledCell& cell = it->second;
+  if (cell.texture || ++cell.asked < SCALED_CELL_AFTER)
+    return cell.texture;
+  SDL_Texture* made =
+      SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, dw, dh);
+  if (!made) {
+    cell.asked = -1000000; // this renderer cannot: stop trying for this cell
+    return nullptr;
+  }
+  SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(tex.handle, &mode);
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureColorMod(tex.handle, &r, &g, &b);
+  SDL_GetTextureAlphaMod(tex.handle, &a);
+  bool ok = SDL_SetRenderTarget(_renderer, made) == 0;
+  if (ok) {
+    // The cell's own pixels, alpha included: no blending and no tint while copying.
+    SDL_SetTextureBlendMode(tex.handle, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(tex.handle, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex.handle, 255);
+    SDL_Rect sr{sx, sy, sw, sh};
+    SDL_Rect dr{0, 0, dw, dh};
+    ok = SDL_RenderCopyEx(_renderer, tex.handle, &sr, &dr, 0, nullptr,
+                          flip_h ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE) == 0;
+    SDL_RenderFlush(_renderer);
+    SDL_SetRenderTarget(_renderer, target);
+    SDL_SetTextureBlendMode(tex.handle, mode);
+    SDL_SetTextureColorMod(tex.handle, r, g, b);
+    SDL_SetTextureAlphaMod(tex.handle, a);
+    apply_clip();
+  }
+  if (!ok) {
+    SDL_DestroyTexture(made);
+    cell.asked = -1000000; // this renderer cannot: stop trying for this cell
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+  cell.texture = made;
+  _scaled_pixels += static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh);
+  return made;
 }
 
 void Painter::clear(Color c) {
@@ -177,6 +252,20 @@ void Painter::texture(const Texture& tex, Rect2 src, const Rect2& dst, Color tin
   SDL_Rect sr{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w),
               static_cast<int>(src.h)};
   SDL_FRect dr{px.x, px.y, px.w, px.h};
+  // A scaled or mirrored cell drawn often is copied once at its size and then drawn plainly.
+  if (rotation == 0.0f && !flip_v) {
+    const int dw = static_cast<int>(std::lround(dr.w));
+    const int dh = static_cast<int>(std::lround(dr.h));
+    if ((flip_h || dw != sr.w || dh != sr.h) && std::isfinite(dr.x) && std::isfinite(dr.y)) {
+      if (SDL_Texture* cell = scaled_cell(tex, sr.x, sr.y, sr.w, sr.h, dw, dh, flip_h)) {
+        SDL_SetTextureColorMod(cell, s.r, s.g, s.b);
+        SDL_SetTextureAlphaMod(cell, s.a);
+        SDL_FRect at{dr.x, dr.y, static_cast<float>(dw), static_cast<float>(dh)};
+        SDL_RenderCopyF(_renderer, cell, nullptr, &at);
+        return;
+      }
+    }
+  }
   // The plain copy: the software renderer turns every rotated-or-flipped copy into a
   // temporary surface, which a floor of tiles cannot afford.
   if (rotation == 0.0f && !flip_h && !flip_v) {

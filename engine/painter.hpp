@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <string>
@@ -65,6 +66,11 @@ private:
                                  std::string_view text);
   void apply_clip();
   void triangles(const std::vector<Vector2>& pixel_points, Color c);
+  // A copy of one cell of a lasting image already scaled (and mirrored) to a size, so drawing it
+  // is a plain copy: the software renderer's scaled copies are several times slower. nullptr
+  // until the same cell has been asked at that size a few times, or when it cannot be made.
+  SDL_Texture* scaled_cell(const Texture& tex, int sx, int sy, int sw, int sh, int dw, int dh,
+                           bool flip_h);
 
   SDL_Renderer* _renderer;
   Fonts& _fonts;
@@ -74,6 +80,15 @@ private:
   using TextKey = std::tuple<std::string, int, int, std::string>;
   std::map<TextKey, CachedText> _text_cache;
   std::list<TextKey> _text_order;
+  using CellKey = std::tuple<std::uint64_t, int, int, int, int, int, int, bool>;
+  struct ScaledCell {
+    SDL_Texture* texture = nullptr;
+    int asked = 0;
+    std::list<CellKey>::iterator order;
+  };
+  std::map<CellKey, ScaledCell> _scaled;
+  std::list<CellKey> _scaled_order; // most recently drawn first
+  std::size_t _scaled_pixels = 0;
 };
 
 } // namespace kasdor

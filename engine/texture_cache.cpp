@@ -33,7 +33,8 @@ const Texture* TextureCache::get(const std::string& path) {
     if (surface) {
       SDL_Texture* handle = SDL_CreateTextureFromSurface(_renderer, surface);
       if (handle) {
-        tex = std::make_unique<Texture>(Texture{handle, surface->w, surface->h});
+        static std::uint64_t next_id = 0;
+        tex = std::make_unique<Texture>(Texture{handle, surface->w, surface->h, ++next_id});
         SDL_SetTextureBlendMode(handle, SDL_BLENDMODE_BLEND);
       }
       SDL_FreeSurface(surface);

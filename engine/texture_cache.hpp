@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,9 @@ struct Texture {
   SDL_Texture* handle = nullptr;
   int width = 0;
   int height = 0;
+  // Unique for the run and never reused (0: none). The painter keys its scaled copies on it, so
+  // only images that live as long as the painter (the cache's) carry one.
+  std::uint64_t id = 0;
 };
 
 // Images loaded once per path. Paths are relative to the assets folder unless absolute.

@@ -212,12 +212,14 @@ def levelup(x, y, t):
     return out
 
 
-def sheet(painter, cell, frames):
+def sheet(painter, cell, frames, loop=False):
+    """A looping clip's frames split the cycle evenly (its last frame leads back to the first);
+    a clip played once runs from the start to the very end."""
     rows = []
     for py in range(cell):
         row = []
         for f in range(frames):
-            t = f / max(1, frames - 1)
+            t = f / frames if loop else f / max(1, frames - 1)
             for px in range(cell):
                 acc = [0.0, 0.0, 0.0, 0.0]
                 for sx, sy in SAMPLES:
@@ -282,15 +284,17 @@ def help_cursor():
                 return True
         return False
 
+    hook = [(21, 10), (21.5, 8), (23, 6.8), (25.2, 6.8), (26.9, 8), (27.3, 10), (26.6, 12),
+            (25, 13.6), (24.5, 15), (24.5, 17.5)]
+
     def question(x, y):
-        # An open ring on top, a stem and a dot, centred at (24, 14).
-        r = math.hypot(x - 24, y - 11)
-        ang = math.degrees(math.atan2(y - 11, x - 24))
-        if 2.2 < r < 4.6 and not (30 < ang < 150):
-            return True
-        if 23 <= x <= 26 and 14 <= y <= 18 and not (ang > 0 and r < 4.6 and y < 15):
-            return True
-        return math.hypot(x - 24.5, y - 22) < 1.8
+        # The hook as a thick line, then the dot below it.
+        for (x1, y1), (x2, y2) in zip(hook, hook[1:]):
+            dx, dy = x2 - x1, y2 - y1
+            k = max(0.0, min(1.0, ((x - x1) * dx + (y - y1) * dy) / float(dx * dx + dy * dy)))
+            if math.hypot(x - (x1 + k * dx), y - (y1 + k * dy)) < 1.4:
+                return True
+        return math.hypot(x - 24.5, y - 21.5) < 1.7
 
     rows = []
     for py in range(32):
@@ -314,7 +318,7 @@ def help_cursor():
 def build():
     files = {}
     for name, (painter, cell, frames, fps) in ANIMATIONS.items():
-        files[f"animations/{name}.png"] = sheet(painter, cell, frames)
+        files[f"animations/{name}.png"] = sheet(painter, cell, frames, name in LOOPING)
         frames_json = {
             "sheet": f"animations/{name}.png",
             "hframes": frames,

@@ -139,8 +139,12 @@ void RemotePlayer::set_hp(double hp, double max_hp) {
     DamageLabels::spawn(this, static_cast<int>(-change), {1, 1, 0, 1},
                         global_position() + Vector2{r, -20});
   } else {
+    // g++ 12 at -O2 sees "literal" + std::to_string() as an overlapping copy (GCC bug 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     DamageLabels::spawn_text(this, "+" + std::to_string(static_cast<long long>(change)),
                              {0, 1, 0, 1}, global_position() + Vector2{r, -35});
+#pragma GCC diagnostic pop
   }
 }
 

@@ -1,9 +1,13 @@
 #include "client/managers/mouse_cursor.hpp"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 
 #include <array>
-#include <cstdint>
+#include <string>
+
+#include "engine/sprite_frames.hpp"
+#include "platform/log.hpp"
 
 namespace kasdor {
 
@@ -23,29 +27,19 @@ const char* to_string(CursorShape shape) {
 
 namespace {
 
-// A 16 x 16 question mark, '#' black outline, 'o' white fill.
-constexpr std::array<const char*, 16> HELP_ART = {
-    "   ######       ", "  #oooooo#      ", " #oo####oo#     ", " #o#    #oo#    ",
-    "  #     #oo#    ", "       #oo#     ", "      #oo#      ", "     #oo#       ",
-    "     #oo#       ", "     #oo#       ", "      ##        ", "     ####       ",
-    "     #oo#       ", "     #oo#       ", "     ####       ", "                "};
+// The help cursor is drawn by tools/make_effects.py: an arrow with a question mark, its tip at
+// the top-left corner.
+constexpr const char* HELP_CURSOR_IMAGE = "Icon/cursor_help.png";
 
 SDL_Cursor* make_help_cursor() {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!s)
-    return nullptr;
-  auto* px = static_cast<std::uint32_t*>(s->pixels);
-  for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 16; ++x) {
-      const char c = HELP_ART[static_cast<std::size_t>(y)][x];
-      const std::uint32_t colour = c == '#'   ? SDL_MapRGBA(s->format, 0, 0, 0, 255)
-                                   : c == 'o' ? SDL_MapRGBA(s->format, 255, 255, 255, 255)
-                                              : SDL_MapRGBA(s->format, 0, 0, 0, 0);
-      px[y * (s->pitch / 4) + x] = colour;
-    }
+  const std::string path = SpriteFrames::assets_dir() + "/" + HELP_CURSOR_IMAGE;
+  SDL_Surface* image = IMG_Load(path.c_str());
+  if (!image) {
+    Log::warn(std::string("MouseCursor: cursor de ajuda ausente: ") + path);
+    return SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   }
-  SDL_Cursor* cursor = SDL_CreateColorCursor(s, 7, 1);
-  SDL_FreeSurface(s);
+  SDL_Cursor* cursor = SDL_CreateColorCursor(image, 1, 1);
+  SDL_FreeSurface(image);
   return cursor;
 }
 

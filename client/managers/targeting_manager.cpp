@@ -16,7 +16,7 @@
 namespace kasdor {
 
 std::filesystem::path TargetingManager::default_debug_save_path() {
-  return DataDir::default_path() / "targeting_debug.cfg";
+  return DataDir::current() / "targeting_debug.cfg";
 }
 
 TargetingManager::TargetingManager(CombatBody& body, std::filesystem::path debug_save_path,
@@ -90,9 +90,8 @@ void TargetingManager::process(double /*delta*/) {
     return;
   if (SQMSelecionado* highlight = _body.tile_highlight())
     highlight->enabled = debug_tile_highlight_enabled;
-  if (_line) {
-    _line->set_visible(debug_line_enabled && _line->path_points && !_line->path_points->empty());
-  }
+  if (_line)
+    _line->set_visible(debug_line_enabled && !_line->current_path().empty());
   const CursorShape shape = cursor_for(pointer_world_position());
   if (shape != _cursor) {
     _cursor = shape;

@@ -96,7 +96,8 @@ PlayerScene::PlayerScene(Options options)
     : Visual("Player"), _options(std::move(options)),
       _body(std::make_unique<PlayerSceneBody>(*this)) {
   for (auto& c : _options.components)
-    add_component(c);
+    add_component(std::move(c));
+  _options.components.clear();
   build_children();
 }
 

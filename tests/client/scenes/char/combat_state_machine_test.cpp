@@ -361,6 +361,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ReconcileRow{"far_diagonal_walks_back", {112, 112}, 600, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CombatStateMachineTest, ABodyMidStep65UnitsFromTheServerWalksBackUnannounced) {
+  machine->set_current_path(TilePath{centre(-1, 0)});
+  frames(2);
+  ASSERT_NEAR(MovementSystem::distance(body->position(), centre(2, 0)), 65.0, 0.5);
+  Clock::advance_ms(600);
+  body->clear_sent();
+  machine->reconcile_server_position({81, 16});
+  EXPECT_FALSE(machine->is_step_running()) << "the step is cancelled";
+  EXPECT_EQ(body->position(), centre(-1, 0)) << "put on the tile it was entering";
+  EXPECT_EQ(machine->current_path(), (TilePath{centre(0, 0), centre(1, 0), centre(2, 0)}));
+  walk_until_idle();
+  EXPECT_EQ(body->position(), centre(2, 0));
+  EXPECT_TRUE(body->move_targets().empty());
+}
+
 TEST_F(CombatStateMachineTest, AnUnreachableServerPositionIsTakenByTeleport) {
   for (int x = 4; x <= 6; ++x)
     for (int y = 4; y <= 6; ++y)

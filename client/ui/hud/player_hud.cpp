@@ -1,0 +1,484 @@
+#include "client/ui/hud/player_hud.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "client/entities/remote_entity.hpp"
+#include "client/managers/stats_manager.hpp"
+#include "client/managers/targeting_manager.hpp"
+#include "client/network/network_client.hpp"
+#include "client/network/network_session.hpp"
+#include "client/target_registry.hpp"
+#include "client/ui/guild_shield_indicator.hpp"
+#include "client/ui/hud/status_screen.hpp"
+#include "client/ui/hud/status_texts.hpp"
+#include "client/ui/hud_panel.hpp"
+#include "client/ui/overhead_indicators.hpp"
+#include "client/ui/party_shield_indicator.hpp"
+#include "engine/screen.hpp"
+#include "platform/readers.hpp"
+#include "shared/systems/loot_system.hpp"
+
+namespace kasdor {
+
+namespace {
+
+// The scene's HUD-layer panels, by name: the inventory and equipment panels, the five NPC
+// panels, the merchant and the depot.
+constexpr const char* SCENE_PANEL_NAMES[] = {"InventoryPanel", "EquipmentPanel", "QuestPanel",
+                                             "DialoguePanel",  "VocationPanel",  "BankPanel",
+                                             "TrainingPanel",  "MerchantPanel",  "DepotPanel"};
+
+Node* live(const std::weak_ptr<Node>& node) {
+  std::shared_ptr<Node> n = node.lock();
+  return n && !n->is_freed() && !n->is_queued_for_deletion() ? n.get() : nullptr;
+}
+
+double distance_between(const Visual& a, const Visual& b) {
+  Vector2 d = a.global_position() - b.global_position();
+  return std::sqrt(static_cast<double>(d.x) * d.x + static_cast<double>(d.y) * d.y);
+}
+
+std::int64_t entity_id_of(const Node& node) {
+  auto* e = dynamic_cast<const RemoteEntity*>(&node);
+  return e ? e->entity_id : -1;
+}
+
+void set_alpha(Control& c, float alpha) {
+  Color m = c.modulate();
+  m.a = alpha;
+  c.set_modulate(m);
+}
+
+// Runs the scene's frame and input for the HUD: the frame-rate line and the scene's own keys.
+class PlayerHudNode : public Node {
+public:
+  explicit PlayerHudNode(std::weak_ptr<PlayerHud> hud) : Node("PlayerHud"), _hud(std::move(hud)) {}
+
+protected:
+  void process(double) override {
+    if (auto h = _hud.lock())
+      h->update_fps_label();
+  }
+  void input(InputEvent& e) override {
+    if (auto h = _hud.lock())
+      h->handle_input(e);
+  }
+  void unhandled_input(InputEvent& e) override {
+    if (auto h = _hud.lock())
+      h->handle_unhandled_input(e);
+  }
+
+private:
+  std::weak_ptr<PlayerHud> _hud;
+};
+
+} // namespace
+
+PlayerHud::PlayerHud() = default;
+PlayerHud::PlayerHud(Options options) : _options(options) {}
+PlayerHud::~PlayerHud() = default;
+
+NetworkSession* PlayerHud::session() const {
+  return _options.session ? _options.session : NetworkSession::instance();
+}
+
+void PlayerHud::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
+  _scene = &scene;
+  _scene_life = scene.lifetime();
+  switch (step) {
+  case Step::CONNECT_STATS:
+    if (scene.stats_manager)
+      scene.stats_manager->level_up_updated.connect(
+          _life, [this](std::int64_t) { _update_overhead_name_label(); });
+    break;
+  case Step::BUILD_HUD:
+    build_scene_nodes();
+    _setup_overhead_name_label();
+    _setup_own_skull_indicator();
+    _setup_own_pz_indicator();
+    _setup_own_login_protect_indicator();
+    _setup_own_party_shield_indicator();
+    _setup_own_guild_shield_indicator();
+    _setup_touch_joystick();
+    _setup_minimap();
+    _setup_top_ui_layer();
+    _setup_settings_panel();
+    _setup_quest_log_panel();
+    _setup_chat_panel();
+    _setup_trade_panel();
+    _setup_market_window();
+    _setup_player_info_panel();
+    _setup_party_panel();
+    _setup_guild_panel();
+    break;
+  case Step::CONNECT_BUTTONS:
+    connect_buttons();
+    break;
+  case Step::CONNECT_TARGETING:
+    connect_targeting();
+    break;
+  case Step::CONNECT_PUSHES:
+    if (client)
+      client->ping_result_received.connect(_life, [this](int rtt) {
+        if (!_scene_life.expired())
+          _on_ping_result(rtt);
+      });
+    break;
+  default:
+    break;
+  }
+}
+
+void PlayerHud::refresh(PlayerScene& scene, Refresh what) {
+  _scene = &scene;
+  switch (what) {
+  case Refresh::STATUS_GOLD:
+    _refresh_status_gold_label();
+    break;
+  case Refresh::STATUS_KASDOR_COINS:
+    _refresh_status_kasdor_coins_label();
+    break;
+  case Refresh::STATUS_SUPPORTER:
+    _refresh_status_supporter_label();
+    break;
+  case Refresh::OVERHEAD_NAME_COLOR:
+    _update_overhead_name_color();
+    break;
+  default:
+    break;
+  }
+}
+
+void PlayerHud::build_scene_nodes() {
+  if (_scene->canvas_layer)
+    _hud = HudLayout::build(*_scene->canvas_layer);
+  _status_screen = dynamic_cast<StatusScreen*>(_scene->find_child(StatusScreen::NAME, false));
+  if (!_status_screen) {
+    auto status = StatusScreen::make();
+    _status_screen = status.get();
+    _scene->add_child(status);
+  }
+  _scene->add_child(std::make_shared<PlayerHudNode>(weak_from_this()));
+}
+
+void PlayerHud::_setup_overhead_name_label() {
+  auto label = std::make_shared<Label>(std::string{}, "OverheadNameLabel");
+  label->set_rect(NAME_LABEL_BOX);
+  label->set_font_size(NAME_FONT_SIZE);
+  label->set_font_color({1, 1, 1, 1});
+  label->set_outline(2, {0, 0, 0, 1});
+  label->set_h_align(HAlign::CENTER);
+  label->set_v_align(VAlign::CENTER);
+  label->set_mouse_filter(Control::MouseFilter::IGNORE);
+  _overhead_name_label = label.get();
+  _scene->add_child(label);
+  _update_overhead_name_label();
+}
+
+void PlayerHud::_setup_own_skull_indicator() {
+  auto icon = SkullIndicator::make(OWN_INDICATOR_Y);
+  _scene->own_skull_icon = icon.get();
+  _scene->add_child(icon);
+}
+
+void PlayerHud::_setup_own_pz_indicator() {
+  auto icon = PZIndicator::make(OWN_INDICATOR_Y);
+  _scene->own_pz_icon = icon.get();
+  _scene->add_child(icon);
+}
+
+void PlayerHud::_setup_own_login_protect_indicator() {
+  auto icon = LoginProtectIndicator::make(OWN_INDICATOR_Y);
+  _scene->own_login_protect_icon = icon.get();
+  _scene->add_child(icon);
+}
+
+void PlayerHud::_setup_own_party_shield_indicator() {
+  auto icon = PartyShieldIndicator::make(OWN_INDICATOR_Y);
+  _scene->own_party_shield_icon = icon.get();
+  _scene->add_child(icon);
+  if (_overhead_name_label)
+    icon->follow_label(*_overhead_name_label);
+}
+
+void PlayerHud::_setup_own_guild_shield_indicator() {
+  auto icon = GuildShieldIndicator::make(OWN_GUILD_TAG_Y);
+  _scene->own_guild_shield_icon = icon.get();
+  _scene->add_child(icon);
+}
+
+// The touch joystick, the minimap and the panels below come with their own features; until
+// then their steps make nothing and leave their references null.
+void PlayerHud::_setup_touch_joystick() {}
+void PlayerHud::_setup_minimap() {}
+
+void PlayerHud::_setup_top_ui_layer() {
+  auto layer = std::make_shared<Layer>(TOP_UI_LAYER, "TopUiLayer");
+  _top_ui_layer = layer.get();
+  _scene->add_child(layer);
+  if (_status_screen)
+    _status_screen->set_number(TOP_UI_LAYER);
+}
+
+void PlayerHud::_setup_settings_panel() {}
+void PlayerHud::_setup_quest_log_panel() {}
+void PlayerHud::_setup_chat_panel() {}
+void PlayerHud::_setup_trade_panel() {}
+void PlayerHud::_setup_market_window() {}
+void PlayerHud::_setup_player_info_panel() {}
+void PlayerHud::_setup_party_panel() {}
+void PlayerHud::_setup_guild_panel() {}
+
+void PlayerHud::connect_buttons() {
+  if (_hud.status_button)
+    _hud.status_button->pressed.connect(_life, [this] { _toggle_status_panel(); });
+}
+
+void PlayerHud::connect_targeting() {
+  TargetingManager* targeting = _scene->targeting_manager;
+  if (!targeting)
+    return;
+  targeting->target_selected.connect(_life, [this](Node& n) { _on_target_selected(n); });
+  targeting->loot_selected.connect(_life, [this](Node& n) { _on_loot_selected(n); });
+  targeting->player_inspect_requested.connect(_life,
+                                              [this](Node& n) { _on_player_inspect_requested(n); });
+}
+
+std::vector<Control*> PlayerHud::scene_panels() const {
+  std::vector<Control*> out;
+  if (_scene && _scene->canvas_layer) {
+    for (const char* name : SCENE_PANEL_NAMES)
+      if (auto* c = dynamic_cast<Control*>(_scene->canvas_layer->find_child(name, false)))
+        out.push_back(c);
+  }
+  if (_status_screen)
+    out.push_back(&_status_screen->panel());
+  return out;
+}
+
+std::vector<HudPanel*> PlayerHud::built_panels() const {
+  std::vector<HudPanel*> out;
+  for (HudPanel* p :
+       {_quest_log_panel, _trade_panel, _market_window, _player_info_panel, _settings_panel})
+    if (p)
+      out.push_back(p);
+  return out;
+}
+
+void PlayerHud::close_ui_panels(PlayerScene& scene) {
+  _scene = &scene;
+  for (Control* c : scene_panels())
+    c->hide();
+  for (HudPanel* p : built_panels())
+    p->close();
+}
+
+void PlayerHud::apply_ui_panels_opacity(float alpha) {
+  for (Control* c : scene_panels())
+    set_alpha(*c, alpha);
+  for (HudPanel* p : built_panels())
+    p->set_ui_opacity(alpha);
+}
+
+void PlayerHud::open_market(std::int64_t /*npc_id*/) {
+  if (_scene)
+    _scene->close_all_ui_panels();
+  // The market window is built by its own feature; without it there is nothing to open.
+}
+
+Node* PlayerHud::find_nearest_enemy() const {
+  if (!_scene || !_scene->screen())
+    return nullptr;
+  std::vector<Node*> candidates = _scene->screen()->nodes_in_group("enemies");
+  if (_scene->pk_mode_enabled) {
+    std::vector<Node*> players = _scene->screen()->nodes_in_group("pvp_targets");
+    candidates.insert(candidates.end(), players.begin(), players.end());
+  }
+  Node* best = nullptr;
+  double best_distance = 0;
+  for (Node* n : candidates) {
+    auto* v = dynamic_cast<Visual*>(n);
+    if (!v || v->is_freed() || v->is_queued_for_deletion())
+      continue;
+    double d = distance_between(*v, *_scene);
+    if (!best || d < best_distance) {
+      best = n;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+void PlayerHud::_tentar_atacar_mais_proximo() {
+  Node* nearest = find_nearest_enemy();
+  if (!nearest || nearest == live(_scene->target_mob))
+    return;
+  _on_target_selected(*nearest);
+}
+
+void PlayerHud::_tentar_coletar_loot() {
+  if (!_scene || !_scene->screen())
+    return;
+  NetworkClient* client = _scene->network_client();
+  bool stopped = false;
+  for (Node* n : _scene->screen()->nodes_in_group("loot")) {
+    auto* bag = dynamic_cast<Visual*>(n);
+    if (!bag || bag->is_queued_for_deletion())
+      continue;
+    std::int64_t id = entity_id_of(*bag);
+    if (id < 0 ||
+        !LootSystem::can_pickup(distance_between(*bag, *_scene), LootSystem::HOTKEY_PICKUP_RANGE))
+      continue;
+    if (!client)
+      return;
+    if (!stopped) {
+      // Stops any walk the server still has for the player before picking up.
+      client->send_move_request(_scene->position());
+      stopped = true;
+    }
+    client->send_pickup_request(id);
+  }
+}
+
+void PlayerHud::_on_target_selected(Node& node) {
+  if (!_scene)
+    return;
+  if (TargetRegistry::toggle_target(node)) {
+    _scene->target_mob = node.shared();
+  } else if (live(_scene->target_mob) == &node) {
+    _scene->target_mob.reset();
+  }
+  _scene->target_loot.reset();
+}
+
+void PlayerHud::_on_loot_selected(Node& node) {
+  if (_scene)
+    _scene->target_loot = node.shared();
+}
+
+void PlayerHud::_on_player_inspect_requested(Node& /*node*/) {
+  // Opens the player info panel on that player once that panel exists.
+}
+
+bool PlayerHud::status_visible() const {
+  return _status_screen && _status_screen->panel().visible();
+}
+
+void PlayerHud::_toggle_status_panel() {
+  if (!_status_screen)
+    return;
+  bool opening = !_status_screen->panel().visible();
+  if (opening && _scene)
+    _scene->close_all_ui_panels();
+  _status_screen->panel().set_visible(opening);
+  if (opening)
+    atualizar_tela_status();
+}
+
+void PlayerHud::atualizar_tela_status() {
+  if (!_scene || !_scene->stats_manager)
+    return;
+  StatsManager& stats = *_scene->stats_manager;
+  Dictionary status = stats.get_status_data();
+  std::int64_t level = readers::read_int(status, "Level", stats.level());
+  if (_hud.level_label)
+    _hud.level_label->set_text(StatusTexts::level_line(level));
+  if (!_status_screen)
+    return;
+  auto write = [this](const char* name, const std::string& text) {
+    if (Label* l = _status_screen->content_label(name))
+      l->set_text(text);
+  };
+  write("AttackLabel", StatusTexts::attack_line(readers::read_int(status, "Ataque")));
+  write("DefenseLabel", StatusTexts::defense_line(readers::read_int(status, "Defesa")));
+  write("SpeedLabel", StatusTexts::speed_line(readers::read_real(status, "Velocidade")));
+  write("XpLabel", StatusTexts::xp_line(readers::read_string(status, "XP")));
+  write("PvpKillsLabel", StatusTexts::pvp_kills_line(readers::read_string(status, "Kills PVP")));
+  write("SkullTimerLabel", StatusTexts::skull_line(_scene->combat_state, stats.skull_seconds));
+  _refresh_status_gold_label();
+}
+
+void PlayerHud::_refresh_status_gold_label() {
+  if (!_scene || !_status_screen)
+    return;
+  if (Label* l = _status_screen->content_label("GoldLabel"))
+    l->set_text(StatusTexts::gold_line(_scene->bank_gold));
+}
+
+void PlayerHud::_refresh_status_kasdor_coins_label() {
+  if (!_scene || !_status_screen)
+    return;
+  if (Label* l = _status_screen->content_label("KasdurCoinsLabel"))
+    l->set_text(StatusTexts::kasdor_coins_line(_scene->kasdor_coins));
+}
+
+void PlayerHud::_refresh_status_supporter_label() {
+  if (!_scene || !_status_screen)
+    return;
+  Label* l = _status_screen->content_label("SupporterLabel");
+  if (!l)
+    return;
+  auto line = StatusTexts::supporter_line(_scene->is_supporter, _scene->supporter_seconds_left);
+  l->set_text(line.text);
+  l->set_font_color(line.color);
+}
+
+void PlayerHud::_update_overhead_name_label() {
+  if (!_overhead_name_label || !_scene)
+    return;
+  NetworkSession* s = session();
+  std::string name = s ? s->selected_character_name : std::string{};
+  std::int64_t level = _scene->stats_manager ? _scene->stats_manager->level() : 1;
+  Label& label = *_overhead_name_label;
+  label.set_text(name + " [Lv " + std::to_string(level) + "]");
+  // A name wider than the box grows it evenly on both sides, so it stays centred on the body.
+  Vector2 text = label.text_size();
+  Vector2 size{std::max(NAME_LABEL_BOX.w, text.x), std::max(NAME_LABEL_BOX.h, text.y)};
+  Vector2 centre{NAME_LABEL_BOX.x + NAME_LABEL_BOX.w / 2, NAME_LABEL_BOX.y + NAME_LABEL_BOX.h / 2};
+  label.set_rect({centre.x - size.x / 2, centre.y - size.y / 2, size.x, size.y});
+  if (auto* shield = dynamic_cast<PartyShieldIndicator*>(_scene->own_party_shield_icon))
+    shield->follow_label(*_overhead_name_label);
+}
+
+void PlayerHud::_update_overhead_name_color() {
+  if (_overhead_name_label && _scene)
+    _overhead_name_label->set_font_color(SupporterIndicator::name_color(_scene->is_supporter));
+}
+
+void PlayerHud::_on_ping_result(int rtt_ms) {
+  if (_hud.ping_label)
+    _hud.ping_label->set_text("Ping: " + std::to_string(rtt_ms) + " ms");
+}
+
+void PlayerHud::update_fps_label() {
+  if (_hud.fps_label && _scene && _scene->screen())
+    _hud.fps_label->set_text("FPS: " + std::to_string(_scene->screen()->frames_per_second()));
+}
+
+void PlayerHud::handle_input(InputEvent& event) {
+  if (!_scene || !_scene->screen())
+    return;
+  const InputMap& map = _scene->screen()->input_map();
+  if (map.event_is_action_pressed(event, "ui_accept") ||
+      map.event_is_action_pressed(event, "ui_focus_next"))
+    _tentar_coletar_loot();
+  if (map.event_is_action_pressed(event, "ui_character_screen"))
+    _toggle_status_panel();
+  // Keeps the figures current while the screen is looked at.
+  bool refreshing = event.kind == InputEvent::Kind::KEY ||
+                    event.kind == InputEvent::Kind::MOUSE_BUTTON ||
+                    event.kind == InputEvent::Kind::MOUSE_MOTION;
+  if (refreshing && status_visible())
+    atualizar_tela_status();
+}
+
+void PlayerHud::handle_unhandled_input(InputEvent& event) {
+  if (!_scene || !_scene->screen() || event.handled)
+    return;
+  if (_scene->screen()->input_map().event_is_action_pressed(event, "cast_spell_1"))
+    _scene->set_armed_spell(KEY_SPELL);
+}
+
+} // namespace kasdor

@@ -1,0 +1,99 @@
+// The player scene against a real all-in-one host on 127.0.0.1: a stored level-8 sorcerer
+// enters with its level, skills, look and items, and no rise of the entry is announced; a heal
+// cast reaches the server and its result comes back to the scene.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/managers/inventory_manager.hpp"
+#include "client/managers/map_manager.hpp"
+#include "client/managers/stats_manager.hpp"
+#include "client/scenes/char/player_scene.hpp"
+#include "client/scenes/char/player_scene_setup.hpp"
+#include "engine/label.hpp"
+#include "engine/sprite.hpp"
+#include "engine/sprite_frames.hpp"
+#include "server/services/persistence_service.hpp"
+#include "tests/support/client_host_fixture.hpp"
+#include "tests/support/spell_effects.hpp"
+#include "tests/support/world_client.hpp"
+
+namespace kasdor {
+namespace {
+
+using testing::ClientHostFixture;
+using testing::WorldClient;
+
+// Stands for the HUD's notices: what it would announce, and what stayed silent.
+class NoticeProbe : public PlayerSceneComponent {
+public:
+  void on_start_up(PlayerScene& scene, Step step, NetworkClient*) override {
+    if (step != Step::CONNECT_STATS)
+      return;
+    scene.stats_manager->player_leveled_up.connect([this, &scene](std::int64_t) {
+      (scene.is_adopting_spawn() ? silent : announced).push_back("level");
+    });
+    scene.stats_manager->skill_leveled_up.connect(
+        [this, &scene](const std::string& s, std::int64_t) {
+          (scene.is_adopting_spawn() ? silent : announced).push_back(s);
+        });
+  }
+  std::vector<std::string> announced, silent;
+};
+
+TEST(PlayerSceneHostTest, AStoredLevelEightCharacterEntersAsStored) {
+  ClientHostFixture f;
+  ASSERT_TRUE(f.started());
+  WorldClient world{&ClientHostFixture::waiting_transport};
+  ASSERT_NE(world.screen, nullptr);
+  f.each_frame = [&] { world.step(); };
+  spell_table_from_source_tree();
+  SpriteFrames::set_assets_dir(std::string(KASDOR_SOURCE_DIR) + "/assets");
+
+  const std::string token = f.hand_off_token("acc_oito", "password-oito", "Oito");
+  ASSERT_FALSE(token.empty());
+  Loaded<std::shared_ptr<PlayerEntity>> stored = PersistenceService::load_player("Oito");
+  ASSERT_TRUE(stored.found());
+  PlayerEntity character = *stored.value;
+  character.level = 8;
+  character.xp = 20;
+  character.vocation = 3;
+  Dictionary magic = character.skills.get("magic").as_dictionary();
+  magic.set("level", 6);
+  character.skills.set("magic", magic);
+  character.items = Array{Dictionary{{"name", "Small Mana Potion"}, {"quantity", 4}}};
+  ASSERT_TRUE(PersistenceService::save_player(character, "Oito"));
+
+  auto probe = std::make_shared<NoticeProbe>();
+  PlayerSceneSetup::install(*world.maps, {[probe] { return probe; }});
+  world.session->selected_character_name = "Oito";
+  BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
+  ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
+  ASSERT_TRUE(attempt.value());
+  world.maps->transition_to(world.session->local_spawn_map_id, world.session->local_spawn_position);
+  ASSERT_TRUE(f.frames_until([&] { return !world.maps->current_map_id.empty(); }, 3000));
+
+  auto* player = dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->stats_manager->level(), 8);
+  EXPECT_EQ(player->stats_manager->current_vocation(), 3);
+  EXPECT_EQ(player->stats_manager->skills().get("magic").as_dictionary().get("level").as_int(), 6);
+  EXPECT_EQ(player->inventory_manager->get_item_count("Small Mana Potion"), 4);
+  EXPECT_EQ(player->vocation_label()->text(), "Vocation: Sorcerer");
+  EXPECT_EQ(player->texture->texture_path(), "entities/sorcerer.png");
+  EXPECT_TRUE(probe->announced.empty());
+  EXPECT_EQ(probe->silent, (std::vector<std::string>{"level", "magic"}));
+
+  // A cast without a target: the server answers, the scene adopts the mana it reports.
+  bool answered = false;
+  world.session->client->spell_result_received.connect([&](const Dictionary&) { answered = true; });
+  player->cast_spell("Fire Storm", player->position() + Vector2{64, 0});
+  ASSERT_TRUE(f.frames_until([&] { return answered; }, 300));
+  EXPECT_NE(player->level_up_notification_label()->text(), "Spell failed: unknown");
+}
+
+} // namespace
+} // namespace kasdor

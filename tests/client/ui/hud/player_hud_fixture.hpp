@@ -1,0 +1,90 @@
+#pragma once
+
+// A player scene with the HUD's two components on a headless floor, a link over a scripted
+// transport whose sent requests the test reads back, and a session that names the character.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/entities/remote_ground_item.hpp"
+#include "client/entities/remote_monster.hpp"
+#include "client/entities/remote_player.hpp"
+#include "client/network/network_client.hpp"
+#include "client/network/network_session.hpp"
+#include "client/scenes/char/player_scene.hpp"
+#include "client/target_registry.hpp"
+#include "client/ui/hud/hud_bars.hpp"
+#include "client/ui/hud/player_hud.hpp"
+#include "tests/support/fake_client_transport.hpp"
+#include "tests/support/puppet_fixture.hpp"
+
+namespace kasdor {
+
+class PlayerHudTest : public PuppetTest {
+protected:
+  static constexpr Vector2 AT{112, 80}; // a tile centre
+
+  void SetUp() override {
+    PuppetTest::SetUp();
+    client = std::make_shared<NetworkClient>(
+        net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
+    ASSERT_TRUE(client->connect_to_server("127.0.0.1", 9999));
+    net.last().on_next_poll = ClientTransport::Status::CONNECTED;
+    client->update(0.0);
+    session = std::make_shared<NetworkSession>();
+    session->selected_character_name = "Aria";
+    session->local_spawn_stats = Dictionary{{"level", 7}};
+  }
+  void TearDown() override {
+    TargetRegistry::clear();
+    scene.reset();
+    session.reset();
+    client.reset();
+    PuppetTest::TearDown();
+  }
+
+  // Builds and starts the scene (its start-up runs when it enters the floor).
+  void start(std::vector<std::shared_ptr<PlayerSceneComponent>> extra = {}) {
+    hud = std::make_shared<PlayerHud>(PlayerHud::Options{session.get()});
+    bars = std::make_shared<HudBars>();
+    PlayerScene::Options o;
+    o.client = client;
+    o.session = session.get();
+    o.components = {hud, bars};
+    for (auto& c : extra)
+      o.components.push_back(c);
+    scene = PlayerScene::create(o);
+    scene->set_position(AT);
+    floor->add_child(scene);
+    screen->step();
+    wire().sent.clear();
+  }
+
+  testing::FakeWire& wire() { return net.last(); }
+  std::vector<Dictionary> sent_of(const std::string& type) const {
+    std::vector<Dictionary> out;
+    for (const Dictionary& e : net.wires.back()->sent_envelopes())
+      if (e.get("type").to_string() == type)
+        out.push_back(e.get("payload").as_dictionary());
+    return out;
+  }
+
+  template <typename T> T& puppet(std::int64_t id, Vector2 at, Dictionary extra = {}) {
+    Dictionary payload{{"entity_id", id}, {"position", at}};
+    for (std::size_t i = 0; i < extra.size(); ++i)
+      payload.set(extra.key_at(i), extra.value_at(i));
+    T& p = place<T>(payload);
+    p.set_position(at); // exact, also off the tile centres
+    return p;
+  }
+
+  testing::FakeNetwork net;
+  std::shared_ptr<NetworkClient> client;
+  std::shared_ptr<NetworkSession> session;
+  std::shared_ptr<PlayerHud> hud;
+  std::shared_ptr<HudBars> bars;
+  std::shared_ptr<PlayerScene> scene;
+};
+
+} // namespace kasdor
