@@ -40,10 +40,8 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(f.started());
     ASSERT_NE(world.screen, nullptr);
-    world.maps->make_player_scene = [] {
-      return PlayerSceneSetup::make({[] { return std::make_shared<PlayerResults>(); },
-                                     [] { return std::make_shared<PlayerNpcPanels>(); }});
-    };
+    // The game's own assembly: the HUD, its bars, the results and the NPC panels.
+    PlayerSceneSetup::install(*world.maps);
     f.each_frame = [this] { world.step(); };
   }
 
