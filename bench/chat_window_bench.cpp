@@ -4,24 +4,17 @@
 // drawn and appending lays out only the new line.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/bench_screen.hpp"
 #include "client/ui/social/chat_window_panel.hpp"
 #include "engine/screen.hpp"
 #include "engine/visual.hpp"
 
 namespace kasdor {
 namespace {
-
-const bool offscreen = [] {
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-  return true;
-}();
 
 Dictionary line(int i) {
   return Dictionary{{"sender_name", "Player" + std::to_string(i % 40)},
@@ -51,16 +44,31 @@ struct ChatScreen {
   ChatWindowPanel* chat = nullptr;
 };
 
-// One frame of the open window, a new line arriving every frame.
+// One frame of the open window (update and drawing, flushed to the pixels), a new line arriving
+// every frame.
 void BM_ChatGlobalFrame(benchmark::State& state) {
   ChatScreen s(static_cast<int>(state.range(0)));
   int next = static_cast<int>(state.range(0));
   for (auto _ : state) {
     s.chat->on_chat_message(line(next++));
     s.screen->step();
+    s.screen->draw();
+    benchmark::DoNotOptimize(s.screen->pixel_at(0, 0));
   }
 }
-BENCHMARK(BM_ChatGlobalFrame)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatGlobalFrame)->Arg(0)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The same frame with the window folded: what the screen costs without the chat.
+void BM_FoldedFrame(benchmark::State& state) {
+  ChatScreen s(500);
+  s.chat->fold();
+  for (auto _ : state) {
+    s.screen->step();
+    s.screen->draw();
+    benchmark::DoNotOptimize(s.screen->pixel_at(0, 0));
+  }
+}
+BENCHMARK(BM_FoldedFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kasdor

@@ -16,6 +16,10 @@ public:
   static constexpr Color LEADER_COLOR{1.0f, 0.85f, 0.2f, 1};
   static constexpr Color SHARED_EXP_COLOR{0.5f, 0.8f, 1.0f, 1};
   static constexpr Color MEMBER_COLOR{0.3f, 0.55f, 1.0f, 1};
+  // The short names some callers use.
+  static constexpr Color LEADER = LEADER_COLOR;
+  static constexpr Color SHARED_EXP = SHARED_EXP_COLOR;
+  static constexpr Color MEMBER = MEMBER_COLOR;
 
   PartyShieldIndicator() : Visual("PartyShieldIndicator") {}
   // Hidden, at (0, center_y).

@@ -63,7 +63,10 @@ ChatWindowPanel::ChatWindowPanel(Options options)
   set_mouse_filter(MouseFilter::IGNORE);
   set_theme(SharedTheme::load());
 
+  // The panel itself is see-through: the tabs draw the one dark box below the header strip, so a
+  // frame blends the large area once.
   auto panel = std::make_shared<Panel>("ChatPanel");
+  panel->set_style(StyleBox{});
   _panel = panel.get();
   add_child(panel);
 
@@ -77,6 +80,13 @@ ChatWindowPanel::ChatWindowPanel(Options options)
 
   auto tabs = std::make_shared<TabContainer>("Tabs");
   tabs->set_font_size(TAB_FONT_SIZE);
+  // The log's box is the largest area of the game screen drawn every frame; opaque, it costs a
+  // plain fill instead of a blend on the software renderer.
+  auto theme = std::make_shared<Theme>(*SharedTheme::load());
+  StyleBox box = theme->box("panel");
+  box.bg.a = 1;
+  theme->set_box("panel", box);
+  tabs->set_theme(theme);
   tabs->gui_event.connect(LifetimeToken(_life), [this](InputEvent& e) {
     if (handle_tab_bar_click(e))
       e.handled = true;

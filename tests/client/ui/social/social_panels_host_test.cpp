@@ -13,6 +13,7 @@
 #include "client/entities/remote_player.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/world_sync.hpp"
+#include "client/scenes/char/player_results.hpp"
 #include "client/scenes/char/player_scene.hpp"
 #include "client/scenes/char/player_scene_setup.hpp"
 #include "client/ui/guild_shield_indicator.hpp"
@@ -64,6 +65,7 @@ protected:
         {
             [] { return std::make_shared<PlayerHud>(); },
             [] { return std::make_shared<HudBars>(); },
+            [] { return std::make_shared<PlayerResults>(); },
             [dir] {
               return std::make_shared<SocialPanels>(SocialPanels::Options{dir, nullptr});
             },
@@ -150,6 +152,12 @@ protected:
     world.screen->type_text(text);
     world.screen->press_key(SDLK_RETURN);
   }
+  PartyShieldIndicator& own_shield() const {
+    return *dynamic_cast<PartyShieldIndicator*>(scene()->own_party_shield_icon);
+  }
+  GuildShieldIndicator& own_tag() const {
+    return *dynamic_cast<GuildShieldIndicator*>(scene()->own_guild_shield_icon);
+  }
   std::string global() const { return chat().global_tab().log->plain_text(); }
   bool log_has(const RichText& log, const std::string& piece) const {
     return log.plain_text().find(piece) != std::string::npos;
@@ -182,6 +190,8 @@ TEST_F(SocialHostTest, PartyInvitationWindowLeadershipSharingAndLeaving) {
   ASSERT_EQ(party().rows().size(), 2u);
   EXPECT_EQ(party().rows()[0].text->text(), "Bob [Lv 1] (Leader)");
   EXPECT_EQ(party().rows()[1].pass, nullptr);
+  ASSERT_TRUE(f.frames_until([&] { return own_shield().visible(); }));
+  EXPECT_EQ(own_shield().tint(), PartyShieldIndicator::MEMBER_COLOR) << "a member, no sharing";
 
   bob.link->send_party_pass_leadership(world.session->player_entity_id);
   ASSERT_TRUE(f.frames_until([&] { return party().leader_label().text() == "Leader: Aria"; }));
@@ -194,6 +204,9 @@ TEST_F(SocialHostTest, PartyInvitationWindowLeadershipSharingAndLeaving) {
   ASSERT_TRUE(party().shared_button().visible());
   click(party().shared_button());
   ASSERT_TRUE(f.frames_until([&] { return party().shared_label().text() == "Shared Exp: On"; }));
+  EXPECT_TRUE(f.frames_until([&] {
+    return own_shield().tint() == PartyShieldIndicator::LEADER_COLOR;
+  })) << "the leader is gold, sharing or not";
 
   // Bob's puppet carries the blue shield of a member of a sharing party.
   RemotePlayer* bob_puppet = puppet(bob.entity_id);
@@ -211,6 +224,7 @@ TEST_F(SocialHostTest, PartyInvitationWindowLeadershipSharingAndLeaving) {
   EXPECT_FALSE(party().folded_button().visible());
   ASSERT_TRUE(f.frames_until([&] { return !bob_puppet->party_shield().visible(); }))
       << "outside every party: no shield";
+  EXPECT_TRUE(f.frames_until([&] { return !own_shield().visible(); }));
 }
 
 TEST_F(SocialHostTest, ChatLinesCommandsPrivateMessagesAndBlinking) {
@@ -287,6 +301,9 @@ TEST_F(SocialHostTest, GuildInvitationAndTags) {
   EXPECT_FALSE(guild().popup().visible()) << "hidden before any reply";
   ASSERT_TRUE(f.frames_until([&] { return chat().guild_tab() != nullptr; }))
       << "the guild update opens the Guild tab";
+  ASSERT_TRUE(f.frames_until([&] { return own_tag().visible(); }));
+  EXPECT_EQ(own_tag().text(), "TWR");
+  EXPECT_EQ(own_tag().font_color(), (Color{0.9f, 0.2f, 0.2f, 1})) << "in the guild's colour";
 
   alice.link->send_chat_message_request("welcome", "guild");
   ASSERT_TRUE(f.frames_until([&] { return log_has(*chat().guild_tab()->log, "welcome"); }));
@@ -294,6 +311,7 @@ TEST_F(SocialHostTest, GuildInvitationAndTags) {
   alice.link->send_guild_kick("Aria");
   ASSERT_TRUE(f.frames_until([&] { return chat().guild_tab() == nullptr; }))
       << "out of the guild: no Guild tab";
+  EXPECT_TRUE(f.frames_until([&] { return !own_tag().visible(); })) << "hidden after a kick";
 }
 
 } // namespace
