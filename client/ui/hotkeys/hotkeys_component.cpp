@@ -87,12 +87,11 @@ void HotkeysComponent::create_nodes(PlayerScene& scene) {
     return;
   _created = true;
   _scene_life = scene.lifetime();
-  _owner = std::make_unique<PlayerSceneHotkeyOwner>(scene);
   scene.hotkey_manager = &scene.add<HotkeyManager>();
   scene.tooltip_manager = &scene.add<TooltipManager>();
   scene.ui_controller = &scene.add<UIController>();
   scene.spell_hotkey_bar = &scene.add<SpellHotkeyBar>(
-      *_owner,
+      std::unique_ptr<HotkeyBarOwner>(std::make_unique<PlayerSceneHotkeyOwner>(scene)),
       _options.save_path.empty() ? SpellHotkeysConfig::default_path() : _options.save_path);
 }
 

@@ -7,8 +7,6 @@
 
 namespace kasdor {
 
-class HotkeyBarOwner;
-
 // Puts the hotkeys on the player scene: the nodes `SpellHotkeyBar`, `HotkeyManager`,
 // `TooltipManager` and `UIController` (and the scene's pointers to them) at the first start-up
 // step, the HUD buttons they use where the HUD lacks them, the fixed hotkeys' connections
@@ -34,7 +32,6 @@ private:
   void connect_hotkeys(PlayerScene& scene);
 
   Options _options;
-  std::unique_ptr<HotkeyBarOwner> _owner;
   LifetimeToken _scene_life;
   bool _created = false;
   std::shared_ptr<const int> _life = std::make_shared<const int>(0);

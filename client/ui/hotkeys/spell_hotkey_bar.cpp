@@ -84,6 +84,11 @@ std::string description(const HotkeySlot& s) {
 SpellHotkeyBar::SpellHotkeyBar(HotkeyBarOwner& owner, std::filesystem::path save_path)
     : Node("SpellHotkeyBar"), _owner(owner), _save_path(std::move(save_path)) {}
 
+SpellHotkeyBar::SpellHotkeyBar(std::unique_ptr<HotkeyBarOwner> owner,
+                               std::filesystem::path save_path)
+    : Node("SpellHotkeyBar"), _owned(std::move(owner)), _owner(*_owned),
+      _save_path(std::move(save_path)) {}
+
 SpellHotkeyBar::~SpellHotkeyBar() = default;
 
 std::function<void()> SpellHotkeyBar::guarded(std::function<void()> fn) const {

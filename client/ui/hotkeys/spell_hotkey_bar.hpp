@@ -59,6 +59,8 @@ public:
                                                  {"attack_nearest", "Attack Nearest"}};
 
   SpellHotkeyBar(HotkeyBarOwner& owner, std::filesystem::path save_path);
+  // Keeps the owner's adapter as long as the bar lives.
+  SpellHotkeyBar(std::unique_ptr<HotkeyBarOwner> owner, std::filesystem::path save_path);
   ~SpellHotkeyBar() override;
 
   // Takes the buttons, reads the file and connects everything; once, when the player scene
@@ -137,6 +139,7 @@ private:
   void wire_slot(int i);
   std::function<void()> guarded(std::function<void()> fn) const;
 
+  std::unique_ptr<HotkeyBarOwner> _owned;
   HotkeyBarOwner& _owner;
   std::filesystem::path _save_path;
   bool _started = false;
