@@ -26,6 +26,7 @@ namespace {
 constexpr const char* FILE_NAME = "minimap_explored.cfg";
 constexpr const char* GENERAL = "geral";
 constexpr const char* EXPLORED = "explored";
+constexpr float SEAM = 0.3f;
 constexpr int REVEAL_CELLS =
     (Minimap::EXPLORE_RADIUS_TILES + Minimap::EXPLORE_CELL_TILES - 1) / Minimap::EXPLORE_CELL_TILES;
 
@@ -245,8 +246,9 @@ void Minimap::draw_tiles(Painter& p, Vector2 player_pos) {
     float run_x = 0, run_w = 0, run_y = 0;
     const Color* run_color = nullptr;
     auto flush = [&] {
+      // A hair taller and wider than the tile: rows at fractional pixels leave no seams.
       if (run_color)
-        p.fill_rect({run_x, run_y, run_w, tile_px}, *run_color);
+        p.fill_rect({run_x, run_y, run_w + SEAM, tile_px + SEAM}, *run_color);
       run_color = nullptr;
     };
     for (int tx = centre_tile.x - half_w; tx <= centre_tile.x + half_w; ++tx) {

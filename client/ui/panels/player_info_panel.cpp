@@ -100,6 +100,9 @@ void PlayerInfoPanel::build_popup() {
   auto& popup = add<Panel>("Popup");
   _popup = &popup;
   popup.set_theme(SharedTheme::load());
+  StyleBox box = popup.style();
+  box.bg.a = 1.0f;
+  popup.set_style(box);
   Vector2 canvas = screen() ? screen()->canvas_size() : POPUP_SIZE;
   popup.set_rect(
       {(canvas.x - POPUP_SIZE.x) / 2, (canvas.y - POPUP_SIZE.y) / 2, POPUP_SIZE.x, POPUP_SIZE.y});

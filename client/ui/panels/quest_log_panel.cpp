@@ -108,6 +108,10 @@ void QuestLogPanel::build_panel() {
   auto& panel = add<Panel>("Panel");
   _panel = &panel;
   panel.set_theme(SharedTheme::load());
+  // Opaque, so the world and the HUD behind it do not show through the text.
+  StyleBox box = panel.style();
+  box.bg.a = 1.0f;
+  panel.set_style(box);
   Vector2 canvas = screen() ? screen()->canvas_size() : PANEL_SIZE;
   panel.set_rect(
       {(canvas.x - PANEL_SIZE.x) / 2, (canvas.y - PANEL_SIZE.y) / 2, PANEL_SIZE.x, PANEL_SIZE.y});
@@ -123,7 +127,12 @@ void QuestLogPanel::build_panel() {
   _tabs = &tabs;
   tabs.set_rect({6, 16, PANEL_SIZE.x - 12, PANEL_SIZE.y - 16 - 20});
   auto make_tab = [&](const char* name, const char* title_text) {
-    auto& scroll = tabs.add<ScrollArea>(name);
+    // The rows keep a little space from the tab's frame.
+    auto& page = tabs.add<Control>(name);
+    page.set_mouse_filter(MouseFilter::PASS);
+    auto& scroll = page.add<ScrollArea>("Scroll");
+    scroll.set_anchors(0, 0, 1, 1);
+    scroll.set_offsets(4, 3, -2, -3);
     scroll.set_horizontal_enabled(false);
     scroll.set_vertical_enabled(true);
     tabs.set_tab_title(tabs.tab_count() - 1, title_text);
