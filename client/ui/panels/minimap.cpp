@@ -74,6 +74,14 @@ NetworkSession* Minimap::session() const {
   return _options.session ? _options.session : NetworkSession::instance();
 }
 
+// The shown floor's grid, the one the local player walks on; the process-wide active grid
+// when no floor is shown.
+MorkaAStarGrid2D* Minimap::grid() const {
+  MapManager* m = map_manager();
+  FloorScene* scene = m ? m->current_map_node() : nullptr;
+  return scene ? &scene->active_grid() : nullptr;
+}
+
 std::string Minimap::current_floor() const {
   MapManager* m = map_manager();
   return m ? m->current_map_id : std::string{};
@@ -157,7 +165,7 @@ void Minimap::move_by_click(Vector2 local) {
   Vector2 from = p->global_position();
   Vector2 centre = size() * 0.5f;
   Vector2 target = from + (local - centre) * (1.0f / _zoom);
-  auto path = std::make_shared<TilePath>(MovementSystem::find_path(from, target));
+  auto path = std::make_shared<TilePath>(MovementSystem::find_path(from, target, grid()));
   // Taken by the player's path handler like a click in the world, also when empty.
   p->targeting_manager->path_found.emit(path);
   _has_click_marker = !path->empty();
@@ -240,6 +248,7 @@ void Minimap::draw_tiles(Painter& p, Vector2 player_pos) {
   const int half_h = half_w;
   const Vector2i centre_tile = MovementSystem::world_to_tile(player_pos);
   const Vector2 centre = size() * 0.5f;
+  MorkaAStarGrid2D* tiles = grid();
   const float half_tile = MovementSystem::TILE_SIZE / 2.0f;
   // Neighbouring tiles of one colour in a row are drawn as one rectangle.
   for (int ty = centre_tile.y - half_h; ty <= centre_tile.y + half_h; ++ty) {
@@ -253,11 +262,12 @@ void Minimap::draw_tiles(Painter& p, Vector2 player_pos) {
     };
     for (int tx = centre_tile.x - half_w; tx <= centre_tile.x + half_w; ++tx) {
       Vector2i tile{tx, ty};
-      if (!cells.count(key_of(cell_of_tile(tile))) || !MovementSystem::is_tile_in_bounds(tile)) {
+      if (!cells.count(key_of(cell_of_tile(tile))) ||
+          !MovementSystem::is_tile_in_bounds(tile, tiles)) {
         flush();
         continue;
       }
-      const Color* color = MovementSystem::is_tile_solid(tile) ? &wall : &ground;
+      const Color* color = MovementSystem::is_tile_solid(tile, tiles) ? &wall : &ground;
       Vector2 corner = MovementSystem::tile_to_world_center(tile) - Vector2{half_tile, half_tile};
       Vector2 at = centre + (corner - player_pos) * _zoom;
       if (run_color == color && std::abs(run_x + run_w - at.x) < 0.01f) {

@@ -2,8 +2,7 @@
 
 // The player scene with the HUD's components and the HUD controls on a headless floor, with a
 // map manager of its own, an open grid, a settings folder of its own, and a stand-in for the
-// player's path handler (which comes with the server-result handlers): a non-empty path goes to
-// the combat state machine, which sends the "move_request".
+// player's path handler.
 
 #include <stdlib.h>
 
@@ -18,32 +17,9 @@
 #include "client/ui/panels/hud_controls_component.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "tests/client/ui/hud/player_hud_fixture.hpp"
+#include "tests/client/ui/panels/path_handler_stand_in.hpp"
 
 namespace kasdor {
-
-class PathHandlerStandIn : public PlayerSceneComponent {
-public:
-  void on_start_up(PlayerScene& scene, Step step, NetworkClient*) override {
-    if (step != Step::CONNECT_TARGETING || !scene.targeting_manager)
-      return;
-    scene.targeting_manager->path_found.connect(
-        LifetimeToken(_life), [&scene, this](const SharedTilePath& path) {
-          ++paths;
-          last_path = path ? *path : TilePath{};
-          if (!path || path->empty() || !scene.combat_state_machine)
-            return;
-          // Like the player's own handler: the first point is the tile it stands on.
-          auto rest = std::make_shared<TilePath>(path->begin() + 1, path->end());
-          scene.combat_state_machine->final_destination = path->back();
-          scene.combat_state_machine->set_current_path(rest);
-        });
-  }
-  int paths = 0;
-  TilePath last_path;
-
-private:
-  std::shared_ptr<const int> _life = std::make_shared<const int>(0);
-};
 
 class HudControlsTest : public PlayerHudTest {
 protected:
