@@ -1,0 +1,76 @@
+// The minimap at its widest side (160) and smallest zoom (0.05) over a fully explored floor with
+// walls, on the software renderer (offscreen driver), 1280 by 720. Goal (Release): one draw of
+// the widget under 1 ms.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "bench/bench_stats.hpp"
+#include "client/ui/panels/minimap.hpp"
+#include "engine/painter.hpp"
+#include "engine/screen.hpp"
+#include "shared/data/resource_paths.hpp"
+#include "shared/systems/movement_system.hpp"
+
+namespace kasdor {
+namespace {
+
+const bool offscreen = [] {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  return true;
+}();
+
+void BM_MinimapDrawWidestFullyExplored(benchmark::State& state) {
+  Screen::Options o;
+  o.pixel_width = 1280;
+  o.pixel_height = 720;
+  o.assets_dir = (ResourcePaths::root() / "assets").string();
+  auto screen = Screen::create(o);
+  if (!screen) {
+    state.SkipWithError("no screen");
+    return;
+  }
+  // Every fourth tile a wall, so the rows break into many runs.
+  MovementSystem::instance().active_grid = MovementSystem::new_grid();
+  for (int y = -50; y < 50; ++y)
+    for (int x = -50; x < 50; x += 4)
+      MovementSystem::set_solid({x + (y & 3), y});
+  std::filesystem::path file = std::filesystem::temp_directory_path() / "kasdor-minimap-bench.cfg";
+  std::ofstream(file) << "[geral]\nzoom = 0.05\nwidget_size = 160.0\n";
+  Minimap::Options mo;
+  mo.save_path = file;
+  auto map = std::make_shared<Minimap>(mo);
+  screen->root().add<Layer>(1, "Hud").add_child(map);
+  for (int y = -52; y <= 52; y += 4)
+    for (int x = -52; x <= 52; x += 4)
+      map->mark_explored_around(MovementSystem::tile_to_world_center({x, y}));
+  Painter& painter = *screen->painter();
+  screen->step();
+
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> draws;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    map->draw(painter);
+    auto t1 = Clock::now();
+    draws.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  }
+  state.counters["p50_ms"] = percentile(draws, 0.5);
+  state.counters["p99_ms"] = percentile(draws, 0.99);
+  state.counters["cells"] = static_cast<double>(map->explored_count(""));
+  map->queue_free();
+  screen->step();
+  std::filesystem::remove(file);
+  MovementSystem::instance().active_grid = MovementSystem::new_grid();
+}
+BENCHMARK(BM_MinimapDrawWidestFullyExplored)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+} // namespace
+} // namespace kasdor
