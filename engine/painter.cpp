@@ -67,8 +67,10 @@ SDL_Texture* Painter::scaled_cell(const Texture& tex, int sx, int sy, int sw, in
     return cell.texture;
   SDL_Texture* made =
       SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, dw, dh);
-  if (!made)
+  if (!made) {
+    cell.asked = -1000000; // this renderer cannot: stop trying for this cell
     return nullptr;
+  }
   SDL_Texture* target = SDL_GetRenderTarget(_renderer);
   SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
   SDL_GetTextureBlendMode(tex.handle, &mode);

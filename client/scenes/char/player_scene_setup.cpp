@@ -1,12 +1,17 @@
 #include "client/scenes/char/player_scene_setup.hpp"
 
 #include "client/managers/map_manager.hpp"
+#include "client/ui/hud/hud_bars.hpp"
+#include "client/ui/hud/player_hud.hpp"
 
 namespace kasdor {
 
 std::vector<PlayerSceneSetup::ComponentFactory> PlayerSceneSetup::default_components() {
-  // One line per component as the HUD and result handlers arrive.
-  return {};
+  // One line per piece of the scene that lives in its own feature folder.
+  return {
+      [] { return std::make_shared<PlayerHud>(); },
+      [] { return std::make_shared<HudBars>(); },
+  };
 }
 
 void PlayerSceneSetup::install(MapManager& maps) { install(maps, default_components()); }

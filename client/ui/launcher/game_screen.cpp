@@ -4,6 +4,7 @@
 #include "client/network/client_health_monitor.hpp"
 #include "client/network/network_session.hpp"
 #include "client/network/world_sync.hpp"
+#include "client/scenes/char/player_scene_setup.hpp"
 #include "client/ui/launcher/map_manager_world_port.hpp"
 #include "engine/screen.hpp"
 
@@ -12,8 +13,8 @@ namespace kasdor {
 std::unique_ptr<GameScreen> GameScreen::install(Screen& screen, Launcher::Options options) {
   std::unique_ptr<GameScreen> g(new GameScreen());
   g->_maps = std::make_shared<MapManager>();
-  // The local player scene: MapManager::make_player_scene is set here, and nowhere else. Until
-  // the player scene is given to it, the map manager places its own bare body in group "player".
+  // The local player scene: MapManager::make_player_scene is set here, and nowhere else.
+  PlayerSceneSetup::install(*g->_maps);
   g->_world = std::make_unique<MapManagerWorldPort>(*g->_maps);
   options.world = g->_world.get();
   g->_launcher_options = std::move(options);
