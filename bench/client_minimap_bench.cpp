@@ -3,14 +3,13 @@
 // the widget under 1 ms.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
 
+#include "bench/bench_screen.hpp"
 #include "bench/bench_stats.hpp"
 #include "client/ui/panels/minimap.hpp"
 #include "engine/painter.hpp"
@@ -20,12 +19,6 @@
 
 namespace kasdor {
 namespace {
-
-const bool offscreen = [] {
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-  return true;
-}();
 
 void BM_MinimapDrawWidestFullyExplored(benchmark::State& state) {
   Screen::Options o;
