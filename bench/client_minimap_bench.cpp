@@ -1,5 +1,5 @@
-// The minimap at its widest side (160) and smallest zoom (0.05) over a fully explored floor with
-// walls, on the software renderer (offscreen driver), 1280 by 720. Goal (Release): one draw of
+// The minimap at its widest side (160) and smallest zoom (0.05) over the overworld, fully
+// explored, on the software renderer (offscreen driver), 1280 by 720. Goal (Release): one draw of
 // the widget under 1 ms.
 #include <benchmark/benchmark.h>
 
@@ -14,7 +14,10 @@
 #include "client/ui/panels/minimap.hpp"
 #include "engine/painter.hpp"
 #include "engine/screen.hpp"
+#include "shared/data/floor_scene_loader.hpp"
+#include "shared/data/map_registry.hpp"
 #include "shared/data/resource_paths.hpp"
+#include "shared/systems/floor_grid_builder.hpp"
 #include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
@@ -30,19 +33,23 @@ void BM_MinimapDrawWidestFullyExplored(benchmark::State& state) {
     state.SkipWithError("no screen");
     return;
   }
-  // Every fourth tile a wall, so the rows break into many runs.
+  auto def = MapRegistry::instance().get_data("overworld");
+  auto loaded = def ? FloorSceneLoader::load(def->scene_path) : FloorSceneLoadResult{};
+  if (!loaded.scene) {
+    state.SkipWithError("no overworld");
+    return;
+  }
   MovementSystem::instance().active_grid = MovementSystem::new_grid();
-  for (int y = -50; y < 50; ++y)
-    for (int x = -50; x < 50; x += 4)
-      MovementSystem::set_solid({x + (y & 3), y});
+  FloorGridBuilder(*loaded.scene, MovementSystem::instance().active_grid).run_to_end();
+  const Rect2i region = MovementSystem::instance().active_grid.region();
   std::filesystem::path file = std::filesystem::temp_directory_path() / "kasdor-minimap-bench.cfg";
   std::ofstream(file) << "[geral]\nzoom = 0.05\nwidget_size = 160.0\n";
   Minimap::Options mo;
   mo.save_path = file;
   auto map = std::make_shared<Minimap>(mo);
   screen->root().add<Layer>(1, "Hud").add_child(map);
-  for (int y = -52; y <= 52; y += 4)
-    for (int x = -52; x <= 52; x += 4)
+  for (int y = region.position.y; y < region.position.y + region.size.y; y += 4)
+    for (int x = region.position.x; x < region.position.x + region.size.x; x += 4)
       map->mark_explored_around(MovementSystem::tile_to_world_center({x, y}));
   Painter& painter = *screen->painter();
   screen->step();
