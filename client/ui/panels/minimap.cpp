@@ -166,11 +166,12 @@ void Minimap::move_by_click(Vector2 local) {
   Vector2 centre = size() * 0.5f;
   Vector2 target = from + (local - centre) * (1.0f / _zoom);
   auto path = std::make_shared<TilePath>(MovementSystem::find_path(from, target, grid()));
-  // Taken by the player's path handler like a click in the world, also when empty.
-  p->targeting_manager->path_found.emit(path);
+  // Read before the path handler takes the path over (it drops the tile the player is on).
   _has_click_marker = !path->empty();
   if (_has_click_marker)
     _click_marker_world_pos = path->back();
+  // Taken by the player's path handler like a click in the world, also when empty.
+  p->targeting_manager->path_found.emit(path);
 }
 
 void Minimap::on_map_loaded(const std::string&) { _last_marked_cell = {-999999, -999999}; }
