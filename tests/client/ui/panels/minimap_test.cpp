@@ -314,6 +314,18 @@ TEST_F(MinimapTest, HostileFilesGiveDefaultsOrClampsAndAValidNextSave) {
   }
 }
 
+TEST_F(MinimapTest, AFloorIdThatCannotBeAKeyIsLeftOutOfAValidFile) {
+  begin();
+  maps->current_map_id = "bad]id = \"x\"\n\xc3\xa7";
+  maps->map_loaded.emit(maps->current_map_id);
+  screen->step();
+  ASSERT_EQ(minimap->explored_count(maps->current_map_id), 25u);
+  EXPECT_TRUE(minimap->save());
+  auto f = SettingsFile::load(minimap->save_path());
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->keys("explored"), (std::vector<std::string>{"overworld"}));
+}
+
 TEST(MinimapFile, EveryShippedFloorIdIsAValidSettingsKey) {
   auto ids = MapRegistry::instance().all_floor_ids();
   ASSERT_FALSE(ids.empty());
