@@ -89,6 +89,8 @@ BoolTask NetworkSession::connect_and_authenticate(std::string address, int port,
     add_child(client);
     client->server_disconnected.connect(lifetime(),
                                         [this] { force_reconnect("server_disconnected"); });
+    if (_parts.link_made)
+      _parts.link_made(*client);
   }
   std::weak_ptr<NetworkClient> weak = client;
   // Whether the client this attempt works on is still the session's (a forced reconnect

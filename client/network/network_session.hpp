@@ -41,6 +41,9 @@ public:
     const SceneTable* scenes = nullptr;
     // Ends the program; by default the screen's quit.
     std::function<void()> quit;
+    // Called with each new game-server link before it connects, for listeners that must hear
+    // what arrives before the game screen exists (the chat held from sign-in).
+    std::function<void(NetworkClient&)> link_made;
   };
 
   NetworkSession();
