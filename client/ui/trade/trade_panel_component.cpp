@@ -1,0 +1,24 @@
+#include "client/ui/trade/trade_panel_component.hpp"
+
+#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/trade/trade_panel.hpp"
+#include "engine/visual.hpp"
+
+namespace kasdor {
+
+void TradePanelComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
+  if (step != Step::BUILD_HUD || _panel)
+    return;
+  auto* hud = scene.find_component<PlayerHud>();
+  if (!hud || !hud->top_ui_layer())
+    return;
+  auto panel = std::make_shared<TradePanel>(client);
+  panel->player = &scene;
+  panel->inventory_manager = scene.inventory_manager;
+  panel->tooltip_manager = scene.tooltip_manager;
+  _panel = panel.get();
+  hud->top_ui_layer()->add_child(std::move(panel));
+  hud->_trade_panel = _panel;
+}
+
+} // namespace kasdor
