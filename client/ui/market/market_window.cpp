@@ -92,14 +92,14 @@ void MarketWindow::build() {
     b.pressed.connect(lifetime(), [this, t] { select_tab(t); });
     _tabs.push_back(&b);
   }
-  _tabs[TAB_SELL]->set_pressed_no_signal(true);
+  mark_current_tab();
 
-  _search = &add_field(*this, "SearchField", "Search item...", {MARGIN, 30, 132, 11});
+  _search = &add_field(*this, "SearchField", "Search item...", {MARGIN, 30, 120, 11});
   _search->text_changed.connect(lifetime(), [this](const std::string&) { rebuild_rows(); });
   auto& qty = add<Label>("Qty:", "QtyLabel");
-  qty.set_rect({MARGIN + 140, 31, 18, 10});
+  qty.set_rect({MARGIN + 128, 31, 18, 10});
   qty.set_font_size(LINE_FONT);
-  _amount = &add_field(*this, "AmountField", "all", {MARGIN + 160, 30, 40, 11});
+  _amount = &add_field(*this, "AmountField", "all", {MARGIN + 148, 30, 40, 11});
 
   _rows_scroll = &add<ScrollArea>("RowsScroll");
   _rows_scroll->set_rect({MARGIN, 44, inner, 88});
@@ -108,7 +108,7 @@ void MarketWindow::build() {
   _rows = &rows;
 
   auto& create = add<HBox>("CreateRow");
-  create.set_rect({MARGIN, 135, inner, 12});
+  create.set_rect({MARGIN, 134, inner, 20});
   create.set_separation(3);
   _type_list = &create.add<OptionList>("OfferTypeList");
   for (const char* e : TYPE_ENTRIES)
@@ -134,7 +134,7 @@ void MarketWindow::build() {
   _create->pressed.connect(lifetime(), [this] { on_create(); });
 
   _message = &add<Label>("", "MessageLine");
-  _message->set_rect({MARGIN, 150, inner, WINDOW_SIZE.y - 152});
+  _message->set_rect({MARGIN, 156, inner, WINDOW_SIZE.y - 157});
   _message->set_font_size(ROW_FONT);
   _message->set_wrap(Label::Wrap::WORD_SMART);
   _message->set_font_color(WARNING);
@@ -180,10 +180,17 @@ void MarketWindow::select_tab(int tab) {
   if (tab < TAB_SELL || tab > TAB_HISTORY)
     return;
   _tab = tab;
-  for (int t = 0; t < 4; ++t)
-    _tabs[static_cast<std::size_t>(t)]->set_pressed_no_signal(t == tab);
+  mark_current_tab();
   _message->set_text({});
   rebuild_rows();
+}
+
+void MarketWindow::mark_current_tab() {
+  for (int t = 0; t < 4; ++t) {
+    Button& b = *_tabs[static_cast<std::size_t>(t)];
+    b.set_pressed_no_signal(t == _tab);
+    b.set_font_color(t == _tab ? std::optional<Color>(GOLD) : std::nullopt);
+  }
 }
 
 void MarketWindow::rebuild_rows() {

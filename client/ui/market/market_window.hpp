@@ -32,7 +32,7 @@ public:
   static constexpr int TAB_MINE = MarketListing::TAB_MINE;
   static constexpr int TAB_HISTORY = MarketListing::TAB_HISTORY;
   static constexpr int ICON_SIZE = MarketIconCache::ICON_SIZE;
-  static constexpr Vector2 WINDOW_SIZE{264, 174};
+  static constexpr Vector2 WINDOW_SIZE{244, 174};
   static constexpr float ROW_HEIGHT = 13;
   static constexpr const char* DEPOT_EMPTY = "(depot empty)";
 
@@ -78,6 +78,7 @@ public:
 
 private:
   void build();
+  void mark_current_tab();
   void add_text_row(const std::string& text);
   void add_offer_row(const MarketListing::Row& row);
   void take_offer(std::int64_t offer_id, std::int64_t remaining);

@@ -16,9 +16,9 @@ using ItemSlotBuilder =
 
 class TradeItemSlot {
 public:
-  static constexpr float SIZE = 16;
+  static constexpr float SIZE = 18;
   static constexpr float ICON_MARGIN = 2;
-  static constexpr int TEXT_FONT_SIZE = 6;
+  static constexpr int TEXT_FONT_SIZE = 5;
   static constexpr Color BADGE_COLOR{0.3f, 1.0f, 0.3f, 1.0f};
 
   // `icon_path` is the item's image (assets-relative; empty: none). Without an image the button

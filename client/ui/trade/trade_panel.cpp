@@ -23,7 +23,7 @@ namespace {
 
 constexpr float MARGIN = 4;
 constexpr float ROW = 9;
-constexpr float GRID_ROWS_H = 2 * TradeItemSlot::SIZE + 4;
+constexpr float GRID_ROWS_H = 2 * TradeItemSlot::SIZE + 2;
 constexpr int LINE_FONT = 7;
 constexpr int SMALL_FONT = 6;
 constexpr Color GOLD{1.0f, 0.85f, 0.2f, 1};
@@ -85,7 +85,7 @@ void TradePanel::build_popup() {
   Panel& p = *_popup_owned;
   _popup = &p;
   p.set_theme(SharedTheme::load());
-  p.set_rect({(HudLayout::CANVAS.x - POPUP_SIZE.x) / 2, 40, POPUP_SIZE.x, POPUP_SIZE.y});
+  p.set_rect({(HudLayout::CANVAS.x - POPUP_SIZE.x) / 2, 112, POPUP_SIZE.x, POPUP_SIZE.y});
   p.hide();
   auto& text = p.add<Label>("", "RequestLabel");
   text.set_rect({MARGIN, MARGIN, POPUP_SIZE.x - 2 * MARGIN, 18});
@@ -109,7 +109,7 @@ void TradePanel::build_window() {
   Panel& w = *_window_owned;
   _window = &w;
   w.set_theme(SharedTheme::load());
-  w.set_rect({(HudLayout::CANVAS.x - WINDOW_SIZE.x) / 2, 2, WINDOW_SIZE.x, WINDOW_SIZE.y});
+  w.set_rect({(HudLayout::CANVAS.x - WINDOW_SIZE.x) / 2, 6, WINDOW_SIZE.x, WINDOW_SIZE.y});
   w.hide();
   auto& scroll = w.add<ScrollArea>("Scroll");
   scroll.set_rect({MARGIN, MARGIN, WINDOW_SIZE.x - MARGIN - 1, WINDOW_SIZE.y - 2 * MARGIN});
@@ -143,12 +143,14 @@ void TradePanel::build_window() {
 
   auto& gold_row = content.add<HBox>("GoldRow");
   gold_row.set_separation(4);
-  _gold = &field(gold_row, "GoldField", "Transfer of Gold", 90);
+  _gold = &field(gold_row, "GoldField", "Transfer of Gold", 70);
   _gold_ok = &button(gold_row, "OK", "GoldOkButton");
   _gold_ok->pressed.connect(lifetime(), [this] { on_gold_ok(); });
-
-  _gold_line = &line(content, "GoldLine", "", SMALL_FONT);
+  // The gold line follows on the same row, to leave the window room for both grids.
+  _gold_line = &line(gold_row, "GoldLine", "", SMALL_FONT);
   _gold_line->set_font_color(GOLD);
+  _gold_line->set_v_align(VAlign::CENTER);
+  _gold_line->set_size_flags_horizontal(FILL | EXPAND);
   _backpack_grid = &item_grid(content, "BackpackGrid", BACKPACK_COLUMNS, inner);
   _confirm_line = &line(content, "ConfirmationLine");
   _message = &line(content, "MessageLine", "", SMALL_FONT);

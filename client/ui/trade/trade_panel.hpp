@@ -28,7 +28,7 @@ class TooltipManager;
 // pointer input.
 class TradePanel : public Control, public HudPanel {
 public:
-  static constexpr Vector2 WINDOW_SIZE{220, 172};
+  static constexpr Vector2 WINDOW_SIZE{220, 166};
   static constexpr Vector2 POPUP_SIZE{150, 40};
   static constexpr int OFFER_COLUMNS = 3;
   static constexpr int BACKPACK_COLUMNS = 7;
