@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/ui/hud_panel.hpp"
+#include "client/ui/panels/player_info_panel.hpp"
 #include "client/ui/trade/trade_item_slot.hpp"
 #include "engine/control.hpp"
 #include "platform/variant.hpp"
@@ -26,7 +27,7 @@ class TooltipManager;
 // server decides everything. Built in code when it enters the interface; the two windows are
 // attached beside it in the same layer at the end of that frame, and the panel itself takes no
 // pointer input.
-class TradePanel : public Control, public HudPanel {
+class TradePanel : public Control, public HudPanel, public TradeRequester {
 public:
   static constexpr Vector2 WINDOW_SIZE{220, 166};
   static constexpr Vector2 POPUP_SIZE{150, 40};
@@ -47,7 +48,7 @@ public:
   ItemSlotBuilder slot_builder;
 
   // The player information popup's "Trade": "" when the request went out, else why not.
-  std::string request_trade(std::int64_t target_id);
+  std::string request_trade(std::int64_t target_id) override;
 
   // HudPanel: hides the trade window only; the trade goes on.
   void close() override;

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "client/managers/inventory_manager.hpp"
 #include "client/ui/hud/status_screen.hpp"
+#include "client/ui/panels/hud_controls_component.hpp"
+#include "client/ui/panels/player_info_panel.hpp"
 #include "client/ui/trade/trade_panel.hpp"
 #include "client/ui/trade/trade_panel_component.hpp"
 #include "client/ui/trade/trade_texts.hpp"
@@ -305,6 +309,59 @@ TEST_F(TradePanelTest, TheBackpackGridFollowsEveryReplacementOfTheBackpack) {
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(added[0].get("item_index").as_int(), 2) << "the index of the jelly it shows";
 }
+
+// The player information popup's "Trade" goes through the trade panel, whichever of the two
+// components the scene lists first.
+class TradeFromPlayerInfoTest : public PlayerHudTest, public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    PlayerHudTest::SetUp();
+    dir = std::filesystem::path(::testing::TempDir()) / "trade_from_player_info";
+    std::filesystem::create_directories(dir);
+    HudControlsComponent::Options o;
+    o.data_dir = dir;
+    o.mobile = false;
+    o.session = session.get();
+    controls = std::make_shared<HudControlsComponent>(o);
+    trade = std::make_shared<TradePanelComponent>();
+    if (GetParam())
+      start({trade, controls});
+    else
+      start({controls, trade});
+    screen->step();
+  }
+  void TearDown() override {
+    PlayerHudTest::TearDown();
+    std::filesystem::remove_all(dir);
+  }
+  std::filesystem::path dir;
+  std::shared_ptr<HudControlsComponent> controls;
+  std::shared_ptr<TradePanelComponent> trade;
+};
+
+TEST_P(TradeFromPlayerInfoTest, TradeSendsTheRequestOrSaysWhyNot) {
+  PlayerInfoPanel& info = *controls->player_info_panel();
+  ASSERT_EQ(info.trade_panel, trade->panel());
+  auto& other = puppet<RemotePlayer>(77, AT + Vector2{32, 0});
+  other.character_name = "Borin";
+  info.open(other);
+  info._on_trade_pressed();
+  auto sent = sent_of("trade_request_send");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].get("target_id").as_int(), 77);
+  EXPECT_EQ(info.message_label()->text(), "Trade request sent.");
+
+  client->trade_request_received.emit(Dictionary{{"session_id", 5}, {"from_name", "Cato"}});
+  info.open(other);
+  info._on_trade_pressed();
+  EXPECT_EQ(sent_of("trade_request_send").size(), 1u);
+  EXPECT_EQ(info.message_label()->text(), "You are already trading.");
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherOrder, TradeFromPlayerInfoTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return i.param ? "TradeFirst" : "PlayerInfoFirst";
+                         });
 
 struct SentenceRow {
   const char* code;
