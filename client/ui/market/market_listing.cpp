@@ -92,8 +92,10 @@ MarketListing::rows(Tab tab, const Array& offers, const Array& my_offers, std::s
   out.reserve(chosen.size());
   for (const Dictionary* o : chosen) {
     Row r;
-    r.offer = o;
     r.text = offer_text(*o);
+    r.offer_id = readers::read_int(*o, "offer_id", -1);
+    r.remaining = readers::read_int(*o, "remaining");
+    r.item_name = readers::read_string(*o, "item_name");
     if (tab == TAB_MINE) {
       r.text = "[" + readers::read_string(*o, "offer_type") + "] " + r.text;
       r.action = "Cancel";

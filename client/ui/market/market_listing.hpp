@@ -17,11 +17,14 @@ class MarketListing {
 public:
   enum Tab { TAB_SELL = 0, TAB_BUY = 1, TAB_MINE = 2, TAB_HISTORY = 3 };
 
+  // One line of the list: an offer with its action, or a bare text (action empty).
   struct Row {
-    const Dictionary* offer = nullptr;
     std::string text;
     std::string action; // "Buy", "Sell" or "Cancel"
     bool enabled = true;
+    std::int64_t offer_id = -1;
+    std::int64_t remaining = 0;
+    std::string item_name;
   };
 
   // The rows of an offer tab (not History), filtered by `search` (trimmed, any case).

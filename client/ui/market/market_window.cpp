@@ -22,6 +22,12 @@ namespace kasdor {
 
 namespace {
 
+MarketListing::Row text_row(std::string text) {
+  MarketListing::Row r;
+  r.text = std::move(text);
+  return r;
+}
+
 constexpr float MARGIN = 6;
 constexpr int LINE_FONT = 7;
 constexpr int ROW_FONT = 6;
@@ -103,9 +109,11 @@ void MarketWindow::build() {
 
   _rows_scroll = &add<ScrollArea>("RowsScroll");
   _rows_scroll->set_rect({MARGIN, 44, inner, 88});
-  auto& rows = _rows_scroll->add<VBox>("Rows");
-  rows.set_separation(1);
+  // Rows are placed by hand at their index: only those in view exist as nodes.
+  auto& rows = _rows_scroll->add<Control>("Rows");
+  rows.set_mouse_filter(Control::MouseFilter::PASS);
   _rows = &rows;
+  _rows_scroll->scrolled.connect(lifetime(), [this](Vector2) { show_rows_in_view(false); });
 
   auto& create = add<HBox>("CreateRow");
   create.set_rect({MARGIN, 134, inner, 20});
@@ -194,45 +202,68 @@ void MarketWindow::mark_current_tab() {
 }
 
 void MarketWindow::rebuild_rows() {
+  _listed.clear();
+  if (_tab == TAB_HISTORY) {
+    for (const Variant& v : _history)
+      if (v.is_dictionary())
+        _listed.push_back(text_row(MarketListing::history_line(v.as_dictionary())));
+    if (_listed.empty())
+      _listed.push_back(text_row("No transactions yet."));
+    _pitch = TEXT_ROW_HEIGHT;
+  } else {
+    _listed = MarketListing::rows(static_cast<MarketListing::Tab>(_tab), _offers, _my_offers,
+                                  _search->text());
+    if (_listed.empty())
+      _listed.push_back(text_row("No offers."));
+    _pitch = ROW_HEIGHT + 1;
+  }
+  _rows->set_custom_minimum_size({0, _pitch * static_cast<float>(_listed.size())});
+  _rows_scroll->set_scroll({0, 0});
+  show_rows_in_view(true);
+}
+
+void MarketWindow::show_rows_in_view(bool force) {
+  constexpr int AROUND = 2;
+  const float top = _rows_scroll->scroll().y;
+  const float height = _rows_scroll->size().y;
+  const int count = static_cast<int>(_listed.size());
+  const int first = std::max(0, static_cast<int>(top / _pitch) - AROUND);
+  const int last = std::min(count - 1, static_cast<int>((top + height) / _pitch) + AROUND);
+  if (!force && first == _first_shown && last == _last_shown)
+    return;
+  _first_shown = first;
+  _last_shown = last;
   while (_rows->child_count() > 0) {
     Node& c = *_rows->child(_rows->child_count() - 1);
     _rows->remove_child(c)->queue_free();
   }
-  _rows_scroll->set_scroll({0, 0});
-  if (_tab == TAB_HISTORY) {
-    for (const Variant& v : _history)
-      if (v.is_dictionary())
-        add_text_row(MarketListing::history_line(v.as_dictionary()));
-    if (_rows->child_count() == 0)
-      add_text_row("No transactions yet.");
-    return;
+  for (int i = first; i <= last; ++i) {
+    const MarketListing::Row& row = _listed[static_cast<std::size_t>(i)];
+    const float y = _pitch * static_cast<float>(i);
+    if (row.action.empty())
+      add_text_row(row, y);
+    else
+      add_offer_row(row, y);
   }
-  const std::vector<MarketListing::Row> rows = MarketListing::rows(
-      static_cast<MarketListing::Tab>(_tab), _offers, _my_offers, _search->text());
-  for (const MarketListing::Row& r : rows)
-    add_offer_row(r);
-  if (rows.empty())
-    add_text_row("No offers.");
 }
 
-void MarketWindow::add_text_row(const std::string& text) {
-  auto& l = _rows->add<Label>(text, "Line");
+void MarketWindow::add_text_row(const MarketListing::Row& row, float y) {
+  auto& l = _rows->add<Label>(row.text, "Line" + std::to_string(_rows->child_count()));
+  l.set_rect({0, y, _rows_scroll->size().x - ScrollArea::BAR_WIDTH, _pitch});
   l.set_font_size(ROW_FONT);
-  l.set_custom_minimum_size({0, 9});
   l.set_font_color(QUIET);
 }
 
-void MarketWindow::add_offer_row(const MarketListing::Row& row) {
-  auto& line = _rows->add<HBox>("Row");
+void MarketWindow::add_offer_row(const MarketListing::Row& row, float y) {
+  auto& line = _rows->add<HBox>("Row" + std::to_string(_rows->child_count()));
+  line.set_rect({0, y, _rows_scroll->size().x - ScrollArea::BAR_WIDTH, ROW_HEIGHT});
   line.set_separation(3);
-  line.set_custom_minimum_size({0, ROW_HEIGHT});
-  const std::string name = readers::read_string(*row.offer, "item_name");
   // A fixed box, so the texts line up whether or not an item has an icon.
   auto& holder = line.add<Control>("IconBox");
   holder.set_custom_minimum_size({ICON_SIZE, ICON_SIZE});
   holder.set_size_flags_vertical(Control::SHRINK_CENTER);
   holder.set_mouse_filter(Control::MouseFilter::IGNORE);
-  if (const auto icon = icon_for(name)) {
+  if (const auto icon = icon_for(row.item_name)) {
     auto& image = holder.add<ImageBox>(icon->path, "Icon");
     image.set_stretch(ImageBox::Stretch::SCALE);
     image.set_rect({(ICON_SIZE - icon->size.x) / 2, (ICON_SIZE - icon->size.y) / 2, icon->size.x,
@@ -246,14 +277,14 @@ void MarketWindow::add_offer_row(const MarketListing::Row& row) {
   Button& action = add_button(line, row.action, "ActionButton");
   action.set_custom_minimum_size({30, ROW_HEIGHT - 1});
   action.set_disabled(!row.enabled);
-  const std::int64_t id = readers::read_int(*row.offer, "offer_id", -1);
+  const std::int64_t id = row.offer_id;
   if (row.action == "Cancel") {
     action.pressed.connect(lifetime(), [this, id] {
       if (_client)
         _client->send_market_cancel_offer_request(id);
     });
   } else {
-    const std::int64_t remaining = readers::read_int(*row.offer, "remaining");
+    const std::int64_t remaining = row.remaining;
     action.pressed.connect(lifetime(), [this, id, remaining] { take_offer(id, remaining); });
   }
 }

@@ -34,6 +34,7 @@ public:
   static constexpr int ICON_SIZE = MarketIconCache::ICON_SIZE;
   static constexpr Vector2 WINDOW_SIZE{244, 174};
   static constexpr float ROW_HEIGHT = 13;
+  static constexpr float TEXT_ROW_HEIGHT = 10;
   static constexpr const char* DEPOT_EMPTY = "(depot empty)";
 
   // `client` is the link it listens to and sends through (null: it sends nothing).
@@ -67,11 +68,13 @@ public:
   Button& tab_button(int tab) const { return *_tabs[static_cast<std::size_t>(tab)]; }
   Control& rows() const { return *_rows; }
   ScrollArea& rows_scroll() const { return *_rows_scroll; }
+  const std::vector<MarketListing::Row>& listed_rows() const { return _listed; }
   // The item name that each entry of the create row's item list carries ("" for none).
   const std::vector<std::string>& item_list_names() const { return _item_names; }
   MarketIconCache& icons() { return _icons; }
 
-  // Rebuilds the list of rows from the kept data (the tab, the search).
+  // Rebuilds the list of rows from the kept data (the tab, the search). Only the rows in view
+  // are children of rows(); listed_rows() holds them all.
   void rebuild_rows();
   void refill_item_list();
   void on_create();
@@ -79,8 +82,10 @@ public:
 private:
   void build();
   void mark_current_tab();
-  void add_text_row(const std::string& text);
-  void add_offer_row(const MarketListing::Row& row);
+  // Only the rows in view (and a few around) are nodes; the rest wait in _listed.
+  void show_rows_in_view(bool force);
+  void add_text_row(const MarketListing::Row& row, float y);
+  void add_offer_row(const MarketListing::Row& row, float y);
   void take_offer(std::int64_t offer_id, std::int64_t remaining);
   std::optional<MarketIconCache::Icon> icon_for(const std::string& item_name);
   std::optional<MarketIconCache::Icon> find_icon(const std::string& item_name) const;
@@ -95,6 +100,10 @@ private:
   Dictionary _depot_counts;
   MarketIconCache _icons;
   std::vector<std::string> _item_names;
+  std::vector<MarketListing::Row> _listed;
+  float _pitch = ROW_HEIGHT + 1;
+  int _first_shown = -1;
+  int _last_shown = -1;
 
   Label* _gold_label = nullptr;
   Button* _close = nullptr;

@@ -308,6 +308,30 @@ TEST_F(MarketWindowTest, CloseHidesItAndTheSceneClosesItWithTheOtherPanels) {
   EXPECT_FLOAT_EQ(market->modulate().a, 0.5f);
 }
 
+TEST_F(MarketWindowTest, ALongListBuildsTheRowsInViewAndTheyTakeTheirOwnOffer) {
+  Array many;
+  for (int i = 0; i < 60; ++i)
+    many.emplace_back(offer(100 + i, "sell", "Bone", 1 + i, 10 + i));
+  open_with(Dictionary{{"offers", many}});
+  EXPECT_EQ(market->listed_rows().size(), 60u);
+  EXPECT_LT(market->rows().child_count(), 20u);
+  EXPECT_EQ(row_texts().front(), "1x Bone @ 10 gold");
+
+  ScrollArea& scroll = market->rows_scroll();
+  scroll.set_scroll({0, scroll.max_scroll().y});
+  screen->step();
+  EXPECT_EQ(row_texts().back(), "60x Bone @ 69 gold");
+  Button& last = action(market->rows().child_count() - 1);
+  press(last);
+  auto taken = sent_of("market_accept_offer_request");
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].get("offer_id").as_int(), 159);
+  EXPECT_EQ(taken[0].get("quantity").as_int(), 60);
+  // The last row lies inside the list's window, where the press landed.
+  Rect2 view = scroll.global_rect();
+  EXPECT_LE(last.global_rect().y + last.global_rect().h, view.y + view.h + 0.5f);
+}
+
 struct SentenceRow {
   const char* code;
   const char* sentence;
