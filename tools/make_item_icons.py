@@ -1,18 +1,21 @@
 #!/usr/bin/env python3
 """Draws one 32 by 32 icon per item name into assets/Itens/ ("<name>.png", the name exactly as the
-server sends it), standard library only, so anyone can rerun it: the equipment catalogue, the
-two potions, the slime's jelly and the gold coin. Each kind of item has its shape, each tier its
-colours (leather brown, bronze orange, wood, steel), and every shape a dark outline so it reads on
-the light and the dark slot buttons alike.
+server sends it), standard library only, so anyone can rerun it: the equipment catalogue, what
+the monsters drop besides (jelly, gloves), the two potions and the gold coin. Each kind of item
+has its shape, each tier its colours (leather brown, bronze orange, wood, steel), and every shape
+a dark outline so it reads on the light and the dark slot buttons alike.
 
-    python3 tools/make_item_icons.py
+Run from anywhere: python3 tools/make_item_icons.py [--check]
+With --check nothing is written; the exit status tells whether the committed files are current.
 """
 import math
-import os
 import sys
+from pathlib import Path
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ui_icons import ROOT, write_png  # noqa: E402
+from generated_files import png_bytes, write_or_check
+
+ROOT = Path(__file__).resolve().parent.parent
+OUT_DIR = ROOT / "assets" / "Itens"
 
 SIZE = 32
 CLEAR = (0, 0, 0, 0)
@@ -181,6 +184,14 @@ def boots(metal):
     return draw
 
 
+def gloves(metal):
+    def draw(c):
+        c.polygon([(8, 10), (11, 4), (13, 10), (15, 3), (17, 10), (19, 4), (21, 11), (24, 8),
+                   (25, 16), (21, 22), (21, 28), (9, 28), (9, 22)], metal[0], metal[1])
+        c.rect(9, 24, 21, 28, metal[1])
+    return draw
+
+
 def backpack(cloth):
     def draw(c):
         c.fill(lambda x, y: 6 <= x <= 26 and 8 <= y <= 29 and not (
@@ -241,6 +252,7 @@ ITEMS = {
     "Bronze Armor": armor(BRONZE),
     "Bronze Legs": legs(BRONZE),
     "Bronze Boots": boots(BRONZE),
+    "Bronze Gloves": gloves(BRONZE),
     "Soldier Backpack": backpack(((120, 130, 80), (80, 88, 50))),
     "Blue Backpack": backpack(BLUE),
     "Green Backpack": backpack(GREEN),
@@ -254,14 +266,18 @@ ITEMS = {
 }
 
 
-def main():
-    out = os.path.join(ROOT, "Itens")
+def build():
+    files = {}
     for name, draw in ITEMS.items():
         c = Canvas()
         draw(c)
-        write_png(os.path.join(out, name + ".png"), SIZE, SIZE, c.outline())
-    print(len(ITEMS), "item icons written under", os.path.normpath(out))
+        files[name + ".png"] = png_bytes(SIZE, SIZE, c.outline())
+    return files
+
+
+def main():
+    return write_or_check(build(), OUT_DIR, ROOT)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
