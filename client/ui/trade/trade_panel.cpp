@@ -6,7 +6,6 @@
 #include "client/ui/button_theme_utils.hpp"
 #include "client/ui/hud/hud_layout.hpp"
 #include "client/ui/hud/player_hud.hpp"
-#include "client/ui/icon_lookup.hpp"
 #include "client/ui/shared_theme.hpp"
 #include "client/ui/trade/trade_texts.hpp"
 #include "engine/label.hpp"
@@ -23,7 +22,7 @@ namespace {
 
 constexpr float MARGIN = 4;
 constexpr float ROW = 9;
-constexpr float GRID_ROWS_H = 2 * TradeItemSlot::SIZE + 2;
+constexpr float GRID_ROWS_H = 2 * InventoryManager::SLOT_SIZE + 2;
 constexpr int LINE_FONT = 7;
 constexpr int SMALL_FONT = 6;
 constexpr Color GOLD{1.0f, 0.85f, 0.2f, 1};
@@ -109,7 +108,7 @@ void TradePanel::build_window() {
   Panel& w = *_window_owned;
   _window = &w;
   w.set_theme(SharedTheme::load());
-  w.set_rect({(HudLayout::CANVAS.x - WINDOW_SIZE.x) / 2, 6, WINDOW_SIZE.x, WINDOW_SIZE.y});
+  w.set_rect({(HudLayout::CANVAS.x - WINDOW_SIZE.x) / 2, 3, WINDOW_SIZE.x, WINDOW_SIZE.y});
   w.hide();
   auto& scroll = w.add<ScrollArea>("Scroll");
   scroll.set_rect({MARGIN, MARGIN, WINDOW_SIZE.x - MARGIN - 1, WINDOW_SIZE.y - 2 * MARGIN});
@@ -283,6 +282,8 @@ void TradePanel::refresh_window() {
 
 void TradePanel::rebuild_offer_grid(GridBox& grid, const Array& entries, bool own) {
   clear_children(grid);
+  if (!inventory_manager)
+    return;
   for (const Variant& v : entries) {
     if (!v.is_dictionary())
       continue;
@@ -318,10 +319,7 @@ void TradePanel::rebuild_backpack_grid() {
 
 std::shared_ptr<Button> TradePanel::make_slot(const Dictionary& entry,
                                               std::function<void()> action) {
-  if (slot_builder)
-    return slot_builder(entry, std::move(action));
-  const std::string icon = IconLookup::of(screen()).item_icon(readers::read_string(entry, "name"));
-  return TradeItemSlot::build(entry, icon, std::move(action));
+  return inventory_manager->build_item_slot(entry, inventory_manager->tooltip(), std::move(action));
 }
 
 void TradePanel::offer_backpack_entry(std::int64_t index) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "client/ui/hud_panel.hpp"
 #include "client/ui/panels/player_info_panel.hpp"
-#include "client/ui/trade/trade_item_slot.hpp"
 #include "engine/control.hpp"
 #include "platform/variant.hpp"
 
@@ -29,7 +29,7 @@ class TooltipManager;
 // pointer input.
 class TradePanel : public Control, public HudPanel, public TradeRequester {
 public:
-  static constexpr Vector2 WINDOW_SIZE{220, 166};
+  static constexpr Vector2 WINDOW_SIZE{220, 174};
   static constexpr Vector2 POPUP_SIZE{150, 40};
   static constexpr int OFFER_COLUMNS = 3;
   static constexpr int BACKPACK_COLUMNS = 7;
@@ -44,8 +44,6 @@ public:
   PlayerScene* player = nullptr;
   InventoryManager* inventory_manager = nullptr;
   TooltipManager* tooltip_manager = nullptr;
-  // The item buttons of the three grids; the plain one when unset.
-  ItemSlotBuilder slot_builder;
 
   // The player information popup's "Trade": "" when the request went out, else why not.
   std::string request_trade(std::int64_t target_id) override;

@@ -34,14 +34,14 @@ TEST_F(PanelScreenshot, MarketTabs) {
                offer(4, "sell", "Bronze Armor", 1, 420, "Bren"),
                offer(5, "sell", "Arrow", 200, 2, "Cato"),
                mine_buy,
-               offer(6, "buy", "Bone", 10, 3, "Dara")};
+               offer(6, "buy", "Leather Boots", 10, 3, "Dara")};
   Dictionary data{{"offers", offers},
                   {"my_offers", Array{mine, mine_buy}},
                   {"history", Array{sale(2, "Spike Sword", 300, "Aria", "Bren"),
                                     sale(10, "Slime Jelly", 11, "Cato", "Aria"),
                                     sale(1, "Bronze Helmet", 150, "Aria", "Dara")}},
                   {"gold", 1250},
-                  {"depot_counts", Dictionary{{"Slime Jelly", 6}, {"Bone", 2}}}};
+                  {"depot_counts", Dictionary{{"Slime Jelly", 6}, {"Dagger", 2}}}};
   w.open(20);
   client->market_data_received.emit(data);
   screen->step_frames(2);

@@ -35,7 +35,7 @@ TEST_F(PanelScreenshot, TradeInvitationAndWindow) {
       {"confirmed_mine", true},
       {"confirmed_theirs", false},
       {"items", Array{entry("Small Health Potion", 2), entry("Small Mana Potion", 4),
-                      entry("Bronze Helmet", 1), entry("Bone", 7), entry("Gold Ring", 1),
+                      entry("Bronze Helmet", 1), entry("Slime Jelly", 7), entry("Dagger", 1),
                       entry("Bronze Armor", 1), entry("Arrow", 40), entry("Bow", 1),
                       entry("Bronze Boots", 1)}},
       {"gold", 1250}});
