@@ -17,6 +17,8 @@ void MarketWindowComponent::on_start_up(PlayerScene& scene, Step step, NetworkCl
   _window = window.get();
   hud->top_ui_layer()->add_child(std::move(window));
   hud->_market_window = _window;
+  MarketWindow* w = _window;
+  hud->open_market_window = [w](std::int64_t npc_id) { w->open(npc_id); };
 }
 
 } // namespace kasdor

@@ -297,6 +297,15 @@ TEST_F(MarketWindowTest, RefusalsShowOnlyWhileOpenAndATabChangeClearsThem) {
   EXPECT_EQ(market->message_line().text(), "");
 }
 
+TEST_F(MarketWindowTest, TheScenesOpenMarketClosesTheOtherPanelsAndOpensIt) {
+  hud->_toggle_status_panel();
+  hud->open_market(31);
+  EXPECT_FALSE(hud->status_visible());
+  EXPECT_TRUE(market->is_open());
+  EXPECT_EQ(market->npc_id(), 31);
+  ASSERT_EQ(sent_of("market_open").size(), 1u);
+}
+
 TEST_F(MarketWindowTest, CloseHidesItAndTheSceneClosesItWithTheOtherPanels) {
   open_with(market_data());
   press(market->close_button());
