@@ -1,15 +1,12 @@
 #include "client/managers/inventory_manager.hpp"
 
-#include <filesystem>
-#include <system_error>
-
 #include "client/managers/stats_manager.hpp"
 #include "client/ui/button_theme_utils.hpp"
+#include "client/ui/icon_lookup.hpp"
 #include "engine/button.hpp"
 #include "engine/image_box.hpp"
 #include "engine/label.hpp"
 #include "engine/screen.hpp"
-#include "engine/texture_cache.hpp"
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
 #include "shared/systems/inventory_system.hpp"
@@ -33,13 +30,6 @@ void make_flat(Button& b) {
   b.set_style(Button::State::HOVER, hover);
   b.set_style(Button::State::PRESSED, down);
   b.set_style(Button::State::DISABLED, well);
-}
-
-// An item name never becomes a path outside the item images.
-bool is_safe_name(const std::string& name) {
-  return !name.empty() && name.find('/') == std::string::npos &&
-         name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
-         name.find('\0') == std::string::npos;
 }
 
 } // namespace
@@ -103,15 +93,7 @@ void InventoryManager::update_ui() {
 }
 
 std::string InventoryManager::item_icon(const std::string& item_name) const {
-  Screen* s = screen();
-  if (!s || !is_safe_name(item_name))
-    return {};
-  const std::string relative = std::string(ITEM_IMAGES) + item_name + ".png";
-  std::error_code ec;
-  return std::filesystem::is_regular_file(
-             std::filesystem::path(s->textures().assets_dir()) / relative, ec)
-             ? relative
-             : std::string();
+  return IconLookup::of(screen()).item_icon(item_name);
 }
 
 std::shared_ptr<Control> InventoryManager::make_quantity_label(std::int64_t quantity) {
@@ -145,7 +127,8 @@ std::shared_ptr<Button> InventoryManager::build_item_slot(const Dictionary& entr
   } else {
     ButtonThemeUtils::apply_to(*button, ABBREVIATION_FONT_SIZE);
     button->set_text(name.substr(0, 3));
-    Log::info("Aviso: Imagem não encontrada em: " + std::string(ITEM_IMAGES) + name + ".png");
+    Log::info("Aviso: Imagem não encontrada em: " + std::string(IconLookup::ITEM_ICONS_PATH) +
+              name + ".png");
   }
   const std::int64_t quantity = readers::read_int(entry, "quantity", 1);
   if (quantity > 1)

@@ -29,7 +29,6 @@ struct ItemTooltipHooks {
 class InventoryManager : public Node {
 public:
   static constexpr const char* GRID_NAME = "ItemGrid";
-  static constexpr const char* ITEM_IMAGES = "Itens/";
   // The inner margin of an icon inside its button, each side.
   static constexpr float ICON_MARGIN = 2;
   // The side of an item button.

@@ -6,6 +6,7 @@
 #include "client/network/network_client.hpp"
 #include "client/scenes/char/player_npc_panels.hpp"
 #include "client/ui/button_theme_utils.hpp"
+#include "client/ui/hotkeys/tooltip_manager.hpp"
 #include "client/ui/hud/player_hud.hpp"
 #include "client/ui/items/depot_panel.hpp"
 #include "client/ui/items/item_grid_box.hpp"
@@ -64,10 +65,25 @@ Label& rate_line(Layer& hud, const char* name, const char* caption, Rect2 at, Co
 
 } // namespace
 
-ItemTooltipHooks ItemPanels::tooltip_of(PlayerScene& /*scene*/) {
-  // The scene's item tooltip node is built by the HUD controls; until it is there the slots show
-  // none.
-  return {};
+ItemTooltipHooks ItemPanels::tooltip_of(PlayerScene& scene) {
+  if (!scene.tooltip_manager)
+    return {};
+  std::weak_ptr<Node> node = scene.tooltip_manager->shared();
+  ItemTooltipHooks hooks;
+  hooks.entered = [node](const Variant& entry, Control* slot) {
+    auto* tooltip = dynamic_cast<TooltipManager*>(node.lock().get());
+    if (!tooltip)
+      return;
+    if (entry.is_dictionary())
+      tooltip->on_slot_mouse_entered(entry.as_dictionary(), slot);
+    else
+      tooltip->on_slot_mouse_entered(std::nullopt, slot);
+  };
+  hooks.exited = [node] {
+    if (auto* tooltip = dynamic_cast<TooltipManager*>(node.lock().get()))
+      tooltip->on_slot_mouse_exited();
+  };
+  return hooks;
 }
 
 void ItemPanels::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {

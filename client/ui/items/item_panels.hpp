@@ -33,7 +33,7 @@ public:
   void on_start_up(PlayerScene& scene, Step step, NetworkClient* client) override;
   void close_ui_panels(PlayerScene& scene) override;
 
-  // The item tooltip of the scene (none while the scene has no tooltip node).
+  // The scene's item tooltip node as the slots' hooks (none when the scene has no such node).
   static ItemTooltipHooks tooltip_of(PlayerScene& scene);
 
   Panel* inventory_panel() const { return _inventory_panel; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/ui/hotkeys/tooltip_manager.hpp"
 #include "tests/client/ui/items/item_panels_fixture.hpp"
 
 namespace kasdor::testing {
@@ -174,6 +175,23 @@ TEST_F(BackpackPanels, PointingAtASlotTellsTheTooltipItsEntryOnceHoweverOftenItW
   screen->step();
   EXPECT_EQ(seen, (std::vector<std::string>{"Small Health Potion", "left", "Leather Helmet", "left",
                                             "nil", "left"}));
+}
+
+TEST_F(BackpackPanels, TheScenesItemTooltipShowsTheEntryPointedAt) {
+  scene->tooltip_manager = &scene->add<TooltipManager>();
+  ItemTooltipHooks hooks = ItemPanels::tooltip_of(*scene);
+  open_backpack();
+  Button* sword = slots(item_grid())[1];
+  hooks.entered(Variant(gear("Spike Sword")), sword);
+  step_seconds(TooltipManager::DELAY_SEC + 0.1);
+  EXPECT_NE(scene->tooltip_manager->current_tooltip(), nullptr);
+  hooks.exited();
+  screen->step();
+  EXPECT_EQ(scene->tooltip_manager->current_tooltip(), nullptr);
+  // An empty slot shows none.
+  hooks.entered(Variant(), equipment().slot_button("weapon"));
+  step_seconds(TooltipManager::DELAY_SEC + 0.1);
+  EXPECT_EQ(scene->tooltip_manager->current_tooltip(), nullptr);
 }
 
 TEST_F(BackpackPanels, OpeningAnotherPanelHidesTheBackpackAndTheEquipment) {

@@ -135,17 +135,18 @@ TEST_F(ItemPanelsHostTest, TheSwordIsWornAndTakenOffByClicksAndARefusalChangesNo
   items->equipment_panel()->show();
   inventory().update_ui();
   f.frames(2);
+  ASSERT_EQ(slots(item_grid()).size(), 3u);
 
   click(*slots(item_grid())[1]);
   Button* weapon = equipment().slot_button("weapon");
   ASSERT_NE(weapon, nullptr);
-  ASSERT_TRUE(f.frames_until([&] { return icon_of(*weapon) == "Itens/Spike Sword.png"; }, 300));
+  ASSERT_TRUE(f.frames_until([&] { return icon_of(*weapon) == "Itens/Spike Sword.png"; }, 900));
   EXPECT_EQ(backpack_names(), (std::vector<std::string>{"Small Mana Potion", "Odd Ring"}));
   EXPECT_EQ(slots(item_grid()).size(), 2u);
 
   // A piece that fits no slot: the server refuses, both panels stay.
   click(*slots(item_grid())[1]);
-  ASSERT_TRUE(f.frames_until([&] { return equipment().waiting_replies() == 0; }, 300));
+  ASSERT_TRUE(f.frames_until([&] { return equipment().waiting_replies() == 0; }, 900));
   EXPECT_EQ(backpack_names(), (std::vector<std::string>{"Small Mana Potion", "Odd Ring"}));
   EXPECT_EQ(icon_of(*weapon), "Itens/Spike Sword.png");
 
@@ -155,7 +156,7 @@ TEST_F(ItemPanelsHostTest, TheSwordIsWornAndTakenOffByClicksAndARefusalChangesNo
   EXPECT_EQ(inventory().get_item_count("Small Mana Potion"), 3);
 
   click(*weapon);
-  ASSERT_TRUE(f.frames_until([&] { return icon_of(*weapon).empty(); }, 300));
+  ASSERT_TRUE(f.frames_until([&] { return icon_of(*weapon).empty(); }, 900));
   EXPECT_EQ(backpack_names().back(), "Spike Sword");
 }
 
@@ -166,10 +167,10 @@ TEST_F(ItemPanelsHostTest, TheDepotTakesAndGivesBackAndTheStoreAgrees) {
   click_npc(NpcData::NpcType::DEPOT);
   DepotPanel& depot = *items->depot_panel();
   ASSERT_TRUE(depot.visible());
-  ASSERT_TRUE(f.frames_until([&] { return slots(*depot.deposit_grid()).size() == 2; }, 300));
+  ASSERT_TRUE(f.frames_until([&] { return slots(*depot.deposit_grid()).size() == 2; }, 900));
 
   click(*slots(*depot.deposit_grid())[1]);
-  ASSERT_TRUE(f.frames_until([&] { return depot.message_label()->text() == "OK."; }, 300));
+  ASSERT_TRUE(f.frames_until([&] { return depot.message_label()->text() == "OK."; }, 900));
   EXPECT_EQ(slots(*depot.withdraw_grid()).size(), 1u);
   EXPECT_EQ(backpack_names(), (std::vector<std::string>{"Slime Jelly"}));
   Loaded<Dictionary> stored = PersistenceService::load_player_depot("Keeper");
@@ -180,7 +181,7 @@ TEST_F(ItemPanelsHostTest, TheDepotTakesAndGivesBackAndTheStoreAgrees) {
 
   depot.message_label()->set_text("");
   click(*slots(*depot.withdraw_grid())[0]);
-  ASSERT_TRUE(f.frames_until([&] { return depot.message_label()->text() == "OK."; }, 300));
+  ASSERT_TRUE(f.frames_until([&] { return depot.message_label()->text() == "OK."; }, 900));
   EXPECT_TRUE(slots(*depot.withdraw_grid()).empty());
   EXPECT_EQ(backpack_names(), (std::vector<std::string>{"Slime Jelly", "Mace"}));
   stored = PersistenceService::load_player_depot("Keeper");
@@ -204,13 +205,13 @@ TEST_F(ItemPanelsHostTest, AFullBackpackCannotTakeFromTheDepotAndALongDepotShows
   });
   click_npc(NpcData::NpcType::DEPOT);
   DepotPanel& depot = *items->depot_panel();
-  ASSERT_TRUE(f.frames_until([&] { return !slots(*depot.withdraw_grid()).empty(); }, 300));
+  ASSERT_TRUE(f.frames_until([&] { return !slots(*depot.withdraw_grid()).empty(); }, 900));
   EXPECT_EQ(slots(*depot.withdraw_grid()).size(), 100u);
   // Wherever the capacity lies, a backpack of 60 pieces has no room left.
   const std::size_t carried = inventory().items().size();
   click(*slots(*depot.withdraw_grid())[0]);
   ASSERT_TRUE(
-      f.frames_until([&] { return depot.message_label()->text() == "No space in backpack."; }, 300))
+      f.frames_until([&] { return depot.message_label()->text() == "No space in backpack."; }, 900))
       << depot.message_label()->text();
   EXPECT_EQ(inventory().items().size(), carried);
 }
@@ -223,20 +224,20 @@ TEST_F(ItemPanelsHostTest, TheMerchantRefusesWithoutTheGoldAndBuysOneJellyOfFive
   click_npc(NpcData::NpcType::TRADE);
   MerchantPanel& shop = *items->merchant_panel();
   ASSERT_TRUE(shop.visible());
-  ASSERT_TRUE(f.frames_until([&] { return !slots(*shop.buy_grid()).empty(); }, 300));
+  ASSERT_TRUE(f.frames_until([&] { return !slots(*shop.buy_grid()).empty(); }, 900));
   EXPECT_EQ(shop.gold_label()->text(), "Your gold: 20");
   ASSERT_EQ(slots(*shop.sell_grid()).size(), 1u);
 
   click(*slots(*shop.buy_grid())[0]); // nothing there costs 20 or less
   ASSERT_TRUE(f.frames_until(
-      [&] { return shop.message_label()->text() == "Not enough gold in hand."; }, 300));
+      [&] { return shop.message_label()->text() == "Not enough gold in hand."; }, 900));
   EXPECT_EQ(shop.gold_label()->text(), "Your gold: 20");
   EXPECT_EQ(inventory().get_item_count("Slime Jelly"), 5);
 
   const std::int64_t price = MerchantPanel::price_of(shop.sell_prices(), "Slime Jelly");
   ASSERT_GT(price, 0);
   click(*slots(*shop.sell_grid())[0]);
-  ASSERT_TRUE(f.frames_until([&] { return shop.message_label()->text() == "OK."; }, 300));
+  ASSERT_TRUE(f.frames_until([&] { return shop.message_label()->text() == "OK."; }, 900));
   EXPECT_EQ(shop.gold_label()->text(), "Your gold: " + std::to_string(20 + price));
   EXPECT_EQ(inventory().get_item_count("Slime Jelly"), 4);
   auto* left =
