@@ -175,7 +175,7 @@ void MarketWindow::_on_market_data(const Dictionary& payload) {
     return;
   _gold_label->set_text(MarketListing::gold_line(_gold));
   refill_item_list();
-  rebuild_rows();
+  rebuild_rows(true);
 }
 
 void MarketWindow::_on_market_error(const Dictionary& payload) {
@@ -201,7 +201,7 @@ void MarketWindow::mark_current_tab() {
   }
 }
 
-void MarketWindow::rebuild_rows() {
+void MarketWindow::rebuild_rows(bool keep_scroll) {
   _listed.clear();
   if (_tab == TAB_HISTORY) {
     for (const Variant& v : _history)
@@ -218,15 +218,18 @@ void MarketWindow::rebuild_rows() {
     _pitch = ROW_HEIGHT + 1;
   }
   _rows->set_custom_minimum_size({0, _pitch * static_cast<float>(_listed.size())});
-  _rows_scroll->set_scroll({0, 0});
+  if (!keep_scroll)
+    _rows_scroll->set_scroll({0, 0});
   show_rows_in_view(true);
 }
 
 void MarketWindow::show_rows_in_view(bool force) {
   constexpr int AROUND = 2;
-  const float top = _rows_scroll->scroll().y;
   const float height = _rows_scroll->size().y;
   const int count = static_cast<int>(_listed.size());
+  // Where the list will stand once the area has clamped its scroll to a shorter list.
+  const float top = std::clamp(_rows_scroll->scroll().y, 0.0f,
+                               std::max(0.0f, _pitch * static_cast<float>(count) - height));
   const int first = std::max(0, static_cast<int>(top / _pitch) - AROUND);
   const int last = std::min(count - 1, static_cast<int>((top + height) / _pitch) + AROUND);
   if (!force && first == _first_shown && last == _last_shown)

@@ -74,8 +74,9 @@ public:
   MarketIconCache& icons() { return _icons; }
 
   // Rebuilds the list of rows from the kept data (the tab, the search). Only the rows in view
-  // are children of rows(); listed_rows() holds them all.
-  void rebuild_rows();
+  // are children of rows(); listed_rows() holds them all. Fresh data keeps the place in the
+  // list; a tab or a search starts at its top.
+  void rebuild_rows(bool keep_scroll = false);
   void refill_item_list();
   void on_create();
 

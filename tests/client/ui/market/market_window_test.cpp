@@ -339,6 +339,16 @@ TEST_F(MarketWindowTest, ALongListBuildsTheRowsInViewAndTheyTakeTheirOwnOffer) {
   // The last row lies inside the list's window, where the press landed.
   Rect2 view = scroll.global_rect();
   EXPECT_LE(last.global_rect().y + last.global_rect().h, view.y + view.h + 0.5f);
+
+  // The fresh data after the take keeps the place in a list that got shorter.
+  many.pop_back();
+  client->market_data_received.emit(Dictionary{{"offers", many}});
+  screen->step();
+  EXPECT_EQ(row_texts().back(), "59x Bone @ 68 gold");
+  // A tab starts at the top.
+  market->select_tab(MarketWindow::TAB_SELL);
+  screen->step();
+  EXPECT_EQ(row_texts().front(), "1x Bone @ 10 gold");
 }
 
 struct SentenceRow {
