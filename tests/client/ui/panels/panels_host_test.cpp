@@ -15,6 +15,7 @@
 #include "client/managers/targeting_manager.hpp"
 #include "client/network/world_sync.hpp"
 #include "client/scenes/char/combat_state_machine.hpp"
+#include "client/scenes/char/player_results.hpp"
 #include "client/scenes/char/player_scene.hpp"
 #include "client/scenes/char/player_scene_setup.hpp"
 #include "client/scenes/floor_scene.hpp"
@@ -31,7 +32,6 @@
 #include "platform/settings_file.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/systems/movement_system.hpp"
-#include "tests/client/ui/panels/path_handler_stand_in.hpp"
 #include "tests/support/client_host_fixture.hpp"
 #include "tests/support/spell_effects.hpp"
 #include "tests/support/world_client.hpp"
@@ -74,8 +74,8 @@ protected:
            return hud = std::make_shared<PlayerHud>(PlayerHud::Options{world.session.get()});
          },
          [] { return std::make_shared<HudBars>(); },
-         [this, o] { return controls = std::make_shared<HudControlsComponent>(o); },
-         [this] { return paths = std::make_shared<PathHandlerStandIn>(); }});
+         [] { return std::make_shared<PlayerResults>(); },
+         [this, o] { return controls = std::make_shared<HudControlsComponent>(o); }});
     world.session->selected_character_name = character;
     BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
     ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
@@ -86,6 +86,11 @@ protected:
     player = dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));
     ASSERT_NE(player, nullptr);
     ASSERT_NE(controls, nullptr);
+    player->targeting_manager->path_found.connect(LifetimeToken(_paths_life),
+                                                  [this](const SharedTilePath& path) {
+                                                    ++path_count;
+                                                    last_path = path ? *path : TilePath{};
+                                                  });
     f.frames(5);
   }
   void click(Control& c, int button = 1) {
@@ -98,7 +103,9 @@ protected:
   std::filesystem::path dir;
   std::shared_ptr<PlayerHud> hud;
   std::shared_ptr<HudControlsComponent> controls;
-  std::shared_ptr<PathHandlerStandIn> paths;
+  int path_count = 0;
+  TilePath last_path;
+  std::shared_ptr<const int> _paths_life = std::make_shared<const int>(0);
   PlayerScene* player = nullptr;
 };
 
@@ -204,9 +211,9 @@ TEST_F(PanelsHostTest, MinimapClickWalksThereAndAnUnreachableOneSendsNoMove) {
   // A point five tiles east (at zoom 0.15 a tile is 4.8 units).
   ASSERT_EQ(MovementSystem::world_to_tile(start), (Vector2i{0, 0}));
   world.screen->click(centre + Vector2{24, 0});
-  ASSERT_EQ(paths->paths, 1);
-  ASSERT_FALSE(paths->last_path.empty());
-  const Vector2 goal = paths->last_path.back();
+  ASSERT_EQ(path_count, 1);
+  ASSERT_FALSE(last_path.empty());
+  const Vector2 goal = last_path.back();
   EXPECT_TRUE(map.has_click_marker());
   ASSERT_TRUE(f.frames_until([&] { return !map.has_click_marker(); }, 600));
   EXPECT_LE(MovementSystem::distance(player->global_position(), goal),
@@ -235,8 +242,8 @@ TEST_F(PanelsHostTest, MinimapClickWalksThereAndAnUnreachableOneSendsNoMove) {
       MovementSystem::world_to_tile(player->global_position() + Vector2{0, 1500}), grid));
   const Vector2 before = player->global_position();
   world.screen->click(wide_centre + Vector2{0, 75});
-  EXPECT_EQ(paths->paths, 2);
-  EXPECT_TRUE(paths->last_path.empty());
+  EXPECT_EQ(path_count, 2);
+  EXPECT_TRUE(last_path.empty());
   EXPECT_FALSE(map.has_click_marker());
   f.frames(30);
   EXPECT_EQ(player->global_position(), before);
