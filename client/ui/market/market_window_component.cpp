@@ -6,6 +6,10 @@
 
 namespace kasdor {
 
+std::shared_ptr<PlayerSceneComponent> make_market_window_component() {
+  return std::make_shared<MarketWindowComponent>();
+}
+
 void MarketWindowComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
   if (step != Step::BUILD_HUD || _window)
     return;

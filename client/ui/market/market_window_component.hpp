@@ -20,4 +20,7 @@ private:
   MarketWindow* _window = nullptr;
 };
 
+// The game screen's factory (PlayerSceneSetup::default_components).
+std::shared_ptr<PlayerSceneComponent> make_market_window_component();
+
 } // namespace kasdor

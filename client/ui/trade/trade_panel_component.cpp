@@ -8,6 +8,10 @@
 
 namespace kasdor {
 
+std::shared_ptr<PlayerSceneComponent> make_trade_panel_component() {
+  return std::make_shared<TradePanelComponent>();
+}
+
 void TradePanelComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
   if (step == Step::BUILD_HUD)
     build(scene, client);

@@ -26,4 +26,7 @@ private:
   bool _handed = false;
 };
 
+// The game screen's factory (PlayerSceneSetup::default_components).
+std::shared_ptr<PlayerSceneComponent> make_trade_panel_component();
+
 } // namespace kasdor
