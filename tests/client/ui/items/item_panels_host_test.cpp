@@ -1,0 +1,250 @@
+// The item panels against a real all-in-one host on 127.0.0.1: a stored character wears and takes
+// off its sword by clicks, is refused a piece it cannot wear, keeps its potion at full mana; the
+// town's depot takes, gives back and says when the backpack is full; the town's merchant refuses
+// a purchase without the gold and buys one jelly of a stack.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/entities/remote_npc.hpp"
+#include "client/managers/equipment_manager.hpp"
+#include "client/managers/inventory_manager.hpp"
+#include "client/managers/map_manager.hpp"
+#include "client/managers/stats_manager.hpp"
+#include "client/network/world_sync.hpp"
+#include "client/scenes/char/player_npc_panels.hpp"
+#include "client/scenes/char/player_scene.hpp"
+#include "client/scenes/char/player_scene_setup.hpp"
+#include "client/ui/items/depot_panel.hpp"
+#include "client/ui/items/item_panels.hpp"
+#include "client/ui/items/merchant_panel.hpp"
+#include "engine/button.hpp"
+#include "engine/image_box.hpp"
+#include "engine/panel.hpp"
+#include "server/services/persistence_service.hpp"
+#include "shared/data/npc_data.hpp"
+#include "shared/data/weapon_data.hpp"
+#include "tests/support/client_host_fixture.hpp"
+#include "tests/support/world_client.hpp"
+
+namespace kasdor {
+namespace {
+
+using testing::ClientHostFixture;
+using testing::WorldClient;
+
+Dictionary entry(const std::string& name, std::int64_t quantity) {
+  return Dictionary{{"name", name}, {"quantity", quantity}};
+}
+
+class ItemPanelsHostTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(f.started());
+    ASSERT_NE(world.screen, nullptr);
+    // The game's own assembly with the item panels.
+    auto components = PlayerSceneSetup::default_components();
+    components.push_back([] { return std::make_shared<ItemPanels>(); });
+    PlayerSceneSetup::install(*world.maps, components);
+    f.each_frame = [this] { world.step(); };
+  }
+
+  void enter(const std::string& name, const std::function<void(PlayerEntity&)>& prepare) {
+    const std::string account = "acc_" + name;
+    const std::string token = f.hand_off_token(account, "password-" + account, name);
+    ASSERT_FALSE(token.empty());
+    Loaded<std::shared_ptr<PlayerEntity>> stored = PersistenceService::load_player(name);
+    ASSERT_TRUE(stored.found());
+    PlayerEntity p = *stored.value;
+    prepare(p);
+    ASSERT_TRUE(PersistenceService::save_player(p, name));
+    world.session->selected_character_name = name;
+    BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
+    ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
+    ASSERT_TRUE(attempt.value());
+    world.maps->transition_to(world.session->local_spawn_map_id,
+                              world.session->local_spawn_position);
+    ASSERT_TRUE(f.frames_until([&] { return player() != nullptr; }, 3000));
+    items = player()->find_component<ItemPanels>();
+    ASSERT_NE(items, nullptr);
+  }
+
+  PlayerScene* player() const {
+    return dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));
+  }
+  void click_npc(NpcData::NpcType type) {
+    RemoteNpc* npc = nullptr;
+    ASSERT_TRUE(f.frames_until([&] {
+      WorldSync* view = world.world_view();
+      if (!view)
+        return false;
+      for (const auto& [id, p] : view->puppets)
+        if (auto* n = dynamic_cast<RemoteNpc*>(p.get());
+            n && n->npc_type == static_cast<std::int64_t>(type))
+          npc = n;
+      return npc != nullptr;
+    }));
+    player()->find_component<PlayerNpcPanels>()->panels()->on_npc_selected(npc);
+    f.frames(2);
+  }
+  // Clicks the middle of a control by position.
+  void click(const Control& c) {
+    Rect2 r = c.global_rect();
+    world.screen->click({r.x + r.w / 2, r.y + r.h / 2});
+    f.frames(1);
+  }
+  static std::vector<Button*> slots(Node& grid) {
+    std::vector<Button*> out;
+    for (const auto& c : grid.children())
+      if (auto* b = dynamic_cast<Button*>(c.get()))
+        out.push_back(b);
+    return out;
+  }
+  static std::string icon_of(const Control& slot) {
+    auto* icon = dynamic_cast<ImageBox*>(slot.find_child("Icon", false));
+    return icon ? icon->texture_path() : std::string();
+  }
+  InventoryManager& inventory() { return *player()->inventory_manager; }
+  EquipmentManager& equipment() { return *player()->equipment_manager; }
+  Node& item_grid() { return *inventory().item_grid(); }
+  std::vector<std::string> backpack_names() {
+    std::vector<std::string> out;
+    for (const Variant& v : inventory().items())
+      out.push_back(v.as_dictionary().get("name").to_string());
+    return out;
+  }
+
+  ClientHostFixture f;
+  WorldClient world{&ClientHostFixture::waiting_transport};
+  ItemPanels* items = nullptr;
+};
+
+TEST_F(ItemPanelsHostTest, TheSwordIsWornAndTakenOffByClicksAndARefusalChangesNothing) {
+  enter("Wielder", [](PlayerEntity& p) {
+    Dictionary odd = entry("Odd Ring", 1);
+    odd.set("slot", "finger");
+    p.items = Array{entry("Small Mana Potion", 3),
+                    WeaponData::get_equipment_template("Spike Sword"), odd};
+    p.mana = p.max_mana;
+  });
+  items->inventory_panel()->show();
+  items->equipment_panel()->show();
+  inventory().update_ui();
+  f.frames(2);
+  ASSERT_EQ(slots(item_grid()).size(), 3u);
+
+  click(*slots(item_grid())[1]);
+  Button* weapon = equipment().slot_button("weapon");
+  ASSERT_NE(weapon, nullptr);
+  ASSERT_TRUE(f.frames_until([&] { return icon_of(*weapon) == "Itens/Spike Sword.png"; }, 900));
+  EXPECT_EQ(backpack_names(), (std::vector<std::string>{"Small Mana Potion", "Odd Ring"}));
+  EXPECT_EQ(slots(item_grid()).size(), 2u);
+
+  // A piece that fits no slot: the server refuses, both panels stay.
+  click(*slots(item_grid())[1]);
+  ASSERT_TRUE(f.frames_until([&] { return equipment().waiting_replies() == 0; }, 900));
+  EXPECT_EQ(backpack_names(), (std::vector<std::string>{"Small Mana Potion", "Odd Ring"}));
+  EXPECT_EQ(icon_of(*weapon), "Itens/Spike Sword.png");
+
+  // Full mana: the potion is not asked for, the stack stays.
+  click(*slots(item_grid())[0]);
+  f.frames(30);
+  EXPECT_EQ(inventory().get_item_count("Small Mana Potion"), 3);
+
+  click(*weapon);
+  ASSERT_TRUE(f.frames_until([&] { return icon_of(*weapon).empty(); }, 900));
+  EXPECT_EQ(backpack_names().back(), "Spike Sword");
+}
+
+TEST_F(ItemPanelsHostTest, TheDepotTakesAndGivesBackAndTheStoreAgrees) {
+  enter("Keeper", [](PlayerEntity& p) {
+    p.items = Array{entry("Slime Jelly", 4), WeaponData::get_equipment_template("Mace")};
+  });
+  click_npc(NpcData::NpcType::DEPOT);
+  DepotPanel& depot = *items->depot_panel();
+  ASSERT_TRUE(depot.visible());
+  ASSERT_TRUE(f.frames_until([&] { return slots(*depot.deposit_grid()).size() == 2; }, 900));
+
+  click(*slots(*depot.deposit_grid())[1]);
+  ASSERT_TRUE(f.frames_until([&] { return depot.message_label()->text() == "OK."; }, 900));
+  EXPECT_EQ(slots(*depot.withdraw_grid()).size(), 1u);
+  EXPECT_EQ(backpack_names(), (std::vector<std::string>{"Slime Jelly"}));
+  Loaded<Dictionary> stored = PersistenceService::load_player_depot("Keeper");
+  ASSERT_TRUE(stored.found());
+  const Array& kept = stored.value.get("items").as_array();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].as_dictionary().get("name").to_string(), "Mace");
+
+  depot.message_label()->set_text("");
+  click(*slots(*depot.withdraw_grid())[0]);
+  ASSERT_TRUE(f.frames_until([&] { return depot.message_label()->text() == "OK."; }, 900));
+  EXPECT_TRUE(slots(*depot.withdraw_grid()).empty());
+  EXPECT_EQ(backpack_names(), (std::vector<std::string>{"Slime Jelly", "Mace"}));
+  stored = PersistenceService::load_player_depot("Keeper");
+  ASSERT_TRUE(stored.found());
+  EXPECT_TRUE(stored.value.get("items").as_array().empty());
+}
+
+TEST_F(ItemPanelsHostTest, AFullBackpackCannotTakeFromTheDepotAndALongDepotShowsOneHundred) {
+  Array many;
+  for (int i = 0; i < 150; ++i) {
+    Dictionary d = WeaponData::get_equipment_template("Dagger");
+    d.set("_depot_uid", i + 1);
+    many.push_back(d);
+  }
+  ASSERT_TRUE(PersistenceService::save_player_depot("Hoarder", many, 151));
+  enter("Hoarder", [](PlayerEntity& p) {
+    Array full;
+    for (int i = 0; i < 60; ++i)
+      full.push_back(WeaponData::get_equipment_template("Mace"));
+    p.items = full;
+  });
+  click_npc(NpcData::NpcType::DEPOT);
+  DepotPanel& depot = *items->depot_panel();
+  ASSERT_TRUE(f.frames_until([&] { return !slots(*depot.withdraw_grid()).empty(); }, 900));
+  EXPECT_EQ(slots(*depot.withdraw_grid()).size(), 100u);
+  // Wherever the capacity lies, a backpack of 60 pieces has no room left.
+  const std::size_t carried = inventory().items().size();
+  click(*slots(*depot.withdraw_grid())[0]);
+  ASSERT_TRUE(
+      f.frames_until([&] { return depot.message_label()->text() == "No space in backpack."; }, 900))
+      << depot.message_label()->text();
+  EXPECT_EQ(inventory().items().size(), carried);
+}
+
+TEST_F(ItemPanelsHostTest, TheMerchantRefusesWithoutTheGoldAndBuysOneJellyOfFive) {
+  enter("Seller", [](PlayerEntity& p) {
+    p.gold = 20;
+    p.items = Array{entry("Slime Jelly", 5)};
+  });
+  click_npc(NpcData::NpcType::TRADE);
+  MerchantPanel& shop = *items->merchant_panel();
+  ASSERT_TRUE(shop.visible());
+  ASSERT_TRUE(f.frames_until([&] { return !slots(*shop.buy_grid()).empty(); }, 900));
+  EXPECT_EQ(shop.gold_label()->text(), "Your gold: 20");
+  ASSERT_EQ(slots(*shop.sell_grid()).size(), 1u);
+
+  click(*slots(*shop.buy_grid())[0]); // nothing there costs 20 or less
+  ASSERT_TRUE(f.frames_until(
+      [&] { return shop.message_label()->text() == "Not enough gold in hand."; }, 900));
+  EXPECT_EQ(shop.gold_label()->text(), "Your gold: 20");
+  EXPECT_EQ(inventory().get_item_count("Slime Jelly"), 5);
+
+  const std::int64_t price = MerchantPanel::price_of(shop.sell_prices(), "Slime Jelly");
+  ASSERT_GT(price, 0);
+  click(*slots(*shop.sell_grid())[0]);
+  ASSERT_TRUE(f.frames_until([&] { return shop.message_label()->text() == "OK."; }, 900));
+  EXPECT_EQ(shop.gold_label()->text(), "Your gold: " + std::to_string(20 + price));
+  EXPECT_EQ(inventory().get_item_count("Slime Jelly"), 4);
+  auto* left =
+      dynamic_cast<Label*>(slots(*shop.sell_grid())[0]->find_child("QuantityLabel", false));
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->text(), "4");
+}
+
+} // namespace
+} // namespace kasdor

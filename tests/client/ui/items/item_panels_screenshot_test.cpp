@@ -1,0 +1,146 @@
+// The item panels as a player sees them over the game, saved for a reviewer to
+// screenshots/backpack_equipment.png, depot.png and merchant.png in the build folder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "client/managers/gold_wallet.hpp"
+#include "engine/scroll_area.hpp"
+#include "engine/shape.hpp"
+#include "engine/visual.hpp"
+#include "platform/clock.hpp"
+#include "tests/client/ui/items/item_panels_fixture.hpp"
+
+namespace kasdor::testing {
+namespace {
+
+class ItemPanelsScreenshot : public ItemPanelsTest {
+protected:
+  ItemPanelsScreenshot() {
+    pixels_per_unit = 4;
+    spawn_backpack = Array{entry("Small Health Potion", 12),
+                           entry("Small Mana Potion", 7),
+                           gear("Bronze Sword"),
+                           gear("Leather Legs"),
+                           entry("Slime Jelly", 23),
+                           gear("Wooden Shield"),
+                           gear("Blue Backpack"),
+                           entry("Gold Coin", 3),
+                           entry("Mystery Stone"),
+                           gear("Bow")};
+  }
+  void SetUp() override {
+    ItemPanelsTest::SetUp();
+    // A grass floor under the player, so the panels are seen over a game.
+    for (int ty = -4; ty < 4; ++ty) {
+      for (int tx = -6; tx < 6; ++tx) {
+        auto t = std::make_shared<Shape>(Shape::Kind::RECT);
+        t->set_rect({tx * 32.0f, ty * 32.0f, 32, 32});
+        bool odd = (tx + ty) % 2 != 0;
+        t->set_fill(odd ? Color{0.33f, 0.55f, 0.24f, 1} : Color{0.36f, 0.58f, 0.26f, 1});
+        t->set_z_index(-10);
+        floor->add_child(t);
+      }
+    }
+    auto& cam = floor->add<Camera>("ShotCamera");
+    cam.make_current();
+    scene->bank_gold = 1250;
+    screen->step();
+  }
+  void save(const char* file) {
+    screen->step_frames(2);
+    auto png = std::filesystem::path(KASDOR_BINARY_DIR) / "screenshots" / file;
+    std::filesystem::create_directories(png.parent_path());
+    ASSERT_TRUE(screen->save_screenshot(png));
+  }
+  // The rate lines read a known time.
+  ScopedFakeClock clock{100000};
+
+  // Every control of the panel lies inside it, and the panel inside the canvas.
+  static void expect_inside(const Control& panel) {
+    Rect2 p = panel.global_rect();
+    EXPECT_GE(p.x, 0);
+    EXPECT_GE(p.y, 0);
+    EXPECT_LE(p.x + p.w, 320);
+    EXPECT_LE(p.y + p.h, 180);
+    for (const auto& c : panel.children()) {
+      auto* control = dynamic_cast<Control*>(c.get());
+      if (!control || !control->visible())
+        continue;
+      Rect2 r = control->global_rect();
+      EXPECT_LE(r.x + r.w, p.x + p.w + 0.5f) << control->name();
+      EXPECT_LE(r.y + r.h, p.y + p.h + 0.5f) << control->name();
+    }
+  }
+};
+
+TEST_F(ItemPanelsScreenshot, BackpackAndEquipment) {
+  Dictionary worn = PlayerEntity::empty_equipment();
+  worn.set("helmet", gear("Leather Helmet"));
+  worn.set("armor", gear("Bronze Armor"));
+  worn.set("boots", gear("Leather Boots"));
+  worn.set("weapon", gear("Spike Sword"));
+  worn.set("backpack", gear("Green Backpack"));
+  Dictionary arrows = gear("Arrow");
+  arrows.set("quantity", 86);
+  worn.set("ammo", arrows);
+  equipment().set_equipment(worn);
+  Clock::advance_ms(30 * 60 * 1000);
+  deliver("pickup_result", Dictionary{{"ok", true},
+                                      {"gold_gained", 500},
+                                      {"gold", 1750},
+                                      {"items", spawn_backpack},
+                                      {"message", ""}});
+  scene->gold_wallet->gain_xp_progress(2400);
+  open_backpack();
+  expect_inside(*items->inventory_panel());
+  expect_inside(*items->equipment_panel());
+  EXPECT_EQ(slots(item_grid()).size(), 10u);
+  save("backpack_equipment.png");
+}
+
+TEST_F(ItemPanelsScreenshot, Depot) {
+  select_npc(41, NpcData::NpcType::DEPOT);
+  Array stored;
+  std::int64_t uid = 1;
+  for (const char* name : {"Bronze Armor", "Bronze Helmet", "Bronze Legs", "Mace", "Battle Axe",
+                           "Small Health Potion", "Slime Jelly"}) {
+    Dictionary d = name == std::string("Slime Jelly") ? entry(name, 40) : gear(name);
+    if (d.empty())
+      d = entry(name, 9);
+    d.set("_depot_uid", uid++);
+    stored.push_back(d);
+  }
+  deliver("depot_content",
+          Dictionary{{"success", true}, {"items", spawn_backpack}, {"depot_items", stored}});
+  deliver("depot_update",
+          Dictionary{{"success", true}, {"items", spawn_backpack}, {"depot_items", stored}});
+  EXPECT_EQ(depot().message_label()->text(), "OK.");
+  screen->step();
+  expect_inside(depot());
+  save("depot.png");
+}
+
+TEST_F(ItemPanelsScreenshot, Merchant) {
+  select_npc(52, NpcData::NpcType::TRADE);
+  deliver("npc_interact_result", Dictionary{{"success", true},
+                                            {"reason", ""},
+                                            {"buy_prices", Dictionary{{"Small Health Potion", 15},
+                                                                      {"Small Mana Potion", 20},
+                                                                      {"Arrow", 40},
+                                                                      {"Spike Sword", 120},
+                                                                      {"Wooden Shield", 60},
+                                                                      {"Leather Helmet", 45}}},
+                                            {"sell_prices", Dictionary{{"Small Health Potion", 6},
+                                                                       {"Slime Jelly", 3},
+                                                                       {"Bronze Sword", 80},
+                                                                       {"Leather Legs", 12}}}});
+  deliver("npc_interact_result", Dictionary{{"success", false}, {"reason", "insufficient_gold"}});
+  screen->step();
+  expect_inside(merchant());
+  save("merchant.png");
+}
+
+} // namespace
+} // namespace kasdor::testing
