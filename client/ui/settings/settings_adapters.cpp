@@ -1,0 +1,66 @@
+#include "client/ui/settings/settings_adapters.hpp"
+
+#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/panels/minimap.hpp"
+#include "client/ui/panels/touch_joystick.hpp"
+
+namespace kasdor {
+
+namespace {
+
+template <typename T> T* live_piece(const std::weak_ptr<PlayerHud>& weak, Node* PlayerHud::*field) {
+  std::shared_ptr<PlayerHud> hud = weak.lock();
+  Node* n = hud ? (*hud).*field : nullptr;
+  if (!n || n->is_freed() || n->is_queued_for_deletion())
+    return nullptr;
+  return dynamic_cast<T*>(n);
+}
+
+class JoystickAdapter : public SettingsTouchpadPort {
+public:
+  explicit JoystickAdapter(std::weak_ptr<PlayerHud> hud) : _hud(std::move(hud)) {}
+  bool alive() const override { return j() != nullptr; }
+  bool fixed_mode() const override { return j()->get_mode() == TouchJoystick::Mode::FIXED; }
+  void set_fixed_mode(bool fixed) override {
+    j()->set_mode(fixed ? TouchJoystick::Mode::FIXED : TouchJoystick::Mode::FLOATING);
+  }
+  float get_size_factor() const override { return j()->get_size_factor(); }
+  void set_size_factor(float v) override { j()->set_size_factor(v); }
+  float get_sensitivity() const override { return j()->get_sensitivity(); }
+  void set_sensitivity(float v) override { j()->set_sensitivity(v); }
+  std::int64_t get_hold_time_ms() const override { return j()->get_hold_time_ms(); }
+  void set_hold_time_ms(std::int64_t v) override { j()->set_hold_time_ms(v); }
+  float get_opacity() const override { return j()->get_opacity(); }
+  void set_opacity(float v) override { j()->set_opacity(v); }
+
+private:
+  TouchJoystick* j() const { return live_piece<TouchJoystick>(_hud, &PlayerHud::touch_joystick); }
+  std::weak_ptr<PlayerHud> _hud;
+};
+
+class MinimapAdapter : public SettingsMinimapPort {
+public:
+  explicit MinimapAdapter(std::weak_ptr<PlayerHud> hud) : _hud(std::move(hud)) {}
+  bool alive() const override { return m() != nullptr; }
+  bool visible() const override { return m()->visible(); }
+  void set_minimap_visible(bool v) override { m()->set_minimap_visible(v); }
+  bool is_showing_enemies() const override { return m()->is_showing_enemies(); }
+  void set_show_enemies(bool v) override { m()->set_show_enemies(v); }
+
+private:
+  Minimap* m() const { return live_piece<Minimap>(_hud, &PlayerHud::_minimap); }
+  std::weak_ptr<PlayerHud> _hud;
+};
+
+} // namespace
+
+std::shared_ptr<SettingsTouchpadPort>
+SettingsAdapters::touch_joystick(std::weak_ptr<PlayerHud> hud) {
+  return std::make_shared<JoystickAdapter>(std::move(hud));
+}
+
+std::shared_ptr<SettingsMinimapPort> SettingsAdapters::minimap(std::weak_ptr<PlayerHud> hud) {
+  return std::make_shared<MinimapAdapter>(std::move(hud));
+}
+
+} // namespace kasdor

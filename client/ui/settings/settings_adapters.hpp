@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+
+#include "client/ui/settings/settings_ports.hpp"
+
+namespace kasdor {
+
+class PlayerHud;
+
+// The settings panel's view of the HUD pieces the player scene builds in other features. Each
+// adapter finds its piece through the HUD at every use, so the order in which the pieces are
+// built does not matter, and a piece not built (or gone) counts as missing.
+class SettingsAdapters {
+public:
+  static std::shared_ptr<SettingsTouchpadPort> touch_joystick(std::weak_ptr<PlayerHud> hud);
+  static std::shared_ptr<SettingsMinimapPort> minimap(std::weak_ptr<PlayerHud> hud);
+};
+
+} // namespace kasdor

@@ -1,0 +1,102 @@
+// The settings panel as the player scene builds it: on the top interface layer, handed to the
+// HUD, working the scene's gear button and the real joystick and minimap.
+
+#include "client/ui/settings/settings_panel_component.hpp"
+
+#include <gtest/gtest.h>
+
+#include "client/ui/hud/status_screen.hpp"
+#include "client/ui/panels/minimap.hpp"
+#include "client/ui/panels/quest_log_panel.hpp"
+#include "client/ui/panels/touch_joystick.hpp"
+#include "client/ui/settings/config_tab.hpp"
+#include "client/ui/settings/settings_panel.hpp"
+#include "engine/label.hpp"
+#include "tests/client/ui/panels/hud_controls_fixture.hpp"
+
+namespace kasdor {
+namespace {
+
+class SettingsPanelComponentTest : public HudControlsTest {
+protected:
+  void start_all() {
+    HudControlsComponent::Options o;
+    o.data_dir = dir;
+    o.mobile = true;
+    o.map_manager = maps.get();
+    o.session = session.get();
+    controls = std::make_shared<HudControlsComponent>(o);
+    settings = std::make_shared<SettingsPanelComponent>(
+        SettingsPanelComponent::Options{session.get(), dir / "settings_panel.cfg"});
+    // The settings panel comes before the controls here: it finds them at each use.
+    start({settings, controls});
+    screen->step();
+    wire().sent.clear();
+  }
+  void click_gear() {
+    Rect2 r = hud->hud().gear_button->global_rect();
+    screen->click({r.x + r.w / 2, r.y + r.h / 2});
+    screen->step();
+  }
+  std::shared_ptr<SettingsPanelComponent> settings;
+};
+
+TEST_F(SettingsPanelComponentTest, ThePanelSitsOnTheTopLayerAndTheHudKnowsIt) {
+  start_all();
+  SettingsPanel* p = settings->panel();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(hud->_settings_panel, p);
+  EXPECT_EQ(p->parent(), hud->top_ui_layer());
+  EXPECT_EQ(p->panel()->parent(), hud->top_ui_layer());
+  EXPECT_EQ(p->gear(), hud->hud().gear_button);
+}
+
+TEST_F(SettingsPanelComponentTest, TheGearOpensItAndOtherPanelsCloseIt) {
+  start_all();
+  SettingsPanel& p = *settings->panel();
+  hud->_toggle_status_panel();
+  ASSERT_TRUE(hud->status_visible());
+  click_gear();
+  EXPECT_TRUE(p.is_open());
+  EXPECT_FALSE(hud->status_visible());
+  std::vector<std::string> types = wire().sent_types();
+  EXPECT_EQ(types, (std::vector<std::string>{"ranking_request", "friend_list_request",
+                                             "guild_info_request"}));
+  hud->_toggle_status_panel();
+  EXPECT_FALSE(p.is_open());
+}
+
+TEST_F(SettingsPanelComponentTest, TheConfigTabDrivesTheRealJoystickAndMinimap) {
+  start_all();
+  SettingsPanel& p = *settings->panel();
+  TouchJoystick& stick = *controls->touch_joystick();
+  Minimap& map = *controls->minimap();
+  click_gear();
+  ConfigTab& c = p.config_tab();
+  EXPECT_EQ(c.hold_time.control.label->text(), "Hold Time: 200ms");
+  EXPECT_EQ(stick.get_hold_time_ms(), 180);
+  EXPECT_TRUE(c.floating_touchpad->is_pressed());
+  c.fixed_touchpad->set_pressed(true);
+  EXPECT_EQ(stick.get_mode(), TouchJoystick::Mode::FIXED);
+  c.size.control.slider->set_value(125);
+  EXPECT_FLOAT_EQ(stick.get_size_factor(), 1.25f);
+  c.minimap->set_pressed(false);
+  EXPECT_FALSE(map.visible());
+  // The next opening mirrors what the components now hold.
+  click_gear();
+  click_gear();
+  EXPECT_TRUE(c.fixed_touchpad->is_pressed());
+  EXPECT_FALSE(c.minimap->is_pressed());
+}
+
+TEST_F(SettingsPanelComponentTest, UiOpacityFadesTheOtherPanelsAndThisOne) {
+  start_all();
+  SettingsPanel& p = *settings->panel();
+  click_gear();
+  p.config_tab().ui_opacity.control.slider->set_value(30);
+  EXPECT_NEAR(p.panel()->modulate().a, 0.3f, 1e-6);
+  EXPECT_NEAR(hud->status_screen()->panel().modulate().a, 0.3f, 1e-6);
+}
+
+} // namespace
+} // namespace kasdor
