@@ -145,7 +145,7 @@ private:
 
 class SettingsPanelTest : public ::testing::Test {
 protected:
-  static constexpr Rect2 GEAR_RECT{290, 4, 20, 12};
+  static constexpr Rect2 GEAR_RECT{200, 4, 20, 12};
 
   void SetUp() override { make_screen(320, 180); }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -33,9 +35,15 @@ using testing::WorldClient;
 
 // One signed-in game client with the HUD and the settings panel in its player scene.
 struct Player {
-  Player(ClientHostFixture& f, const std::string& account, const std::string& character,
-         std::int64_t coins = -1)
-      : world(&ClientHostFixture::waiting_transport) {
+  // Joins `running` (the clients the host loop steps) for its whole life.
+  Player(ClientHostFixture& f, std::vector<Player*>& running, const std::string& account,
+         const std::string& character, std::int64_t coins = -1)
+      : world(&ClientHostFixture::waiting_transport), _running(running) {
+    running.push_back(this);
+    f.each_frame = [&running] {
+      for (Player* q : running)
+        q->world.step();
+    };
     std::string token = f.hand_off_token(account, "password-" + account, character);
     if (token.empty())
       return;
@@ -73,8 +81,13 @@ struct Player {
     f.frame();
   }
 
+  ~Player() { _running.erase(std::find(_running.begin(), _running.end(), this)); }
+
   WorldClient world;
   std::shared_ptr<SettingsPanelComponent> component;
+
+private:
+  std::vector<Player*>& _running;
 };
 
 class SettingsPanelHostTest : public ::testing::Test {
@@ -84,20 +97,12 @@ protected:
     spell_table_from_source_tree();
     SpriteFrames::set_assets_dir(std::string(KASDOR_SOURCE_DIR) + "/assets");
   }
-  void add(Player& p) {
-    players.push_back(&p);
-    f.each_frame = [this] {
-      for (Player* q : players)
-        q->world.step();
-    };
-  }
   ClientHostFixture f;
   std::vector<Player*> players;
 };
 
 TEST_F(SettingsPanelHostTest, TheGearOpensWithTheThreeRepliesAndFriendsFollowTheServer) {
-  Player aria(f, "acc_aria", "Aria");
-  add(aria);
+  Player aria(f, players, "acc_aria", "Aria");
   ASSERT_NE(aria.panel(), nullptr);
   SettingsPanel& p = *aria.panel();
   aria.click_gear(f);
@@ -106,7 +111,7 @@ TEST_F(SettingsPanelHostTest, TheGearOpensWithTheThreeRepliesAndFriendsFollowThe
   // The three replies arrive: the friend list (empty) draws its placeholder.
   ASSERT_TRUE(f.frames_until([&] { return friends._friends_list->child_count() > 0; }, 300));
 
-  Player bob_first(f, "acc_bob", "Bob");
+  Player bob_first(f, players, "acc_bob", "Bob");
   ASSERT_NE(bob_first.panel(), nullptr);
   bob_first.world.session->close_session();
   f.frames(30);
@@ -124,8 +129,7 @@ TEST_F(SettingsPanelHostTest, TheGearOpensWithTheThreeRepliesAndFriendsFollowThe
   ASSERT_TRUE(f.frames_until(
       [&] { return friends._friend_status_label->text() == "already_friends"; }, 300));
 
-  Player bob(f, "acc_bob", "Bob");
-  add(bob);
+  Player bob(f, players, "acc_bob", "Bob");
   ASSERT_NE(bob.panel(), nullptr);
   ASSERT_TRUE(f.frames_until(
       [&] { return first_label() && first_label()->font_color() == FriendsTab::ONLINE; }, 300));
@@ -137,8 +141,7 @@ TEST_F(SettingsPanelHostTest, TheGearOpensWithTheThreeRepliesAndFriendsFollowThe
 }
 
 TEST_F(SettingsPanelHostTest, AGuildIsFoundedForFiveHundredCoinsAndShowsItsMembers) {
-  Player lead(f, "acc_lead", "Leader", 499);
-  add(lead);
+  Player lead(f, players, "acc_lead", "Leader", 499);
   ASSERT_NE(lead.panel(), nullptr);
   GuildTab& g = lead.panel()->guild_tab();
   g.name_input->set_text("The Warriors");
@@ -153,9 +156,8 @@ TEST_F(SettingsPanelHostTest, AGuildIsFoundedForFiveHundredCoinsAndShowsItsMembe
 
 TEST_F(SettingsPanelHostTest, TheHuntHelperSettingsOfTheSignInSurviveANewSession) {
   {
-    Player hunter(f, "acc_hunter", "Hunter", 300);
-    add(hunter);
-    ASSERT_NE(hunter.panel(), nullptr);
+    Player hunter(f, players, "acc_hunter", "Hunter", 300);
+      ASSERT_NE(hunter.panel(), nullptr);
     HuntHelperTab& h = hunter.panel()->hunt_helper_tab();
     ASSERT_TRUE(f.frames_until([&] { return h._hh_state_known; }, 300));
     h.buy_button->pressed.emit();
@@ -173,12 +175,9 @@ TEST_F(SettingsPanelHostTest, TheHuntHelperSettingsOfTheSignInSurviveANewSession
         300));
     f.frames(10);
     hunter.world.session->close_session();
-    players.clear();
-    f.each_frame = nullptr;
     f.frames(60);
   }
-  Player again(f, "acc_hunter", "Hunter");
-  add(again);
+  Player again(f, players, "acc_hunter", "Hunter");
   ASSERT_NE(again.panel(), nullptr);
   HuntHelperTab& h = again.panel()->hunt_helper_tab();
   // Shown from the first opening on, though the push came before the panel existed.

@@ -8,6 +8,7 @@
 #include "client/ui/settings/config_tab.hpp"
 #include "client/ui/settings/friends_tab.hpp"
 #include "client/ui/settings/settings_panel_config.hpp"
+#include "engine/input_event.hpp"
 #include "engine/label.hpp"
 #include "tests/client/ui/settings/settings_panel_fixture.hpp"
 
@@ -253,14 +254,23 @@ TEST_F(SettingsPanelTest, GearTravelOfFourTogglesAndJustOverFourDragsAndSaves) {
     gear->set_position(GEAR_RECT.position());
     SettingsPanel& p = start();
     screen->step();
-    Vector2 at{GEAR_RECT.x + 5, GEAR_RECT.y + 5};
-    screen->mouse_press(at);
-    screen->mouse_move(at + Vector2{k.travel_x, 0});
-    screen->mouse_release(at + Vector2{k.travel_x, 0});
+    // The gear's own input, as the screen hands it over (pointer travel below a pixel too).
+    auto send = [&](InputEvent::Kind kind, bool pressed, Vector2 relative) {
+      InputEvent e;
+      e.kind = kind;
+      e.button = 1;
+      e.pressed = pressed;
+      e.relative = relative;
+      gear->gui_event.emit(e);
+    };
+    send(InputEvent::Kind::MOUSE_BUTTON, true, {});
+    send(InputEvent::Kind::MOUSE_MOTION, true, {k.travel_x / 2, 0});
+    send(InputEvent::Kind::MOUSE_MOTION, true, {k.travel_x / 2, 0});
+    send(InputEvent::Kind::MOUSE_BUTTON, false, {});
     EXPECT_EQ(p.is_open(), k.toggles);
     EXPECT_EQ(std::filesystem::exists(save_path()), k.moves);
-    // The travel before the threshold is not applied: a crossing move shifts by that motion.
-    EXPECT_NEAR(gear->position().x, GEAR_RECT.x + (k.moves ? k.travel_x : 0), 0.01);
+    // The travel before the threshold is not applied: the crossing motion moves by itself only.
+    EXPECT_NEAR(gear->position().x, GEAR_RECT.x + (k.moves ? k.travel_x / 2 : 0), 0.01);
     hud->remove_child(p);
     panel_node.reset();
   }
@@ -271,12 +281,19 @@ TEST_F(SettingsPanelTest, ADraggedGearStopsAtTheScreenEdgeAndIsSavedThere) {
   Vector2 at{GEAR_RECT.x + 5, GEAR_RECT.y + 5};
   screen->drag(at, at + Vector2{200, 300}, 8);
   EXPECT_FALSE(p.is_open());
-  EXPECT_FLOAT_EQ(gear->position().x, 320 - GEAR_RECT.w);
-  EXPECT_FLOAT_EQ(gear->position().y, 180 - GEAR_RECT.h);
+  // The shared look may widen the gear to fit its text: the edge is screen minus its size.
+  Vector2 size = gear->size();
+  EXPECT_FLOAT_EQ(gear->position().x, 320 - size.x);
+  EXPECT_FLOAT_EQ(gear->position().y, 180 - size.y);
   std::optional<SettingsPanelConfig> saved = SettingsPanelConfig::load(save_path());
   ASSERT_TRUE(saved);
-  EXPECT_FLOAT_EQ(*saved->gear_x, 320 - GEAR_RECT.w);
-  EXPECT_FLOAT_EQ(*saved->gear_y, 180 - GEAR_RECT.h);
+  EXPECT_FLOAT_EQ(*saved->gear_x, 320 - size.x);
+  EXPECT_FLOAT_EQ(*saved->gear_y, 180 - size.y);
+  // A press and release where it now stands toggles the panel and writes nothing new.
+  auto written = std::filesystem::last_write_time(save_path());
+  click(*gear);
+  EXPECT_TRUE(p.is_open());
+  EXPECT_EQ(std::filesystem::last_write_time(save_path()), written);
 }
 
 TEST_F(SettingsPanelTest, StartUpAppliesTheSavedFileAndWritesNone) {
