@@ -103,6 +103,7 @@ void FriendsTab::draw_friends() {
     label->set_size_flags_horizontal(Control::FILL | Control::EXPAND);
     label->set_clip_contents(true);
     label->set_font_color(readers::read_bool(f, "online") ? ONLINE : OFFLINE);
+    label->set_v_align(VAlign::CENTER);
     auto chat = SettingsControls::_criar_botao("Chat");
     chat->set_custom_minimum_size({CHAT_MIN_WIDTH, 0});
     auto remove = SettingsControls::_criar_botao("X");

@@ -73,7 +73,9 @@ GuildTab::GuildTab(SettingsPanel& panel, VBox& page) : _panel(panel) {
   create->add_child(abbreviation);
   auto color_row = std::make_shared<HBox>("ColorRow");
   color_row->set_separation(3);
-  color_row->add_child(SettingsControls::label("Shield Color:"));
+  auto color_label = SettingsControls::label("Shield Color:");
+  color_label->set_v_align(VAlign::CENTER);
+  color_row->add_child(color_label);
   auto picker = std::make_shared<ColorPickerButton>(DEFAULT_SHIELD);
   picker->set_theme(SharedTheme::load());
   picker->set_custom_minimum_size(COLOR_BUTTON_MIN);
@@ -237,6 +239,7 @@ void GuildTab::draw_guild() {
     label->set_size_flags_horizontal(Control::FILL | Control::EXPAND);
     label->set_clip_contents(true);
     label->set_font_color(readers::read_bool(m, "online") ? ONLINE : OFFLINE);
+    label->set_v_align(VAlign::CENTER);
     row->add_child(label);
     if (!text::equals_ignoring_case(name, own)) {
       auto action = [&](const char* text, void (NetworkClient::*send)(const std::string&)) {

@@ -37,6 +37,7 @@ void HotkeysTab::_refresh_hotkeys_tab() {
     auto label = SettingsControls::label(row_text(i, slot, key));
     label->set_size_flags_horizontal(Control::FILL | Control::EXPAND);
     label->set_clip_contents(true);
+    label->set_v_align(VAlign::CENTER);
     auto edit = SettingsControls::_criar_botao("Edit");
     edit->set_custom_minimum_size({EDIT_MIN_WIDTH, 0});
     edit->pressed.connect(edit->lifetime(), [this, i] {

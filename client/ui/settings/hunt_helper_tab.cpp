@@ -227,6 +227,7 @@ void HuntHelperTab::rebuild_selected() {
     auto label = SettingsControls::label(name);
     label->set_size_flags_horizontal(Control::FILL | Control::EXPAND);
     label->set_clip_contents(true);
+    label->set_v_align(VAlign::CENTER);
     auto remove = SettingsControls::_criar_botao("x");
     remove->set_custom_minimum_size({REMOVE_MIN_WIDTH, 0});
     remove->pressed.connect(remove->lifetime(), [this, name] { remove_item(name); });

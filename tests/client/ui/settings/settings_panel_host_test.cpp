@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/managers/map_manager.hpp"
 #include "client/scenes/char/player_scene.hpp"
@@ -157,7 +157,7 @@ TEST_F(SettingsPanelHostTest, AGuildIsFoundedForFiveHundredCoinsAndShowsItsMembe
 TEST_F(SettingsPanelHostTest, TheHuntHelperSettingsOfTheSignInSurviveANewSession) {
   {
     Player hunter(f, players, "acc_hunter", "Hunter", 300);
-      ASSERT_NE(hunter.panel(), nullptr);
+    ASSERT_NE(hunter.panel(), nullptr);
     HuntHelperTab& h = hunter.panel()->hunt_helper_tab();
     ASSERT_TRUE(f.frames_until([&] { return h._hh_state_known; }, 300));
     h.buy_button->pressed.emit();

@@ -25,6 +25,8 @@ protected:
     return std::filesystem::path(KASDOR_BINARY_DIR) / "screenshots" / name;
   }
   void save(const char* tab, const char* file) {
+    // The gear where the panel does not cover it.
+    gear->set_position({0, 168});
     open();
     open_tab(tab);
     screen->step();
