@@ -20,10 +20,13 @@
 #include "client/ui/settings/hunt_helper_tab.hpp"
 #include "client/ui/settings/settings_panel.hpp"
 #include "client/ui/settings/settings_panel_component.hpp"
+#include "client/ui/settings/shop_tab.hpp"
 #include "engine/label.hpp"
 #include "engine/sprite_frames.hpp"
+#include "server/managers/shop_manager.hpp"
 #include "server/services/persistence_service.hpp"
 #include "tests/support/client_host_fixture.hpp"
+#include "tests/support/scoped_env.hpp"
 #include "tests/support/spell_effects.hpp"
 #include "tests/support/world_client.hpp"
 
@@ -138,10 +141,17 @@ TEST_F(SettingsPanelHostTest, TheGearOpensWithTheThreeRepliesAndFriendsFollowThe
   aria.click_gear(f); // close
   aria.click_gear(f); // open again: a new list clears the refusal
   ASSERT_TRUE(f.frames_until([&] { return friends._friend_status_label->text().empty(); }, 300));
+
+  // "X" asks at once; the row goes with the next list.
+  Node* row = friends._friends_list->child(0);
+  static_cast<Button*>(row->child(row->child_count() - 1))->pressed.emit();
+  ASSERT_TRUE(f.frames_until(
+      [&] { return first_label() == nullptr && friends._friends_list->child_count() == 1; }, 300));
+  EXPECT_EQ(static_cast<Label*>(friends._friends_list->child(0))->text(), "No friends added.");
 }
 
-TEST_F(SettingsPanelHostTest, AGuildIsFoundedForFiveHundredCoinsAndShowsItsMembers) {
-  Player lead(f, players, "acc_lead", "Leader", 499);
+TEST_F(SettingsPanelHostTest, AGuildNeedsFiveHundredCoins) {
+  Player lead(f, players, "acc_poor", "Poorman", 499);
   ASSERT_NE(lead.panel(), nullptr);
   GuildTab& g = lead.panel()->guild_tab();
   g.name_input->set_text("The Warriors");
@@ -152,6 +162,92 @@ TEST_F(SettingsPanelHostTest, AGuildIsFoundedForFiveHundredCoinsAndShowsItsMembe
   ASSERT_TRUE(
       f.frames_until([&] { return g.create_status->text() == "insufficient_kasdor_coins"; }, 300));
   EXPECT_TRUE(g.create_view->visible());
+}
+
+Label* row_label(Node* row) { return row ? dynamic_cast<Label*>(row->child(0)) : nullptr; }
+
+std::vector<std::string> row_buttons(Node* row) {
+  std::vector<std::string> out;
+  for (std::size_t i = 1; row && i < row->child_count(); ++i)
+    out.push_back(static_cast<Button*>(row->child(i))->text());
+  return out;
+}
+
+Node* row_of(VBox& list, const std::string& name) {
+  for (std::size_t i = 0; i < list.child_count(); ++i)
+    if (Label* l = row_label(list.child(i)); l && l->text().rfind(name + " [", 0) == 0)
+      return list.child(i);
+  return nullptr;
+}
+
+TEST_F(SettingsPanelHostTest, AFoundedGuildShowsItsMembersAndTheLeadersActions) {
+  Player lead(f, players, "acc_lead", "Leader", 500);
+  ASSERT_NE(lead.panel(), nullptr);
+  GuildTab& g = lead.panel()->guild_tab();
+  g.name_input->set_text("The Warriors");
+  g.abbreviation_input->set_text("twr");
+  g.create_button->pressed.emit();
+  ASSERT_TRUE(f.frames_until([&] { return g.member_view->visible(); }, 300));
+  EXPECT_EQ(g.header->text(), "The Warriors [TWR]");
+  EXPECT_EQ(g.leader_line->text(), "Leader: Leader");
+  EXPECT_EQ(g.members_line->text(), "Members: 1 / 50");
+  EXPECT_TRUE(row_buttons(row_of(*g.member_list, "Leader")).empty());
+
+  Player cato(f, players, "acc_cato", "Cato");
+  ASSERT_NE(cato.panel(), nullptr);
+  cato.world.session->client->guild_invitation_received.connect(
+      [&](const Dictionary&) { cato.world.session->client->send_guild_invite_accept(); });
+  g.invite_input->set_text(" Cato ");
+  g.invite();
+  ASSERT_TRUE(f.frames_until([&] { return row_of(*g.member_list, "Cato") != nullptr; }, 300));
+  EXPECT_EQ(g.members_line->text(), "Members: 2 / 50");
+  EXPECT_EQ(row_buttons(row_of(*g.member_list, "Cato")),
+            (std::vector<std::string>{"Promote", "Transfer", "Kick"}));
+  EXPECT_TRUE(row_buttons(row_of(*g.member_list, "Leader")).empty());
+  // The invited member sees the guild too.
+  GuildTab& cg = cato.panel()->guild_tab();
+  ASSERT_TRUE(f.frames_until([&] { return cg.member_view->visible(); }, 300));
+  EXPECT_FALSE(cg.invite_row->visible());
+
+  static_cast<Button*>(row_of(*g.member_list, "Cato")->child(1))->pressed.emit(); // Promote
+  ASSERT_TRUE(f.frames_until(
+      [&] {
+        return row_buttons(row_of(*g.member_list, "Cato")) ==
+               std::vector<std::string>{"Demote", "Transfer", "Kick"};
+      },
+      300));
+
+  g.disband_input->set_text("The Warriors ");
+  static_cast<Button*>(g.disband_row->child(1))->pressed.emit();
+  ASSERT_TRUE(
+      f.frames_until([&] { return g.member_status->text() == "confirm_name_mismatch"; }, 300));
+  EXPECT_TRUE(g.member_view->visible());
+}
+
+TEST(SettingsPanelShopHostTest, TestModeConfirmsAPurchaseInGoldAndOffRefusesInRed) {
+  for (bool test_mode : {true, false}) {
+    SCOPED_TRACE(test_mode ? "test mode" : "switched off");
+    std::optional<testing::ScopedEnv> env;
+    if (test_mode)
+      env.emplace(ShopManager::TEST_MODE_ENV, "1");
+    ClientHostFixture f;
+    ASSERT_TRUE(f.started());
+    SpriteFrames::set_assets_dir(std::string(KASDOR_SOURCE_DIR) + "/assets");
+    std::vector<Player*> players;
+    Player buyer(f, players, "acc_buyer", "Buyer");
+    ASSERT_NE(buyer.panel(), nullptr);
+    ShopTab& shop = buyer.panel()->shop_tab();
+    shop.package_buttons[0]->pressed.emit();
+    ASSERT_TRUE(f.frames_until([&] { return !shop.status->text().empty(); }, 300));
+    if (test_mode) {
+      EXPECT_EQ(shop.status->text(), "Purchase confirmed! Kasdor Coins: 600");
+      EXPECT_EQ(shop.status->font_color(), ShopTab::GOLD);
+    } else {
+      EXPECT_EQ(shop.status->text(), "shop_disabled");
+      EXPECT_EQ(shop.status->font_color(), ShopTab::RED);
+    }
+  }
+  ShopManager::set_test_mode(false);
 }
 
 TEST_F(SettingsPanelHostTest, TheHuntHelperSettingsOfTheSignInSurviveANewSession) {
