@@ -95,9 +95,10 @@ void FriendsTab::draw_friends() {
     _friends_list->add_child(SettingsControls::label(NO_FRIENDS));
     return;
   }
-  for (const Dictionary& f : sorted) {
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const Dictionary& f = sorted[i];
     std::string name = readers::read_string(f, "name");
-    auto row = std::make_shared<HBox>("FriendRow");
+    auto row = std::make_shared<HBox>("FriendRow" + std::to_string(i + 1));
     row->set_separation(2);
     auto label = SettingsControls::label(name);
     label->set_size_flags_horizontal(Control::FILL | Control::EXPAND);

@@ -71,10 +71,15 @@ void RankingsTab::draw_ranking() {
     _ranking_list->add_child(SettingsControls::label(NO_DATA));
     return;
   }
+  // Distinct names up front: a repeated name would make each addition search for a free one.
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0)
-      _ranking_list->add_child(SettingsControls::separator());
+    if (i > 0) {
+      auto separator = SettingsControls::separator();
+      separator->set_name("Separator" + std::to_string(i));
+      _ranking_list->add_child(separator);
+    }
     auto line = SettingsControls::label(rows[i]);
+    line->set_name("Row" + std::to_string(i + 1));
     line->set_clip_contents(true);
     _ranking_list->add_child(line);
   }
