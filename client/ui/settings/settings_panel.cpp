@@ -43,10 +43,8 @@ SettingsPanel::SettingsPanel(Options options)
   set_mouse_filter(MouseFilter::IGNORE);
 }
 
-SettingsPanel::~SettingsPanel() {
-  if (_panel && _panel->parent())
-    _panel->queue_free();
-}
+// The shown frame is a child of the same layer and goes with it.
+SettingsPanel::~SettingsPanel() = default;
 
 NetworkSession* SettingsPanel::session() const {
   return _options.session ? _options.session : NetworkSession::instance();
