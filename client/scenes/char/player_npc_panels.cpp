@@ -1,0 +1,128 @@
+#include "client/scenes/char/player_npc_panels.hpp"
+
+#include "client/managers/stats_manager.hpp"
+#include "client/managers/targeting_manager.hpp"
+#include "client/scenes/char/player_results_ports.hpp"
+#include "client/scenes/char/player_scene_relay.hpp"
+#include "engine/label.hpp"
+#include "engine/visual.hpp"
+
+namespace kasdor {
+
+using Step = PlayerSceneComponent::Step;
+using Refresh = PlayerSceneComponent::Refresh;
+
+namespace {
+// The tracker's place when the HUD did not put one: top right, under the HUD's buttons.
+constexpr Rect2 TRACKER_RECT{196, 40, 120, 40};
+} // namespace
+
+PlayerNpcPanels::PlayerNpcPanels(std::shared_ptr<FloorSwitchPort> floors)
+    : _floors(floors ? std::move(floors) : std::make_shared<MapManagerFloorSwitch>()) {}
+
+PlayerNpcPanels::~PlayerNpcPanels() = default;
+
+void PlayerNpcPanels::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
+  _scene = &scene;
+  const LifetimeToken life = scene.lifetime();
+  switch (step) {
+  case Step::CONNECT_STATS:
+    if (scene.stats_manager)
+      scene.stats_manager->vocation_changed.connect(life, [this](std::int64_t) {
+        if (_panels)
+          _panels->on_vocation_changed();
+      });
+    break;
+  case Step::BUILD_HUD:
+    if (!_panels && scene.canvas_layer) {
+      _panels = &scene.add<NpcPanels>(*this);
+      _panels->build(*scene.canvas_layer);
+    }
+    break;
+  case Step::CONNECT_TARGETING:
+    if (scene.targeting_manager) {
+      scene.targeting_manager->npc_selected.connect(life, [this](Node& n) {
+        if (_panels)
+          _panels->on_npc_selected(&n);
+      });
+      scene.targeting_manager->portal_selected.connect(life, [this](Node& n) {
+        if (_panels)
+          _panels->on_portal_selected(&n);
+      });
+    }
+    break;
+  case Step::CONNECT_NPC_PANELS:
+    if (_panels && client)
+      _panels->connect_network(*client);
+    break;
+  case Step::FILL_HUD:
+    if (scene.canvas_layer && !quest_tracker_label()) {
+      auto& label = scene.canvas_layer->add<Label>(std::string(), "QuestTrackerLabel");
+      label.set_rect(TRACKER_RECT);
+      label.set_font_size(7);
+      label.set_h_align(HAlign::RIGHT);
+      label.set_outline(2, {0, 0, 0, 1});
+      label.set_font_color({1.0f, 0.85f, 0.2f, 1});
+    }
+    break;
+  default:
+    break;
+  }
+}
+
+void PlayerNpcPanels::refresh(PlayerScene&, Refresh what) {
+  if (what == Refresh::QUEST_TRACKER && _panels)
+    _panels->update_quest_tracker_label();
+}
+
+void PlayerNpcPanels::apply_quest_events(PlayerScene&, const Array& events) {
+  if (_panels)
+    _panels->apply_quest_events(events);
+}
+
+void PlayerNpcPanels::close_ui_panels(PlayerScene&) {
+  if (_panels)
+    _panels->close_all();
+}
+
+NetworkClient* PlayerNpcPanels::network() { return _scene ? _scene->network_client() : nullptr; }
+std::int64_t& PlayerNpcPanels::gold_in_hand() { return _scene ? _scene->bank_gold : _spare_int; }
+std::int64_t& PlayerNpcPanels::gold_in_bank() {
+  return _scene ? _scene->bank_bank_gold : _spare_int;
+}
+std::int64_t& PlayerNpcPanels::training_seconds() {
+  return _scene ? _scene->training_seconds : _spare_int;
+}
+Dictionary& PlayerNpcPanels::active_quests() {
+  return _scene ? _scene->active_quests : _spare_quests;
+}
+std::int64_t PlayerNpcPanels::current_vocation() {
+  return _scene && _scene->stats_manager ? _scene->stats_manager->current_vocation() : 0;
+}
+void PlayerNpcPanels::close_all_ui_panels() {
+  if (_scene)
+    _scene->close_all_ui_panels();
+}
+void PlayerNpcPanels::refresh_status_gold_line() {
+  if (_scene)
+    PlayerSceneRelay::refresh(*_scene, Refresh::STATUS_GOLD);
+}
+void PlayerNpcPanels::replace_backpack(const Array& items) {
+  if (_scene)
+    PlayerSceneRelay::replace_backpack(*_scene, items);
+}
+void PlayerNpcPanels::refresh_training_lines() {
+  if (_scene)
+    PlayerSceneRelay::refresh(*_scene, Refresh::TRAINING_TIME);
+}
+Label* PlayerNpcPanels::quest_tracker_label() {
+  if (!_scene || !_scene->canvas_layer)
+    return nullptr;
+  return dynamic_cast<Label*>(_scene->canvas_layer->find_child("QuestTrackerLabel", false));
+}
+std::string PlayerNpcPanels::current_map_id() { return _floors->current_map_id(); }
+void PlayerNpcPanels::switch_floor(const std::string& map_id, Vector2 position) {
+  _floors->transition_to(map_id, position);
+}
+
+} // namespace kasdor

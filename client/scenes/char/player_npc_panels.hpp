@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+
+#include "client/scenes/char/player_scene.hpp"
+#include "client/ui/npc/npc_panels.hpp"
+
+namespace kasdor {
+
+class FloorSwitchPort;
+
+// Plugs the NPC panels into the player scene: builds them in the HUD layer, wires them to the
+// link at the scene's NPC-panel step, answers their questions from the scene's fields and lets
+// the scene's close-all hide them.
+class PlayerNpcPanels : public PlayerSceneComponent, public NpcPanelsHost {
+public:
+  // The floor switcher defaults to the process's MapManager.
+  explicit PlayerNpcPanels(std::shared_ptr<FloorSwitchPort> floors = nullptr);
+  ~PlayerNpcPanels() override;
+
+  // Null before the scene built its HUD.
+  NpcPanels* panels() const { return _panels; }
+
+  // PlayerSceneComponent
+  void on_start_up(PlayerScene& scene, Step step, NetworkClient* client) override;
+  void refresh(PlayerScene& scene, Refresh what) override;
+  void apply_quest_events(PlayerScene& scene, const Array& events) override;
+  void close_ui_panels(PlayerScene& scene) override;
+
+  // NpcPanelsHost
+  NetworkClient* network() override;
+  std::int64_t& gold_in_hand() override;
+  std::int64_t& gold_in_bank() override;
+  std::int64_t& training_seconds() override;
+  Dictionary& active_quests() override;
+  std::int64_t current_vocation() override;
+  void close_all_ui_panels() override;
+  void refresh_status_gold_line() override;
+  void replace_backpack(const Array& items) override;
+  void refresh_training_lines() override;
+  Label* quest_tracker_label() override;
+  std::string current_map_id() override;
+  void switch_floor(const std::string& map_id, Vector2 position) override;
+
+private:
+  PlayerScene* _scene = nullptr;
+  NpcPanels* _panels = nullptr;
+  std::shared_ptr<FloorSwitchPort> _floors;
+  // Until the scene is known the fields live here, so every reference stays valid.
+  std::int64_t _spare_int = 0;
+  Dictionary _spare_quests;
+};
+
+} // namespace kasdor

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "client/scenes/char/player_scene.hpp"
+
+namespace kasdor {
+
+// Calls that the server results and the NPC panels make on the player scene and on its other
+// components (the status screen's lines, the quest tracker): the scene runs its refresh points
+// only during the spawn adoption, so the handlers ask every component themselves.
+class PlayerSceneRelay {
+public:
+  static void refresh(PlayerScene& scene, PlayerSceneComponent::Refresh what);
+  static void apply_quest_events(PlayerScene& scene, const Array& events);
+  // A new backpack: the inventory view, the potion counter and every listener hear of it.
+  static void replace_backpack(PlayerScene& scene, const Array& items);
+  // The own entity id of the session (-1 without one).
+  static std::int64_t own_entity_id();
+};
+
+} // namespace kasdor
