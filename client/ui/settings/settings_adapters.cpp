@@ -1,5 +1,6 @@
 #include "client/ui/settings/settings_adapters.hpp"
 
+#include "client/ui/hotkeys/spell_hotkey_bar.hpp"
 #include "client/ui/hud/player_hud.hpp"
 #include "client/ui/panels/minimap.hpp"
 #include "client/ui/panels/touch_joystick.hpp"
@@ -52,7 +53,44 @@ private:
   std::weak_ptr<PlayerHud> _hud;
 };
 
+class HotkeyBarAdapter : public SettingsHotkeyBarPort {
+public:
+  explicit HotkeyBarAdapter(PlayerScene& scene) : _scene(&scene), _scene_life(scene.lifetime()) {}
+  bool alive() const override { return b() != nullptr; }
+  bool auto_target_spells() const override { return b()->auto_target_spells; }
+  void set_auto_target_spells(bool v) override { b()->auto_target_spells = v; }
+  void save_config() override { b()->save_config(); }
+  float get_width_scale() const override { return static_cast<float>(b()->get_width_scale()); }
+  void set_width_scale(float v) override { b()->set_width_scale(v); }
+  void reset_all_hotkeys() override { b()->reset_all_hotkeys(); }
+  void reset_hotkey_positions() override { b()->reset_hotkey_positions(); }
+  std::vector<SettingsHotkeyRow> slots() const override {
+    std::vector<SettingsHotkeyRow> out;
+    for (const HotkeySlot& s : b()->slots())
+      out.push_back({s.name, s.keycode});
+    return out;
+  }
+  std::string key_display_name(std::int64_t keycode) const override {
+    return SpellHotkeyBar::key_text(keycode);
+  }
+  void abrir_configuracao_slot(int i) override { b()->abrir_configuracao_slot(i); }
+
+private:
+  SpellHotkeyBar* b() const {
+    if (_scene_life.expired())
+      return nullptr;
+    SpellHotkeyBar* bar = _scene->spell_hotkey_bar;
+    return bar && !bar->is_freed() && !bar->is_queued_for_deletion() ? bar : nullptr;
+  }
+  PlayerScene* _scene;
+  LifetimeToken _scene_life;
+};
+
 } // namespace
+
+std::shared_ptr<SettingsHotkeyBarPort> SettingsAdapters::hotkey_bar(PlayerScene& scene) {
+  return std::make_shared<HotkeyBarAdapter>(scene);
+}
 
 std::shared_ptr<SettingsTouchpadPort>
 SettingsAdapters::touch_joystick(std::weak_ptr<PlayerHud> hud) {

@@ -26,6 +26,7 @@ void SettingsPanelComponent::on_start_up(PlayerScene& scene, Step step, NetworkC
   SettingsPanel::Collaborators& c = panel->collaborators;
   if (hud && hud->hud().gear_button)
     c.gear_button = hud->hud().gear_button->shared();
+  c.hotkey_bar = SettingsAdapters::hotkey_bar(scene);
   if (scene.targeting_manager)
     c.targeting_manager = scene.targeting_manager->shared();
   if (scene.stats_manager)
@@ -51,6 +52,10 @@ void SettingsPanelComponent::on_start_up(PlayerScene& scene, Step step, NetworkC
   if (hud)
     hud->_settings_panel = panel.get();
   layer->add_child(panel);
+}
+
+std::shared_ptr<PlayerSceneComponent> make_settings_panel_component() {
+  return std::make_shared<SettingsPanelComponent>();
 }
 
 } // namespace kasdor

@@ -34,4 +34,7 @@ private:
   SettingsPanel* _panel = nullptr;
 };
 
+// The game's settings panel component, for the scene's list of components (after the HUD).
+std::shared_ptr<PlayerSceneComponent> make_settings_panel_component();
+
 } // namespace kasdor

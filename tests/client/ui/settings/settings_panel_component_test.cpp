@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "client/ui/hotkeys/hotkeys_component.hpp"
+#include "client/ui/hotkeys/spell_hotkey_bar.hpp"
 #include "client/ui/hud/status_screen.hpp"
 #include "client/ui/panels/minimap.hpp"
 #include "client/ui/panels/quest_log_panel.hpp"
 #include "client/ui/panels/touch_joystick.hpp"
 #include "client/ui/settings/config_tab.hpp"
+#include "client/ui/settings/hotkeys_tab.hpp"
 #include "client/ui/settings/settings_panel.hpp"
 #include "engine/label.hpp"
 #include "tests/client/ui/panels/hud_controls_fixture.hpp"
@@ -28,8 +31,10 @@ protected:
     controls = std::make_shared<HudControlsComponent>(o);
     settings = std::make_shared<SettingsPanelComponent>(
         SettingsPanelComponent::Options{session.get(), dir / "settings_panel.cfg"});
-    // The settings panel comes before the controls here: it finds them at each use.
-    start({settings, controls});
+    hotkeys =
+        std::make_shared<HotkeysComponent>(HotkeysComponent::Options{dir / "spell_hotkeys.cfg"});
+    // The settings panel comes before the others here: it finds them at each use.
+    start({settings, controls, hotkeys});
     screen->step();
     wire().sent.clear();
   }
@@ -39,6 +44,7 @@ protected:
     screen->step();
   }
   std::shared_ptr<SettingsPanelComponent> settings;
+  std::shared_ptr<HotkeysComponent> hotkeys;
 };
 
 TEST_F(SettingsPanelComponentTest, ThePanelSitsOnTheTopLayerAndTheHudKnowsIt) {
@@ -96,6 +102,18 @@ TEST_F(SettingsPanelComponentTest, UiOpacityFadesTheOtherPanelsAndThisOne) {
   p.config_tab().ui_opacity.control.slider->set_value(30);
   EXPECT_NEAR(p.panel()->modulate().a, 0.3f, 1e-6);
   EXPECT_NEAR(hud->status_screen()->panel().modulate().a, 0.3f, 1e-6);
+}
+
+TEST_F(SettingsPanelComponentTest, TheHotkeysTabListsTheRealBarsSlots) {
+  start_all();
+  SettingsPanel& p = *settings->panel();
+  ASSERT_NE(scene->spell_hotkey_bar, nullptr);
+  click_gear();
+  VBox& list = *p.hotkeys_tab().list;
+  ASSERT_EQ(list.child_count(), static_cast<std::size_t>(SpellHotkeyBar::NUM_SLOTS));
+  EXPECT_EQ(static_cast<Label*>(list.child(9)->child(0))->text().rfind("10. ", 0), 0u);
+  p.config_tab().auto_target_spells->set_pressed(true);
+  EXPECT_TRUE(scene->spell_hotkey_bar->auto_target_spells);
 }
 
 } // namespace
