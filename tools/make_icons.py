@@ -3,14 +3,17 @@
 the open and closed lock, the loot bag and the target of the two actions, and one icon per spell
 ("<Spell> Icon.png"), coloured by element and marked by the spell's shape.
 
-    python3 tools/make_icons.py
+Run from anywhere: python3 tools/make_icons.py [--check]
+With --check nothing is written; the exit status tells whether the committed files are current.
 """
 import math
-import os
 import sys
+from pathlib import Path
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ui_icons import ROOT, write_png  # noqa: E402
+from generated_files import png_bytes, write_or_check
+
+ROOT = Path(__file__).resolve().parent.parent
+OUT_DIR = ROOT / "assets" / "Icon"
 
 SIZE = 32
 CLEAR = (0, 0, 0, 0)
@@ -190,12 +193,21 @@ def target():
     return px
 
 
-if __name__ == "__main__":
-    icons = os.path.join(ROOT, "Icon")
-    write_png(os.path.join(icons, "Cadeado Aberto.png"), SIZE, SIZE, lock(False))
-    write_png(os.path.join(icons, "Cadeado Fechado.png"), SIZE, SIZE, lock(True))
-    write_png(os.path.join(icons, "backpack loot.png"), SIZE, SIZE, loot_bag())
-    write_png(os.path.join(icons, "target.png"), SIZE, SIZE, target())
+def build():
+    files = {
+        "Cadeado Aberto.png": lock(False),
+        "Cadeado Fechado.png": lock(True),
+        "backpack loot.png": loot_bag(),
+        "target.png": target(),
+    }
     for name, (colours, shape) in SPELLS.items():
-        write_png(os.path.join(icons, name + " Icon.png"), SIZE, SIZE, spell_icon(colours, shape))
-    print("hotkey icons written under", os.path.normpath(icons))
+        files[name + " Icon.png"] = spell_icon(colours, shape)
+    return {name: png_bytes(SIZE, SIZE, px) for name, px in files.items()}
+
+
+def main():
+    return write_or_check(build(), OUT_DIR, ROOT)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "tests/client/ui/hotkeys/hotkey_test_dir.hpp"
 
@@ -55,7 +57,10 @@ TEST_F(IconLookupTest, ByTypeAndName) {
   EXPECT_EQ(icons.item_icon(std::string("Small Mana Potion\0x", 19)), "");
 }
 
-TEST_F(IconLookupTest, TheShippedHotkeyIconsExist) {
+TEST_F(IconLookupTest, TheShippedHotkeyIconsExistAndMatchTheirProgram) {
+  const std::string source = KASDOR_SOURCE_DIR;
+  EXPECT_EQ(std::system(("python3 " + source + "/tools/make_icons.py --check").c_str()), 0)
+      << "run python3 tools/make_icons.py";
   IconLookup shipped(std::filesystem::path(KASDOR_SOURCE_DIR) / "assets");
   EXPECT_FALSE(shipped.image("Icon/Cadeado Aberto").empty());
   EXPECT_FALSE(shipped.image("Icon/Cadeado Fechado").empty());

@@ -9,6 +9,7 @@
 
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/stats_manager.hpp"
+#include "client/scenes/char/player_scene_setup.hpp"
 #include "client/ui/hotkeys/hotkey_manager.hpp"
 #include "client/ui/hotkeys/hotkeys_component.hpp"
 #include "client/ui/hotkeys/spell_hotkey_bar.hpp"
@@ -107,6 +108,33 @@ TEST_F(HotkeysComponentTest, AnItemSlotGoesThroughTheBackpackToTheLink) {
   scene->stats_manager->apply_authoritative_stats(Dictionary{{"mana", 5.0}, {"max_mana", 30.0}});
   press_physical(*screen, SDL_SCANCODE_F6, SDLK_F6);
   EXPECT_EQ(sent_of("use_item_request").size(), 1u);
+}
+
+} // namespace
+} // namespace kasdor
+
+namespace kasdor {
+namespace {
+
+// With the game's own components, as the game screen builds the scene.
+TEST_F(PuppetTest, TheHotkeysStartBesideTheGamesOtherComponents) {
+  HotkeyTestDir dir;
+  auto factories = PlayerSceneSetup::default_components();
+  factories.push_back([&dir] {
+    return std::make_shared<HotkeysComponent>(
+        HotkeysComponent::Options{dir.dir() / "spell_hotkeys.cfg"});
+  });
+  std::shared_ptr<PlayerScene> scene = PlayerSceneSetup::make(factories);
+  floor->add_child(scene);
+  screen->step_frames(2);
+  ASSERT_NE(scene->spell_hotkey_bar, nullptr);
+  EXPECT_EQ(scene->find_child("SpellSlotL1")->name(), "SpellSlotL1");
+  EXPECT_EQ(scene->get_node("SpellHotkeyBar"), scene->spell_hotkey_bar);
+  EXPECT_NE(scene->hotkey_manager->exori_hotkey_button, nullptr);
+  scene->spell_hotkey_bar->abrir_configuracao_slot(0);
+  EXPECT_NE(scene->spell_hotkey_bar->dialog(), nullptr);
+  scene->queue_free();
+  screen->step();
 }
 
 } // namespace
