@@ -4,6 +4,7 @@
 #include "client/ui/hud/player_hud.hpp"
 #include "client/ui/panels/minimap.hpp"
 #include "client/ui/panels/touch_joystick.hpp"
+#include "client/ui/social/chat_window_panel.hpp"
 
 namespace kasdor {
 
@@ -53,6 +54,19 @@ private:
   std::weak_ptr<PlayerHud> _hud;
 };
 
+class ChatAdapter : public SettingsChatPort {
+public:
+  explicit ChatAdapter(std::weak_ptr<PlayerHud> hud) : _hud(std::move(hud)) {}
+  bool alive() const override { return c() != nullptr; }
+  void open_private_tab(const std::string& name, bool focus) override {
+    c()->open_private_tab(name, focus);
+  }
+
+private:
+  ChatWindowPanel* c() const { return live_piece<ChatWindowPanel>(_hud, &PlayerHud::_chat_panel); }
+  std::weak_ptr<PlayerHud> _hud;
+};
+
 class HotkeyBarAdapter : public SettingsHotkeyBarPort {
 public:
   explicit HotkeyBarAdapter(PlayerScene& scene) : _scene(&scene), _scene_life(scene.lifetime()) {}
@@ -87,6 +101,10 @@ private:
 };
 
 } // namespace
+
+std::shared_ptr<SettingsChatPort> SettingsAdapters::chat_panel(std::weak_ptr<PlayerHud> hud) {
+  return std::make_shared<ChatAdapter>(std::move(hud));
+}
 
 std::shared_ptr<SettingsHotkeyBarPort> SettingsAdapters::hotkey_bar(PlayerScene& scene) {
   return std::make_shared<HotkeyBarAdapter>(scene);

@@ -16,6 +16,7 @@ class SettingsAdapters {
 public:
   static std::shared_ptr<SettingsTouchpadPort> touch_joystick(std::weak_ptr<PlayerHud> hud);
   static std::shared_ptr<SettingsMinimapPort> minimap(std::weak_ptr<PlayerHud> hud);
+  static std::shared_ptr<SettingsChatPort> chat_panel(std::weak_ptr<PlayerHud> hud);
   // The scene's spell hotkey bar.
   static std::shared_ptr<SettingsHotkeyBarPort> hotkey_bar(PlayerScene& scene);
 };

@@ -42,6 +42,7 @@ void SettingsPanelComponent::on_start_up(PlayerScene& scene, Step step, NetworkC
     std::weak_ptr<PlayerHud> weak_hud = hud->weak_from_this();
     c.touch_joystick = SettingsAdapters::touch_joystick(weak_hud);
     c.minimap = SettingsAdapters::minimap(weak_hud);
+    c.chat_panel = SettingsAdapters::chat_panel(weak_hud);
     c.apply_ui_panels_opacity = [weak_hud](float alpha) {
       if (auto h = weak_hud.lock())
         h->apply_ui_panels_opacity(alpha);

@@ -12,8 +12,11 @@
 #include "client/ui/panels/quest_log_panel.hpp"
 #include "client/ui/panels/touch_joystick.hpp"
 #include "client/ui/settings/config_tab.hpp"
+#include "client/ui/settings/friends_tab.hpp"
 #include "client/ui/settings/hotkeys_tab.hpp"
 #include "client/ui/settings/settings_panel.hpp"
+#include "client/ui/social/chat_window_panel.hpp"
+#include "client/ui/social/social_panels.hpp"
 #include "engine/label.hpp"
 #include "tests/client/ui/panels/hud_controls_fixture.hpp"
 
@@ -34,7 +37,8 @@ protected:
     hotkeys =
         std::make_shared<HotkeysComponent>(HotkeysComponent::Options{dir / "spell_hotkeys.cfg"});
     // The settings panel comes before the others here: it finds them at each use.
-    start({settings, controls, hotkeys});
+    social = std::make_shared<SocialPanels>(SocialPanels::Options{dir, session.get()});
+    start({settings, controls, hotkeys, social});
     screen->step();
     wire().sent.clear();
   }
@@ -45,6 +49,7 @@ protected:
   }
   std::shared_ptr<SettingsPanelComponent> settings;
   std::shared_ptr<HotkeysComponent> hotkeys;
+  std::shared_ptr<SocialPanels> social;
 };
 
 TEST_F(SettingsPanelComponentTest, ThePanelSitsOnTheTopLayerAndTheHudKnowsIt) {
@@ -114,6 +119,21 @@ TEST_F(SettingsPanelComponentTest, TheHotkeysTabListsTheRealBarsSlots) {
   EXPECT_EQ(static_cast<Label*>(list.child(9)->child(0))->text().rfind("10. ", 0), 0u);
   p.config_tab().auto_target_spells->set_pressed(true);
   EXPECT_TRUE(scene->spell_hotkey_bar->auto_target_spells);
+}
+
+TEST_F(SettingsPanelComponentTest, ChatOnAFriendOpensAPrivateTabInTheChatWindow) {
+  start_all();
+  SettingsPanel& p = *settings->panel();
+  ASSERT_NE(p.chat(), nullptr);
+  click_gear();
+  client->friend_list_update_received.emit(
+      Dictionary{{"friends", Array{Dictionary{{"name", "Bob"}, {"online", true}}}}});
+  Node* row = p.friends_tab()._friends_list->child(0);
+  static_cast<Button*>(row->child(1))->pressed.emit();
+  EXPECT_FALSE(p.is_open());
+  ChatWindowPanel* chat = social->chat_panel();
+  ASSERT_NE(chat, nullptr);
+  EXPECT_NE(chat->private_tab("bob"), nullptr);
 }
 
 } // namespace
