@@ -74,6 +74,14 @@ NetworkSession* Minimap::session() const {
   return _options.session ? _options.session : NetworkSession::instance();
 }
 
+// The shown floor's grid, the one the local player walks on; the process-wide active grid
+// when no floor is shown.
+MorkaAStarGrid2D* Minimap::grid() const {
+  MapManager* m = map_manager();
+  FloorScene* scene = m ? m->current_map_node() : nullptr;
+  return scene ? &scene->active_grid() : nullptr;
+}
+
 std::string Minimap::current_floor() const {
   MapManager* m = map_manager();
   return m ? m->current_map_id : std::string{};
@@ -157,12 +165,13 @@ void Minimap::move_by_click(Vector2 local) {
   Vector2 from = p->global_position();
   Vector2 centre = size() * 0.5f;
   Vector2 target = from + (local - centre) * (1.0f / _zoom);
-  auto path = std::make_shared<TilePath>(MovementSystem::find_path(from, target));
-  // Taken by the player's path handler like a click in the world, also when empty.
-  p->targeting_manager->path_found.emit(path);
+  auto path = std::make_shared<TilePath>(MovementSystem::find_path(from, target, grid()));
+  // Read before the path handler takes the path over (it drops the tile the player is on).
   _has_click_marker = !path->empty();
   if (_has_click_marker)
     _click_marker_world_pos = path->back();
+  // Taken by the player's path handler like a click in the world, also when empty.
+  p->targeting_manager->path_found.emit(path);
 }
 
 void Minimap::on_map_loaded(const std::string&) { _last_marked_cell = {-999999, -999999}; }
@@ -240,37 +249,57 @@ void Minimap::draw_tiles(Painter& p, Vector2 player_pos) {
   const int half_h = half_w;
   const Vector2i centre_tile = MovementSystem::world_to_tile(player_pos);
   const Vector2 centre = size() * 0.5f;
+  MorkaAStarGrid2D* tiles = grid();
   const float half_tile = MovementSystem::TILE_SIZE / 2.0f;
-  // Neighbouring tiles of one colour in a row are drawn as one rectangle.
+  // Per row: the explored tiles as one ground rectangle per unbroken run, the walls as runs
+  // over it; a cell's membership is looked up once for its four tiles.
+  const float left =
+      centre.x + (MovementSystem::tile_to_world_center({centre_tile.x - half_w, 0}).x - half_tile -
+                  player_pos.x) *
+                     _zoom;
+  std::vector<std::pair<int, int>> walls;
   for (int ty = centre_tile.y - half_h; ty <= centre_tile.y + half_h; ++ty) {
-    float run_x = 0, run_w = 0, run_y = 0;
-    const Color* run_color = nullptr;
-    auto flush = [&] {
-      // A hair taller and wider than the tile: rows at fractional pixels leave no seams.
-      if (run_color)
-        p.fill_rect({run_x, run_y, run_w + SEAM, tile_px + SEAM}, *run_color);
-      run_color = nullptr;
+    const float y =
+        centre.y +
+        (MovementSystem::tile_to_world_center({0, ty}).y - half_tile - player_pos.y) * _zoom;
+    const std::int32_t cell_y = floor_div(ty, EXPLORE_CELL_TILES);
+    std::int32_t cached_cell_x = std::numeric_limits<std::int32_t>::min();
+    bool cached_explored = false;
+    int ground_from = 0, wall_from = 0;
+    bool in_ground = false, in_wall = false;
+    auto x_of = [&](int tx) {
+      return left + static_cast<float>(tx - (centre_tile.x - half_w)) * tile_px;
     };
-    for (int tx = centre_tile.x - half_w; tx <= centre_tile.x + half_w; ++tx) {
-      Vector2i tile{tx, ty};
-      if (!cells.count(key_of(cell_of_tile(tile))) || !MovementSystem::is_tile_in_bounds(tile)) {
-        flush();
-        continue;
+    // A hair taller and wider than the tiles: rows at fractional pixels leave no seams.
+    auto fill = [&](int from, int to, Color c) {
+      p.fill_rect({x_of(from), y, static_cast<float>(to - from) * tile_px + SEAM, tile_px + SEAM},
+                  c);
+    };
+    walls.clear();
+    for (int tx = centre_tile.x - half_w; tx <= centre_tile.x + half_w + 1; ++tx) {
+      bool shown = false, solid = false;
+      if (tx <= centre_tile.x + half_w) {
+        const std::int32_t cell_x = floor_div(tx, EXPLORE_CELL_TILES);
+        if (cell_x != cached_cell_x) {
+          cached_cell_x = cell_x;
+          cached_explored = cells.count(key_of({cell_x, cell_y})) > 0;
+        }
+        shown = cached_explored && MovementSystem::is_tile_in_bounds({tx, ty}, tiles);
+        solid = shown && MovementSystem::is_tile_solid({tx, ty}, tiles);
       }
-      const Color* color = MovementSystem::is_tile_solid(tile) ? &wall : &ground;
-      Vector2 corner = MovementSystem::tile_to_world_center(tile) - Vector2{half_tile, half_tile};
-      Vector2 at = centre + (corner - player_pos) * _zoom;
-      if (run_color == color && std::abs(run_x + run_w - at.x) < 0.01f) {
-        run_w += tile_px;
-        continue;
-      }
-      flush();
-      run_color = color;
-      run_x = at.x;
-      run_y = at.y;
-      run_w = tile_px;
+      if (shown && !in_ground)
+        ground_from = tx;
+      if (!shown && in_ground)
+        fill(ground_from, tx, ground);
+      in_ground = shown;
+      if (solid && !in_wall)
+        wall_from = tx;
+      if (!solid && in_wall)
+        walls.emplace_back(wall_from, tx);
+      in_wall = solid;
     }
-    flush();
+    for (const auto& [from, to] : walls)
+      fill(from, to, wall);
   }
 }
 

@@ -15,6 +15,7 @@
 namespace kasdor {
 
 class MapManager;
+class MorkaAStarGrid2D;
 class NetworkSession;
 class PlayerScene;
 
@@ -86,7 +87,7 @@ public:
 
   // Marks the cells around a world position on the current floor (once per new cell).
   void mark_explored_around(Vector2 world_pos);
-  // A left click at a point of the widget, outside edit mode.
+  // A left click at a point of the widget, outside edit mode: a path on the shown floor's grid.
   void move_by_click(Vector2 local);
   // Writes every key and every floor; false when the write failed.
   bool save() const;
@@ -108,6 +109,7 @@ private:
   PlayerScene* local_player() const;
   Vector2 player_position() const;
   MapManager* map_manager() const;
+  MorkaAStarGrid2D* grid() const;
   NetworkSession* session() const;
   void set_widget_size(float side);
   void update_click_marker();

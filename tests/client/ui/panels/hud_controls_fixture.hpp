@@ -1,9 +1,8 @@
 #pragma once
 
 // The player scene with the HUD's components and the HUD controls on a headless floor, with a
-// map manager of its own, an open grid, a settings folder of its own, and a stand-in for the
-// player's path handler (which comes with the server-result handlers): a non-empty path goes to
-// the combat state machine, which sends the "move_request".
+// map manager of its own, an open grid, a settings folder of its own, and the player's
+// server-result handlers (whose path handler walks the paths the minimap plans).
 
 #include <stdlib.h>
 
@@ -15,35 +14,12 @@
 #include "client/managers/targeting_manager.hpp"
 #include "client/network/world_sync.hpp"
 #include "client/scenes/char/combat_state_machine.hpp"
+#include "client/scenes/char/player_results.hpp"
 #include "client/ui/panels/hud_controls_component.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "tests/client/ui/hud/player_hud_fixture.hpp"
 
 namespace kasdor {
-
-class PathHandlerStandIn : public PlayerSceneComponent {
-public:
-  void on_start_up(PlayerScene& scene, Step step, NetworkClient*) override {
-    if (step != Step::CONNECT_TARGETING || !scene.targeting_manager)
-      return;
-    scene.targeting_manager->path_found.connect(
-        LifetimeToken(_life), [&scene, this](const SharedTilePath& path) {
-          ++paths;
-          last_path = path ? *path : TilePath{};
-          if (!path || path->empty() || !scene.combat_state_machine)
-            return;
-          // Like the player's own handler: the first point is the tile it stands on.
-          auto rest = std::make_shared<TilePath>(path->begin() + 1, path->end());
-          scene.combat_state_machine->final_destination = path->back();
-          scene.combat_state_machine->set_current_path(rest);
-        });
-  }
-  int paths = 0;
-  TilePath last_path;
-
-private:
-  std::shared_ptr<const int> _life = std::make_shared<const int>(0);
-};
 
 class HudControlsTest : public PlayerHudTest {
 protected:
@@ -74,9 +50,20 @@ protected:
     o.map_manager = maps.get();
     o.session = session.get();
     controls = std::make_shared<HudControlsComponent>(o);
-    path_handler = std::make_shared<PathHandlerStandIn>();
-    start({controls, path_handler});
+    start({std::make_shared<PlayerResults>(), controls});
+    paths = PathCount{};
+    scene->targeting_manager->path_found.connect(LifetimeToken(_paths_life),
+                                                 [this](const SharedTilePath& path) {
+                                                   ++paths.count;
+                                                   paths.last = path ? *path : TilePath{};
+                                                 });
   }
+
+  // The paths click targeting handed on (by the minimap), the last one as emitted.
+  struct PathCount {
+    int count = 0;
+    TilePath last;
+  };
 
   static void write_text(const std::filesystem::path& p, const std::string& text) {
     std::ofstream(p) << text;
@@ -86,7 +73,8 @@ protected:
   std::unique_ptr<MapManager> maps;
   std::shared_ptr<WorldSync> view;
   std::shared_ptr<HudControlsComponent> controls;
-  std::shared_ptr<PathHandlerStandIn> path_handler;
+  PathCount paths;
+  std::shared_ptr<const int> _paths_life = std::make_shared<const int>(0);
 };
 
 } // namespace kasdor

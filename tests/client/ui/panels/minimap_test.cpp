@@ -103,9 +103,9 @@ TEST_F(MinimapTest, ClickOnAReachablePointWalksThereAndTheMarkerHidesOnArrival) 
   begin();
   // 30 units right of the centre at zoom 0.15 is 200 world units east: six tiles.
   screen->click(centre() + Vector2{30, 0});
-  ASSERT_EQ(path_handler->paths, 1);
-  ASSERT_FALSE(path_handler->last_path.empty());
-  const Vector2 goal = path_handler->last_path.back();
+  ASSERT_EQ(paths.count, 1);
+  ASSERT_FALSE(paths.last.empty());
+  const Vector2 goal = paths.last.back();
   EXPECT_EQ(goal, MovementSystem::snap_to_tile_center(AT + Vector2{200, 0}));
   auto sent = sent_of("move_request");
   ASSERT_EQ(sent.size(), 1u);
@@ -127,8 +127,8 @@ TEST_F(MinimapTest, AnUnreachablePointGivesAnEmptyPathAndNoMove) {
         MovementSystem::set_solid({goal.x + dx, goal.y + dy});
   begin();
   screen->click(centre() + Vector2{30, 0});
-  EXPECT_EQ(path_handler->paths, 1);
-  EXPECT_TRUE(path_handler->last_path.empty());
+  EXPECT_EQ(paths.count, 1);
+  EXPECT_TRUE(paths.last.empty());
   EXPECT_EQ(moves(), 0u);
   EXPECT_FALSE(minimap->has_click_marker());
 }
@@ -138,7 +138,7 @@ TEST_F(MinimapTest, EditModeMovesAndResizesButNeverWalks) {
   screen->click(centre(), 3);
   ASSERT_TRUE(minimap->is_edit_mode());
   screen->click(centre() + Vector2{10, 0});
-  EXPECT_EQ(path_handler->paths, 0);
+  EXPECT_EQ(paths.count, 0);
   // Left drag: the side grows by the mean of the two movements, the corner stays.
   screen->drag(centre(), centre() + Vector2{10, 6}, 2);
   EXPECT_FLOAT_EQ(minimap->widget_size(), 80.0f);
@@ -312,6 +312,18 @@ TEST_F(MinimapTest, HostileFilesGiveDefaultsOrClampsAndAValidNextSave) {
     EXPECT_TRUE(SettingsFile::load(o.save_path)) << r.name;
     ScreenTest::hud->remove_child(*m);
   }
+}
+
+TEST_F(MinimapTest, AFloorIdThatCannotBeAKeyIsLeftOutOfAValidFile) {
+  begin();
+  maps->current_map_id = "bad]id = \"x\"\n\xc3\xa7";
+  maps->map_loaded.emit(maps->current_map_id);
+  screen->step();
+  ASSERT_EQ(minimap->explored_count(maps->current_map_id), 25u);
+  EXPECT_TRUE(minimap->save());
+  auto f = SettingsFile::load(minimap->save_path());
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->keys("explored"), (std::vector<std::string>{"overworld"}));
 }
 
 TEST(MinimapFile, EveryShippedFloorIdIsAValidSettingsKey) {
