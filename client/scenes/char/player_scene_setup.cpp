@@ -6,8 +6,11 @@
 #include "client/ui/hotkeys/hotkeys_component.hpp"
 #include "client/ui/hud/hud_bars.hpp"
 #include "client/ui/hud/player_hud.hpp"
+#include "client/ui/market/market_window_component.hpp"
 #include "client/ui/panels/hud_controls_component.hpp"
+#include "client/ui/settings/settings_panel_component.hpp"
 #include "client/ui/social/social_panels.hpp"
+#include "client/ui/trade/trade_panel_component.hpp"
 
 namespace kasdor {
 
@@ -17,7 +20,10 @@ std::vector<PlayerSceneSetup::ComponentFactory> PlayerSceneSetup::default_compon
       [] { return std::make_shared<PlayerHud>(); },
       // After the HUD: it needs its top layer and the Missions button.
       make_hud_controls_component,
+      make_settings_panel_component,
       [] { return std::make_shared<SocialPanels>(); },
+      make_trade_panel_component,
+      make_market_window_component,
       [] { return std::make_shared<HudBars>(); },
       [] { return std::make_shared<PlayerResults>(); },
       [] { return std::make_shared<PlayerNpcPanels>(); },
