@@ -20,12 +20,8 @@
 #include "client/managers/stats_manager.hpp"
 #include "client/network/world_sync.hpp"
 #include "client/scenes/char/combat_state_machine.hpp"
-#include "client/scenes/char/player_npc_panels.hpp"
-#include "client/scenes/char/player_results.hpp"
 #include "client/scenes/char/player_scene.hpp"
 #include "client/scenes/char/player_scene_setup.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"
 #include "engine/sprite_frames.hpp"
@@ -57,13 +53,8 @@ protected:
     ASSERT_NE(world.screen, nullptr);
     spell_table_from_source_tree();
     SpriteFrames::set_assets_dir(std::string(KASDOR_SOURCE_DIR) + "/assets");
-    // The game's player scene: HUD, bars, server results (with the path handler), NPC panels.
-    PlayerSceneSetup::install(*world.maps, {
-                                               [] { return std::make_shared<PlayerHud>(); },
-                                               [] { return std::make_shared<HudBars>(); },
-                                               [] { return std::make_shared<PlayerResults>(); },
-                                               [] { return std::make_shared<PlayerNpcPanels>(); },
-                                           });
+    // The game's own player scene: HUD, bars, server results (the path handler), NPC panels.
+    PlayerSceneSetup::install(*world.maps);
     f.each_frame = [this] { world.step(); };
   }
 
