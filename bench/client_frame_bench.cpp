@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_screen.hpp"
 #include "bench/bench_stats.hpp"
 #include "client/network/network_session.hpp"
 #include "client/network/world_sync.hpp"
@@ -22,12 +23,6 @@
 
 namespace kasdor {
 namespace {
-
-const bool offscreen = [] {
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-  return true;
-}();
 
 constexpr int PLAYERS = 32;
 constexpr int MONSTERS = 200;

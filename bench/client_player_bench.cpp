@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_screen.hpp"
 #include "bench/bench_stats.hpp"
 #include "client/entities/remote_entity.hpp"
 #include "client/managers/targeting_manager.hpp"
@@ -25,12 +26,6 @@
 
 namespace kasdor {
 namespace {
-
-const bool offscreen = [] {
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-  return true;
-}();
 
 constexpr int PUPPETS = 232;
 

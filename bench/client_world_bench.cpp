@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_screen.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_session.hpp"
 #include "client/network/world_sync.hpp"
@@ -23,12 +24,6 @@
 
 namespace kasdor {
 namespace {
-
-const bool offscreen = [] {
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-  return true;
-}();
 
 std::unique_ptr<Screen> make_screen() {
   Screen::Options o;

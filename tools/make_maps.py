@@ -13,6 +13,8 @@ import json
 import sys
 from pathlib import Path
 
+from generated_files import write_or_check
+
 ROOT = Path(__file__).resolve().parent.parent
 SOURCES = ROOT / "tools" / "map_sources"
 MAPS = ROOT / "maps"
@@ -191,21 +193,8 @@ def build():
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    stale = []
-    for rel, text in build().items():
-        target = MAPS / rel
-        data = text.encode("utf-8")
-        if check:
-            if not target.exists() or target.read_bytes() != data:
-                stale.append(f"maps/{rel}")
-        else:
-            target.parent.mkdir(parents=True, exist_ok=True)
-            target.write_bytes(data)
-    if stale:
-        print("out of date: " + ", ".join(stale))
-        return 1
-    return 0
+    files = {rel: text.encode("utf-8") for rel, text in build().items()}
+    return write_or_check(files, MAPS, ROOT)
 
 
 if __name__ == "__main__":

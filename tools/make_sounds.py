@@ -14,6 +14,8 @@ import struct
 import sys
 from pathlib import Path
 
+from generated_files import write_or_check
+
 ROOT = Path(__file__).resolve().parent.parent
 ASSETS = ROOT / "assets"
 RATE = 22050
@@ -108,20 +110,7 @@ def build():
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    stale = []
-    for name, data in build().items():
-        target = ASSETS / name
-        if check:
-            if not target.exists() or target.read_bytes() != data:
-                stale.append(str(target.relative_to(ROOT)))
-        else:
-            target.parent.mkdir(parents=True, exist_ok=True)
-            target.write_bytes(data)
-    if stale:
-        print("out of date: " + ", ".join(stale))
-        return 1
-    return 0
+    return write_or_check(build(), ASSETS, ROOT)
 
 
 if __name__ == "__main__":

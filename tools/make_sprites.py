@@ -11,10 +11,10 @@ beside it (assets/entities/<name>_sprite_frames.json) naming its clips. Shapes a
 """
 import json
 import math
-import struct
 import sys
-import zlib
 from pathlib import Path
+
+from generated_files import png_bytes, write_or_check
 
 ROOT = Path(__file__).resolve().parent.parent
 ASSETS = ROOT / "assets"
@@ -41,17 +41,6 @@ PLAYER_CLIPS = [
     ("die", 6, False),
 ]
 
-
-def png_bytes(width, height, rows):
-    raw = b"".join(b"\x00" + bytes(c for px in row for c in px) for row in rows)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 class Cell:
@@ -449,20 +438,7 @@ def build():
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    stale = []
-    for name, data in build().items():
-        target = ASSETS / name
-        if check:
-            if not target.exists() or target.read_bytes() != data:
-                stale.append(str(target.relative_to(ROOT)))
-        else:
-            target.parent.mkdir(parents=True, exist_ok=True)
-            target.write_bytes(data)
-    if stale:
-        print("out of date: " + ", ".join(stale))
-        return 1
-    return 0
+    return write_or_check(build(), ASSETS, ROOT)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,17 @@
 
 namespace kasdor {
 
+// A headless screen showing the world at the game's 1280 by 720, one pixel per canvas unit.
+inline std::unique_ptr<Screen> make_world_screen() {
+  Screen::Options o;
+  o.canvas_width = 1280;
+  o.canvas_height = 720;
+  o.pixel_width = 1280;
+  o.pixel_height = 720;
+  o.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
+  return Screen::create(o);
+}
+
 // A headless 320 by 180 screen drawn at one pixel per canvas unit, with a HUD layer.
 class ScreenTest : public ::testing::Test {
 protected:

@@ -425,6 +425,9 @@ void PlayerScene::input(InputEvent& event) {
 }
 
 void PlayerScene::physics_process(double /*delta*/) {
+  // The death sequence stops the fixed update until the fade back has ended.
+  if (_is_dying)
+    return;
   if (_chase_toggle_pending) {
     _chase_toggle_pending = false;
     _on_chase_mode_button_pressed();

@@ -1,6 +1,8 @@
 #include "client/scenes/char/player_scene_setup.hpp"
 
 #include "client/managers/map_manager.hpp"
+#include "client/scenes/char/player_npc_panels.hpp"
+#include "client/scenes/char/player_results.hpp"
 #include "client/ui/hud/hud_bars.hpp"
 #include "client/ui/hud/player_hud.hpp"
 
@@ -11,6 +13,8 @@ std::vector<PlayerSceneSetup::ComponentFactory> PlayerSceneSetup::default_compon
   return {
       [] { return std::make_shared<PlayerHud>(); },
       [] { return std::make_shared<HudBars>(); },
+      [] { return std::make_shared<PlayerResults>(); },
+      [] { return std::make_shared<PlayerNpcPanels>(); },
   };
 }
 

@@ -11,7 +11,9 @@ NpcPanelView::NpcPanelView(std::string name) : PanelBox(std::move(name)) {
   StyleBox box = SharedTheme::load()->box("panel");
   box.bg.a = 1.0f;
   set_style(box);
-  set_anchors_preset(Preset::CENTER, false);
+  // Zero-sized at its anchor: the box grows right from the left edge and both ways vertically.
+  set_anchors(0, 0.5f, 0, 0.5f);
+  set_offsets(LEFT_MARGIN, CENTRE_BELOW_MIDDLE, LEFT_MARGIN, CENTRE_BELOW_MIDDLE);
   set_custom_minimum_size({WIDTH, 0});
   _box = &add<VBox>("VBox");
   _box->set_separation(3);

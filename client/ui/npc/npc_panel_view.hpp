@@ -9,11 +9,15 @@
 
 namespace kasdor {
 
-// The frame the NPC panels share: a themed box centred on the HUD canvas holding one column
-// named "VBox", and the makers of its rows. The panels start hidden.
+// The frame the NPC panels share: a themed box holding one column named "VBox", and the makers
+// of its rows. It stands at the left edge, a little below the middle, so the character in the
+// centre and the HUD's lines at the top left stay in sight. The panels start hidden.
 class NpcPanelView : public PanelBox {
 public:
   static constexpr float WIDTH = 150;
+  static constexpr float LEFT_MARGIN = 6;
+  // Of the panel's centre below the canvas middle.
+  static constexpr float CENTRE_BELOW_MIDDLE = 14;
   static constexpr int TEXT_SIZE = 6;
   static constexpr Color TEXT_COLOR{0.92f, 0.9f, 0.86f, 1};
   // Confirmations (and money) in gold, refusals in red.

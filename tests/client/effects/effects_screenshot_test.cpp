@@ -16,6 +16,7 @@
 #include "engine/shape.hpp"
 #include "engine/sprite_frames.hpp"
 #include "platform/rng.hpp"
+#include "tests/support/screen_fixture.hpp"
 #include "tests/support/spell_effects.hpp"
 
 namespace kasdor {
@@ -27,13 +28,7 @@ constexpr int EFFECT_Z = 30;
 class EffectsScreenshot : public ::testing::Test {
 protected:
   void SetUp() override {
-    Screen::Options o;
-    o.canvas_width = 1280;
-    o.canvas_height = 720;
-    o.pixel_width = 1280;
-    o.pixel_height = 720;
-    o.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
-    screen = Screen::create(o);
+    screen = make_world_screen();
     ASSERT_NE(screen, nullptr);
     _root_before = ResourcePaths::root();
     spell_table_from_source_tree();

@@ -22,6 +22,7 @@
 #include "platform/rng.hpp"
 #include "shared/data/resource_paths.hpp"
 #include "shared/systems/movement_system.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace kasdor {
 namespace {
@@ -29,13 +30,7 @@ namespace {
 class PuppetsScreenshot : public ::testing::Test {
 protected:
   void SetUp() override {
-    Screen::Options o;
-    o.canvas_width = 1280;
-    o.canvas_height = 720;
-    o.pixel_width = 1280;
-    o.pixel_height = 720;
-    o.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
-    screen = Screen::create(o);
+    screen = make_world_screen();
     ASSERT_NE(screen, nullptr);
     _root_before = ResourcePaths::root();
     ResourcePaths::set_root(KASDOR_SOURCE_DIR);

@@ -26,7 +26,10 @@ using P = NetworkProtocol;
 
 class NpcAndDeathScreenshot : public testing::PlayerResultsTest {
 protected:
-  NpcAndDeathScreenshot() { pixels_per_unit = 4; }
+  NpcAndDeathScreenshot() {
+    pixels_per_unit = 4;
+    with_hud = true;
+  }
   void SetUp() override {
     PlayerResultsTest::SetUp();
     // A grass floor under the player, so the panels are seen over a game.

@@ -18,6 +18,8 @@
 #include "client/scenes/char/player_results.hpp"
 #include "client/scenes/char/player_results_ports.hpp"
 #include "client/scenes/char/player_scene.hpp"
+#include "client/ui/hud/hud_bars.hpp"
+#include "client/ui/hud/player_hud.hpp"
 #include "engine/label.hpp"
 #include "engine/screen.hpp"
 #include "shared/data/resource_paths.hpp"
@@ -105,7 +107,12 @@ protected:
     PlayerScene::Options options;
     options.client = client;
     options.session = session.get();
-    options.components = {results, npc, probe};
+    if (with_hud) // the game's order: the HUD and its bars first
+      options.components = {std::make_shared<PlayerHud>(PlayerHud::Options{session.get()}),
+                            std::make_shared<HudBars>()};
+    for (const std::shared_ptr<PlayerSceneComponent>& c :
+         std::initializer_list<std::shared_ptr<PlayerSceneComponent>>{results, npc, probe})
+      options.components.push_back(c);
     scene = PlayerScene::create(options);
     before_ready(*scene);
     floor->add_child(scene);
@@ -126,6 +133,8 @@ protected:
   int pixels_per_unit = 1;
   // The scene's own state machine walks instead of the fake; set in a test's constructor.
   bool real_walker = false;
+  // The game's HUD around the results, as a player sees them; set in a test's constructor.
+  bool with_hud = false;
 
   void deliver(std::string_view type, const Dictionary& payload) {
     net.last().push(type, payload);

@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "client/entities/remote_monster.hpp"
 #include "client/entities/remote_npc.hpp"
+#include "client/managers/gold_wallet.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/managers/stats_manager.hpp"
+#include "client/managers/targeting_manager.hpp"
 #include "client/network/world_sync.hpp"
 #include "client/scenes/char/death_screen.hpp"
 #include "client/scenes/char/player_npc_panels.hpp"
@@ -23,9 +29,11 @@
 #include "client/ui/npc/vocation_panel.hpp"
 #include "engine/button.hpp"
 #include "engine/panel.hpp"
+#include "platform/rng.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/world/world.hpp"
 #include "shared/data/npc_data.hpp"
+#include "shared/systems/stat_calculator.hpp"
 #include "tests/support/client_host_fixture.hpp"
 #include "tests/support/world_client.hpp"
 
@@ -38,12 +46,12 @@ using testing::WorldClient;
 class PlayerResultsHostTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The same rolls every run: which slime comes, what it hits for.
+    Rng::install(std::make_unique<SeededRngSource>(20261231));
     ASSERT_TRUE(f.started());
     ASSERT_NE(world.screen, nullptr);
-    world.maps->make_player_scene = [] {
-      return PlayerSceneSetup::make({[] { return std::make_shared<PlayerResults>(); },
-                                     [] { return std::make_shared<PlayerNpcPanels>(); }});
-    };
+    // The game's own assembly: the HUD, its bars, the results and the NPC panels.
+    PlayerSceneSetup::install(*world.maps);
     f.each_frame = [this] { world.step(); };
   }
 
@@ -82,6 +90,29 @@ protected:
     return nullptr;
   }
 
+  RemoteMonster* nearest_monster(const PlayerScene& scene) const {
+    RemoteMonster* best = nullptr;
+    float best_d = 0;
+    WorldSync* view = world.world_view();
+    if (!view)
+      return nullptr;
+    for (const auto& [id, p] : view->puppets) {
+      auto* m = dynamic_cast<RemoteMonster*>(p.get());
+      if (!m)
+        continue;
+      const Vector2 d = m->global_position() - scene.global_position();
+      const float dd = d.x * d.x + d.y * d.y;
+      if (!best || dd < best_d) {
+        best = m;
+        best_d = dd;
+      }
+    }
+    return best;
+  }
+  static bool live_target(const PlayerScene& scene) {
+    std::shared_ptr<Node> t = scene.target_mob.lock();
+    return t && !t->is_freed() && !t->is_queued_for_deletion();
+  }
   NpcPanels& panels() { return *player()->find_component<PlayerNpcPanels>()->panels(); }
   // Clicks the first NPC of that kind once its puppet is there.
   void click_npc(NpcData::NpcType type) {
@@ -92,6 +123,26 @@ protected:
       return npc != nullptr;
     }));
     panels().on_npc_selected(npc);
+  }
+
+  void TearDown() override { Rng::reset_to_os_seed(); }
+
+  // Chases the nearest monster and fights it until `done`, as a click on it with chase mode on
+  // does; false when `done` did not come within the frames.
+  bool fight_until(PlayerScene& scene, const std::function<bool()>& done, int max_frames) {
+    if (!scene.chase_mode)
+      scene._on_chase_mode_button_pressed();
+    int frame = 0;
+    return f.frames_until(
+        [&] {
+          if (done())
+            return true;
+          if (++frame % 60 == 1 && !live_target(scene))
+            if (RemoteMonster* monster = nearest_monster(scene))
+              scene.targeting_manager->target_selected.emit(*monster);
+          return false;
+        },
+        max_frames);
   }
 
   ClientHostFixture f;
@@ -148,8 +199,10 @@ TEST_F(PlayerResultsHostTest, AOneHitPointCharacterKilledByASlimeFadesBackInAtTh
   ASSERT_EQ(scene.stats_manager->hp(), 1.0);
   PlayerResults& results = *scene.find_component<PlayerResults>();
 
-  // Past the login protection, a slime finds the character.
-  ASSERT_TRUE(f.frames_until([&] { return scene._is_dying; }, 60 * 60)) << "no fatal hit";
+  // The character picks a fight; the slime's first hit is fatal.
+  ASSERT_TRUE(fight_until(
+      scene, [&] { return scene._is_dying; }, 60 * 120))
+      << "no fatal hit";
   DeathScreen& death = *results.death_screen();
   ASSERT_NE(death.layer(), nullptr);
   EXPECT_EQ(death.layer()->number(), 50);
@@ -168,6 +221,50 @@ TEST_F(PlayerResultsHostTest, AOneHitPointCharacterKilledByASlimeFadesBackInAtTh
   f.frames(2);
   EXPECT_EQ(death.layer(), nullptr);
   EXPECT_EQ(world.maps->current_map_id, "overworld");
+}
+
+TEST_F(PlayerResultsHostTest, KillingASlimeAdoptsTheExperienceAndFloatsTheGain) {
+  // Strong enough to outlast the group of slimes that answers.
+  enter(
+      "Slayer",
+      [](PlayerEntity& p) {
+        p.level = 25;
+        StatCalculator::recalculate(p);
+        p.hp = p.max_hp;
+      },
+      Vector2{-240, -656});
+  PlayerScene& scene = *player();
+  const double xp_before = scene.stats_manager->xp();
+  const std::int64_t level_before = scene.stats_manager->level();
+  std::optional<Dictionary> kill;
+  std::map<std::string, int> refusals;
+  world.session->client->attack_result_received.connect([&](const Dictionary& r) {
+    if (r.get("died") == Variant(true))
+      kill = r;
+    if (r.get("ok") != Variant(true))
+      ++refusals[r.get("reason").to_string()];
+  });
+  ASSERT_TRUE(fight_until(
+      scene, [&] { return kill.has_value(); }, 60 * 90))
+      << "no kill; refusals: " <<
+      [&] {
+        std::string out;
+        for (const auto& [reason, n] : refusals)
+          out += reason + " x" + std::to_string(n) + " ";
+        return out;
+      }()
+      << " hp " << scene.stats_manager->hp();
+  const double gained = kill->get("xp_gained").to_real(0);
+  ASSERT_GT(gained, 0.0);
+  char text[32];
+  std::snprintf(text, sizeof text, "+%lld XP", static_cast<long long>(std::llround(gained)));
+  bool floating = false;
+  for (Node* n : world.screen->all_nodes())
+    if (auto* l = dynamic_cast<Label*>(n); l && l->text() == text && l->is_visible_in_tree())
+      floating = true;
+  EXPECT_TRUE(floating) << text;
+  EXPECT_TRUE(scene.stats_manager->xp() > xp_before || scene.stats_manager->level() > level_before);
+  EXPECT_GT(scene.gold_wallet->session_xp(), 0.0);
 }
 
 TEST_F(PlayerResultsHostTest, TheCaptainOffersTwoQuestsAndAnAcceptedOneIsTracked) {

@@ -582,6 +582,19 @@ TEST_F(PlayerSceneTest, TheStateMachineWalksTheSceneAndAsksThroughItsLink) {
   EXPECT_EQ(p.combat_state_machine->get_facing_direction(), (Vector2{1, 0}));
 }
 
+TEST_F(PlayerSceneTest, ADyingCharacterPicksNothingUpUntilTheSequenceEnds) {
+  PlayerScene& p = enter({16, 16});
+  auto& bag = place<RemoteGroundItem>(Dictionary{{"entity_id", 33}, {"position", Vector2{40, 16}}});
+  p.target_loot = bag.shared();
+  p._is_dying = true;
+  screen->step();
+  EXPECT_TRUE(sent().empty());
+  EXPECT_FALSE(p.target_loot.expired());
+  p._is_dying = false;
+  screen->step();
+  EXPECT_EQ(sent().size(), 2u);
+}
+
 TEST_F(PlayerSceneTest, AVanishedBagIsDroppedWithoutARequest) {
   PlayerScene& p = enter();
   auto& bag =
