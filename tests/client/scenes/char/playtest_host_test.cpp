@@ -25,6 +25,7 @@
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"
 #include "engine/sprite_frames.hpp"
+#include "platform/rng.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/world/world.hpp"
@@ -49,6 +50,7 @@ Vector2 tile_centre(int x, int y) { return MovementSystem::tile_to_world_center(
 class PlaytestHostTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    Rng::install(std::make_unique<SeededRngSource>(20261231));
     ASSERT_TRUE(f.started());
     ASSERT_NE(world.screen, nullptr);
     spell_table_from_source_tree();
@@ -57,6 +59,7 @@ protected:
     PlayerSceneSetup::install(*world.maps);
     f.each_frame = [this] { world.step(); };
   }
+  void TearDown() override { Rng::reset_to_os_seed(); }
 
   // A new character, changed as the test needs, in the world on the default floor with its
   // state machine ready to walk.

@@ -34,6 +34,7 @@
 #include "engine/script_runner.hpp"
 #include "engine/slider.hpp"
 #include "platform/data_dir.hpp"
+#include "platform/rng.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/world/world.hpp"
@@ -71,6 +72,8 @@ std::string sign_up_and_create(const std::string& account, const std::string& ch
 class GameScreenRoadTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The same rolls every run: the slimes' wandering, the hits and the loot.
+    Rng::install(std::make_unique<SeededRngSource>(20261231));
     ASSERT_TRUE(f.started());
     DataDir::set_current(f.store.dir() / "client");
     spell_table_from_source_tree();
@@ -95,6 +98,7 @@ protected:
     game.reset();
     screen.reset();
     DataDir::set_current({});
+    Rng::reset_to_os_seed();
   }
 
   // Plays script steps in the running screen, as --script does; false when a step failed.
@@ -233,8 +237,10 @@ TEST_F(GameScreenRoadTest, ANewPlayerWalksToASlimeAndKillsIt) {
   Button* chase = scene->chase_mode_button();
   ASSERT_NE(chase, nullptr);
   const Rect2 r = chase->global_rect();
-  screen->click({r.x + r.w / 2, r.y + r.h / 2});
-  f.frames(2);
+  for (int i = 0; i < 2 && !scene->chase_mode; ++i) {
+    screen->click({r.x + r.w / 2, r.y + r.h / 2});
+    f.frames(2);
+  }
   ASSERT_TRUE(scene->chase_mode);
   // It moves: a player clicks again when a click missed.
   for (int i = 0; i < 5 && scene->target_mob.lock().get() != slime; ++i) {
@@ -285,7 +291,9 @@ TEST_F(GameScreenRoadTest, ANewPlayerWalksToASlimeAndKillsIt) {
   EXPECT_TRUE(alive()) << "killed by the first hit: no fight to show";
   f.frames(6);
   shot("client_fight");
-  ASSERT_TRUE(f.frames_until([&] { return !alive(); }, 60 * 60)) << "the slime lives";
+  ASSERT_TRUE(f.frames_until([&] { return !alive() || scene->_is_dying; }, 60 * 60))
+      << "the slime lives";
+  ASSERT_FALSE(scene->_is_dying) << "the new player died first";
   const std::int64_t killed_ms = Clock::now_ms();
 
   // "+N XP" over the player, the XP bar up, and its bag where it died, all at once.
