@@ -3,8 +3,10 @@
 #include "client/managers/map_manager.hpp"
 #include "client/scenes/char/player_npc_panels.hpp"
 #include "client/scenes/char/player_results.hpp"
+#include "client/ui/hotkeys/hotkeys_component.hpp"
 #include "client/ui/hud/hud_bars.hpp"
 #include "client/ui/hud/player_hud.hpp"
+#include "client/ui/panels/hud_controls_component.hpp"
 
 namespace kasdor {
 
@@ -12,9 +14,12 @@ std::vector<PlayerSceneSetup::ComponentFactory> PlayerSceneSetup::default_compon
   // One line per piece of the scene that lives in its own feature folder.
   return {
       [] { return std::make_shared<PlayerHud>(); },
+      // After the HUD: it needs its top layer and the Missions button.
+      make_hud_controls_component,
       [] { return std::make_shared<HudBars>(); },
       [] { return std::make_shared<PlayerResults>(); },
       [] { return std::make_shared<PlayerNpcPanels>(); },
+      make_hotkeys_component,
   };
 }
 
