@@ -140,10 +140,17 @@ protected:
           best = m;
     return best;
   }
-  // Shown on the canvas clear of the HUD (bars top left, buttons on the right).
+  // Shown on the canvas where no HUD control takes the click.
+  bool clickable(Vector2 world) const {
+    const Vector2 c = screen->world_to_canvas(world);
+    const Vector2 size = screen->canvas_size();
+    return c.x > 8 && c.y > 8 && c.x < size.x - 8 && c.y < size.y - 8 &&
+           screen->control_at(c) == nullptr;
+  }
+  // Well inside the view, so that a few steps of its own keep it there.
   bool in_clear_view(Vector2 world) const {
     const Vector2 c = screen->world_to_canvas(world);
-    return c.x > 110 && c.x < 270 && c.y > 55 && c.y < 165;
+    return clickable(world) && c.x > 60 && c.x < 260 && c.y > 40 && c.y < 150;
   }
   void click_world(Vector2 at) { screen->click(screen->world_to_canvas(at)); }
 
@@ -160,7 +167,8 @@ protected:
       const float fit = std::min(
           {1.0f, 110.0f / std::max(std::abs(d.x), 1.0f), 64.0f / std::max(std::abs(d.y), 1.0f)});
       const Vector2i tile = MovementSystem::world_to_tile(from + d * fit);
-      if (MovementSystem::is_tile_solid(tile) || tile == MovementSystem::world_to_tile(from))
+      if (MovementSystem::is_tile_solid(tile) || tile == MovementSystem::world_to_tile(from) ||
+          !clickable(MovementSystem::tile_to_world_center(tile)))
         continue;
       click_world(MovementSystem::tile_to_world_center(tile));
       f.frames(2);
