@@ -13,6 +13,7 @@
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
 #include "shared/data/map_registry.hpp"
+#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 
@@ -197,6 +198,8 @@ void MapManager::swap_in(const std::string& map_id, Vector2 spawn,
   }
 
   auto floor = FloorScene::instantiate(std::move(data));
+  // The floor shown is the one the local player walks and plans on.
+  floor->set_active_grid(&MovementSystem::instance().active_grid);
   _current_map_node = floor;
   current_map_id = map_id;
   if (s)

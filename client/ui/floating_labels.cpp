@@ -64,6 +64,7 @@ std::shared_ptr<Label> place(Node& anchor, FloatingLabelPool& pool, const LabelS
   if (label->parent() != floor)
     floor->add_child(label);
   label->set_process_mode(Node::ProcessMode::ALWAYS);
+  label->set_z_index(FloatingLabelPool::Z_INDEX);
   label->show();
   return label;
 }

@@ -16,6 +16,10 @@ using LabelScene = std::function<std::shared_ptr<Label>()>;
 // scene; those freed with an old floor expire and are dropped when met.
 class FloatingLabelPool {
 public:
+  // Over the bodies (29) and the spell effects (30) they are about: a number that lands on a
+  // character is read, not hidden behind it.
+  static constexpr int Z_INDEX = 40;
+
   // A released label that still exists, else a new one from `scene`.
   std::shared_ptr<Label> take(const LabelScene& scene);
   void release(Label& label);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/screen_fixture.hpp"
 
 namespace kasdor {
@@ -109,6 +111,19 @@ TEST_F(FloatingLabels, MessageHoldsThenFadesWithItsBottomCentreOnThePoint) {
   EXPECT_NEAR(l->modulate().a, 0.5f, 0.03f);
   screen->step_frames(24);
   EXPECT_FALSE(l->visible());
+}
+
+TEST_F(FloatingLabels, NumbersAndMessagesDrawOverTheBodiesTheyLandOn) {
+  anchor->set_z_index(29); // a character's body
+  DamageLabels::spawn(anchor, 9, {1, 1, 0, 1}, {0, -20});
+  MessageLabels::spawn_text(anchor, "hello", {1, 1, 1, 1}, {0, -40});
+  std::vector<Visual*> order = screen->world_draw_order();
+  auto at = [&](const Node* n) { return std::find(order.begin(), order.end(), n) - order.begin(); };
+  for (const char* kind : {"damage_label", "message_label"}) {
+    auto shown = labels(kind);
+    ASSERT_EQ(shown.size(), 1u) << kind;
+    EXPECT_GT(at(shown[0]), at(anchor)) << kind;
+  }
 }
 
 } // namespace

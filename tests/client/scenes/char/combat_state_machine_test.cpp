@@ -325,6 +325,28 @@ TEST_F(CombatStateMachineTest, ABlockedClickPathWithoutRouteWaitsUntilTheTileFre
   EXPECT_EQ(body->position(), centre(3, 0));
 }
 
+TEST_F(CombatStateMachineTest, AClickedTileAMonsterStepsOntoEndsTheWalkBesideIt) {
+  // The chased slime takes the clicked tile next to the body before the step starts: the walk
+  // ends where it is, and the slime is fought instead of waited for.
+  const Vector2 start = body->position();
+  const Vector2 clicked = start + Vector2{32, 0};
+  machine->final_destination = clicked;
+  machine->set_current_path(TilePath{clicked});
+  auto slime = body->add_puppet(*floor, RemoteEntity::Kind::MONSTER, 12, clicked);
+  slime->add_to_group("enemies");
+  frames(1);
+  ASSERT_EQ(machine->current_state(), State::FOLLOW_PATH);
+  // Then the player clicks the slime, chase on.
+  body->chase = true;
+  body->set_target_mob(slime.get());
+  body->clear_sent();
+  seconds(2);
+  EXPECT_EQ(body->position(), start);
+  EXPECT_EQ(machine->current_state(), State::ATTACK);
+  EXPECT_GE(body->attack_count(), 1u);
+  EXPECT_TRUE(body->move_targets().empty());
+}
+
 // --- reconciliation -----------------------------------------------------------------------------
 
 struct ReconcileRow {
