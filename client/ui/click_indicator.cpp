@@ -21,8 +21,14 @@ void ClickIndicator::on_enter_tree() {
   auto beat = std::make_shared<std::function<void()>>();
   std::weak_ptr<std::function<void()>> weak = beat;
   *beat = [this, weak] {
+    // A beat that ends after the marker left its floor stops; entering a floor starts it again.
+    Screen* on = screen();
+    if (!on) {
+      _pulsing = false;
+      return;
+    }
     auto set = [this](float s) { set_scale({s, s}); };
-    Tween& t = screen()->create_tween(lifetime());
+    Tween& t = on->create_tween(lifetime());
     t.tween_float(scale().x, 1.15f, 0.4, set, Ease::SINE_IN_OUT);
     t.chain().tween_float(1.15f, 0.9f, 0.4, set, Ease::SINE_IN_OUT);
     t.chain().callback([weak] {

@@ -51,6 +51,19 @@ TEST_F(TileMarkers, TheClickMarkerPulsesForEverAboveTheFloor) {
   EXPECT_LT(red_near(160 + 10, 90), 0.1f);
 }
 
+TEST_F(TileMarkers, TheClickMarkerRestsOffTheTreeAndBeatsAgainOnAFloor) {
+  auto& floor = screen->root().add<Node>("Floor");
+  auto& marker = floor.add<ClickIndicator>();
+  screen->step_frames(10);
+  // A floor swapped out mid-beat: its marker's beat ends without a screen to ask.
+  std::shared_ptr<Node> kept = screen->root().remove_child(floor);
+  screen->step_frames(120);
+  screen->root().add_child(kept);
+  marker.set_scale({1, 1});
+  screen->step_frames(24);
+  EXPECT_NEAR(marker.scale().x, 1.15f, 0.01f);
+}
+
 TEST_F(TileMarkers, TheTileHighlightFollowsTheMouseAndTheWalkability) {
   auto& sqm = screen->root().add<SQMSelecionado>();
   Vector2 mouse{40, 8};
