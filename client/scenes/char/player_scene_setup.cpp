@@ -3,6 +3,7 @@
 #include "client/managers/map_manager.hpp"
 #include "client/scenes/char/player_npc_panels.hpp"
 #include "client/scenes/char/player_results.hpp"
+#include "client/ui/hotkeys/hotkeys_component.hpp"
 #include "client/ui/hud/hud_bars.hpp"
 #include "client/ui/hud/player_hud.hpp"
 
@@ -15,6 +16,7 @@ std::vector<PlayerSceneSetup::ComponentFactory> PlayerSceneSetup::default_compon
       [] { return std::make_shared<HudBars>(); },
       [] { return std::make_shared<PlayerResults>(); },
       [] { return std::make_shared<PlayerNpcPanels>(); },
+      make_hotkeys_component,
   };
 }
 

@@ -17,6 +17,7 @@
 #include "client/ui/hotkeys/ui_controller.hpp"
 #include "engine/label.hpp"
 #include "platform/clock.hpp"
+#include "platform/data_dir.hpp"
 #include "tests/client/ui/hotkeys/hotkey_test_dir.hpp"
 #include "tests/client/ui/hotkeys/physical_keys.hpp"
 #include "tests/client/ui/hud/player_hud_fixture.hpp"
@@ -119,12 +120,9 @@ namespace {
 // With the game's own components, as the game screen builds the scene.
 TEST_F(PuppetTest, TheHotkeysStartBesideTheGamesOtherComponents) {
   HotkeyTestDir dir;
-  auto factories = PlayerSceneSetup::default_components();
-  factories.push_back([&dir] {
-    return std::make_shared<HotkeysComponent>(
-        HotkeysComponent::Options{dir.dir() / "spell_hotkeys.cfg"});
-  });
-  std::shared_ptr<PlayerScene> scene = PlayerSceneSetup::make(factories);
+  DataDir::set_current(dir.dir());
+  std::shared_ptr<PlayerScene> scene =
+      PlayerSceneSetup::make(PlayerSceneSetup::default_components());
   floor->add_child(scene);
   screen->step_frames(2);
   ASSERT_NE(scene->spell_hotkey_bar, nullptr);
@@ -133,8 +131,10 @@ TEST_F(PuppetTest, TheHotkeysStartBesideTheGamesOtherComponents) {
   EXPECT_NE(scene->hotkey_manager->exori_hotkey_button, nullptr);
   scene->spell_hotkey_bar->abrir_configuracao_slot(0);
   EXPECT_NE(scene->spell_hotkey_bar->dialog(), nullptr);
+  EXPECT_EQ(scene->components().size(), PlayerSceneSetup::default_components().size());
   scene->queue_free();
   screen->step();
+  DataDir::set_current({});
 }
 
 } // namespace

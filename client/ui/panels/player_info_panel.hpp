@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/ui/hud_panel.hpp"
+#include "engine/control.hpp"
+#include "platform/variant.hpp"
+
+namespace kasdor {
+
+class Label;
+class NetworkClient;
+class Node;
+class Panel;
+class PlayerScene;
+
+// The face-to-face trade request as the popup asks for it: sends the request and returns "", or
+// returns a refusal ("You are already trading.") without sending. The trade panel provides it.
+class TradeRequester {
+public:
+  virtual ~TradeRequester() = default;
+  virtual std::string request_trade(std::int64_t target_id) = 0;
+};
+
+// What the popup reads from a clicked player's puppet; a field the node lacks stays empty.
+struct PlayerInfoTarget {
+  std::optional<std::int64_t> entity_id;
+  std::optional<std::string> character_name;
+  std::optional<std::int64_t> level;
+  std::optional<std::int64_t> vocation;
+
+  // From a player puppet; a node that is no entity gives no entity id.
+  static PlayerInfoTarget from_node(const Node& node);
+};
+
+// A small popup about another player clicked while player-versus-player mode is off: name,
+// level and vocation, with "Trade", "Party" and "Close". While it is shown the server's trade
+// and party refusals appear in it as sentences, whichever panel made the request.
+class PlayerInfoPanel : public Control, public HudPanel {
+public:
+  static constexpr Vector2 POPUP_SIZE{150, 90};
+
+  static std::string trade_error_sentence(std::string_view reason);
+  static std::string party_error_sentence(std::string_view reason);
+
+  PlayerInfoPanel();
+  ~PlayerInfoPanel() override;
+
+  // Set before the component enters the tree.
+  PlayerScene* player = nullptr;
+  // Null until a trade panel exists: "Trade" then does nothing.
+  TradeRequester* trade_panel = nullptr;
+  NetworkClient* client = nullptr;
+
+  void open(const Node& node);
+  void open(const PlayerInfoTarget& target);
+  void close() override;
+  void set_ui_opacity(float alpha) override;
+
+  void _on_trade_pressed();
+  void _on_party_pressed();
+  void _on_trade_error(const Dictionary& payload);
+  void _on_party_error(const Dictionary& payload);
+
+  bool is_shown() const;
+  std::int64_t target_entity_id() const { return _target_entity_id; }
+  Panel* popup() const { return _popup; }
+  Label* name_label() const { return _name; }
+  Label* details_label() const { return _details; }
+  Label* message_label() const { return _message; }
+
+protected:
+  void on_ready() override;
+
+private:
+  void build_popup();
+  void show_refusal(const Dictionary& payload, std::string (*sentence)(std::string_view));
+
+  std::int64_t _target_entity_id = -1;
+  Panel* _popup = nullptr;
+  Label* _name = nullptr;
+  Label* _details = nullptr;
+  Label* _message = nullptr;
+  std::shared_ptr<const int> _life = std::make_shared<const int>(0);
+};
+
+} // namespace kasdor

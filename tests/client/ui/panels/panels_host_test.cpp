@@ -1,0 +1,274 @@
+// The HUD controls on the game screen against a real all-in-one host on 127.0.0.1, clicked by
+// position frame by frame: the quest log's round trip, the player info popup's party invite,
+// and a walk by minimap click.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "client/entities/remote_player.hpp"
+#include "client/managers/map_manager.hpp"
+#include "client/managers/targeting_manager.hpp"
+#include "client/network/world_sync.hpp"
+#include "client/scenes/char/combat_state_machine.hpp"
+#include "client/scenes/char/player_results.hpp"
+#include "client/scenes/char/player_scene.hpp"
+#include "client/scenes/char/player_scene_setup.hpp"
+#include "client/scenes/floor_scene.hpp"
+#include "client/ui/hud/hud_bars.hpp"
+#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/panels/hud_controls_component.hpp"
+#include "client/ui/panels/minimap.hpp"
+#include "client/ui/panels/player_info_panel.hpp"
+#include "client/ui/panels/quest_log_panel.hpp"
+#include "engine/button.hpp"
+#include "engine/label.hpp"
+#include "engine/panel.hpp"
+#include "engine/sprite_frames.hpp"
+#include "platform/settings_file.hpp"
+#include "shared/data/map_registry.hpp"
+#include "shared/systems/movement_system.hpp"
+#include "tests/support/client_host_fixture.hpp"
+#include "tests/support/spell_effects.hpp"
+#include "tests/support/world_client.hpp"
+
+namespace kasdor {
+namespace {
+
+using testing::ClientHostFixture;
+using testing::WorldClient;
+
+class PanelsHostTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(f.started());
+    ASSERT_NE(world.screen, nullptr);
+    f.each_frame = [this] { world.step(); };
+    spell_table_from_source_tree();
+    SpriteFrames::set_assets_dir(std::string(KASDOR_SOURCE_DIR) + "/assets");
+    std::string pattern = (std::filesystem::temp_directory_path() / "kasdor-ph-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  // Signs the character in on the world client and shows its floor with the HUD controls.
+  void enter(const std::string& account, const std::string& character) {
+    const std::string token = f.hand_off_token(account, "password-" + account, character);
+    ASSERT_FALSE(token.empty());
+    HudControlsComponent::Options o;
+    o.data_dir = dir;
+    o.mobile = false;
+    o.map_manager = world.maps.get();
+    o.session = world.session.get();
+    PlayerSceneSetup::install(
+        *world.maps,
+        {[this] {
+           return hud = std::make_shared<PlayerHud>(PlayerHud::Options{world.session.get()});
+         },
+         [] { return std::make_shared<HudBars>(); },
+         [] { return std::make_shared<PlayerResults>(); },
+         [this, o] { return controls = std::make_shared<HudControlsComponent>(o); }});
+    world.session->selected_character_name = character;
+    BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
+    ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
+    ASSERT_TRUE(attempt.value());
+    world.maps->transition_to(world.session->local_spawn_map_id,
+                              world.session->local_spawn_position);
+    ASSERT_TRUE(f.frames_until([&] { return !world.maps->current_map_id.empty(); }, 3000));
+    player = dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(controls, nullptr);
+    player->targeting_manager->path_found.connect(LifetimeToken(_paths_life),
+                                                  [this](const SharedTilePath& path) {
+                                                    ++path_count;
+                                                    last_path = path ? *path : TilePath{};
+                                                  });
+    f.frames(5);
+  }
+  void click(Control& c, int button = 1) {
+    Rect2 r = c.global_rect();
+    world.screen->click({r.x + r.w / 2, r.y + r.h / 2}, button);
+  }
+
+  ClientHostFixture f;
+  WorldClient world{&ClientHostFixture::waiting_transport};
+  std::filesystem::path dir;
+  std::shared_ptr<PlayerHud> hud;
+  std::shared_ptr<HudControlsComponent> controls;
+  int path_count = 0;
+  TilePath last_path;
+  std::shared_ptr<const int> _paths_life = std::make_shared<const int>(0);
+  PlayerScene* player = nullptr;
+};
+
+TEST_F(PanelsHostTest, QuestLogRoundTrip) {
+  enter("acc_quests", "Questa");
+  QuestLogPanel& log = *controls->quest_log_panel();
+  Button& missions = *hud->hud().missions_button;
+  NetworkClient& link = *world.session->client;
+  int answers = 0;
+  link.quest_action_result_received.connect([&](const Dictionary& r) {
+    if (r.has("quests"))
+      ++answers;
+  });
+
+  // A new character: both tabs empty.
+  click(missions);
+  ASSERT_TRUE(log.is_shown());
+  ASSERT_TRUE(f.frames_until([&] { return answers == 1; }, 300));
+  EXPECT_EQ(QuestLogPanel::row_count(*log.in_progress_list()), 0u);
+  EXPECT_EQ(QuestLogPanel::row_count(*log.completed_list()), 0u);
+
+  // The starting quest accepted, the next opening lists it as in progress.
+  bool accepted = false;
+  link.quest_action_result_received.connect([&](const Dictionary& r) {
+    if (!r.has("quests"))
+      accepted = true;
+  });
+  link.send_quest_action_request("slay_slimes", "accept");
+  ASSERT_TRUE(f.frames_until([&] { return accepted; }, 300));
+  click(missions);
+  EXPECT_FALSE(log.is_shown());
+  click(missions);
+  ASSERT_TRUE(f.frames_until([&] { return answers == 2; }, 300));
+  f.frames(2);
+  ASSERT_EQ(QuestLogPanel::row_count(*log.in_progress_list()), 1u);
+  auto* row = log.in_progress_list()->child(0);
+  EXPECT_EQ(dynamic_cast<Label*>(row->child(0))->text(), "Slay Slimes");
+  EXPECT_EQ(dynamic_cast<Label*>(row->child(1))->text(), "Started");
+  EXPECT_EQ(QuestLogPanel::row_count(*log.completed_list()), 0u);
+
+  // Closed before its answer arrives: the answer is dropped.
+  click(missions);
+  link.send_quest_action_request("slay_skeletons", "accept");
+  click(missions);
+  click(missions);
+  EXPECT_FALSE(log.is_shown());
+  ASSERT_TRUE(f.frames_until([&] { return answers == 3; }, 300));
+  EXPECT_EQ(QuestLogPanel::row_count(*log.in_progress_list()), 1u);
+  click(missions);
+  ASSERT_TRUE(f.frames_until([&] { return answers == 4; }, 300));
+  EXPECT_EQ(QuestLogPanel::row_count(*log.in_progress_list()), 2u);
+}
+
+TEST_F(PanelsHostTest, PlayerInfoOnASecondCharacterAndItsPartyInvite) {
+  // The second character stands on the same floor first.
+  const std::string other_token = f.hand_off_token("acc_bren", "password-acc_bren", "Bren");
+  ASSERT_FALSE(other_token.empty());
+  auto entered = f.enter("Bren", other_token);
+  ASSERT_TRUE(entered.has_value() && *entered);
+  enter("acc_aria", "Aria");
+
+  RemotePlayer* bren = nullptr;
+  ASSERT_TRUE(f.frames_until(
+      [&] {
+        WorldSync* view = world.world_view();
+        if (!view)
+          return false;
+        for (auto& [id, p] : view->puppets)
+          if (auto* rp = dynamic_cast<RemotePlayer*>(p.get()); rp && rp->character_name == "Bren")
+            bren = rp;
+        return bren != nullptr;
+      },
+      600));
+  // Clicked (player-versus-player mode is off): the popup shows who it is.
+  player->targeting_manager->resolve_click(bren->global_position());
+  PlayerInfoPanel& info = *controls->player_info_panel();
+  ASSERT_TRUE(info.is_shown());
+  EXPECT_EQ(info.name_label()->text(), "Bren");
+  EXPECT_EQ(info.details_label()->text(), "Level 1 -- Knight");
+
+  auto* party = dynamic_cast<Control*>(info.popup()->find_child("PartyButton"));
+  ASSERT_NE(party, nullptr);
+  click(*party);
+  EXPECT_EQ(info.message_label()->text(), "Party invite sent.");
+  f.frames(30);
+  EXPECT_EQ(info.message_label()->text(), "Party invite sent.");
+  click(*party);
+  ASSERT_TRUE(f.frames_until(
+      [&] { return info.message_label()->text() == "Wait before inviting again."; }, 120));
+}
+
+TEST_F(PanelsHostTest, MinimapClickWalksThereAndAnUnreachableOneSendsNoMove) {
+  enter("acc_walker", "Walker");
+  Minimap& map = *controls->minimap();
+  CombatStateMachine& machine = *player->combat_state_machine;
+  const Vector2 start = player->global_position();
+  Rect2 r = map.global_rect();
+  Vector2 centre{r.x + r.w / 2, r.y + r.h / 2};
+
+  // The floor's cells around the player are marked: 5 by 5 of them.
+  EXPECT_EQ(map.explored_count(world.maps->current_map_id), 25u);
+
+  // A point five tiles east (at zoom 0.15 a tile is 4.8 units).
+  ASSERT_EQ(MovementSystem::world_to_tile(start), (Vector2i{0, 0}));
+  world.screen->click(centre + Vector2{24, 0});
+  ASSERT_EQ(path_count, 1);
+  ASSERT_FALSE(last_path.empty());
+  const Vector2 goal = last_path.back();
+  EXPECT_TRUE(map.has_click_marker());
+  ASSERT_TRUE(f.frames_until([&] { return !map.has_click_marker(); }, 600));
+  EXPECT_LE(MovementSystem::distance(player->global_position(), goal),
+            Minimap::CLICK_MARKER_ARRIVAL_DIST);
+  EXPECT_GT(MovementSystem::distance(player->global_position(), start), 32.0f);
+  f.frames(30);
+  EXPECT_TRUE(machine.current_path().empty());
+  // From tile (0, 0) to (5, 0): into cell (1, 0), which marks one more column of five cells.
+  const std::string home = world.maps->current_map_id;
+  EXPECT_EQ(map.explored_count(home), 30u);
+
+  // Beyond the floor's grid nothing can be reached: at the widest side and the smallest zoom a
+  // point 75 units below the centre lies 1500 world units south, past the grid's edge.
+  world.screen->click(centre, 3);
+  world.screen->drag(centre, centre + Vector2{100, 100}, 4);
+  world.screen->click(centre, 3);
+  ASSERT_FLOAT_EQ(map.widget_size(), Minimap::MAX_WIDGET_SIZE);
+  for (int i = 0; i < 20; ++i)
+    world.screen->wheel(centre, -1);
+  ASSERT_FLOAT_EQ(map.zoom(), Minimap::MIN_ZOOM);
+  r = map.global_rect();
+  const Vector2 wide_centre{r.x + r.w / 2, r.y + r.h / 2};
+  ASSERT_NE(world.maps->current_map_node(), nullptr);
+  MorkaAStarGrid2D* grid = &world.maps->current_map_node()->active_grid();
+  ASSERT_FALSE(MovementSystem::is_tile_in_bounds(
+      MovementSystem::world_to_tile(player->global_position() + Vector2{0, 1500}), grid));
+  const Vector2 before = player->global_position();
+  world.screen->click(wide_centre + Vector2{0, 75});
+  EXPECT_EQ(path_count, 2);
+  EXPECT_TRUE(last_path.empty());
+  EXPECT_FALSE(map.has_click_marker());
+  f.frames(30);
+  EXPECT_EQ(player->global_position(), before);
+
+  // Another floor and back: each keeps its own cells.
+  std::string other;
+  for (const std::string& id : MapRegistry::instance().all_floor_ids())
+    if (id != home && other.empty())
+      other = id;
+  ASSERT_FALSE(other.empty());
+  world.maps->transition_to(other, Vector2{16, 16});
+  ASSERT_TRUE(f.frames_until([&] { return world.maps->current_map_id == other; }, 3000));
+  f.frames(2);
+  EXPECT_EQ(map.explored_count(other), 25u);
+  world.maps->transition_to(home, before);
+  ASSERT_TRUE(f.frames_until([&] { return world.maps->current_map_id == home; }, 3000));
+  f.frames(2);
+  EXPECT_EQ(map.explored_count(home), 30u);
+  EXPECT_EQ(map.explored_count(other), 25u);
+  // Both went to the file on the way.
+  auto saved = SettingsFile::load(map.save_path());
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(saved->get_int_pairs("explored", home));
+  EXPECT_TRUE(saved->get_int_pairs("explored", other));
+}
+
+} // namespace
+} // namespace kasdor
