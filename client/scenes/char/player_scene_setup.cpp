@@ -6,6 +6,7 @@
 #include "client/ui/hotkeys/hotkeys_component.hpp"
 #include "client/ui/hud/hud_bars.hpp"
 #include "client/ui/hud/player_hud.hpp"
+#include "client/ui/panels/hud_controls_component.hpp"
 
 namespace kasdor {
 
@@ -13,6 +14,8 @@ std::vector<PlayerSceneSetup::ComponentFactory> PlayerSceneSetup::default_compon
   // One line per piece of the scene that lives in its own feature folder.
   return {
       [] { return std::make_shared<PlayerHud>(); },
+      // After the HUD: it needs its top layer and the Missions button.
+      make_hud_controls_component,
       [] { return std::make_shared<HudBars>(); },
       [] { return std::make_shared<PlayerResults>(); },
       [] { return std::make_shared<PlayerNpcPanels>(); },

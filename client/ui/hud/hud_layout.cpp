@@ -110,8 +110,9 @@ HudLayout::Nodes HudLayout::build(Layer& hud) {
   tracker.set_v_align(VAlign::TOP);
   tracker.set_wrap(Label::Wrap::WORD_SMART);
 
-  const float step = BUTTON_SIZE.y + 2;
-  float y = 62;
+  // The column stands under the minimap's default place and clear of the hotkey row below.
+  const float step = BUTTON_SIZE.y + 1;
+  float y = 90;
   hud_button(hud, "GearButton", "Settings", y);
   hud_button(hud, "MissionsButton", "Missions", y += step);
   hud_button(hud, "StatusButton", "Status", y += step);

@@ -17,7 +17,7 @@ class HudLayout {
 public:
   static constexpr Vector2 CANVAS{320, 180};
   static constexpr Vector2 BAR_SIZE{72, 7};
-  static constexpr Vector2 BUTTON_SIZE{34, 11};
+  static constexpr Vector2 BUTTON_SIZE{34, 9};
 
   struct Nodes {
     ProgressBar* hp_bar = nullptr;
