@@ -154,6 +154,14 @@ void Painter::fill_rect(const Rect2& r, Color c) {
     return;
   SDL_SetRenderDrawColor(_renderer, s.r, s.g, s.b, s.a);
   SDL_FRect f{px.x, px.y, px.w, px.h};
+  // An opaque fill gives the same pixels without blending, and the software renderer's plain
+  // fill is several times faster than its blended one (large panels are drawn every frame).
+  if (s.a == 255) {
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRectF(_renderer, &f);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    return;
+  }
   SDL_RenderFillRectF(_renderer, &f);
 }
 

@@ -1,5 +1,8 @@
 #include "client/ui/guild_shield_indicator.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kasdor {
 
 GuildShieldIndicator::GuildShieldIndicator() : Label("", "GuildShieldIndicator") {
@@ -23,7 +26,12 @@ void GuildShieldIndicator::set_state(bool in_guild, const std::string& abbreviat
   if (!in_guild)
     return;
   set_text(abbreviation);
-  set_font_color(shield_color);
+  set_font_color(drawable_color(shield_color));
+}
+
+Color GuildShieldIndicator::drawable_color(Color c) {
+  auto channel = [](float v) { return std::isnan(v) ? 1.0f : std::clamp(v, 0.0f, 1.0f); };
+  return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
 }
 
 } // namespace kasdor

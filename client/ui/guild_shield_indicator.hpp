@@ -19,7 +19,11 @@ public:
   GuildShieldIndicator();
   // Hidden, centred at (0, center_y).
   static std::shared_ptr<GuildShieldIndicator> make(float center_y);
+  static bool should_show(bool in_guild) { return in_guild; }
+  // The colour comes from other players' guild records: each channel is held to 0..1, and a
+  // channel that is not a number reads as full (white, opaque).
   void set_state(bool in_guild, const std::string& abbreviation, Color shield_color);
+  static Color drawable_color(Color c);
 };
 
 } // namespace kasdor

@@ -47,5 +47,32 @@ TEST_F(PainterOpaque, CopiesWithoutBlendingAndRestoresTheBlend) {
   EXPECT_NEAR(a.b, b.b, 0.02f);
 }
 
+// Fills in the order given: an opaque fill replaces what lies below, a translucent one after it
+// still blends.
+class Fills : public Visual {
+public:
+  Fills() : Visual("Fills") {}
+  void draw(Painter& p) override {
+    p.fill_rect({0, 0, 40, 20}, {1, 0, 0, 1});
+    p.fill_rect({10, 0, 20, 20}, {0, 0, 1, 1});
+    p.fill_rect({20, 0, 20, 20}, {0, 1, 0, 0.5f});
+  }
+};
+
+TEST_F(PainterOpaque, OpaqueFillsReplaceAndTranslucentOnesStillBlend) {
+  screen->clear_color = {0, 0, 0, 1};
+  make<Fills>(*hud);
+  screen->draw();
+  Color red = screen->pixel_at(5, 5), blue = screen->pixel_at(15, 5);
+  Color blue_green = screen->pixel_at(25, 5), red_green = screen->pixel_at(35, 5);
+  EXPECT_NEAR(red.r, 1, 0.01f);
+  EXPECT_NEAR(blue.b, 1, 0.01f);
+  EXPECT_NEAR(blue.r, 0, 0.01f);
+  EXPECT_NEAR(blue_green.b, 0.5f, 0.02f);
+  EXPECT_NEAR(blue_green.g, 0.5f, 0.02f);
+  EXPECT_NEAR(red_green.r, 0.5f, 0.02f);
+  EXPECT_NEAR(red_green.g, 0.5f, 0.02f);
+}
+
 } // namespace
 } // namespace kasdor

@@ -73,7 +73,7 @@ TEST_F(RemotePlayerTest, TheSpawnsStatesShowAtOnce) {
   EXPECT_TRUE(p.pz_dot().visible());
   EXPECT_TRUE(p.login_dot().visible());
   EXPECT_TRUE(p.party_shield().visible());
-  EXPECT_EQ(p.party_shield().tint(), PartyShieldIndicator::LEADER);
+  EXPECT_EQ(p.party_shield().tint(), PartyShieldIndicator::LEADER_COLOR);
   EXPECT_GT(p.party_shield().position().x, 10.5f); // beside the name text
   EXPECT_TRUE(p.guild_shield().visible());
   EXPECT_EQ(p.guild_shield().text(), "KSD");

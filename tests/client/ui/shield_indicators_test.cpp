@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include "client/ui/guild_shield_indicator.hpp"
 #include "client/ui/party_shield_indicator.hpp"
 #include "tests/support/screen_fixture.hpp"
@@ -24,6 +27,31 @@ TEST(PartyShieldIndicator, TintsByLeadershipThenSharedExperience) {
   EXPECT_FALSE(PartyShieldIndicator::should_show(false));
 }
 
+TEST(PartyShieldIndicator, OutlineIsAFlatTopAndAPointBelow) {
+  std::vector<Vector2> expected{{-4.5f, -4.5f}, {4.5f, -4.5f}, {4.5f, 0}, {0, 4.5f}, {-4.5f, 0}};
+  EXPECT_EQ(PartyShieldIndicator::outline(), expected);
+}
+
+TEST(GuildShieldIndicator, HostileShieldColoursDrawClamped) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    Color in, out;
+  } cases[] = {
+      {"a colour in range stays", {0.2f, 0.8f, 0.3f, 1}, {0.2f, 0.8f, 0.3f, 1}},
+      {"above one is held at one", {5.0f, 0.5f, 0, 5.0f}, {1, 0.5f, 0, 1}},
+      {"below zero is held at zero", {-1, 0.5f, 0, 1}, {0, 0.5f, 0, 1}},
+      {"not a number reads as full", {nan, nan, 0, nan}, {1, 1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    GuildShieldIndicator tag;
+    tag.set_state(true, "TWR", c.in);
+    EXPECT_EQ(tag.font_color(), c.out) << c.what;
+  }
+  EXPECT_TRUE(GuildShieldIndicator::should_show(true));
+  EXPECT_FALSE(GuildShieldIndicator::should_show(false));
+}
+
 using ShieldIndicators = ScreenTest;
 
 TEST_F(ShieldIndicators, PartyShieldStandsRightOfTheNameText) {
@@ -44,7 +72,7 @@ TEST_F(ShieldIndicators, PartyShieldDrawsItsTintWithABlackRim) {
   auto shield = PartyShieldIndicator::make(50);
   shield->set_position({100, 50});
   shield->set_scale({4, 4});
-  shield->set_tint(PartyShieldIndicator::LEADER);
+  shield->set_tint(PartyShieldIndicator::LEADER_COLOR);
   shield->show();
   hud->add_child(shield);
   screen->draw();
