@@ -89,7 +89,15 @@ BoolTask NetworkSession::connect_and_authenticate(std::string address, int port,
     add_child(client);
     client->server_disconnected.connect(lifetime(),
                                         [this] { force_reconnect("server_disconnected"); });
+    client->hunt_helper_update_received.connect(lifetime(), [this](const Dictionary& state) {
+      hunt_helper_state = state;
+      has_hunt_helper_state = true;
+    });
+    if (_parts.link_made)
+      _parts.link_made(*client);
   }
+  has_hunt_helper_state = false;
+  hunt_helper_state = Dictionary{};
   std::weak_ptr<NetworkClient> weak = client;
   // Whether the client this attempt works on is still the session's (a forced reconnect
   // replaces it while we wait, and has then already reset the session).
@@ -183,6 +191,8 @@ void NetworkSession::close_session() {
   }
   selected_character_name.clear();
   player_entity_id = -1;
+  has_hunt_helper_state = false;
+  hunt_helper_state = Dictionary{};
   mode = Mode::OFFLINE;
 }
 

@@ -41,6 +41,9 @@ public:
     const SceneTable* scenes = nullptr;
     // Ends the program; by default the screen's quit.
     std::function<void()> quit;
+    // Called with each new game-server link before it connects, for listeners that must hear
+    // what arrives before the game screen exists (the chat held from sign-in).
+    std::function<void(NetworkClient&)> link_made;
   };
 
   NetworkSession();
@@ -91,6 +94,10 @@ public:
   bool local_spawn_in_pz = false;
   bool local_spawn_login_protected = false;
   bool local_spawn_pk_mode_enabled = false;
+  // The last hunt-helper state the server pushed ("hunt_helper_update"), kept in memory from
+  // the sign-in on, so that the settings panel, built after the push, still shows it.
+  bool has_hunt_helper_state = false;
+  Dictionary hunt_helper_state;
 
   // The connection log: "[Network] " and the message on standard output, and log_emitted.
   void log_message(std::string_view msg);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 // Real-to-integer steps of the formulas. Stored records can carry any real, so a value that
 // is not finite or lies outside the 64-bit range never reaches an undefined conversion.
@@ -41,6 +44,26 @@ inline std::int64_t subtract(std::int64_t a, std::int64_t b) {
     return r;
   return b < 0 ? std::numeric_limits<std::int64_t>::max()
                : std::numeric_limits<std::int64_t>::min();
+}
+
+// Typed text that is a whole number: digits with an optional sign, nothing else (no blanks).
+// A number outside the 64-bit range is not a whole number.
+inline std::optional<std::int64_t> parse(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
+    digits.remove_prefix(1);
+  if (digits.empty())
+    return std::nullopt;
+  for (char c : digits)
+    if (c < '0' || c > '9')
+      return std::nullopt;
+  // from_chars takes a leading minus but no plus.
+  std::string_view number = text.front() == '+' ? digits : text;
+  std::int64_t v = 0;
+  auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+  if (ec != std::errc() || end != number.data() + number.size())
+    return std::nullopt;
+  return v;
 }
 
 } // namespace kasdor::whole_numbers

@@ -4,6 +4,7 @@
 // table with a stand-in launcher, and stand-ins for the world view, the map manager and the
 // local player's HUD notice. Later client tests put their real parts in the same places.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,10 @@ public:
     parts.map_manager = &maps;
     parts.scenes = &scenes;
     parts.quit = [this] { ++quits; };
+    parts.link_made = [this](NetworkClient& link) {
+      if (on_link_made)
+        on_link_made(link);
+    };
     session = std::make_shared<NetworkSession>(std::move(parts));
     session->log_emitted.connect([this](const std::string& m) { log.push_back(m); });
     if (screen)
@@ -118,6 +123,8 @@ public:
   std::shared_ptr<NetworkSession> session;
   std::vector<std::string> log; // the connection log, as log_emitted carried it
   int quits = 0;
+  // Told of each new game-server link, as the game screen's listeners are.
+  std::function<void(NetworkClient&)> on_link_made;
 };
 
 } // namespace kasdor::testing

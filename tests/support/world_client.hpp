@@ -21,6 +21,8 @@ public:
     Screen::Options o;
     o.pixel_width = 320;
     o.pixel_height = 180;
+    // The checkout's images, whatever folder the test runs in.
+    o.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
     screen = Screen::create(o);
     maps = std::make_shared<MapManager>();
     scenes.set(SceneTable::LAUNCHER, [this] {

@@ -7,6 +7,7 @@
 #include "client/ui/hud/hud_bars.hpp"
 #include "client/ui/hud/player_hud.hpp"
 #include "client/ui/panels/hud_controls_component.hpp"
+#include "client/ui/social/social_panels.hpp"
 
 namespace kasdor {
 
@@ -16,6 +17,7 @@ std::vector<PlayerSceneSetup::ComponentFactory> PlayerSceneSetup::default_compon
       [] { return std::make_shared<PlayerHud>(); },
       // After the HUD: it needs its top layer and the Missions button.
       make_hud_controls_component,
+      [] { return std::make_shared<SocialPanels>(); },
       [] { return std::make_shared<HudBars>(); },
       [] { return std::make_shared<PlayerResults>(); },
       [] { return std::make_shared<PlayerNpcPanels>(); },

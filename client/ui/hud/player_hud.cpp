@@ -282,10 +282,12 @@ void PlayerHud::apply_ui_panels_opacity(float alpha) {
     p->set_ui_opacity(alpha);
 }
 
-void PlayerHud::open_market(std::int64_t /*npc_id*/) {
+void PlayerHud::open_market(std::int64_t npc_id) {
   if (_scene)
     _scene->close_all_ui_panels();
   // The market window is built by its own feature; without it there is nothing to open.
+  if (open_market_window)
+    open_market_window(npc_id);
 }
 
 Node* PlayerHud::find_nearest_enemy() const {

@@ -90,6 +90,8 @@ public:
   Node* _chat_panel = nullptr;
   HudPanel* _trade_panel = nullptr;
   HudPanel* _market_window = nullptr;
+  // Opens the market window for a merchant's NPC id; set by the window's own feature.
+  std::function<void(std::int64_t npc_id)> open_market_window;
   HudPanel* _player_info_panel = nullptr;
   Node* _party_panel = nullptr;
   Node* _guild_panel = nullptr;

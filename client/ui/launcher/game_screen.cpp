@@ -6,6 +6,7 @@
 #include "client/network/world_sync.hpp"
 #include "client/scenes/char/player_scene_setup.hpp"
 #include "client/ui/launcher/map_manager_world_port.hpp"
+#include "client/ui/social/chat_backlog.hpp"
 #include "engine/screen.hpp"
 
 namespace kasdor {
@@ -28,6 +29,7 @@ std::unique_ptr<GameScreen> GameScreen::install(Screen& screen, Launcher::Option
   parts.make_health_monitor = [] { return std::make_shared<ClientHealthMonitor>(); };
   parts.map_manager = g->_maps.get();
   parts.scenes = &g->_scenes;
+  parts.link_made = [](NetworkClient& link) { ChatBacklog::attach(link); };
   g->_session = std::make_shared<NetworkSession>(std::move(parts));
 
   screen.root().add_child(g->_maps);

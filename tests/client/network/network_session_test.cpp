@@ -159,6 +159,19 @@ TEST_F(NetworkSessionTest, ASignInIsTrueOnlyOnceTheOwnSpawnIsStored) {
   EXPECT_EQ(session().last_auth_failure_reason, "");
 }
 
+TEST_F(NetworkSessionTest, ANewLinkIsHandedToItsListenersBeforeItConnects) {
+  std::vector<bool> connected_when_told;
+  c.on_link_made = [&](NetworkClient& link) {
+    connected_when_told.push_back(link.is_connected_to_server());
+  };
+  signed_in();
+  EXPECT_EQ(connected_when_told, (std::vector<bool>{false}));
+  // The same link signing in again is no new link.
+  session().connect_and_authenticate("127.0.0.1", 9999, "tok", 10);
+  c.step();
+  EXPECT_EQ(connected_when_told.size(), 1u);
+}
+
 TEST_F(NetworkSessionTest, SpawnValuesOfTheWrongTypeTakeTheirDefaults) {
   Dictionary spawn{{"character_name", "Alda"},
                    {"entity_id", 9},

@@ -1,0 +1,62 @@
+#include "client/ui/settings/settings_panel_component.hpp"
+
+#include "client/managers/stats_manager.hpp"
+#include "client/managers/targeting_manager.hpp"
+#include "client/network/network_client.hpp"
+#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/settings/settings_adapters.hpp"
+#include "client/ui/settings/settings_panel.hpp"
+#include "engine/button.hpp"
+
+namespace kasdor {
+
+SettingsPanelComponent::SettingsPanelComponent() = default;
+SettingsPanelComponent::SettingsPanelComponent(Options options) : _options(std::move(options)) {}
+
+void SettingsPanelComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
+  if (step != Step::BUILD_HUD)
+    return;
+  PlayerHud* hud = scene.find_component<PlayerHud>();
+  SettingsPanel::Options o;
+  o.session = _options.session;
+  o.save_path = _options.save_path;
+  if (client)
+    o.client = std::static_pointer_cast<NetworkClient>(client->shared());
+  auto panel = std::make_shared<SettingsPanel>(o);
+  SettingsPanel::Collaborators& c = panel->collaborators;
+  if (hud && hud->hud().gear_button)
+    c.gear_button = hud->hud().gear_button->shared();
+  c.hotkey_bar = SettingsAdapters::hotkey_bar(scene);
+  if (scene.targeting_manager)
+    c.targeting_manager = scene.targeting_manager->shared();
+  if (scene.stats_manager)
+    c.stats_manager = scene.stats_manager->shared();
+  // The scene and the HUD outlive the panel (it is their child), but check anyway.
+  LifetimeToken scene_life = scene.lifetime();
+  PlayerScene* s = &scene;
+  c.close_all_ui_panels = [scene_life, s] {
+    if (!scene_life.expired())
+      s->close_all_ui_panels();
+  };
+  if (hud) {
+    std::weak_ptr<PlayerHud> weak_hud = hud->weak_from_this();
+    c.touch_joystick = SettingsAdapters::touch_joystick(weak_hud);
+    c.minimap = SettingsAdapters::minimap(weak_hud);
+    c.chat_panel = SettingsAdapters::chat_panel(weak_hud);
+    c.apply_ui_panels_opacity = [weak_hud](float alpha) {
+      if (auto h = weak_hud.lock())
+        h->apply_ui_panels_opacity(alpha);
+    };
+  }
+  _panel = panel.get();
+  Node* layer = hud && hud->top_ui_layer() ? static_cast<Node*>(hud->top_ui_layer()) : &scene;
+  if (hud)
+    hud->_settings_panel = panel.get();
+  layer->add_child(panel);
+}
+
+std::shared_ptr<PlayerSceneComponent> make_settings_panel_component() {
+  return std::make_shared<SettingsPanelComponent>();
+}
+
+} // namespace kasdor

@@ -1,0 +1,69 @@
+// The market window's three lists as a player sees them: screenshots/market_sell_offers.png,
+// market_my_offers.png and market_history.png in the build folder.
+
+#include "client/ui/market/market_window.hpp"
+#include "engine/label.hpp"
+#include "engine/scroll_area.hpp"
+#include "tests/client/ui/trade/panel_screenshot_fixture.hpp"
+
+namespace kasdor {
+namespace {
+
+Dictionary offer(std::int64_t id, const char* type, const char* item, std::int64_t remaining,
+                 std::int64_t price, const char* owner) {
+  return Dictionary{{"offer_id", id},        {"offer_type", type},     {"item_name", item},
+                    {"quantity", remaining}, {"remaining", remaining}, {"unit_price", price},
+                    {"owner_name", owner}};
+}
+
+Dictionary sale(std::int64_t q, const char* item, std::int64_t price, const char* seller,
+                const char* buyer) {
+  return Dictionary{{"quantity", q},      {"item_name", item},     {"unit_price", price},
+                    {"total", q * price}, {"fee", q * price / 50}, {"seller_name", seller},
+                    {"buyer_name", buyer}};
+}
+
+TEST_F(PanelScreenshot, MarketTabs) {
+  MarketWindow& w = *market->window();
+  Dictionary mine = offer(7, "sell", "Slime Jelly", 4, 12, "Aria");
+  Dictionary mine_buy = offer(9, "buy", "Bronze Helmet", 1, 140, "Aria");
+  Array offers{offer(1, "sell", "Spike Sword", 1, 300, "Bren"),
+               mine,
+               offer(2, "sell", "Slime Jelly", 2, 10, "Cato"),
+               offer(3, "sell", "Small Health Potion", 25, 18, "Dara"),
+               offer(4, "sell", "Bronze Armor", 1, 420, "Bren"),
+               offer(5, "sell", "Arrow", 200, 2, "Cato"),
+               mine_buy,
+               offer(6, "buy", "Leather Boots", 10, 3, "Dara")};
+  Dictionary data{{"offers", offers},
+                  {"my_offers", Array{mine, mine_buy}},
+                  {"history", Array{sale(2, "Spike Sword", 300, "Aria", "Bren"),
+                                    sale(10, "Slime Jelly", 11, "Cato", "Aria"),
+                                    sale(1, "Bronze Helmet", 150, "Aria", "Dara")}},
+                  {"gold", 1250},
+                  {"depot_counts", Dictionary{{"Slime Jelly", 6}, {"Dagger", 2}}}};
+  w.open(20);
+  client->market_data_received.emit(data);
+  screen->step_frames(2);
+  ASSERT_TRUE(screen->save_screenshot(shot("market_sell_offers.png")));
+  expect_texts_inside(w, w.global_rect());
+
+  w.select_tab(MarketWindow::TAB_MINE);
+  screen->step();
+  ASSERT_TRUE(screen->save_screenshot(shot("market_my_offers.png")));
+  expect_texts_inside(w, w.global_rect());
+
+  w.select_tab(MarketWindow::TAB_HISTORY);
+  client->market_error_received.emit(Dictionary{{"reason", "offer_not_found"}});
+  screen->step();
+  ASSERT_TRUE(screen->save_screenshot(shot("market_history.png")));
+  expect_texts_inside(w, w.global_rect());
+  // The message line lies below the create row, and the rows above it.
+  Rect2 create = w.create_button().global_rect();
+  EXPECT_GE(w.message_line().global_rect().y, create.y + create.h);
+  Rect2 list = w.rows_scroll().global_rect();
+  EXPECT_LE(list.y + list.h, create.y);
+}
+
+} // namespace
+} // namespace kasdor

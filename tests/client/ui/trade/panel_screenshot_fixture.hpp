@@ -1,0 +1,107 @@
+#pragma once
+
+// The game screen at 1280 by 720 on the overworld with the player scene, its HUD and the trade
+// and market components, for the screenshots of those panels. Saved under the build folder's
+// screenshots/.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "client/network/network_client.hpp"
+#include "client/network/network_session.hpp"
+#include "client/scenes/char/player_scene.hpp"
+#include "client/scenes/floor_scene.hpp"
+#include "client/ui/hud/hud_bars.hpp"
+#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/market/market_window_component.hpp"
+#include "client/ui/trade/trade_panel_component.hpp"
+#include "engine/label.hpp"
+#include "engine/screen.hpp"
+#include "engine/sprite_frames.hpp"
+#include "platform/rng.hpp"
+#include "shared/data/floor_scene_loader.hpp"
+#include "shared/data/map_registry.hpp"
+#include "shared/systems/movement_system.hpp"
+#include "tests/support/fake_client_transport.hpp"
+
+namespace kasdor {
+
+class PanelScreenshot : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SpriteFrames::set_assets_dir(std::string(KASDOR_SOURCE_DIR) + "/assets");
+    Rng::install(std::make_unique<SeededRngSource>(7));
+    Screen::Options o;
+    o.pixel_width = 1280;
+    o.pixel_height = 720;
+    o.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
+    screen = Screen::create(o);
+    ASSERT_NE(screen, nullptr);
+    auto def = MapRegistry::instance().get_data("overworld");
+    ASSERT_TRUE(def);
+    auto loaded = FloorSceneLoader::load(def->scene_path);
+    ASSERT_TRUE(loaded.scene);
+    auto data = std::make_shared<const TilemapGridMap>(std::move(*loaded.scene));
+    floor = FloorScene::instantiate(data);
+    screen->change_scene(floor);
+
+    client = std::make_shared<NetworkClient>(
+        net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
+    session = std::make_shared<NetworkSession>();
+    session->selected_character_name = "Aria";
+    session->local_spawn_stats = Dictionary{{"level", 8}, {"hp", 100.0}, {"max_hp", 100.0}};
+    session->local_spawn_gold = 1500;
+
+    trade = std::make_shared<TradePanelComponent>();
+    market = std::make_shared<MarketWindowComponent>();
+    hud = std::make_shared<PlayerHud>(PlayerHud::Options{session.get()});
+    PlayerScene::Options po;
+    po.client = client;
+    po.session = session.get();
+    po.components = {hud, std::make_shared<HudBars>(), trade, market};
+    scene = PlayerScene::create(po);
+    scene->set_position(MovementSystem::snap_to_tile_center(data->player_anchor_position));
+    Node* anchor = floor->find_child("PlayerAnchor");
+    ASSERT_NE(anchor, nullptr);
+    anchor->parent()->add_child(scene);
+    screen->step_frames(2);
+  }
+  void TearDown() override {
+    scene.reset();
+    floor.reset();
+    session.reset();
+    screen.reset();
+    Rng::reset_to_os_seed();
+  }
+  std::filesystem::path shot(const char* name) const {
+    return std::filesystem::path(KASDOR_BINARY_DIR) / "screenshots" / name;
+  }
+  // Every label under `root` that shows text keeps it inside `box` (canvas units).
+  void expect_texts_inside(Node& root, Rect2 box) {
+    for (const auto& c : root.children()) {
+      if (auto* v = dynamic_cast<Visual*>(c.get()); v && !v->visible())
+        continue;
+      if (auto* l = dynamic_cast<Label*>(c.get()); l && !l->text().empty()) {
+        Rect2 r = l->global_rect();
+        EXPECT_LE(r.x + l->text_size().x, box.x + box.w + 0.5f) << l->path() << " " << l->text();
+        EXPECT_LE(r.y + l->text_size().y, box.y + box.h + 0.5f) << l->path() << " " << l->text();
+      }
+      expect_texts_inside(*c, box);
+    }
+  }
+
+  testing::FakeNetwork net;
+  std::unique_ptr<Screen> screen;
+  std::shared_ptr<FloorScene> floor;
+  std::shared_ptr<NetworkClient> client;
+  std::shared_ptr<NetworkSession> session;
+  std::shared_ptr<PlayerHud> hud;
+  std::shared_ptr<TradePanelComponent> trade;
+  std::shared_ptr<MarketWindowComponent> market;
+  std::shared_ptr<PlayerScene> scene;
+};
+
+} // namespace kasdor
