@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "client/ui/hotkeys/hotkeys_component.hpp"
 #include "client/ui/hotkeys/tooltip_manager.hpp"
 #include "tests/client/ui/items/item_panels_fixture.hpp"
+#include "tests/support/temp_store.hpp"
 
 namespace kasdor::testing {
 namespace {
@@ -200,6 +202,33 @@ TEST_F(BackpackPanels, OpeningAnotherPanelHidesTheBackpackAndTheEquipment) {
   EXPECT_FALSE(items->inventory_panel()->visible());
   EXPECT_FALSE(items->equipment_panel()->visible());
   EXPECT_TRUE(depot().visible());
+}
+
+// With the HUD's hotkeys too, as in the game: the bag button opens both panels drawn, and a slot
+// shows the real item tooltip.
+class BackpackWithHotkeys : public ItemPanelsTest {
+protected:
+  void before_ready(PlayerScene& s) override {
+    s.add_component(std::make_shared<HotkeysComponent>(
+        HotkeysComponent::Options{store.dir() / "spell_hotkeys.cfg"}));
+    ItemPanelsTest::before_ready(s);
+  }
+  TempStore store;
+};
+
+TEST_F(BackpackWithHotkeys, TheBagButtonOpensBothPanelsDrawnAndASlotShowsItsTooltip) {
+  auto* bag = scene->get_node_as<Button>("CanvasLayer/InventoryButton");
+  ASSERT_NE(bag, nullptr);
+  click(*bag);
+  EXPECT_TRUE(items->inventory_panel()->visible());
+  EXPECT_TRUE(items->equipment_panel()->visible());
+  ASSERT_EQ(slots(item_grid()).size(), 3u);
+  Rect2 r = slots(item_grid())[1]->global_rect();
+  screen->mouse_move({r.x + r.w / 2, r.y + r.h / 2});
+  step_seconds(TooltipManager::DELAY_SEC + 0.1);
+  EXPECT_NE(scene->tooltip_manager->current_tooltip(), nullptr);
+  click(*bag);
+  EXPECT_FALSE(items->inventory_panel()->visible());
 }
 
 } // namespace

@@ -108,6 +108,14 @@ protected:
     auto* icon = dynamic_cast<ImageBox*>(slot.find_child("Icon", false));
     return icon ? icon->texture_path() : std::string();
   }
+  // The slot shows the item: its image, or without the images folder (the test's working
+  // folder decides) its first three letters.
+  static bool shows(const Button& slot, const std::string& name) {
+    return icon_of(slot) == "Itens/" + name + ".png" || slot.text() == name.substr(0, 3);
+  }
+  static bool empty_slot(const Button& slot) {
+    return icon_of(slot).empty() && slot.text().empty();
+  }
   InventoryManager& inventory() { return *player()->inventory_manager; }
   EquipmentManager& equipment() { return *player()->equipment_manager; }
   Node& item_grid() { return *inventory().item_grid(); }
@@ -140,7 +148,7 @@ TEST_F(ItemPanelsHostTest, TheSwordIsWornAndTakenOffByClicksAndARefusalChangesNo
   click(*slots(item_grid())[1]);
   Button* weapon = equipment().slot_button("weapon");
   ASSERT_NE(weapon, nullptr);
-  ASSERT_TRUE(f.frames_until([&] { return icon_of(*weapon) == "Itens/Spike Sword.png"; }, 900));
+  ASSERT_TRUE(f.frames_until([&] { return shows(*weapon, "Spike Sword"); }, 900));
   EXPECT_EQ(backpack_names(), (std::vector<std::string>{"Small Mana Potion", "Odd Ring"}));
   EXPECT_EQ(slots(item_grid()).size(), 2u);
 
@@ -148,7 +156,7 @@ TEST_F(ItemPanelsHostTest, TheSwordIsWornAndTakenOffByClicksAndARefusalChangesNo
   click(*slots(item_grid())[1]);
   ASSERT_TRUE(f.frames_until([&] { return equipment().waiting_replies() == 0; }, 900));
   EXPECT_EQ(backpack_names(), (std::vector<std::string>{"Small Mana Potion", "Odd Ring"}));
-  EXPECT_EQ(icon_of(*weapon), "Itens/Spike Sword.png");
+  EXPECT_TRUE(shows(*weapon, "Spike Sword"));
 
   // Full mana: the potion is not asked for, the stack stays.
   click(*slots(item_grid())[0]);
@@ -156,7 +164,7 @@ TEST_F(ItemPanelsHostTest, TheSwordIsWornAndTakenOffByClicksAndARefusalChangesNo
   EXPECT_EQ(inventory().get_item_count("Small Mana Potion"), 3);
 
   click(*weapon);
-  ASSERT_TRUE(f.frames_until([&] { return icon_of(*weapon).empty(); }, 900));
+  ASSERT_TRUE(f.frames_until([&] { return empty_slot(*weapon); }, 900));
   EXPECT_EQ(backpack_names().back(), "Spike Sword");
 }
 
