@@ -6,6 +6,7 @@
 #include "client/ui/hotkeys/hotkeys_component.hpp"
 #include "client/ui/hud/hud_bars.hpp"
 #include "client/ui/hud/player_hud.hpp"
+#include "client/ui/items/item_panels.hpp"
 #include "client/ui/market/market_window_component.hpp"
 #include "client/ui/panels/hud_controls_component.hpp"
 #include "client/ui/settings/settings_panel_component.hpp"
@@ -24,6 +25,7 @@ std::vector<PlayerSceneSetup::ComponentFactory> PlayerSceneSetup::default_compon
       [] { return std::make_shared<SocialPanels>(); },
       make_trade_panel_component,
       make_market_window_component,
+      [] { return std::make_shared<ItemPanels>(); },
       [] { return std::make_shared<HudBars>(); },
       [] { return std::make_shared<PlayerResults>(); },
       [] { return std::make_shared<PlayerNpcPanels>(); },
