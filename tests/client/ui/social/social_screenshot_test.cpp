@@ -33,6 +33,7 @@
 #include "shared/data/map_registry.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "tests/support/fake_client_transport.hpp"
+#include "tests/support/overworld_screen.hpp"
 #include "tests/support/temp_store.hpp"
 
 namespace kasdor {
@@ -44,21 +45,12 @@ const Color RED_GUILD{0.9f, 0.2f, 0.2f, 1};
 class SocialScreenshot : public ::testing::Test {
 protected:
   void SetUp() override {
-    SpriteFrames::set_assets_dir(std::string(KASDOR_SOURCE_DIR) + "/assets");
     Rng::install(std::make_unique<SeededRngSource>(7));
-    Screen::Options o;
-    o.pixel_width = 1280;
-    o.pixel_height = 720;
-    o.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
-    screen = Screen::create(o);
-    ASSERT_NE(screen, nullptr);
-    auto def = MapRegistry::instance().get_data("overworld");
-    ASSERT_TRUE(def);
-    auto loaded = FloorSceneLoader::load(def->scene_path);
-    ASSERT_TRUE(loaded.scene);
-    auto data = std::make_shared<const TilemapGridMap>(std::move(*loaded.scene));
-    floor = FloorScene::instantiate(data);
-    screen->change_scene(floor);
+    OverworldScreen stage = make_overworld_screen();
+    ASSERT_NE(stage.floor, nullptr);
+    screen = std::move(stage.screen);
+    floor = stage.floor;
+    auto data = stage.data;
     at = MovementSystem::snap_to_tile_center(data->player_anchor_position);
 
     client = std::make_shared<NetworkClient>(

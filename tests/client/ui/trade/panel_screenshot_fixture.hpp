@@ -26,27 +26,19 @@
 #include "shared/data/map_registry.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "tests/support/fake_client_transport.hpp"
+#include "tests/support/overworld_screen.hpp"
 
 namespace kasdor {
 
 class PanelScreenshot : public ::testing::Test {
 protected:
   void SetUp() override {
-    SpriteFrames::set_assets_dir(std::string(KASDOR_SOURCE_DIR) + "/assets");
     Rng::install(std::make_unique<SeededRngSource>(7));
-    Screen::Options o;
-    o.pixel_width = 1280;
-    o.pixel_height = 720;
-    o.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
-    screen = Screen::create(o);
-    ASSERT_NE(screen, nullptr);
-    auto def = MapRegistry::instance().get_data("overworld");
-    ASSERT_TRUE(def);
-    auto loaded = FloorSceneLoader::load(def->scene_path);
-    ASSERT_TRUE(loaded.scene);
-    auto data = std::make_shared<const TilemapGridMap>(std::move(*loaded.scene));
-    floor = FloorScene::instantiate(data);
-    screen->change_scene(floor);
+    OverworldScreen stage = make_overworld_screen();
+    ASSERT_NE(stage.floor, nullptr);
+    screen = std::move(stage.screen);
+    floor = stage.floor;
+    auto data = stage.data;
 
     client = std::make_shared<NetworkClient>(
         net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
