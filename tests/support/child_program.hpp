@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ namespace kasdor::testing {
 
 class ChildProgram {
 public:
-  // `extra_env` entries ("NAME=value") are added to this process's environment.
+  // `extra_env` entries ("NAME=value") are added to this process's environment, replacing a
+  // variable of the same name (the first of two would win in the child).
   explicit ChildProgram(const std::vector<std::string>& args,
                         const std::vector<std::string>& extra_env = {}) {
     int fds[2];
@@ -38,8 +40,17 @@ public:
       argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    auto overridden = [&extra_env](const char* entry) {
+      for (const std::string& e : extra_env) {
+        const std::size_t name_end = e.find('=');
+        if (name_end != std::string::npos && std::strncmp(entry, e.c_str(), name_end + 1) == 0)
+          return true;
+      }
+      return false;
+    };
     for (char** e = environ; *e != nullptr; ++e)
-      envp.push_back(*e);
+      if (!overridden(*e))
+        envp.push_back(*e);
     for (const std::string& e : extra_env)
       envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
