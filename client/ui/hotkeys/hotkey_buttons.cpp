@@ -71,10 +71,12 @@ void HotkeyButtons::build(Node& scene, Layer& hud) {
     float x = FIRST_SLOT_X + SLOT_STEP * static_cast<float>(i) + (i >= 5 ? HALF_GAP : 0);
     add_button(scene, hud, SpellHotkeyBar::SLOT_NAMES[i], "", {x, ROW_Y, SLOT_SIZE.x, SLOT_SIZE.y});
   }
+  // At the row's right end: the folded chat icon owns the bottom-left corner.
+  const float row_end = FIRST_SLOT_X + SLOT_STEP * SpellHotkeyBar::NUM_SLOTS + HALF_GAP;
   add_button(scene, hud, SpellHotkeyBar::LOCK_BUTTON, "Lock",
-             {FIRST_SLOT_X - SLOT_STEP, ROW_Y, SLOT_SIZE.x, SLOT_SIZE.y});
+             {row_end, ROW_Y, SLOT_SIZE.x, SLOT_SIZE.y});
   if (Button* t = add_button(scene, hud, SpellHotkeyBar::TOGGLE_BUTTON, "Bar",
-                             {FIRST_SLOT_X - 2 * SLOT_STEP, ROW_Y + 4, SLOT_SIZE.x, 12}))
+                             {row_end + SLOT_STEP, ROW_Y + 4, SLOT_SIZE.x, 12}))
     t->set_tooltip_text("Show or hide the spell bar");
 
   const float y = ROW_Y - SLOT_SIZE.y - 2;

@@ -17,7 +17,7 @@ protected:
 };
 
 // The HUD buttons the hotkeys live on, on the 320 by 180 canvas: the ten slots in a row along the
-// bottom edge with the show/hide and lock buttons at its left end, and the mana potion, Blade
+// bottom edge with the lock and show/hide buttons at its right end, and the mana potion, Blade
 // Storm and inventory buttons above the bottom-right corner. Only the buttons the HUD layer lacks
 // are added (a node of the same name anywhere under the scene is kept).
 class HotkeyButtons {

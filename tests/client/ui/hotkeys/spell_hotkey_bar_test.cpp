@@ -87,7 +87,7 @@ TEST_F(HotkeyBarTest, TheLockButtonDragsWithoutTogglingAndClicksToggle) {
   Button* lock = dynamic_cast<Button*>(scene->find_child(SpellHotkeyBar::LOCK_BUTTON));
   ASSERT_NE(lock, nullptr);
   EXPECT_EQ(lock->icon(), "Icon/Cadeado Fechado.png");
-  screen->drag(centre(*lock), centre(*lock) + Vector2{20, -20}, 4);
+  screen->drag(centre(*lock), centre(*lock) + Vector2{-20, -20}, 4);
   EXPECT_TRUE(bar->slots_travados());
   screen->click(centre(*lock));
   EXPECT_FALSE(bar->slots_travados());
