@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "client/ui/floating_labels.hpp"
+#include "client/markers/floating_labels.hpp"
 #include "engine/visual.hpp"
 
 namespace kasdor {

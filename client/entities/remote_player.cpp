@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "client/ui/floating_labels.hpp"
-#include "client/ui/guild_shield_indicator.hpp"
-#include "client/ui/overhead_indicators.hpp"
-#include "client/ui/party_shield_indicator.hpp"
+#include "client/markers/floating_labels.hpp"
+#include "client/markers/guild_shield_indicator.hpp"
+#include "client/markers/overhead_indicators.hpp"
+#include "client/markers/party_shield_indicator.hpp"
 #include "engine/click_area.hpp"
 #include "engine/label.hpp"
 #include "engine/painter.hpp"

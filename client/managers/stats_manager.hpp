@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "client/ui/floating_labels.hpp"
+#include "client/markers/floating_labels.hpp"
 #include "engine/node.hpp"
 #include "engine/signal.hpp"
 #include "engine/visual.hpp"

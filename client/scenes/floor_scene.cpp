@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "client/markers/click_indicator.hpp"
+#include "client/markers/sqm_selecionado.hpp"
 #include "client/scenes/floor_tile_layer.hpp"
 #include "client/scenes/stairs_trigger.hpp"
 #include "client/scenes/training_portal_area.hpp"
-#include "client/ui/click_indicator.hpp"
-#include "client/ui/sqm_selecionado.hpp"
 #include "engine/screen.hpp"
 #include "shared/data/resource_paths.hpp"
 

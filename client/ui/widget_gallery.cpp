@@ -1,8 +1,8 @@
 #include "client/ui/widget_gallery.hpp"
 
+#include "client/markers/floating_labels.hpp"
+#include "client/markers/overhead_indicators.hpp"
 #include "client/ui/button_theme_utils.hpp"
-#include "client/ui/floating_labels.hpp"
-#include "client/ui/overhead_indicators.hpp"
 #include "client/ui/shared_theme.hpp"
 #include "engine/button.hpp"
 #include "engine/color_picker.hpp"

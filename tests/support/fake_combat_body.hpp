@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "client/entities/remote_entity.hpp"
+#include "client/markers/click_indicator.hpp"
+#include "client/markers/sqm_selecionado.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/world_sync.hpp"
 #include "client/scenes/char/combat_body.hpp"
 #include "client/scenes/char/combat_state_machine.hpp"
-#include "client/ui/click_indicator.hpp"
-#include "client/ui/sqm_selecionado.hpp"
 #include "engine/sprite.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "tests/support/fake_client_transport.hpp"

@@ -9,8 +9,8 @@
 
 #include "client/entities/remote_player.hpp"
 #include "client/entities/world_ports.hpp"
+#include "client/markers/floating_labels.hpp"
 #include "client/network/session_ports.hpp"
-#include "client/ui/floating_labels.hpp"
 #include "engine/signal.hpp"
 #include "engine/visual.hpp"
 #include "platform/variant.hpp"

@@ -2,9 +2,9 @@
 
 #include "client/audio/audio_manager.hpp"
 #include "client/managers/equipment_manager.hpp"
+#include "client/markers/click_indicator.hpp"
+#include "client/markers/sqm_selecionado.hpp"
 #include "client/scenes/char/player_scene.hpp"
-#include "client/ui/click_indicator.hpp"
-#include "client/ui/sqm_selecionado.hpp"
 #include "engine/screen.hpp"
 
 namespace kasdor {

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cmath>
 
+#include "client/markers/floating_labels.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
 #include "client/ui/button_theme_utils.hpp"
 #include "client/ui/draggable_hud_button.hpp"
-#include "client/ui/floating_labels.hpp"
 #include "client/ui/shared_theme.hpp"
 #include "client/ui/social/panel_positions.hpp"
 #include "engine/button.hpp"

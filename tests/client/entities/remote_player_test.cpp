@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/ui/guild_shield_indicator.hpp"
-#include "client/ui/overhead_indicators.hpp"
-#include "client/ui/party_shield_indicator.hpp"
+#include "client/markers/guild_shield_indicator.hpp"
+#include "client/markers/overhead_indicators.hpp"
+#include "client/markers/party_shield_indicator.hpp"
 #include "engine/click_area.hpp"
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"

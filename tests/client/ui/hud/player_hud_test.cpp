@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "client/managers/stats_manager.hpp"
-#include "client/ui/guild_shield_indicator.hpp"
+#include "client/markers/guild_shield_indicator.hpp"
+#include "client/markers/party_shield_indicator.hpp"
 #include "client/ui/hud/status_screen.hpp"
 #include "client/ui/hud_panel.hpp"
-#include "client/ui/party_shield_indicator.hpp"
 #include "engine/panel.hpp"
 #include "engine/screen.hpp"
 #include "shared/systems/player_state_system.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "client/ui/overhead_indicators.hpp"
+#include "client/markers/overhead_indicators.hpp"
 #include "shared/systems/player_state_system.hpp"
 
 namespace kasdor {

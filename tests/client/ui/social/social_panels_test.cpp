@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/ui/guild_shield_indicator.hpp"
+#include "client/markers/guild_shield_indicator.hpp"
 #include "client/ui/social/chat_backlog.hpp"
 #include "client/ui/social/chat_window_panel.hpp"
 #include "client/ui/social/guild_panel.hpp"

@@ -8,15 +8,15 @@
 #include <filesystem>
 
 #include "client/entities/remote_player.hpp"
+#include "client/markers/guild_shield_indicator.hpp"
+#include "client/markers/party_shield_indicator.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
 #include "client/network/world_sync.hpp"
 #include "client/scenes/char/player_scene.hpp"
 #include "client/scenes/floor_scene.hpp"
-#include "client/ui/guild_shield_indicator.hpp"
 #include "client/ui/hud/hud_bars.hpp"
 #include "client/ui/hud/player_hud.hpp"
-#include "client/ui/party_shield_indicator.hpp"
 #include "client/ui/social/chat_window_panel.hpp"
 #include "client/ui/social/guild_panel.hpp"
 #include "client/ui/social/party_panel.hpp"

@@ -1,4 +1,4 @@
-#include "client/ui/overhead_indicators.hpp"
+#include "client/markers/overhead_indicators.hpp"
 
 #include "engine/painter.hpp"
 

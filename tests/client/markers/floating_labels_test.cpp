@@ -1,4 +1,4 @@
-#include "client/ui/floating_labels.hpp"
+#include "client/markers/floating_labels.hpp"
 
 #include <gtest/gtest.h>
 

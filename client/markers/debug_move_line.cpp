@@ -1,4 +1,4 @@
-#include "client/ui/debug_move_line.hpp"
+#include "client/markers/debug_move_line.hpp"
 
 #include "engine/painter.hpp"
 

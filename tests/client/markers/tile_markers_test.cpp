@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "client/markers/click_indicator.hpp"
+#include "client/markers/debug_grid.hpp"
+#include "client/markers/debug_move_line.hpp"
+#include "client/markers/sqm_selecionado.hpp"
 #include "client/scenes/floor_scene.hpp"
-#include "client/ui/click_indicator.hpp"
-#include "client/ui/debug_grid.hpp"
-#include "client/ui/debug_move_line.hpp"
-#include "client/ui/sqm_selecionado.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "tests/support/screen_fixture.hpp"
 

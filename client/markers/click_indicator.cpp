@@ -1,4 +1,4 @@
-#include "client/ui/click_indicator.hpp"
+#include "client/markers/click_indicator.hpp"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "client/ui/debug_grid.hpp"
+#include "client/markers/debug_grid.hpp"
 
 #include "engine/painter.hpp"
 #include "engine/screen.hpp"

@@ -1,4 +1,4 @@
-#include "client/ui/guild_shield_indicator.hpp"
+#include "client/markers/guild_shield_indicator.hpp"
 
 #include <algorithm>
 #include <cmath>

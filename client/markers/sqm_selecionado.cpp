@@ -1,4 +1,4 @@
-#include "client/ui/sqm_selecionado.hpp"
+#include "client/markers/sqm_selecionado.hpp"
 
 #include "engine/painter.hpp"
 #include "engine/screen.hpp"

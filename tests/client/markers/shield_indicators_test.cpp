@@ -3,8 +3,8 @@
 #include <limits>
 #include <vector>
 
-#include "client/ui/guild_shield_indicator.hpp"
-#include "client/ui/party_shield_indicator.hpp"
+#include "client/markers/guild_shield_indicator.hpp"
+#include "client/markers/party_shield_indicator.hpp"
 #include "tests/support/screen_fixture.hpp"
 
 namespace kasdor {

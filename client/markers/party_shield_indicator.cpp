@@ -1,4 +1,4 @@
-#include "client/ui/party_shield_indicator.hpp"
+#include "client/markers/party_shield_indicator.hpp"
 
 #include "engine/painter.hpp"
 
