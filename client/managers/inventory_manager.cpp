@@ -1,8 +1,8 @@
 #include "client/managers/inventory_manager.hpp"
 
 #include "client/managers/stats_manager.hpp"
-#include "client/ui/button_theme_utils.hpp"
-#include "client/ui/icon_lookup.hpp"
+#include "client/ui/kit/button_theme_utils.hpp"
+#include "client/ui/kit/icon_lookup.hpp"
 #include "engine/button.hpp"
 #include "engine/image_box.hpp"
 #include "engine/label.hpp"

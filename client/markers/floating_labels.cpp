@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "client/ui/shared_theme.hpp"
+#include "client/ui/kit/shared_theme.hpp"
 #include "engine/screen.hpp"
 #include "engine/texture_cache.hpp"
 #include "engine/tween.hpp"

@@ -2,8 +2,8 @@
 
 #include "client/markers/floating_labels.hpp"
 #include "client/markers/overhead_indicators.hpp"
-#include "client/ui/button_theme_utils.hpp"
-#include "client/ui/shared_theme.hpp"
+#include "client/ui/kit/button_theme_utils.hpp"
+#include "client/ui/kit/shared_theme.hpp"
 #include "engine/button.hpp"
 #include "engine/color_picker.hpp"
 #include "engine/image_box.hpp"

@@ -7,7 +7,7 @@
 #include "client/scenes/char/player_results_ports.hpp"
 #include "client/scenes/char/player_scene.hpp"
 #include "client/scenes/char/player_scene_relay.hpp"
-#include "client/ui/button_theme_utils.hpp"
+#include "client/ui/kit/button_theme_utils.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
 #include "engine/panel.hpp"

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "client/ui/button_theme_utils.hpp"
 #include "client/ui/hotkeys/hotkey_manager.hpp"
 #include "client/ui/hotkeys/spell_hotkey_bar.hpp"
-#include "client/ui/icon_lookup.hpp"
+#include "client/ui/kit/button_theme_utils.hpp"
+#include "client/ui/kit/icon_lookup.hpp"
 #include "engine/label.hpp"
 #include "engine/painter.hpp"
 #include "engine/screen.hpp"

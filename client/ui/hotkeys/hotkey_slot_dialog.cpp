@@ -1,7 +1,7 @@
 #include "client/ui/hotkeys/hotkey_slot_dialog.hpp"
 
-#include "client/ui/button_theme_utils.hpp"
-#include "client/ui/shared_theme.hpp"
+#include "client/ui/kit/button_theme_utils.hpp"
+#include "client/ui/kit/shared_theme.hpp"
 #include "engine/label.hpp"
 #include "engine/panel.hpp"
 #include "engine/scroll_area.hpp"

@@ -8,10 +8,10 @@
 #include "client/ui/hotkeys/hotkey_buttons.hpp"
 #include "client/ui/hotkeys/hotkey_manager.hpp"
 #include "client/ui/hotkeys/spell_hotkey_bar.hpp"
-#include "client/ui/hotkeys/tooltip_manager.hpp"
 #include "client/ui/hotkeys/ui_controller.hpp"
 #include "client/ui/hud/hud_bars.hpp"
 #include "client/ui/hud/player_hud.hpp"
+#include "client/ui/kit/tooltip_manager.hpp"
 #include "engine/screen.hpp"
 #include "platform/readers.hpp"
 

@@ -11,7 +11,7 @@
 #include "client/managers/stats_manager.hpp"
 #include "client/ui/hotkeys/hotkey_bar_owner.hpp"
 #include "client/ui/hotkeys/hotkey_slot_dialog.hpp"
-#include "client/ui/icon_lookup.hpp"
+#include "client/ui/kit/icon_lookup.hpp"
 #include "engine/label.hpp"
 #include "engine/screen.hpp"
 #include "engine/tween.hpp"

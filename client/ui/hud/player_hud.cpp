@@ -15,7 +15,7 @@
 #include "client/target_registry.hpp"
 #include "client/ui/hud/status_screen.hpp"
 #include "client/ui/hud/status_texts.hpp"
-#include "client/ui/hud_panel.hpp"
+#include "client/ui/kit/hud_panel.hpp"
 #include "engine/screen.hpp"
 #include "platform/readers.hpp"
 #include "shared/systems/loot_system.hpp"

@@ -1,6 +1,6 @@
 #include "client/ui/hud/status_screen.hpp"
 
-#include "client/ui/shared_theme.hpp"
+#include "client/ui/kit/shared_theme.hpp"
 #include "engine/scroll_area.hpp"
 
 namespace kasdor {

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "client/network/network_session.hpp"
-#include "client/ui/button_theme_utils.hpp"
+#include "client/ui/kit/button_theme_utils.hpp"
+#include "client/ui/kit/shared_theme.hpp"
 #include "client/ui/launcher/launcher.hpp"
-#include "client/ui/shared_theme.hpp"
 #include "engine/button.hpp"
 #include "engine/image_box.hpp"
 #include "engine/label.hpp"

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "client/network/network_client.hpp"
-#include "client/ui/button_theme_utils.hpp"
 #include "client/ui/hud/hud_layout.hpp"
-#include "client/ui/icon_lookup.hpp"
-#include "client/ui/shared_theme.hpp"
+#include "client/ui/kit/button_theme_utils.hpp"
+#include "client/ui/kit/icon_lookup.hpp"
+#include "client/ui/kit/shared_theme.hpp"
 #include "engine/image_box.hpp"
 #include "engine/label.hpp"
 #include "engine/option_list.hpp"

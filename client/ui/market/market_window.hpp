@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/ui/hud_panel.hpp"
+#include "client/ui/kit/hud_panel.hpp"
 #include "client/ui/market/market_icon_cache.hpp"
 #include "client/ui/market/market_listing.hpp"
 #include "engine/panel.hpp"

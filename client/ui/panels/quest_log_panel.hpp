@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/ui/hud_panel.hpp"
+#include "client/ui/kit/hud_panel.hpp"
 #include "engine/control.hpp"
 #include "platform/variant.hpp"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "client/network/network_client.hpp"
+#include "client/ui/kit/shared_theme.hpp"
 #include "client/ui/settings/settings_controls.hpp"
 #include "client/ui/settings/settings_panel.hpp"
-#include "client/ui/shared_theme.hpp"
 #include "platform/readers.hpp"
 #include "platform/text.hpp"
 

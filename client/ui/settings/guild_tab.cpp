@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "client/network/network_client.hpp"
+#include "client/ui/kit/shared_theme.hpp"
 #include "client/ui/settings/settings_controls.hpp"
 #include "client/ui/settings/settings_panel.hpp"
-#include "client/ui/shared_theme.hpp"
 #include "platform/readers.hpp"
 #include "platform/text.hpp"
 #include "shared/data/vocation_data.hpp"

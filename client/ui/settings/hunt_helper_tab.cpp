@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "client/network/network_client.hpp"
+#include "client/ui/kit/shared_theme.hpp"
 #include "client/ui/settings/friends_tab.hpp"
 #include "client/ui/settings/settings_panel.hpp"
-#include "client/ui/shared_theme.hpp"
 #include "platform/readers.hpp"
 #include "shared/data/monster_registry.hpp"
 

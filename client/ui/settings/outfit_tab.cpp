@@ -2,7 +2,7 @@
 
 #include "client/managers/stats_manager.hpp"
 #include "client/network/network_client.hpp"
-#include "client/ui/button_theme_utils.hpp"
+#include "client/ui/kit/button_theme_utils.hpp"
 #include "client/ui/settings/frame_picture.hpp"
 #include "client/ui/settings/settings_controls.hpp"
 #include "client/ui/settings/settings_panel.hpp"

@@ -1,7 +1,7 @@
 #include "client/ui/settings/settings_controls.hpp"
 
-#include "client/ui/button_theme_utils.hpp"
-#include "client/ui/shared_theme.hpp"
+#include "client/ui/kit/button_theme_utils.hpp"
+#include "client/ui/kit/shared_theme.hpp"
 #include "platform/text.hpp"
 
 namespace kasdor {

@@ -4,8 +4,9 @@
 #include "client/managers/targeting_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
-#include "client/ui/button_theme_utils.hpp"
-#include "client/ui/draggable_hud_button.hpp"
+#include "client/ui/kit/button_theme_utils.hpp"
+#include "client/ui/kit/draggable_hud_button.hpp"
+#include "client/ui/kit/shared_theme.hpp"
 #include "client/ui/settings/config_tab.hpp"
 #include "client/ui/settings/friends_tab.hpp"
 #include "client/ui/settings/guild_tab.hpp"
@@ -16,7 +17,6 @@
 #include "client/ui/settings/settings_controls.hpp"
 #include "client/ui/settings/settings_panel_config.hpp"
 #include "client/ui/settings/shop_tab.hpp"
-#include "client/ui/shared_theme.hpp"
 #include "engine/screen.hpp"
 
 namespace kasdor {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "client/ui/hud_panel.hpp"
+#include "client/ui/kit/hud_panel.hpp"
 #include "client/ui/settings/settings_ports.hpp"
 #include "engine/control.hpp"
 #include "engine/panel.hpp"

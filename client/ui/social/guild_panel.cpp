@@ -1,8 +1,8 @@
 #include "client/ui/social/guild_panel.hpp"
 
 #include "client/network/network_client.hpp"
-#include "client/ui/button_theme_utils.hpp"
-#include "client/ui/shared_theme.hpp"
+#include "client/ui/kit/button_theme_utils.hpp"
+#include "client/ui/kit/shared_theme.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
 #include "engine/panel.hpp"

@@ -2,9 +2,9 @@
 
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
-#include "client/ui/button_theme_utils.hpp"
-#include "client/ui/draggable_hud_button.hpp"
-#include "client/ui/shared_theme.hpp"
+#include "client/ui/kit/button_theme_utils.hpp"
+#include "client/ui/kit/draggable_hud_button.hpp"
+#include "client/ui/kit/shared_theme.hpp"
 #include "client/ui/social/panel_positions.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"

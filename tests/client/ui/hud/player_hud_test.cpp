@@ -11,7 +11,7 @@
 #include "client/markers/guild_shield_indicator.hpp"
 #include "client/markers/party_shield_indicator.hpp"
 #include "client/ui/hud/status_screen.hpp"
-#include "client/ui/hud_panel.hpp"
+#include "client/ui/kit/hud_panel.hpp"
 #include "engine/panel.hpp"
 #include "engine/screen.hpp"
 #include "shared/systems/player_state_system.hpp"

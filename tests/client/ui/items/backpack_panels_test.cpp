@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/ui/hotkeys/hotkeys_component.hpp"
-#include "client/ui/hotkeys/tooltip_manager.hpp"
+#include "client/ui/kit/tooltip_manager.hpp"
 #include "tests/client/ui/items/item_panels_fixture.hpp"
 #include "tests/support/temp_store.hpp"
 

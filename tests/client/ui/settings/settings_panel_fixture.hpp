@@ -14,7 +14,7 @@
 
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
-#include "client/ui/button_theme_utils.hpp"
+#include "client/ui/kit/button_theme_utils.hpp"
 #include "client/ui/settings/config_tab.hpp"
 #include "client/ui/settings/friends_tab.hpp"
 #include "client/ui/settings/guild_tab.hpp"

@@ -1,8 +1,8 @@
-#include "client/ui/button_theme_utils.hpp"
+#include "client/ui/kit/button_theme_utils.hpp"
 
 #include <gtest/gtest.h>
 
-#include "client/ui/shared_theme.hpp"
+#include "client/ui/kit/shared_theme.hpp"
 #include "engine/color_picker.hpp"
 #include "engine/option_list.hpp"
 #include "tests/support/screen_fixture.hpp"

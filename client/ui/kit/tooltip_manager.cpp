@@ -1,4 +1,4 @@
-#include "client/ui/hotkeys/tooltip_manager.hpp"
+#include "client/ui/kit/tooltip_manager.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "client/ui/draggable_hud_button.hpp"
+#include "client/ui/kit/draggable_hud_button.hpp"
 
 #include <algorithm>
 

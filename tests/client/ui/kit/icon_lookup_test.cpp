@@ -1,7 +1,7 @@
 // Icons by name: the spell's dedicated icon first, then its animation image; items; the two
 // actions; and no icon (never a path) for a name that could leave its folder.
 
-#include "client/ui/icon_lookup.hpp"
+#include "client/ui/kit/icon_lookup.hpp"
 
 #include <gtest/gtest.h>
 

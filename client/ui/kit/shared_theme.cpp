@@ -1,4 +1,4 @@
-#include "client/ui/shared_theme.hpp"
+#include "client/ui/kit/shared_theme.hpp"
 
 namespace kasdor {
 

@@ -1,6 +1,6 @@
-#include "client/ui/button_theme_utils.hpp"
+#include "client/ui/kit/button_theme_utils.hpp"
 
-#include "client/ui/shared_theme.hpp"
+#include "client/ui/kit/shared_theme.hpp"
 
 namespace kasdor {
 

@@ -1,4 +1,4 @@
-#include "client/ui/icon_lookup.hpp"
+#include "client/ui/kit/icon_lookup.hpp"
 
 #include <system_error>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/ui/hotkeys/tooltip_manager.hpp"
+#include "client/ui/kit/tooltip_manager.hpp"
 #include "engine/button.hpp"
 #include "engine/panel.hpp"
 #include "engine/rich_text.hpp"
