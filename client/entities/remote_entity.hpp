@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "client/target_registry.hpp"
+#include "client/entities/target_registry.hpp"
 #include "engine/visual.hpp"
 #include "platform/variant.hpp"
 

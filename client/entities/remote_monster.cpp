@@ -1,8 +1,8 @@
 #include "client/entities/remote_monster.hpp"
 
 #include "client/entities/puppet_looks.hpp"
+#include "client/entities/target_registry.hpp"
 #include "client/markers/floating_labels.hpp"
-#include "client/target_registry.hpp"
 #include "engine/click_area.hpp"
 #include "engine/label.hpp"
 #include "engine/painter.hpp"

@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "client/entities/target_registry.hpp"
 #include "client/markers/debug_move_line.hpp"
 #include "client/markers/sqm_selecionado.hpp"
 #include "client/scenes/char/combat_state_machine.hpp"
-#include "client/target_registry.hpp"
 #include "engine/click_area.hpp"
 #include "engine/input_map.hpp"
 #include "engine/screen.hpp"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "client/managers/map_manager.hpp"
-#include "client/network/client_health_monitor.hpp"
 #include "client/network/network_session.hpp"
-#include "client/network/world_sync.hpp"
 #include "client/scenes/scene_table.hpp"
+#include "client/world/client_health_monitor.hpp"
+#include "client/world/world_sync.hpp"
 #include "engine/screen.hpp"
 
 namespace kasdor::testing {

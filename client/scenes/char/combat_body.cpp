@@ -1,7 +1,7 @@
 #include "client/scenes/char/combat_body.hpp"
 
 #include "client/network/network_session.hpp"
-#include "client/network/world_sync.hpp"
+#include "client/world/world_sync.hpp"
 #include "engine/screen.hpp"
 #include "engine/text_field.hpp"
 

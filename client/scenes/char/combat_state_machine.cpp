@@ -5,7 +5,7 @@
 
 #include "client/entities/remote_entity.hpp"
 #include "client/network/network_client.hpp"
-#include "client/network/world_sync.hpp"
+#include "client/world/world_sync.hpp"
 #include "engine/screen.hpp"
 #include "engine/sprite.hpp"
 #include "engine/timer.hpp"

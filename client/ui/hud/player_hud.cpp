@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "client/entities/remote_entity.hpp"
+#include "client/entities/target_registry.hpp"
 #include "client/managers/stats_manager.hpp"
 #include "client/managers/targeting_manager.hpp"
 #include "client/markers/guild_shield_indicator.hpp"
@@ -12,7 +13,6 @@
 #include "client/markers/party_shield_indicator.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
-#include "client/target_registry.hpp"
 #include "client/ui/hud/status_screen.hpp"
 #include "client/ui/hud/status_texts.hpp"
 #include "client/ui/kit/hud_panel.hpp"

@@ -1,12 +1,12 @@
 #include "client/ui/launcher/game_screen.hpp"
 
 #include "client/managers/map_manager.hpp"
-#include "client/network/client_health_monitor.hpp"
 #include "client/network/network_session.hpp"
-#include "client/network/world_sync.hpp"
 #include "client/scenes/char/player_scene_setup.hpp"
 #include "client/ui/launcher/map_manager_world_port.hpp"
 #include "client/ui/social/chat_backlog.hpp"
+#include "client/world/client_health_monitor.hpp"
+#include "client/world/world_sync.hpp"
 #include "engine/screen.hpp"
 
 namespace kasdor {

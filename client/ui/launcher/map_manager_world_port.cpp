@@ -2,7 +2,7 @@
 
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_session.hpp"
-#include "client/network/world_sync.hpp"
+#include "client/world/world_sync.hpp"
 
 namespace kasdor {
 

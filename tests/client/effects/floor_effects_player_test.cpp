@@ -10,7 +10,7 @@
 #include "client/effects/area_spell_effect.hpp"
 #include "client/effects/attack_projectile.hpp"
 #include "client/effects/throwing_weapon.hpp"
-#include "client/network/world_sync.hpp"
+#include "client/world/world_sync.hpp"
 #include "tests/support/puppet_fixture.hpp"
 #include "tests/support/spell_effects.hpp"
 

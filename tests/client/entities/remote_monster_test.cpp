@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/target_registry.hpp"
+#include "client/entities/target_registry.hpp"
 #include "engine/click_area.hpp"
 #include "engine/shape.hpp"
 #include "engine/sprite.hpp"

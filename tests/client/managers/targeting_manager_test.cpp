@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "client/entities/target_registry.hpp"
 #include "client/markers/debug_move_line.hpp"
-#include "client/target_registry.hpp"
 #include "engine/click_area.hpp"
 #include "engine/screen.hpp"
 #include "platform/clock.hpp"

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <set>
 
-#include "client/network/world_sync.hpp"
 #include "client/scenes/floor_tile_layer.hpp"
 #include "client/scenes/stairs_trigger.hpp"
 #include "client/scenes/training_portal_area.hpp"
+#include "client/world/world_sync.hpp"
 #include "engine/screen.hpp"
 #include "engine/shape.hpp"
 #include "shared/data/floor_scene_loader.hpp"

@@ -12,10 +12,10 @@
 
 #include "client/managers/map_manager.hpp"
 #include "client/managers/targeting_manager.hpp"
-#include "client/network/world_sync.hpp"
 #include "client/scenes/char/combat_state_machine.hpp"
 #include "client/scenes/char/player_results.hpp"
 #include "client/ui/panels/hud_controls_component.hpp"
+#include "client/world/world_sync.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "tests/client/ui/hud/player_hud_fixture.hpp"
 

@@ -1,6 +1,6 @@
 // The client's registry of the one targeted puppet.
 
-#include "client/target_registry.hpp"
+#include "client/entities/target_registry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/network/world_sync.hpp"
+#include "client/world/world_sync.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "client/target_registry.hpp"
+#include "client/entities/target_registry.hpp"
 
 namespace kasdor {
 

@@ -1,4 +1,4 @@
-#include "client/network/client_health_monitor.hpp"
+#include "client/world/client_health_monitor.hpp"
 
 #include <cstdio>
 #include <ctime>
@@ -7,7 +7,7 @@
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
-#include "client/network/world_sync.hpp"
+#include "client/world/world_sync.hpp"
 #include "engine/screen.hpp"
 #include "platform/clock.hpp"
 #include "platform/log.hpp"

@@ -1,7 +1,7 @@
 // The health monitor on a fake clock: the stall table, the escalation under silence, recovery,
 // the history's bound, the stuck floor change and the puppet rebuild after a floor change.
 
-#include "client/network/client_health_monitor.hpp"
+#include "client/world/client_health_monitor.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
-#include "client/network/world_sync.hpp"
 #include "client/scenes/scene_table.hpp"
+#include "client/world/world_sync.hpp"
 #include "engine/screen.hpp"
 #include "platform/clock.hpp"
 #include "platform/log.hpp"

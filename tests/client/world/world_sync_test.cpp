@@ -1,7 +1,7 @@
 // The world view driven message by message: placing and the duplicate test, the floor-change
 // gate, the own character, despawns, snapshots, player states, culling and rebuilds.
 
-#include "client/network/world_sync.hpp"
+#include "client/world/world_sync.hpp"
 
 #include <gtest/gtest.h>
 
