@@ -1,9 +1,9 @@
 #include "client/scenes/char/player_npc_panels.hpp"
 
 #include "client/managers/stats_manager.hpp"
-#include "client/managers/targeting_manager.hpp"
-#include "client/scenes/char/player_results_ports.hpp"
-#include "client/scenes/char/player_scene_relay.hpp"
+#include "client/player/player_results_ports.hpp"
+#include "client/player/player_scene_relay.hpp"
+#include "client/player/targeting_manager.hpp"
 #include "engine/label.hpp"
 #include "engine/visual.hpp"
 

@@ -1,8 +1,8 @@
 #include "client/scenes/char/player_scene_setup.hpp"
 
 #include "client/managers/map_manager.hpp"
+#include "client/player/player_results.hpp"
 #include "client/scenes/char/player_npc_panels.hpp"
-#include "client/scenes/char/player_results.hpp"
 #include "client/ui/hotkeys/hotkeys_component.hpp"
 #include "client/ui/hud/hud_bars.hpp"
 #include "client/ui/hud/player_hud.hpp"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 
 namespace kasdor {
 

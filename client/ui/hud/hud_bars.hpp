@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 #include "engine/label.hpp"
 #include "engine/slider.hpp"
 #include "platform/variant.hpp"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 #include "client/ui/hud/hud_layout.hpp"
 
 namespace kasdor {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 
 namespace kasdor {
 

@@ -1,6 +1,6 @@
 #include "client/ui/panels/hud_controls_component.hpp"
 
-#include "client/managers/targeting_manager.hpp"
+#include "client/player/targeting_manager.hpp"
 #include "client/ui/hud/player_hud.hpp"
 #include "client/ui/panels/minimap.hpp"
 #include "client/ui/panels/player_info_panel.hpp"

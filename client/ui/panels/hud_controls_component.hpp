@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 
 namespace kasdor {
 

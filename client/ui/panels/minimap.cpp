@@ -7,10 +7,10 @@
 
 #include "client/entities/remote_entity.hpp"
 #include "client/managers/map_manager.hpp"
-#include "client/managers/targeting_manager.hpp"
 #include "client/network/network_session.hpp"
-#include "client/scenes/char/combat_state_machine.hpp"
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/combat_state_machine.hpp"
+#include "client/player/player_scene.hpp"
+#include "client/player/targeting_manager.hpp"
 #include "client/scenes/floor_scene.hpp"
 #include "client/world/world_sync.hpp"
 #include "engine/painter.hpp"

@@ -5,7 +5,7 @@
 #include "client/entities/remote_entity.hpp"
 #include "client/entities/remote_player.hpp"
 #include "client/network/network_client.hpp"
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 #include "client/ui/kit/button_theme_utils.hpp"
 #include "client/ui/kit/shared_theme.hpp"
 #include "engine/button.hpp"

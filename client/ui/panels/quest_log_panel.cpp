@@ -1,7 +1,7 @@
 #include "client/ui/panels/quest_log_panel.hpp"
 
 #include "client/network/network_client.hpp"
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 #include "client/ui/kit/button_theme_utils.hpp"
 #include "client/ui/kit/draggable_hud_button.hpp"
 #include "client/ui/kit/shared_theme.hpp"

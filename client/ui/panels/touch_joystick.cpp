@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/managers/targeting_manager.hpp"
+#include "client/player/targeting_manager.hpp"
 #include "engine/painter.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "client/managers/targeting_manager.hpp"
+#include "client/player/targeting_manager.hpp"
 #include "client/ui/settings/hotkeys_tab.hpp"
 #include "client/ui/settings/settings_panel.hpp"
 

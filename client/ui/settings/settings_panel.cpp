@@ -1,9 +1,9 @@
 #include "client/ui/settings/settings_panel.hpp"
 
 #include "client/managers/stats_manager.hpp"
-#include "client/managers/targeting_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
+#include "client/player/targeting_manager.hpp"
 #include "client/ui/kit/button_theme_utils.hpp"
 #include "client/ui/kit/draggable_hud_button.hpp"
 #include "client/ui/kit/shared_theme.hpp"

@@ -1,8 +1,8 @@
 #include "client/ui/settings/settings_panel_component.hpp"
 
 #include "client/managers/stats_manager.hpp"
-#include "client/managers/targeting_manager.hpp"
 #include "client/network/network_client.hpp"
+#include "client/player/targeting_manager.hpp"
 #include "client/ui/hud/player_hud.hpp"
 #include "client/ui/settings/settings_adapters.hpp"
 #include "client/ui/settings/settings_panel.hpp"

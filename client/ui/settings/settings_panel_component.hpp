@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 
 namespace kasdor {
 

@@ -2,7 +2,7 @@
 
 #include "client/managers/inventory_manager.hpp"
 #include "client/network/network_client.hpp"
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 #include "client/ui/hud/hud_layout.hpp"
 #include "client/ui/hud/player_hud.hpp"
 #include "client/ui/kit/button_theme_utils.hpp"

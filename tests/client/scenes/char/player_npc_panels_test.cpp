@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "client/entities/remote_npc.hpp"
-#include "client/managers/targeting_manager.hpp"
+#include "client/player/targeting_manager.hpp"
 #include "client/scenes/training_portal_area.hpp"
 #include "client/ui/npc/bank_panel.hpp"
 #include "client/ui/npc/training_panel.hpp"
 #include "client/ui/npc/vocation_panel.hpp"
 #include "shared/data/npc_data.hpp"
 #include "shared/data/tilemap_grid_map.hpp"
-#include "tests/client/scenes/char/player_results_fixture.hpp"
+#include "tests/client/player/player_results_fixture.hpp"
 
 namespace kasdor {
 namespace {

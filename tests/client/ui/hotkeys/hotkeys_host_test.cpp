@@ -9,7 +9,7 @@
 
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_client.hpp"
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 #include "client/scenes/char/player_scene_setup.hpp"
 #include "client/ui/hotkeys/hotkeys_component.hpp"
 #include "client/ui/hotkeys/spell_hotkey_bar.hpp"

@@ -11,7 +11,7 @@
 #include "client/managers/inventory_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 #include "client/scenes/floor_scene.hpp"
 #include "client/ui/hotkeys/hotkey_slot_dialog.hpp"
 #include "client/ui/hotkeys/hotkeys_component.hpp"

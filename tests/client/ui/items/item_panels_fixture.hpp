@@ -20,7 +20,7 @@
 #include "engine/panel.hpp"
 #include "shared/data/npc_data.hpp"
 #include "shared/data/weapon_data.hpp"
-#include "tests/client/scenes/char/player_results_fixture.hpp"
+#include "tests/client/player/player_results_fixture.hpp"
 
 namespace kasdor::testing {
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "client/managers/map_manager.hpp"
-#include "client/managers/targeting_manager.hpp"
-#include "client/scenes/char/combat_state_machine.hpp"
-#include "client/scenes/char/player_results.hpp"
+#include "client/player/combat_state_machine.hpp"
+#include "client/player/player_results.hpp"
+#include "client/player/targeting_manager.hpp"
 #include "client/ui/panels/hud_controls_component.hpp"
 #include "client/world/world_sync.hpp"
 #include "shared/systems/movement_system.hpp"

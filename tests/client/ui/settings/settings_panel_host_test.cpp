@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/managers/map_manager.hpp"
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 #include "client/scenes/char/player_scene_setup.hpp"
 #include "client/ui/hud/hud_bars.hpp"
 #include "client/ui/hud/player_hud.hpp"

@@ -12,7 +12,7 @@
 
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 #include "client/scenes/floor_scene.hpp"
 #include "client/ui/hud/hud_bars.hpp"
 #include "client/ui/hud/player_hud.hpp"

@@ -13,7 +13,7 @@
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_client.hpp"
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 #include "client/scenes/char/player_scene_setup.hpp"
 #include "client/ui/items/item_panels.hpp"
 #include "client/ui/trade/trade_panel.hpp"

@@ -6,16 +6,16 @@
 
 #include "client/managers/equipment_manager.hpp"
 #include "client/managers/gold_wallet.hpp"
-#include "client/managers/targeting_manager.hpp"
 #include "client/markers/click_indicator.hpp"
 #include "client/markers/guild_shield_indicator.hpp"
 #include "client/markers/overhead_indicators.hpp"
 #include "client/markers/party_shield_indicator.hpp"
-#include "client/scenes/char/combat_state_machine.hpp"
-#include "client/scenes/char/death_screen.hpp"
+#include "client/player/combat_state_machine.hpp"
+#include "client/player/death_screen.hpp"
+#include "client/player/targeting_manager.hpp"
 #include "engine/button.hpp"
 #include "engine/slider.hpp"
-#include "tests/client/scenes/char/player_results_fixture.hpp"
+#include "tests/client/player/player_results_fixture.hpp"
 
 namespace kasdor {
 namespace {

@@ -9,7 +9,7 @@
 #include "client/entities/remote_monster.hpp"
 #include "client/managers/stats_manager.hpp"
 #include "client/network/network_session.hpp"
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
 #include "engine/screen.hpp"

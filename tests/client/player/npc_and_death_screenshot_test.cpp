@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "client/entities/remote_npc.hpp"
-#include "client/scenes/char/death_screen.hpp"
+#include "client/player/death_screen.hpp"
 #include "client/ui/npc/bank_panel.hpp"
 #include "client/ui/npc/dialogue_panel.hpp"
 #include "client/ui/npc/npc_panels.hpp"
@@ -17,7 +17,7 @@
 #include "engine/button.hpp"
 #include "engine/shape.hpp"
 #include "shared/data/npc_data.hpp"
-#include "tests/client/scenes/char/player_results_fixture.hpp"
+#include "tests/client/player/player_results_fixture.hpp"
 
 namespace kasdor {
 namespace {

@@ -1,4 +1,4 @@
-#include "client/scenes/char/combat_state_machine.hpp"
+#include "client/player/combat_state_machine.hpp"
 
 #include <cmath>
 #include <utility>

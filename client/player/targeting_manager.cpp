@@ -1,11 +1,11 @@
-#include "client/managers/targeting_manager.hpp"
+#include "client/player/targeting_manager.hpp"
 
 #include <utility>
 
 #include "client/entities/target_registry.hpp"
 #include "client/markers/debug_move_line.hpp"
 #include "client/markers/sqm_selecionado.hpp"
-#include "client/scenes/char/combat_state_machine.hpp"
+#include "client/player/combat_state_machine.hpp"
 #include "engine/click_area.hpp"
 #include "engine/input_map.hpp"
 #include "engine/screen.hpp"

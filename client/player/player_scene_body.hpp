@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/scenes/char/combat_body.hpp"
+#include "client/player/combat_body.hpp"
 
 namespace kasdor {
 

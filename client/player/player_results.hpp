@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "client/scenes/char/combat_body.hpp"
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/combat_body.hpp"
+#include "client/player/player_scene.hpp"
 #include "engine/task.hpp"
 
 namespace kasdor {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "client/scenes/char/combat_body.hpp"
+#include "client/player/combat_body.hpp"
 #include "engine/signal.hpp"
 #include "platform/variant.hpp"
 

@@ -1,7 +1,7 @@
 // Click targeting: which single outcome a click has by what lies under the pointer, the walk
 // paths it plans, the cursor, the touch rules and the debug switches with their file.
 
-#include "client/managers/targeting_manager.hpp"
+#include "client/player/targeting_manager.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -16,13 +16,13 @@
 #include "client/managers/gold_wallet.hpp"
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/stats_manager.hpp"
-#include "client/managers/targeting_manager.hpp"
 #include "client/markers/click_indicator.hpp"
 #include "client/markers/guild_shield_indicator.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
-#include "client/scenes/char/combat_state_machine.hpp"
-#include "client/scenes/char/player_scene_body.hpp"
+#include "client/player/combat_state_machine.hpp"
+#include "client/player/player_scene_body.hpp"
+#include "client/player/targeting_manager.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
 #include "engine/screen.hpp"

@@ -1,10 +1,10 @@
-#include "client/scenes/char/player_scene_body.hpp"
+#include "client/player/player_scene_body.hpp"
 
 #include "client/audio/audio_manager.hpp"
 #include "client/managers/equipment_manager.hpp"
 #include "client/markers/click_indicator.hpp"
 #include "client/markers/sqm_selecionado.hpp"
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 #include "engine/screen.hpp"
 
 namespace kasdor {

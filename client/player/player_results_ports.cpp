@@ -1,8 +1,8 @@
-#include "client/scenes/char/player_results_ports.hpp"
+#include "client/player/player_results_ports.hpp"
 
 #include "client/managers/map_manager.hpp"
-#include "client/scenes/char/combat_state_machine.hpp"
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/combat_state_machine.hpp"
+#include "client/player/player_scene.hpp"
 
 namespace kasdor {
 

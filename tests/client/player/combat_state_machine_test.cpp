@@ -2,7 +2,7 @@
 // timing, keyboard steps, blocked tiles, chase and attack pace, the server's corrections and
 // the death lock. Time moves only by stepping frames with the fake clock.
 
-#include "client/scenes/char/combat_state_machine.hpp"
+#include "client/player/combat_state_machine.hpp"
 
 #include <gtest/gtest.h>
 

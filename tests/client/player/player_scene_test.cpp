@@ -1,7 +1,7 @@
 // The local player scene: the order of its start-up, the spawn it adopts, arming and casting,
 // the spell results, the look, the loot walk, chase mode and the HUD notice.
 
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -22,11 +22,11 @@
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/managers/stats_manager.hpp"
-#include "client/managers/targeting_manager.hpp"
 #include "client/markers/click_indicator.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
-#include "client/scenes/char/combat_state_machine.hpp"
+#include "client/player/combat_state_machine.hpp"
+#include "client/player/targeting_manager.hpp"
 #include "client/scenes/char/player_scene_setup.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"

@@ -1,12 +1,12 @@
-#include "client/scenes/char/death_screen.hpp"
+#include "client/player/death_screen.hpp"
 
 #include <cstdio>
 
 #include "client/managers/stats_manager.hpp"
 #include "client/network/network_client.hpp"
-#include "client/scenes/char/player_results_ports.hpp"
-#include "client/scenes/char/player_scene.hpp"
-#include "client/scenes/char/player_scene_relay.hpp"
+#include "client/player/player_results_ports.hpp"
+#include "client/player/player_scene.hpp"
+#include "client/player/player_scene_relay.hpp"
 #include "client/ui/kit/button_theme_utils.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"

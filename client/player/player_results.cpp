@@ -1,4 +1,4 @@
-#include "client/scenes/char/player_results.hpp"
+#include "client/player/player_results.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -6,16 +6,16 @@
 #include "client/managers/equipment_manager.hpp"
 #include "client/managers/gold_wallet.hpp"
 #include "client/managers/stats_manager.hpp"
-#include "client/managers/targeting_manager.hpp"
 #include "client/markers/click_indicator.hpp"
 #include "client/markers/floating_labels.hpp"
 #include "client/markers/guild_shield_indicator.hpp"
 #include "client/markers/overhead_indicators.hpp"
 #include "client/markers/party_shield_indicator.hpp"
 #include "client/network/network_client.hpp"
-#include "client/scenes/char/death_screen.hpp"
-#include "client/scenes/char/player_results_ports.hpp"
-#include "client/scenes/char/player_scene_relay.hpp"
+#include "client/player/death_screen.hpp"
+#include "client/player/player_results_ports.hpp"
+#include "client/player/player_scene_relay.hpp"
+#include "client/player/targeting_manager.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
 #include "engine/slider.hpp"

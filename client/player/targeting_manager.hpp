@@ -6,7 +6,7 @@
 #include <string>
 
 #include "client/managers/mouse_cursor.hpp"
-#include "client/scenes/char/combat_body.hpp"
+#include "client/player/combat_body.hpp"
 #include "engine/node.hpp"
 #include "engine/signal.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "client/entities/world_ports.hpp"
-#include "client/scenes/char/combat_body.hpp"
+#include "client/player/combat_body.hpp"
 #include "engine/node.hpp"
 #include "shared/systems/tile_types.hpp"
 

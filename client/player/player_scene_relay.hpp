@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 
 namespace kasdor {
 

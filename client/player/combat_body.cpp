@@ -1,4 +1,4 @@
-#include "client/scenes/char/combat_body.hpp"
+#include "client/player/combat_body.hpp"
 
 #include "client/network/network_session.hpp"
 #include "client/world/world_sync.hpp"

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "client/scenes/char/death_screen.hpp"
+#include "client/player/death_screen.hpp"
 #include "engine/button.hpp"
 #include "engine/panel.hpp"
-#include "tests/client/scenes/char/player_results_fixture.hpp"
+#include "tests/client/player/player_results_fixture.hpp"
 
 namespace kasdor {
 namespace {

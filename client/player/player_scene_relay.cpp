@@ -1,4 +1,4 @@
-#include "client/scenes/char/player_scene_relay.hpp"
+#include "client/player/player_scene_relay.hpp"
 
 #include "client/managers/inventory_manager.hpp"
 #include "client/network/network_session.hpp"

@@ -11,7 +11,7 @@
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/managers/stats_manager.hpp"
-#include "client/scenes/char/player_scene.hpp"
+#include "client/player/player_scene.hpp"
 #include "client/scenes/char/player_scene_setup.hpp"
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"
