@@ -2,12 +2,12 @@
 
 #include "client/managers/map_manager.hpp"
 #include "client/player/player_results.hpp"
-#include "client/scenes/char/player_npc_panels.hpp"
 #include "client/ui/hotkeys/hotkeys_component.hpp"
 #include "client/ui/hud/hud_bars.hpp"
 #include "client/ui/hud/player_hud.hpp"
 #include "client/ui/items/item_panels.hpp"
 #include "client/ui/market/market_window_component.hpp"
+#include "client/ui/npc/player_npc_panels.hpp"
 #include "client/ui/panels/hud_controls_component.hpp"
 #include "client/ui/settings/settings_panel_component.hpp"
 #include "client/ui/social/social_panels.hpp"

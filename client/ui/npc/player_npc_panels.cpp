@@ -1,4 +1,4 @@
-#include "client/scenes/char/player_npc_panels.hpp"
+#include "client/ui/npc/player_npc_panels.hpp"
 
 #include "client/managers/stats_manager.hpp"
 #include "client/player/player_results_ports.hpp"
