@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "client/ui/launcher/game_screen.hpp"
+#include "client/app/game_screen.hpp"
+#include "client/app/widget_gallery.hpp"
 #include "client/ui/launcher/launcher.hpp"
-#include "client/ui/widget_gallery.hpp"
 #include "engine/screen.hpp"
 #include "engine/script_runner.hpp"
 #include "platform/data_dir.hpp"

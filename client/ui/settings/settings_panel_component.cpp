@@ -4,7 +4,6 @@
 #include "client/network/network_client.hpp"
 #include "client/player/targeting_manager.hpp"
 #include "client/ui/hud/player_hud.hpp"
-#include "client/ui/settings/settings_adapters.hpp"
 #include "client/ui/settings/settings_panel.hpp"
 #include "engine/button.hpp"
 
@@ -26,7 +25,9 @@ void SettingsPanelComponent::on_start_up(PlayerScene& scene, Step step, NetworkC
   SettingsPanel::Collaborators& c = panel->collaborators;
   if (hud && hud->hud().gear_button)
     c.gear_button = hud->hud().gear_button->shared();
-  c.hotkey_bar = SettingsAdapters::hotkey_bar(scene);
+  const Adapters& adapters = _options.adapters;
+  if (adapters.hotkey_bar)
+    c.hotkey_bar = adapters.hotkey_bar(scene);
   if (scene.targeting_manager)
     c.targeting_manager = scene.targeting_manager->shared();
   if (scene.stats_manager)
@@ -40,9 +41,12 @@ void SettingsPanelComponent::on_start_up(PlayerScene& scene, Step step, NetworkC
   };
   if (hud) {
     std::weak_ptr<PlayerHud> weak_hud = hud->weak_from_this();
-    c.touch_joystick = SettingsAdapters::touch_joystick(weak_hud);
-    c.minimap = SettingsAdapters::minimap(weak_hud);
-    c.chat_panel = SettingsAdapters::chat_panel(weak_hud);
+    if (adapters.touch_joystick)
+      c.touch_joystick = adapters.touch_joystick(weak_hud);
+    if (adapters.minimap)
+      c.minimap = adapters.minimap(weak_hud);
+    if (adapters.chat_panel)
+      c.chat_panel = adapters.chat_panel(weak_hud);
     c.apply_ui_panels_opacity = [weak_hud](float alpha) {
       if (auto h = weak_hud.lock())
         h->apply_ui_panels_opacity(alpha);
@@ -53,10 +57,6 @@ void SettingsPanelComponent::on_start_up(PlayerScene& scene, Step step, NetworkC
   if (hud)
     hud->_settings_panel = panel.get();
   layer->add_child(panel);
-}
-
-std::shared_ptr<PlayerSceneComponent> make_settings_panel_component() {
-  return std::make_shared<SettingsPanelComponent>();
 }
 
 } // namespace kasdor

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "client/app/player_scene_setup.hpp"
 #include "client/entities/remote_monster.hpp"
 #include "client/entities/remote_npc.hpp"
 #include "client/managers/gold_wallet.hpp"
@@ -19,7 +20,6 @@
 #include "client/player/player_results.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/player/targeting_manager.hpp"
-#include "client/scenes/char/player_scene_setup.hpp"
 #include "client/scenes/training_portal_area.hpp"
 #include "client/ui/npc/bank_panel.hpp"
 #include "client/ui/npc/player_npc_panels.hpp"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "client/app/player_scene_setup.hpp"
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/managers/stats_manager.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/scenes/char/player_scene_setup.hpp"
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"
 #include "engine/sprite_frames.hpp"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/player_scene_setup.hpp"
 #include "client/audio/audio_manager.hpp"
 #include "client/effects/area_spell_effect.hpp"
 #include "client/effects/throwing_weapon.hpp"
@@ -27,7 +28,6 @@
 #include "client/network/network_session.hpp"
 #include "client/player/combat_state_machine.hpp"
 #include "client/player/targeting_manager.hpp"
-#include "client/scenes/char/player_scene_setup.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "client/app/player_scene_setup.hpp"
 #include "client/effects/area_spell_effect.hpp"
 #include "client/entities/remote_monster.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/managers/stats_manager.hpp"
 #include "client/player/combat_state_machine.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/scenes/char/player_scene_setup.hpp"
 #include "client/world/world_sync.hpp"
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"

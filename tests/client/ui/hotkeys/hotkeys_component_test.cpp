@@ -7,9 +7,9 @@
 #include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_scancode.h>
 
+#include "client/app/player_scene_setup.hpp"
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/stats_manager.hpp"
-#include "client/scenes/char/player_scene_setup.hpp"
 #include "client/ui/hotkeys/hotkey_manager.hpp"
 #include "client/ui/hotkeys/hotkeys_component.hpp"
 #include "client/ui/hotkeys/spell_hotkey_bar.hpp"

@@ -7,10 +7,10 @@
 #include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_scancode.h>
 
+#include "client/app/player_scene_setup.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/scenes/char/player_scene_setup.hpp"
 #include "client/ui/hotkeys/hotkeys_component.hpp"
 #include "client/ui/hotkeys/spell_hotkey_bar.hpp"
 #include "engine/label.hpp"

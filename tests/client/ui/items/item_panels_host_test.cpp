@@ -10,13 +10,13 @@
 #include <optional>
 #include <string>
 
+#include "client/app/player_scene_setup.hpp"
 #include "client/entities/remote_npc.hpp"
 #include "client/managers/equipment_manager.hpp"
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/managers/stats_manager.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/scenes/char/player_scene_setup.hpp"
 #include "client/ui/items/depot_panel.hpp"
 #include "client/ui/items/item_panels.hpp"
 #include "client/ui/items/merchant_panel.hpp"

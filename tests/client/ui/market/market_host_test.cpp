@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "client/app/player_scene_setup.hpp"
 #include "client/entities/remote_npc.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/scenes/char/player_scene_setup.hpp"
 #include "client/ui/items/item_panels.hpp"
 #include "client/ui/items/merchant_panel.hpp"
 #include "client/ui/market/market_window.hpp"

@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "client/app/player_scene_setup.hpp"
 #include "client/entities/remote_player.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/player/combat_state_machine.hpp"
 #include "client/player/player_results.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/player/targeting_manager.hpp"
-#include "client/scenes/char/player_scene_setup.hpp"
 #include "client/scenes/floor_scene.hpp"
 #include "client/ui/hud/hud_bars.hpp"
 #include "client/ui/hud/player_hud.hpp"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/app/settings_adapters.hpp"
 #include "client/ui/hotkeys/hotkeys_component.hpp"
 #include "client/ui/hotkeys/spell_hotkey_bar.hpp"
 #include "client/ui/hud/status_screen.hpp"
@@ -32,8 +33,8 @@ protected:
     o.map_manager = maps.get();
     o.session = session.get();
     controls = std::make_shared<HudControlsComponent>(o);
-    settings = std::make_shared<SettingsPanelComponent>(
-        SettingsPanelComponent::Options{session.get(), dir / "settings_panel.cfg"});
+    settings = std::make_shared<SettingsPanelComponent>(SettingsPanelComponent::Options{
+        session.get(), dir / "settings_panel.cfg", SettingsAdapters::game()});
     hotkeys =
         std::make_shared<HotkeysComponent>(HotkeysComponent::Options{dir / "spell_hotkeys.cfg"});
     // The settings panel comes before the others here: it finds them at each use.

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "client/app/player_scene_setup.hpp"
+#include "client/app/settings_adapters.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/scenes/char/player_scene_setup.hpp"
 #include "client/ui/hud/hud_bars.hpp"
 #include "client/ui/hud/player_hud.hpp"
 #include "client/ui/settings/friends_tab.hpp"
@@ -60,15 +61,15 @@ struct Player {
     }
     NetworkSession* s = world.session.get();
     std::filesystem::path cfg = f.store.dir() / (character + "_settings_panel.cfg");
-    PlayerSceneSetup::install(*world.maps,
-                              {[s] { return std::make_shared<PlayerHud>(PlayerHud::Options{s}); },
-                               [] { return std::make_shared<HudBars>(); },
-                               [this, s, cfg] {
-                                 auto c = std::make_shared<SettingsPanelComponent>(
-                                     SettingsPanelComponent::Options{s, cfg});
-                                 component = c;
-                                 return c;
-                               }});
+    PlayerSceneSetup::install(
+        *world.maps, {[s] { return std::make_shared<PlayerHud>(PlayerHud::Options{s}); },
+                      [] { return std::make_shared<HudBars>(); },
+                      [this, s, cfg] {
+                        auto c = std::make_shared<SettingsPanelComponent>(
+                            SettingsPanelComponent::Options{s, cfg, SettingsAdapters::game()});
+                        component = c;
+                        return c;
+                      }});
     world.session->selected_character_name = character;
     BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
     if (!f.frames_until([&] { return attempt.done(); }, 400) || !attempt.value())

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "client/app/player_scene_setup.hpp"
 #include "client/entities/remote_player.hpp"
 #include "client/markers/guild_shield_indicator.hpp"
 #include "client/markers/party_shield_indicator.hpp"
 #include "client/network/network_client.hpp"
 #include "client/player/player_results.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/scenes/char/player_scene_setup.hpp"
 #include "client/ui/hud/hud_bars.hpp"
 #include "client/ui/hud/player_hud.hpp"
 #include "client/ui/social/chat_backlog.hpp"

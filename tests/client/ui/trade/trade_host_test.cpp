@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "client/app/player_scene_setup.hpp"
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/scenes/char/player_scene_setup.hpp"
 #include "client/ui/items/item_panels.hpp"
 #include "client/ui/trade/trade_panel.hpp"
 #include "client/ui/trade/trade_panel_component.hpp"

@@ -1,9 +1,9 @@
-#include "client/ui/launcher/game_screen.hpp"
+#include "client/app/game_screen.hpp"
 
+#include "client/app/map_manager_world_port.hpp"
+#include "client/app/player_scene_setup.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_session.hpp"
-#include "client/scenes/char/player_scene_setup.hpp"
-#include "client/ui/launcher/map_manager_world_port.hpp"
 #include "client/ui/social/chat_backlog.hpp"
 #include "client/world/client_health_monitor.hpp"
 #include "client/world/world_sync.hpp"

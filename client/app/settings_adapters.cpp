@@ -1,4 +1,4 @@
-#include "client/ui/settings/settings_adapters.hpp"
+#include "client/app/settings_adapters.hpp"
 
 #include "client/ui/hotkeys/spell_hotkey_bar.hpp"
 #include "client/ui/hud/player_hud.hpp"
@@ -117,6 +117,17 @@ SettingsAdapters::touch_joystick(std::weak_ptr<PlayerHud> hud) {
 
 std::shared_ptr<SettingsMinimapPort> SettingsAdapters::minimap(std::weak_ptr<PlayerHud> hud) {
   return std::make_shared<MinimapAdapter>(std::move(hud));
+}
+
+SettingsPanelComponent::Adapters SettingsAdapters::game() {
+  return {&SettingsAdapters::hotkey_bar, &SettingsAdapters::touch_joystick,
+          &SettingsAdapters::minimap, &SettingsAdapters::chat_panel};
+}
+
+std::shared_ptr<PlayerSceneComponent> make_settings_panel_component() {
+  SettingsPanelComponent::Options options;
+  options.adapters = SettingsAdapters::game();
+  return std::make_shared<SettingsPanelComponent>(std::move(options));
 }
 
 } // namespace kasdor

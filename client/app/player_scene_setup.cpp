@@ -1,5 +1,6 @@
-#include "client/scenes/char/player_scene_setup.hpp"
+#include "client/app/player_scene_setup.hpp"
 
+#include "client/app/settings_adapters.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/player/player_results.hpp"
 #include "client/ui/hotkeys/hotkeys_component.hpp"
@@ -9,7 +10,6 @@
 #include "client/ui/market/market_window_component.hpp"
 #include "client/ui/npc/player_npc_panels.hpp"
 #include "client/ui/panels/hud_controls_component.hpp"
-#include "client/ui/settings/settings_panel_component.hpp"
 #include "client/ui/social/social_panels.hpp"
 #include "client/ui/trade/trade_panel_component.hpp"
 

@@ -1,4 +1,4 @@
-#include "client/ui/widget_gallery.hpp"
+#include "client/app/widget_gallery.hpp"
 
 #include "client/markers/floating_labels.hpp"
 #include "client/markers/overhead_indicators.hpp"

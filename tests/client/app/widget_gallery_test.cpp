@@ -1,4 +1,4 @@
-#include "client/ui/widget_gallery.hpp"
+#include "client/app/widget_gallery.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "client/app/game_screen.hpp"
 #include "client/effects/area_spell_effect.hpp"
 #include "client/entities/remote_ground_item.hpp"
 #include "client/entities/remote_monster.hpp"
@@ -26,7 +27,6 @@
 #include "client/player/combat_state_machine.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/player/targeting_manager.hpp"
-#include "client/ui/launcher/game_screen.hpp"
 #include "client/world/world_sync.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "client/ui/settings/settings_panel_component.hpp"
 #include "client/ui/settings/settings_ports.hpp"
 
 namespace kasdor {
@@ -19,6 +20,11 @@ public:
   static std::shared_ptr<SettingsChatPort> chat_panel(std::weak_ptr<PlayerHud> hud);
   // The scene's spell hotkey bar.
   static std::shared_ptr<SettingsHotkeyBarPort> hotkey_bar(PlayerScene& scene);
+  // All four, for the settings panel component.
+  static SettingsPanelComponent::Adapters game();
 };
+
+// The game's settings panel component, for the scene's list of components (after the HUD).
+std::shared_ptr<PlayerSceneComponent> make_settings_panel_component();
 
 } // namespace kasdor

@@ -1,4 +1,4 @@
-#include "client/ui/launcher/map_manager_world_port.hpp"
+#include "client/app/map_manager_world_port.hpp"
 
 #include <gtest/gtest.h>
 
