@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   bool gallery = false;
   Launcher::Options launcher_options = Launcher::options_from_environment();
   Screen::Options options;
+  options.title = "Kasdor";
   options.headless = false;
   options.audio = true;
   options.pixel_width = 1280;

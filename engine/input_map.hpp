@@ -20,7 +20,7 @@ public:
     std::int32_t code = 0; // SDL key code, or mouse button (unused for touch)
   };
 
-  // With the game's actions and the usual interface actions bound to their default keys.
+  // With the usual interface actions bound to their default keys; a program binds its own.
   InputMap();
 
   void add_action(std::string name);

@@ -6,7 +6,6 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/audio.hpp"
 #include "engine/control.hpp"
@@ -52,10 +51,8 @@ bool Screen::init() {
   _options.canvas_height = std::max(1, _options.canvas_height);
   _options.pixel_width = std::max(1, _options.pixel_width);
   _options.pixel_height = std::max(1, _options.pixel_height);
-  if (_options.assets_dir.empty()) {
-    const char* env = std::getenv("KASDOR_ASSETS_DIR");
-    _options.assets_dir = env && *env ? env : "assets";
-  }
+  if (_options.assets_dir.empty())
+    _options.assets_dir = "assets";
   SpriteFrames::set_assets_dir(_options.assets_dir);
   if (!TTF_WasInit() && TTF_Init() != 0) {
     Log::error(std::string("Screen: TTF_Init failed: ") + TTF_GetError());

@@ -47,8 +47,8 @@ public:
     int pixel_height = 540;
     bool headless = true;
     bool audio = false;
-    std::string title = "Kasdor";
-    std::string assets_dir; // empty: $KASDOR_ASSETS_DIR, else "assets" in the working folder
+    std::string title;
+    std::string assets_dir; // empty: "assets" in the working folder
   };
 
   // nullptr when SDL cannot give what was asked (no window under the driver, and so on).

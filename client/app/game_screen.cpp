@@ -1,5 +1,6 @@
 #include "client/app/game_screen.hpp"
 
+#include "client/app/game_keys.hpp"
 #include "client/app/map_manager_world_port.hpp"
 #include "client/app/player_scene_setup.hpp"
 #include "client/managers/map_manager.hpp"
@@ -12,6 +13,7 @@
 namespace kasdor {
 
 std::unique_ptr<GameScreen> GameScreen::install(Screen& screen, Launcher::Options options) {
+  GameKeys::bind(screen.input_map());
   std::unique_ptr<GameScreen> g(new GameScreen());
   g->_maps = std::make_shared<MapManager>();
   // The local player scene: MapManager::make_player_scene is set here, and nowhere else.

@@ -12,9 +12,10 @@ class MapManagerWorldPort;
 class NetworkSession;
 class Screen;
 
-// The client as the program runs it: the map manager and the session in the screen's root, the
-// scene table that brings back a fresh launcher after a logout or a lost link, and the first
-// launcher shown. Everything the game screen is made of is put together here, in one place.
+// The client as the program runs it: the game's keys, the map manager and the session in the
+// screen's root, the scene table that brings back a fresh launcher after a logout or a lost link,
+// and the first launcher shown. Everything the game screen is made of is put together here, in one
+// place.
 class GameScreen {
 public:
   // Builds it on the screen and shows the launcher.

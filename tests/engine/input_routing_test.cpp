@@ -97,6 +97,7 @@ TEST_F(InputRouting, ModalDialogTakesAllPointerInput) {
 TEST_F(InputRouting, KeysGoToFocusThenUnhandledAndEarlyHandlersFirst) {
   auto& world = make<World>(screen->root());
   auto& early = make<EarlyKeys>(screen->root());
+  screen->input_map().bind_key("ui_character_screen", SDLK_F4);
   auto& field = make<TextField>(*hud);
   field.set_rect({10, 10, 100, 14});
   screen->press_key(SDLK_x);
@@ -133,6 +134,7 @@ TEST_F(InputRouting, TabMovesFocusThroughAFormOnlyWhileSomethingHasIt) {
 
 TEST_F(InputRouting, ActionsHaveStrengthsAndDirections) {
   InputMap& m = screen->input_map();
+  m.bind_key("move_left", SDLK_LEFT);
   m.action_press("move_right", 0.5f);
   m.action_press("move_up", 2.0f); // clamped to 1
   EXPECT_FLOAT_EQ(m.get_action_strength("move_right"), 0.5f);

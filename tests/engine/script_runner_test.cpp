@@ -196,6 +196,7 @@ public:
 };
 
 TEST_F(ScriptRunnerTest, AnActionPressesItsFirstKey) {
+  screen->input_map().bind_key("logout", SDLK_F10);
   auto& listener = make<ActionListener>(screen->root(), "Listener");
   run("action logout\nframes 2\n");
   EXPECT_EQ(result, 1);

@@ -1,11 +1,13 @@
 #pragma once
 
-// A headless client with the real world parts: the world view, the health monitor and the map
-// manager (with its loader thread) made by the session, and a launcher stand-in that counts.
+// A headless client with the real world parts: the game's keys, the world view, the health monitor
+// and the map manager (with its loader thread) made by the session, and a launcher stand-in that
+// counts.
 
 #include <memory>
 #include <string>
 
+#include "client/app/game_keys.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_session.hpp"
 #include "client/scenes/scene_table.hpp"
@@ -24,6 +26,8 @@ public:
     // The checkout's images, whatever folder the test runs in.
     o.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
     screen = Screen::create(o);
+    if (screen)
+      GameKeys::bind(screen->input_map());
     maps = std::make_shared<MapManager>();
     scenes.set(SceneTable::LAUNCHER, [this] {
       ++launchers_built;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/game_keys.hpp"
 #include "client/app/player_scene_setup.hpp"
 #include "client/audio/audio_manager.hpp"
 #include "client/effects/area_spell_effect.hpp"
@@ -103,6 +104,7 @@ class PlayerSceneTest : public PuppetTest {
 protected:
   void SetUp() override {
     PuppetTest::SetUp();
+    GameKeys::bind(screen->input_map());
     spell_table_from_source_tree();
     client = std::make_shared<NetworkClient>(
         net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});

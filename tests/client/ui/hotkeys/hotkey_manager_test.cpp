@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include "client/app/game_keys.hpp"
 #include "client/managers/inventory_manager.hpp"
 #include "client/ui/hotkeys/hotkey_buttons.hpp"
 #include "client/ui/hotkeys/hotkey_manager.hpp"
@@ -18,6 +19,7 @@ class HotkeyManagerTest : public ScreenTest {
 protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    GameKeys::bind(screen->input_map());
     scene = &screen->root().add<Visual>("Scene");
     auto& layer = scene->add<Layer>(1, "CanvasLayer");
     HotkeyButtons::build(*scene, layer);

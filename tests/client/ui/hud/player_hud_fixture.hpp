@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/game_keys.hpp"
 #include "client/entities/remote_ground_item.hpp"
 #include "client/entities/remote_monster.hpp"
 #include "client/entities/remote_player.hpp"
@@ -27,6 +28,7 @@ protected:
 
   void SetUp() override {
     PuppetTest::SetUp();
+    GameKeys::bind(screen->input_map());
     client = std::make_shared<NetworkClient>(
         net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
     ASSERT_TRUE(client->connect_to_server("127.0.0.1", 9999));
