@@ -313,7 +313,8 @@ bool CombatManager::_has_valid_self_defense(const PlayerSession& session,
 }
 
 void CombatManager::_finalize_pvp_kill(World& world, ClientConnection& connection,
-                                       ClientConnection& target_connection, std::int64_t now_ms) {
+                                       ClientConnection& target_connection, std::int64_t now_ms,
+                                       Scheduler* scheduler) {
   PlayerSession& killer = *connection.session;
   auto instance = world.get_map_instance(killer.map_id);
   if (instance && instance->is_protection_zone(MovementSystem::world_to_tile(killer.position))) {
@@ -325,7 +326,7 @@ void CombatManager::_finalize_pvp_kill(World& world, ClientConnection& connectio
     WorldSyncService::broadcast_combat_state(world, killer);
   if (target_connection.session->is_ghost) {
     // The ghost leaves as any departing player does: the others and its friends hear of it.
-    LogoutManager::depart(world, target_connection);
+    LogoutManager::depart(world, target_connection, scheduler);
   }
 }
 
@@ -406,7 +407,7 @@ PlayerStrikeResult CombatManager::_strike_player(World& world, ClientConnection&
     v.last_death_was_pvp = true;
     world.broadcast(NetworkProtocol::PLAYER_DIED, Dictionary{{"entity_id", v.entity_id}}, a.map_id);
     if (!self_defense)
-      _finalize_pvp_kill(world, striker, target, now);
+      _finalize_pvp_kill(world, striker, target, now, &scheduler);
   }
   return out;
 }
