@@ -7,6 +7,7 @@
 #include "server/entities/server_monster.hpp"
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/party_manager.hpp"
+#include "server/managers/trade_manager.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
@@ -406,6 +407,7 @@ PlayerStrikeResult CombatManager::_strike_player(World& world, ClientConnection&
     out.died = true;
     v.last_death_was_pvp = true;
     world.broadcast(NetworkProtocol::PLAYER_DIED, Dictionary{{"entity_id", v.entity_id}}, a.map_id);
+    TradeManager::cancel_open_trade_on_death(world, v.entity_id);
     if (!self_defense)
       _finalize_pvp_kill(world, striker, target, now, &scheduler);
   }
