@@ -9,6 +9,11 @@ target_include_directories(kasdor_options INTERFACE ${CMAKE_SOURCE_DIR})
 if(KASDOR_WERROR)
   target_compile_options(kasdor_options INTERFACE -Werror)
 endif()
+# Optimising, GCC 12's -Wrestrict flags libstdc++'s own `"text" + std::string&&` (a memcpy of
+# "9223372036854775809 or more bytes" it cannot prove disjoint; GCC bug 105329, fixed in 13).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(kasdor_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+endif()
 if(KASDOR_SANITIZE)
   target_compile_options(kasdor_options INTERFACE -fsanitize=address,undefined
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -106,8 +106,10 @@ public:
   bool visit_nil() { return emit(Variant()); }
   bool visit_boolean(bool v) { return emit(Variant(v)); }
   bool visit_positive_integer(std::uint64_t v) {
+    // Beyond int64 it becomes the real it is closest to: every reader then meets a wrongly
+    // typed value and the request gets its own refusal instead of no answer at all.
     if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-      return fail();
+      return emit(Variant(static_cast<double>(v)));
     return emit(Variant(static_cast<long long>(v)));
   }
   bool visit_negative_integer(std::int64_t v) { return emit(Variant(static_cast<long long>(v))); }

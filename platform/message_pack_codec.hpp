@@ -23,8 +23,8 @@ public:
 
   static std::string encode(const Variant& value);
   // One whole value from untrusted bytes; nothing on any error (bad bytes, trailing bytes,
-  // limits exceeded, unknown ext type, non-text map key, integer beyond int64). Never throws;
-  // memory stays proportional to the input size.
+  // limits exceeded, unknown ext type, non-text map key). An unsigned integer beyond int64
+  // decodes as a real. Never throws; memory stays proportional to the input size.
   static std::optional<Variant> decode(std::string_view bytes, const Limits& limits);
   static std::optional<Variant> decode(std::string_view bytes) { return decode(bytes, Limits{}); }
 };

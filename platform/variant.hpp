@@ -49,10 +49,7 @@ public:
   Variant& operator[](std::string_view key);
   void set(std::string_view key, Variant value);
   // Room for n entries (a reader that knows the count up front).
-  void reserve(std::size_t n) {
-    _keys.reserve(n);
-    _values.reserve(n);
-  }
+  void reserve(std::size_t n);
   bool erase(std::string_view key);
   void clear();
 
@@ -138,6 +135,11 @@ private:
       _v;
 };
 
+// Defined once Variant is complete: clang instantiates vector members where they are named.
+inline void Dictionary::reserve(std::size_t n) {
+  _keys.reserve(n);
+  _values.reserve(n);
+}
 inline const Variant& Dictionary::value_at(std::size_t i) const { return _values[i]; }
 inline Variant& Dictionary::value_at(std::size_t i) { return _values[i]; }
 

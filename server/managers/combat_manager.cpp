@@ -7,6 +7,7 @@
 #include "server/entities/server_monster.hpp"
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/party_manager.hpp"
+#include "server/managers/trade_manager.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
@@ -313,7 +314,8 @@ bool CombatManager::_has_valid_self_defense(const PlayerSession& session,
 }
 
 void CombatManager::_finalize_pvp_kill(World& world, ClientConnection& connection,
-                                       ClientConnection& target_connection, std::int64_t now_ms) {
+                                       ClientConnection& target_connection, std::int64_t now_ms,
+                                       Scheduler* scheduler) {
   PlayerSession& killer = *connection.session;
   auto instance = world.get_map_instance(killer.map_id);
   if (instance && instance->is_protection_zone(MovementSystem::world_to_tile(killer.position))) {
@@ -325,7 +327,7 @@ void CombatManager::_finalize_pvp_kill(World& world, ClientConnection& connectio
     WorldSyncService::broadcast_combat_state(world, killer);
   if (target_connection.session->is_ghost) {
     // The ghost leaves as any departing player does: the others and its friends hear of it.
-    LogoutManager::depart(world, target_connection);
+    LogoutManager::depart(world, target_connection, scheduler);
   }
 }
 
@@ -405,8 +407,9 @@ PlayerStrikeResult CombatManager::_strike_player(World& world, ClientConnection&
     out.died = true;
     v.last_death_was_pvp = true;
     world.broadcast(NetworkProtocol::PLAYER_DIED, Dictionary{{"entity_id", v.entity_id}}, a.map_id);
+    TradeManager::cancel_open_trade_on_death(world, v.entity_id);
     if (!self_defense)
-      _finalize_pvp_kill(world, striker, target, now);
+      _finalize_pvp_kill(world, striker, target, now, &scheduler);
   }
   return out;
 }

@@ -92,7 +92,8 @@ public:
   // The killer's skull and kill count after a kill outside self-defense; a ghost victim's
   // disconnect is finished at once.
   static void _finalize_pvp_kill(World& world, ClientConnection& connection,
-                                 ClientConnection& target_connection, std::int64_t now_ms);
+                                 ClientConnection& target_connection, std::int64_t now_ms,
+                                 Scheduler* scheduler = nullptr);
 
   // A strike on a monster: damage, the damage record, a taunt, a dummy's hit points back, and
   // for a weapon its projectile and, when it dealt damage, training; "entity_damaged" (for a

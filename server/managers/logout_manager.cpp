@@ -7,6 +7,7 @@
 #include "server/entities/player_session.hpp"
 #include "server/managers/chat_manager.hpp"
 #include "server/managers/friend_manager.hpp"
+#include "server/managers/respawn_manager.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/scheduler.hpp"
@@ -75,8 +76,10 @@ bool LogoutManager::cancel_on_disconnect(ClientConnection& connection, Scheduler
   return true;
 }
 
-void LogoutManager::depart(World& world, ClientConnection& connection) {
+void LogoutManager::depart(World& world, ClientConnection& connection, Scheduler* scheduler) {
   const std::string name = connection.session->display_name;
+  // Leaving must not undo a death: saved dead, it would sign in again healed where it fell.
+  RespawnManager::respawn_on_leaving(world, connection, scheduler);
   WorldSyncService::finalize_player_disconnect(world, connection);
   ChatManager::broadcast_system_message(world, name + " left.");
   FriendManager::notify_status_change(world, name, false);

@@ -22,9 +22,10 @@ public:
   // The connection has ended: its countdown is dropped without any message; true when there was
   // one.
   static bool cancel_on_disconnect(ClientConnection& connection, Scheduler* scheduler);
-  // A character leaves the world (a disconnect that may leave, a ghost released or killed): it
-  // is saved and taken off its floor, then the others and its friends hear of it.
-  static void depart(World& world, ClientConnection& connection);
+  // A character leaves the world (a disconnect that may leave, a ghost released or killed): a
+  // dead one as respawned, then it is saved and taken off its floor, and the others and its
+  // friends hear of it. scheduler is null when no simulation runs.
+  static void depart(World& world, ClientConnection& connection, Scheduler* scheduler);
 };
 
 } // namespace kasdor

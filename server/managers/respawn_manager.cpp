@@ -10,19 +10,16 @@
 #include "server/world/world.hpp"
 #include "shared/events/request_result.hpp"
 #include "shared/systems/experience_system.hpp"
+#include "shared/systems/movement_system.hpp"
 #include "shared/systems/player_state_system.hpp"
 #include "shared/systems/stat_calculator.hpp"
 
 namespace kasdor {
 
-Dictionary RespawnManager::handle_respawn(World& world, ClientConnection& connection,
-                                          const Dictionary& /*payload*/, Scheduler* scheduler) {
+XpLossResult RespawnManager::apply_death_penalties(World& world, ClientConnection& connection,
+                                                   Scheduler* scheduler) {
   PlayerSession& session = *connection.session;
   PlayerEntity& entity = *session.entity;
-  // Respawning alive would be a free heal and a teleport to town.
-  if (entity.hp > 0)
-    return RequestResult::refuse("not_dead");
-
   // A red or black skull drops the backpack where the player died; anyone may take it.
   const bool skull_drop = entity.combat_state == PlayerStateSystem::PK_RED ||
                           entity.combat_state == PlayerStateSystem::PK_BLACK;
@@ -46,6 +43,18 @@ Dictionary RespawnManager::handle_respawn(World& world, ClientConnection& connec
   StatCalculator::recalculate(entity);
   entity.hp = entity.combat_state == PlayerStateSystem::PK_BLACK ? 1.0 : entity.max_hp;
   entity.mana = entity.max_mana;
+  return loss;
+}
+
+Dictionary RespawnManager::handle_respawn(World& world, ClientConnection& connection,
+                                          const Dictionary& /*payload*/, Scheduler* scheduler) {
+  PlayerSession& session = *connection.session;
+  PlayerEntity& entity = *session.entity;
+  // Respawning alive would be a free heal and a teleport to town.
+  if (entity.hp > 0)
+    return RequestResult::refuse("not_dead");
+
+  const XpLossResult loss = apply_death_penalties(world, connection, scheduler);
 
   WorldSyncService::move_player_to_floor(world, connection, World::DEFAULT_FLOOR_ID, Vector2{0, 0});
   if (!PersistenceService::save_character_record(world, session)) {
@@ -64,6 +73,20 @@ Dictionary RespawnManager::handle_respawn(World& world, ClientConnection& connec
                             {"scene_path", home ? home->scene_path : std::string()},
                             {"position", Vector2{0, 0}},
                             {"items", entity.items}});
+}
+
+void RespawnManager::respawn_on_leaving(World& world, ClientConnection& connection,
+                                        Scheduler* scheduler) {
+  PlayerSession& session = *connection.session;
+  if (!session.entity->is_dead())
+    return;
+  apply_death_penalties(world, connection, scheduler);
+  // Not entered into the default floor: it is leaving, and nobody there should see it come.
+  WorldSyncService::remove_from_floor(world, connection);
+  session.map_id = World::DEFAULT_FLOOR_ID;
+  session.position = MovementSystem::snap_to_tile_center(Vector2{0, 0});
+  session._cached_path.clear();
+  session._path_target.reset();
 }
 
 } // namespace kasdor

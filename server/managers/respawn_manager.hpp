@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/variant.hpp"
+#include "shared/systems/experience_system.hpp"
 
 namespace kasdor {
 
@@ -16,6 +17,19 @@ public:
   // The respawn_result; a player who is not dead is refused with "not_dead" and nothing changes.
   static Dictionary handle_respawn(World& world, ClientConnection& connection,
                                    const Dictionary& payload, Scheduler* scheduler = nullptr);
+
+  // A dead character that leaves the world (a drop, a logout, a ghost released or killed) leaves
+  // as if it had respawned first: the same penalties, a skulled backpack on the floor where it
+  // fell, and the respawn place as the place it is saved at. It is taken off the floor where it
+  // fell; the departure that follows saves and unregisters it. Nothing for a living character.
+  static void respawn_on_leaving(World& world, ClientConnection& connection, Scheduler* scheduler);
+
+private:
+  // The penalties of a death, in place: a red or black skull's backpack on the ground where the
+  // player lies, the kill record after a death by a player, the experience; then the stats
+  // anew and health and mana full (1 health while a black skull stays).
+  static XpLossResult apply_death_penalties(World& world, ClientConnection& connection,
+                                            Scheduler* scheduler);
 };
 
 } // namespace kasdor

@@ -358,4 +358,10 @@ void TradeManager::cancel_trade_for_entity(World& world, std::int64_t entity_id,
     cancel_and_notify(world, trade, reason);
 }
 
+void TradeManager::cancel_open_trade_on_death(World& world, std::int64_t entity_id) {
+  std::shared_ptr<TradeSession> trade = world.find_trade_for_entity(entity_id);
+  if (trade && trade->state == TradeSession::State::TRADING)
+    cancel_and_notify(world, trade, "player_dead");
+}
+
 } // namespace kasdor

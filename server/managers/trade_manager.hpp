@@ -52,6 +52,10 @@ public:
   // Cancels the entity's trade, if any, giving both sides back their offers.
   static void cancel_trade_for_entity(World& world, std::int64_t entity_id,
                                       std::string_view reason);
+  // A participant died: its open trade ends at once with "player_dead", so that the offer is back
+  // in its backpack before anything of the death is settled. A pending invitation stays, as at
+  // the tick (the accept checks it).
+  static void cancel_open_trade_on_death(World& world, std::int64_t entity_id);
 };
 
 } // namespace kasdor

@@ -15,6 +15,7 @@
 #include "server/managers/friend_manager.hpp"
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/party_manager.hpp"
+#include "server/managers/respawn_manager.hpp"
 #include "server/managers/trade_manager.hpp"
 #include "server/network/game_request_table.hpp"
 #include "server/services/account_service.hpp"
@@ -127,10 +128,10 @@ void GameServer::handle_peer_disconnected(int peer_id) {
     // The escrow goes back first, so that what is saved below holds it.
     TradeManager::cancel_trade_for_entity(*_world, entity_id, "disconnect");
     PartyManager::leave_party_for_entity(*_world, entity_id, "disconnect");
-    LogoutManager::cancel_on_disconnect(c, _simulation != nullptr ? &_simulation->scheduler()
-                                                                  : nullptr);
+    Scheduler* scheduler = _simulation != nullptr ? &_simulation->scheduler() : nullptr;
+    LogoutManager::cancel_on_disconnect(c, scheduler);
     if (PlayerStateSystem::can_logout(*c.session->entity, *c.session, Clock::now_ms())) {
-      LogoutManager::depart(*_world, c);
+      LogoutManager::depart(*_world, c, scheduler);
     } else {
       c.session->is_ghost = true;
     }
@@ -151,6 +152,9 @@ void GameServer::save_and_remove_everyone() {
     if (!connection->session->is_ghost) {
       TradeManager::cancel_trade_for_entity(*_world, connection->session->entity_id, "disconnect");
     }
+    // Stored dead, the next sign-in would heal it where it fell.
+    RespawnManager::respawn_on_leaving(
+        *_world, *connection, _simulation != nullptr ? &_simulation->scheduler() : nullptr);
     WorldSyncService::finalize_player_disconnect(*_world, *connection);
   }
   stop();

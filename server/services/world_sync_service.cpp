@@ -303,12 +303,17 @@ bool WorldSyncService::finalize_player_disconnect(World& world, ClientConnection
   session.entity->last_seen_at = Clock::unix_seconds();
   const bool saved = PersistenceService::save_character(world, session);
   world.entity_registry.unregister(session.entity_id);
+  remove_from_floor(world, connection);
+  return saved;
+}
+
+void WorldSyncService::remove_from_floor(World& world, ClientConnection& connection) {
+  const PlayerSession& session = *connection.session;
   if (auto instance = world.get_map_instance(session.map_id)) {
     instance->players.erase(connection.peer_id);
   }
   world.broadcast(NetworkProtocol::DESPAWN_ENTITY, Dictionary{{"entity_id", session.entity_id}},
                   session.map_id);
-  return saved;
 }
 
 Dictionary WorldSyncService::build_snapshot(World& world, ClientConnection& connection) {

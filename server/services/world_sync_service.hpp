@@ -46,6 +46,9 @@ public:
   static bool update_pz_state(World& world, ClientConnection& connection, MapInstance& instance);
   static void move_player_to_floor(World& world, ClientConnection& connection,
                                    const std::string& new_floor_id, Vector2 new_position);
+  // Takes the player off its floor's players, with a despawn to those on it who saw it; the
+  // session keeps its floor and position.
+  static void remove_from_floor(World& world, ClientConnection& connection);
   // Stamps, saves and takes the character out of the world; the caller removes a live
   // connection from World::connections itself. False when the save failed (the character
   // leaves the world all the same; the failure is logged).

@@ -105,6 +105,7 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
   PlayerSession& session = *connection.session;
   PlayerEntity& entity = *session.entity;
 
+  const bool alive_before_conditions = !entity.is_dead();
   for (const ConditionEvent& event : ConditionSystem::tick(entity, delta)) {
     // Every damage tick is told, one that dealt nothing too; an expiry is not.
     if (event.expired)
@@ -115,6 +116,8 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
                              {"player_hp", entity.hp},
                              {"player_max_hp", entity.max_hp}});
   }
+  if (alive_before_conditions && entity.is_dead())
+    TradeManager::cancel_open_trade_on_death(world, session.entity_id);
 
   walk(world, instance, connection, occupied, now_ms);
 
@@ -140,7 +143,7 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
   if (session.is_ghost && PlayerStateSystem::can_logout(entity, session, now_ms)) {
     // The ghost leaves the world as a player who may leave at once does: its friends and the
     // other players hear of it.
-    LogoutManager::depart(world, connection);
+    LogoutManager::depart(world, connection, &scheduler);
     return;
   }
   if (pvp_block_ended)

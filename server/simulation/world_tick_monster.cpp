@@ -14,6 +14,7 @@
 #include "server/managers/combat_manager.hpp"
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/spell_manager.hpp"
+#include "server/managers/trade_manager.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/simulation/world_tick.hpp"
 #include "server/world/client_connection.hpp"
@@ -172,6 +173,7 @@ void land_hit_on_player(World& world, const ServerMonster& m, ClientConnection& 
     if (player.is_dead()) {
       broadcast(world, m, NetworkProtocol::PLAYER_DIED,
                 Dictionary{{"entity_id", session.entity_id}});
+      TradeManager::cancel_open_trade_on_death(world, session.entity_id);
     }
   }
 }

@@ -33,11 +33,13 @@ public:
   static Dictionary build_state_payload(const Dictionary& record, std::int64_t now);
   // The end after one purchase: 30 days more than what is left, or from now when nothing is.
   static std::int64_t grant(std::int64_t expires_at, std::int64_t now);
-  // A whole number within MIN_PERCENT..MAX_PERCENT; a value that is no number gives fallback
-  // (clamped as well).
+  // A whole number within MIN_PERCENT..MAX_PERCENT: an integer, a real cut toward zero or a text
+  // that is wholly a number, cut likewise; anything else (NaN too) gives fallback, clamped as
+  // well.
   static std::int64_t sanitize_percent(const Variant& value, std::int64_t fallback = MIN_PERCENT);
   // A client's settings reduced to the record's keys without "expires_at", in the record's
-  // order; known_item_names maps each name that auto loot may take to anything.
+  // order; known_item_names maps each name that auto loot may take to anything. Each "enabled"
+  // is read as a truth value: a boolean, or a number that is not zero.
   static Dictionary sanitize_config(const Dictionary& config, const Dictionary& known_item_names);
 };
 

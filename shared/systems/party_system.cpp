@@ -1,5 +1,6 @@
 #include "shared/systems/party_system.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shared/entities/party.hpp"
@@ -63,10 +64,12 @@ void PartySystem::remove_member(Party& party, std::int64_t entity_id) {
 }
 
 void PartySystem::pass_leadership(Party& party, std::int64_t entity_id) {
-  if (!is_member(party, entity_id))
-    return;
-  remove_member(party, entity_id);
-  party.member_entity_ids.insert(party.member_entity_ids.begin(), Variant(entity_id));
+  Array& members = party.member_entity_ids;
+  auto it = std::find_if(members.begin(), members.end(),
+                         [entity_id](const Variant& member) { return holds(member, entity_id); });
+  // The new leader moves to the front; everyone else keeps their order.
+  if (it != members.end())
+    std::rotate(members.begin(), it, it + 1);
 }
 
 std::int64_t PartySystem::split_xp(std::int64_t total, std::int64_t recipients) {

@@ -76,13 +76,37 @@ TEST(MessagePackCodec, RefusesHostileOrBrokenBytes) {
       {"map claiming 2^32-1 entries", std::string("\xdf\xff\xff\xff\xff", 5)},
       {"unknown ext type", std::string("\xd7\x05\0\0\0\0\0\0\0\0", 10)},
       {"vector ext of the wrong size", std::string("\xd6\x01\0\0\0\0", 6)},
-      {"integer beyond int64", std::string("\xcf\xff\xff\xff\xff\xff\xff\xff\xff", 9)},
       {"binary blob", std::string("\xc4\x01x", 3)},
       {"integer map key", std::string("\x81\x01\x02", 3)},
       {"reserved byte", std::string("\xc1", 1)},
   };
   for (const BadInput& c : cases) {
     EXPECT_FALSE(MessagePackCodec::decode(c.bytes).has_value()) << c.what;
+  }
+}
+
+// No signed 64-bit integer holds them; as reals every typed reader takes them for the wrong type,
+// as it does a real sent for an integer. Unsigned values that fit stay integers.
+TEST(MessagePackCodec, UnsignedIntegersBeyondInt64DecodeAsReals) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Variant decoded;
+  };
+  const Case cases[] = {
+      {"2^63", std::string("\xcf\x80\0\0\0\0\0\0\0", 9), Variant(9223372036854775808.0)},
+      {"2^64 - 1", std::string("\xcf\xff\xff\xff\xff\xff\xff\xff\xff", 9),
+       Variant(18446744073709551615.0)},
+      {"2^63 - 1 as unsigned", std::string("\xcf\x7f\xff\xff\xff\xff\xff\xff\xff", 9),
+       Variant(static_cast<long long>(INT64_MAX))},
+      {"2^63 inside a map", std::string("\x81\xa1n\xcf\x80\0\0\0\0\0\0\0", 12),
+       Variant(Dictionary{{"n", 9223372036854775808.0}})},
+  };
+  for (const Case& c : cases) {
+    std::optional<Variant> back = MessagePackCodec::decode(c.bytes);
+    ASSERT_TRUE(back.has_value()) << c.what;
+    EXPECT_EQ(*back, c.decoded) << c.what;
+    EXPECT_EQ(back->type(), c.decoded.type()) << c.what;
   }
 }
 

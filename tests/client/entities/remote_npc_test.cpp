@@ -22,7 +22,10 @@ protected:
   void SetUp() override {
     PuppetTest::SetUp();
     _before = ResourcePaths::root();
-    root = fs::path(KASDOR_BINARY_DIR) / "remote_npc_test_root";
+    // One root per test: ctest runs this suite's tests as parallel processes.
+    root = fs::path(KASDOR_BINARY_DIR) /
+           (std::string("remote_npc_test_root_") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(root / "assets" / "npcs");
     fs::copy_file(fs::path(KASDOR_SOURCE_DIR) / "assets" / "Itens" / "lootbag_NOBG.png",
                   root / "assets" / "npcs" / "good.png", fs::copy_options::overwrite_existing);

@@ -233,11 +233,14 @@ TEST_F(HealthMonitorTest, StuckChangeRepairsOnce) {
 
 TEST_F(HealthMonitorTest, TwoFreedPuppetsAreRebuiltAfterAFloorChange) {
   session->local_player_spawned.emit();
+  const auto at = [](int id) { return Vector2{16.0f + 32.0f * static_cast<float>(id), 48.0f}; };
   for (int id : {1, 2, 3})
-    sync->on_monster_spawned(Dictionary{{"entity_id", id}, {"position", Vector2{16, 16}}});
-  RemoteEntity* one = sync->puppets.at(1).get();
-  sync->puppets.at(1)->queue_free();
-  sync->puppets.at(2)->queue_free();
+    sync->on_monster_spawned(Dictionary{{"entity_id", id}, {"position", at(id)}});
+  // Held, so that the freed puppets stay told apart from whatever is built after them.
+  const std::shared_ptr<RemoteEntity> freed[] = {sync->puppets.at(1), sync->puppets.at(2)};
+  const std::shared_ptr<RemoteEntity> kept = sync->puppets.at(3);
+  for (const auto& puppet : freed)
+    puppet->queue_free();
   screen->step();
   maps->map_loaded.emit("overworld");
   screen->step_frames(3);
@@ -246,8 +249,18 @@ TEST_F(HealthMonitorTest, TwoFreedPuppetsAreRebuiltAfterAFloorChange) {
   EXPECT_EQ(last("action"), "rebuild_individual");
   EXPECT_EQ(last("outcome"), "puppets_reconstruidos");
   EXPECT_EQ(monitor->state, H::OK);
-  EXPECT_NE(sync->puppets.at(1).get(), one);
-  EXPECT_TRUE(sync->puppets.at(1)->is_inside_tree());
+  for (int id : {1, 2}) {
+    SCOPED_TRACE(id);
+    const std::shared_ptr<RemoteEntity> rebuilt = sync->puppets.at(id);
+    EXPECT_NE(rebuilt, freed[id - 1]) << "a new puppet";
+    EXPECT_FALSE(freed[id - 1]->is_inside_tree());
+    EXPECT_TRUE(rebuilt->is_inside_tree());
+    EXPECT_FALSE(rebuilt->is_queued_for_deletion());
+    EXPECT_EQ(rebuilt->entity_id, id);
+    EXPECT_EQ(rebuilt->kind(), RemoteEntity::Kind::MONSTER);
+    EXPECT_EQ(rebuilt->position(), at(id));
+  }
+  EXPECT_EQ(sync->puppets.at(3), kept) << "a sound puppet is left alone";
 }
 
 TEST_F(HealthMonitorTest, WorldViewOutsideTheFloorIsPutBack) {

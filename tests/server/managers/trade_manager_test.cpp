@@ -10,9 +10,13 @@
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
 #include "server/entities/server_monster.hpp"
+#include "server/managers/combat_manager.hpp"
+#include "server/managers/respawn_manager.hpp"
 #include "server/services/persistence_service.hpp"
+#include "server/world/ground_item_bag.hpp"
 #include "shared/data/weapon_data.hpp"
 #include "shared/entities/trade_session.hpp"
+#include "shared/systems/player_state_system.hpp"
 #include "shared/systems/trade_system.hpp"
 #include "tests/support/blocked_store.hpp"
 #include "tests/support/world_fixture.hpp"
@@ -565,6 +569,45 @@ TEST_F(TradeManagerTest, TheTickLeavesHealthyTradesAndPendingInvitationsAlone) {
   EXPECT_EQ(fx.world.active_trades.size(), 2u);
   fx.tick(); // the world tick calls it too
   EXPECT_EQ(fx.world.active_trades.size(), 2u);
+}
+
+// A skulled trader killed by a request, whose own respawn comes later in the same frame: the
+// offer must be back in the backpack the respawn drops, not handed back after it by the tick.
+TEST_F(TradeManagerTest, ADeathCancelsTheVictimsOpenTradeBeforeItsRespawnInTheSameFrame) {
+  open();
+  offer_both();
+  fx.rng->set_when_empty(ScriptedRngSource::WhenEmpty::LOW); // every roll hits
+  of(bob).combat_state = PlayerStateSystem::PK_RED;
+  of(cid).pk_mode_enabled = true;
+  of(cid).hit_chance = 100;
+  of(cid).min_damage = of(cid).attack_damage = 1000;
+  fx.clear_queues();
+
+  const Dictionary hit = CombatManager::handle_attack(
+      fx.world, *cid, Dictionary{{"target_id", id(bob)}}, fx.scheduler);
+  ASSERT_TRUE(readers::read_bool(hit, "died")) << to_debug_string(Variant(hit));
+  EXPECT_FALSE(trade()) << "cancelled at the death, not at the next tick";
+  EXPECT_EQ(of(bob).items, Array{mace()});
+  EXPECT_EQ(of(bob).gold, 50);
+  EXPECT_EQ(of(ann).items, (Array{jelly(100), sword()}));
+  EXPECT_EQ(of(ann).gold, 100);
+
+  const Dictionary respawned = RespawnManager::handle_respawn(fx.world, *bob, {}, &fx.scheduler);
+  ASSERT_TRUE(readers::read_bool(respawned, "ok"));
+  ASSERT_EQ(fx.floor()->ground_items.size(), 1u);
+  const auto& bag = fx.floor()->ground_items.begin()->second;
+  EXPECT_EQ(bag->items, Array{mace()}) << "the offered mace lies in the death bag";
+  EXPECT_EQ(bag->position, tile_centre(1, 0));
+  EXPECT_EQ(of(bob).items, Array{});
+  EXPECT_EQ(of(bob).gold, 50) << "gold is never dropped";
+
+  for (const auto& side : {ann, bob}) {
+    const auto cancelled = fx.queued_to(side->peer_id, P::TRADE_CANCELLED);
+    ASSERT_EQ(cancelled.size(), 1u) << side->session->display_name;
+    EXPECT_EQ(cancelled[0].payload.get("reason"), Variant("player_dead"));
+  }
+  fx.tick();
+  EXPECT_EQ(of(bob).items, Array{}) << "nothing comes back after the respawn";
 }
 
 TEST_F(TradeManagerTest, AStoreThatDidNotWriteTheSwapCancelsItAndChangesNothing) {

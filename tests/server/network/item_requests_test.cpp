@@ -100,7 +100,8 @@ TEST(ItemRequests, BadPayloadsAreRefusedAndTheNextRequestIsAnswered) {
     const char* what;
     std::string_view type;
     Dictionary payload;
-    const char* reason; // nullptr: the packet is dropped unread
+    const char* reason;
+    bool raw = false; // the unsigned 2^63 packet instead of the payload
   };
   const Case cases[] = {
       {"item_index as text", P::EQUIP_REQUEST, {{"item_index", "0"}}, "invalid_item"},
@@ -111,7 +112,7 @@ TEST(ItemRequests, BadPayloadsAreRefusedAndTheNextRequestIsAnswered) {
        {{"item_index", 9223372036854775808.0}},
        "invalid_item"},
       {"item_index missing", P::EQUIP_REQUEST, {}, "invalid_item"},
-      {"item_index 2^63 as an unsigned integer", P::EQUIP_REQUEST, {}, nullptr},
+      {"item_index 2^63 as an unsigned integer", P::EQUIP_REQUEST, {}, "invalid_item", true},
       {"slot as a number", P::UNEQUIP_REQUEST, {{"slot", 7}}, "slot_empty"},
       {"slot empty", P::UNEQUIP_REQUEST, {{"slot", ""}}, "slot_empty"},
       {"slot that is no slot", P::UNEQUIP_REQUEST, {{"slot", "ring"}}, "slot_empty"},
@@ -119,21 +120,18 @@ TEST(ItemRequests, BadPayloadsAreRefusedAndTheNextRequestIsAnswered) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
-    if (row.reason) {
-      c.send(row.type, row.payload);
-    } else {
+    if (row.raw) {
       c.send_raw(equip_index_two_to_the_63());
+    } else {
+      c.send(row.type, row.payload);
     }
     c.send(P::PING_REQUEST, Dictionary{{"n", 1}});
     auto reply = c.next();
     ASSERT_TRUE(reply);
-    if (row.reason) {
-      EXPECT_EQ(reply->type,
-                row.type == P::USE_ITEM_REQUEST ? P::USE_ITEM_RESULT : P::EQUIP_RESULT);
-      EXPECT_EQ(reply->payload, (Dictionary{{"ok", false}, {"reason", row.reason}}));
-      reply = c.next();
-      ASSERT_TRUE(reply);
-    }
+    EXPECT_EQ(reply->type, row.type == P::USE_ITEM_REQUEST ? P::USE_ITEM_RESULT : P::EQUIP_RESULT);
+    EXPECT_EQ(reply->payload, (Dictionary{{"ok", false}, {"reason", row.reason}}));
+    reply = c.next();
+    ASSERT_TRUE(reply);
     EXPECT_EQ(reply->type, P::PING_RESULT) << "the next request is still answered";
     EXPECT_EQ(live.items, items);
     EXPECT_EQ(live.equipment, equipment);

@@ -68,7 +68,12 @@ TEST(HuntHelperSystem, PercentsBecomeWholeNumbersFromZeroTo99) {
       {"a huge real", Variant(1e300), 99},
       {"infinity", Variant(-std::numeric_limits<double>::infinity()), 0},
       {"NaN takes the fallback", Variant(std::nan("")), 7},
-      {"text takes the fallback", Variant("80"), 7},
+      {"a number as text", Variant("80"), 80},
+      {"a real as text is cut", Variant("80.7"), 80},
+      {"text that is no number takes the fallback", Variant("eighty"), 7},
+      {"text with a number and more takes the fallback", Variant("80%"), 7},
+      {"empty text takes the fallback", Variant(""), 7},
+      {"a boolean takes the fallback", Variant(true), 7},
       {"nothing takes the fallback", Variant(), 7},
   };
   for (const Case& c : cases)
@@ -128,6 +133,60 @@ TEST(HuntHelperSystem, MissingSectionsTakeTheirDefaultsDisabled) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(HH::sanitize_config(c.sent, known()), c.expected) << c.shows;
+}
+
+// Every section's switch and percent, sent as each type a client may use.
+TEST(HuntHelperSystem, SwitchesAreTruthValuesAndPercentsWholeNumbersBeforeTheClamp) {
+  struct Case {
+    const char* shows;
+    Variant value;
+    bool enabled;         // when sent as "enabled"
+    std::int64_t percent; // when sent as the percent; -1: the section's default
+  };
+  const Case cases[] = {
+      {"true", Variant(true), true, -1},
+      {"false", Variant(false), false, -1},
+      {"1", Variant(1), true, 1},
+      {"0", Variant(0), false, 0},
+      {"-3", Variant(-3), true, 0},
+      {"80", Variant(80), true, 80},
+      {"80.7", Variant(80.7), true, 80},
+      {"0.0", Variant(0.0), false, 0},
+      {"NaN", Variant(std::nan("")), false, -1},
+      {"\"80\"", Variant("80"), false, 80},
+      {"\"80.7\"", Variant("80.7"), false, 80},
+      {"\" 42 \"", Variant(" 42 "), false, 42},
+      {"\"150\"", Variant("150"), false, 99},
+      {"\"true\"", Variant("true"), false, -1},
+      {"\"\"", Variant(""), false, -1},
+      {"null", Variant(), false, -1},
+      {"a list", Variant(Array{1}), false, -1},
+      {"a dictionary", Variant(Dictionary{{"v", 1}}), false, -1},
+      {"a vector", Variant(Vector2{1, 1}), false, -1},
+  };
+  struct Section {
+    const char* name;
+    const char* percent_key;
+    std::int64_t default_percent;
+  };
+  const Section sections[] = {{"heal", "hp_percent", 50},
+                              {"health_potion", "hp_percent", 30},
+                              {"mana_potion", "mana_percent", 30},
+                              {"heal_friend", "hp_percent", 50}};
+  for (const Case& c : cases) {
+    for (const Section& s : sections) {
+      SCOPED_TRACE(std::string(c.shows) + " in " + s.name);
+      const Dictionary sent{{"enabled", c.value},
+                            {s.name, Dictionary{{"enabled", c.value}, {s.percent_key, c.value}}},
+                            {"auto_loot", Dictionary{{"enabled", c.value}}}};
+      const Dictionary r = HH::sanitize_config(sent, known());
+      const Dictionary& section = r.get(s.name).as_dictionary();
+      EXPECT_EQ(r.get("enabled"), Variant(c.enabled));
+      EXPECT_EQ(section.get("enabled"), Variant(c.enabled));
+      EXPECT_EQ(r.get("auto_loot").as_dictionary().get("enabled"), Variant(c.enabled));
+      EXPECT_EQ(section.get(s.percent_key), Variant(c.percent < 0 ? s.default_percent : c.percent));
+    }
+  }
 }
 
 TEST(HuntHelperSystem, AFriendNameLongerThanAnyCharacterNameIsStoredEmpty) {
