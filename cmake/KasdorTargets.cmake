@@ -9,6 +9,11 @@ target_include_directories(kasdor_options INTERFACE ${CMAKE_SOURCE_DIR})
 if(KASDOR_WERROR)
   target_compile_options(kasdor_options INTERFACE -Werror)
 endif()
+# g++ 12 at -O3 reports overlapping copies inside std::string's own inlined code (its bug
+# 105329), never in ours.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(kasdor_options INTERFACE -Wno-restrict)
+endif()
 if(KASDOR_SANITIZE)
   target_compile_options(kasdor_options INTERFACE -fsanitize=address,undefined
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -1,5 +1,6 @@
 #include "shared/systems/party_system.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shared/entities/party.hpp"
@@ -66,7 +67,11 @@ void PartySystem::pass_leadership(Party& party, std::int64_t entity_id) {
   if (!is_member(party, entity_id))
     return;
   remove_member(party, entity_id);
-  party.member_entity_ids.insert(party.member_entity_ids.begin(), Variant(entity_id));
+  // Appended and rotated to the front: inserting a temporary at the front trips a false
+  // "maybe uninitialized" in g++ 12 at -O3.
+  Array& members = party.member_entity_ids;
+  members.emplace_back(entity_id);
+  std::rotate(members.begin(), members.end() - 1, members.end());
 }
 
 std::int64_t PartySystem::split_xp(std::int64_t total, std::int64_t recipients) {

@@ -14,6 +14,7 @@
 #include "client/network/world_sync.hpp"
 #include "client/scenes/scene_table.hpp"
 #include "engine/screen.hpp"
+#include "engine/signal.hpp"
 #include "platform/clock.hpp"
 #include "platform/log.hpp"
 #include "tests/support/fake_client_transport.hpp"
@@ -235,7 +236,7 @@ TEST_F(HealthMonitorTest, TwoFreedPuppetsAreRebuiltAfterAFloorChange) {
   session->local_player_spawned.emit();
   for (int id : {1, 2, 3})
     sync->on_monster_spawned(Dictionary{{"entity_id", id}, {"position", Vector2{16, 16}}});
-  RemoteEntity* one = sync->puppets.at(1).get();
+  const LifetimeToken one = sync->puppets.at(1)->lifetime();
   sync->puppets.at(1)->queue_free();
   sync->puppets.at(2)->queue_free();
   screen->step();
@@ -246,7 +247,9 @@ TEST_F(HealthMonitorTest, TwoFreedPuppetsAreRebuiltAfterAFloorChange) {
   EXPECT_EQ(last("action"), "rebuild_individual");
   EXPECT_EQ(last("outcome"), "puppets_reconstruidos");
   EXPECT_EQ(monitor->state, H::OK);
-  EXPECT_NE(sync->puppets.at(1).get(), one);
+  // The freed puppet is gone and a new one stands in its place (maybe at the same address).
+  EXPECT_TRUE(one.expired());
+  EXPECT_FALSE(sync->puppets.at(1)->is_freed());
   EXPECT_TRUE(sync->puppets.at(1)->is_inside_tree());
 }
 
