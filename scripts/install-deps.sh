@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ clang clang-format libclang-rt-14-dev ninja-build pkg-config git
   libenet-dev libmsgpack-cxx-dev nlohmann-json3-dev libboost-dev libssl-dev libsodium-dev
+  libargon2-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   python3

@@ -2,6 +2,7 @@
 
 #include "platform/hex.hpp"
 
+#include <argon2.h>
 #include <openssl/evp.h>
 #include <sodium.h>
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/password_memory.hpp"
 #include "shared/entities/account_entity.hpp"
 
 namespace kasdor {
@@ -76,17 +78,43 @@ std::string AuthSystem::generate_token() { return random_hex(TOKEN_BYTES); }
 
 namespace {
 
+// The hash works in this thread's kept memory (PasswordMemory), never in memory taken from the
+// system for one hash. The library wipes the memory before it hands it back.
+int lend_hashing_memory(std::uint8_t** memory, std::size_t bytes) {
+  *memory = PasswordMemory::lend(bytes);
+  return *memory != nullptr ? ARGON2_OK : ARGON2_MEMORY_ALLOCATION_ERROR;
+}
+
+void keep_hashing_memory(std::uint8_t*, std::size_t) {}
+
+// Argon2id v1.3, one lane, the cost's memory in whole KiB: the same hash as libsodium's
+// crypto_pwhash with ARGON2ID13, so every stored hash stays valid.
 std::string hash_with_cost(std::string_view password, std::string_view salt,
                            const AuthSystem::PasswordCost& cost) {
-  std::array<unsigned char, crypto_pwhash_SALTBYTES> salt_bytes{};
-  static_assert(crypto_pwhash_SALTBYTES == AuthSystem::SALT_BYTES);
-  if (!sodium_ready() || !from_hex(salt, salt_bytes.data(), salt_bytes.size()))
-    return "";
-  std::array<unsigned char, AuthSystem::HASH_BYTES> out{};
-  if (crypto_pwhash(out.data(), out.size(), password.data(), password.size(), salt_bytes.data(),
-                    cost.opslimit, cost.memlimit_bytes, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+  std::array<std::uint8_t, AuthSystem::SALT_BYTES> salt_bytes{};
+  if (!from_hex(salt, salt_bytes.data(), salt_bytes.size()) ||
+      password.size() > ARGON2_MAX_PWD_LENGTH) {
     return "";
   }
+  std::array<std::uint8_t, AuthSystem::HASH_BYTES> out{};
+  argon2_context context{};
+  context.out = out.data();
+  context.outlen = static_cast<std::uint32_t>(out.size());
+  // The library only reads the password (no clearing flag is set).
+  context.pwd = reinterpret_cast<std::uint8_t*>(const_cast<char*>(password.data()));
+  context.pwdlen = static_cast<std::uint32_t>(password.size());
+  context.salt = salt_bytes.data();
+  context.saltlen = static_cast<std::uint32_t>(salt_bytes.size());
+  context.t_cost = static_cast<std::uint32_t>(cost.opslimit);
+  context.m_cost = static_cast<std::uint32_t>(cost.memlimit_bytes / 1024u);
+  context.lanes = 1;
+  context.threads = 1;
+  context.version = ARGON2_VERSION_13;
+  context.allocate_cbk = lend_hashing_memory;
+  context.free_cbk = keep_hashing_memory;
+  context.flags = ARGON2_DEFAULT_FLAGS;
+  if (argon2_ctx(&context, Argon2_id) != ARGON2_OK)
+    return "";
   return to_hex(out.data(), out.size());
 }
 

@@ -108,6 +108,13 @@ public:
       _exit_status = status;
     return _exit_status;
   }
+  // Takes what the child has written so far without waiting, so that a long run never fills
+  // the pipe and holds the child up on its own output.
+  void drain() {
+    pollfd p{_out, POLLIN, 0};
+    while (_out >= 0 && ::poll(&p, 1, 0) > 0 && read_once()) {
+    }
+  }
   void signal(int sig) {
     if (_pid > 0 && !_exit_status)
       ::kill(_pid, sig);
@@ -133,6 +140,10 @@ private:
     pollfd p{_out, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left)) <= 0)
       return false;
+    return read_once();
+  }
+  // One read of a pipe that has something (or its end) to give; false once it has closed.
+  bool read_once() {
     char buf[4096];
     ssize_t n = ::read(_out, buf, sizeof buf);
     if (n > 0) {

@@ -4,9 +4,13 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <thread>
 
+#include "platform/password_memory.hpp"
 #include "shared/entities/account_entity.hpp"
 #include "shared/systems/account_system.hpp"
 
@@ -65,6 +69,55 @@ TEST(AuthSystem, HashIsArgon2idOfTheRawSaltAtTheDeploymentCost) {
       "$argon2id$v=19$m=19456,t=2,p=1$" + standard_base64(salt) + "$" + standard_base64(hash);
   EXPECT_EQ(crypto_pwhash_str_verify(encoded.c_str(), "correct horse", 13), 0);
   EXPECT_NE(crypto_pwhash_str_verify(encoded.c_str(), "wrong horse", 11), 0);
+}
+
+TEST(AuthSystem, HashesAreLibsodiumsArgon2idAtEveryCost) {
+  // Hashes stored before the hashing moved to kept memory must verify unchanged.
+  const struct {
+    const char* name;
+    AuthSystem::PasswordCost cost;
+  } costs[] = {
+      {"the minimum", AuthSystem::PasswordCost::minimum()},
+      {"three passes over 64 KiB", {3, 64u * 1024u}},
+      {"memory not a whole number of KiB", {1, 100u * 1024u + 300u}},
+  };
+  const std::string long_password(300, 'x');
+  const std::string salt = AuthSystem::generate_salt();
+  std::array<unsigned char, crypto_pwhash_SALTBYTES> raw_salt{};
+  ASSERT_EQ(sodium_hex2bin(raw_salt.data(), raw_salt.size(), salt.data(), salt.size(), nullptr,
+                           nullptr, nullptr),
+            0);
+  for (const auto& c : costs) {
+    ScopedPasswordCost scoped(c.cost);
+    for (const std::string& password :
+         {std::string(), std::string("hunter2"), std::string("s3cret pässword"), long_password}) {
+      std::array<unsigned char, AuthSystem::HASH_BYTES> expected{};
+      ASSERT_EQ(crypto_pwhash(expected.data(), expected.size(), password.data(), password.size(),
+                              raw_salt.data(), c.cost.opslimit, c.cost.memlimit_bytes,
+                              crypto_pwhash_ALG_ARGON2ID13),
+                0);
+      std::string expected_hex(expected.size() * 2 + 1, '\0');
+      sodium_bin2hex(expected_hex.data(), expected_hex.size(), expected.data(), expected.size());
+      expected_hex.pop_back();
+      EXPECT_EQ(AuthSystem::hash_password(password, salt), expected_hex)
+          << c.name << ", password of " << password.size() << " bytes";
+    }
+  }
+}
+
+TEST(AuthSystem, HashingWorksInTheThreadsKeptMemoryAndLeavesItWiped) {
+  std::thread([] {
+    ScopedPasswordCost cheap;
+    const std::size_t bytes = AuthSystem::password_cost().memlimit_bytes;
+    const std::string salt = AuthSystem::generate_salt();
+    ASSERT_FALSE(AuthSystem::hash_password("hunter2", salt).empty());
+    EXPECT_EQ(PasswordMemory::kept_bytes(), bytes);
+    const std::uint8_t* block = PasswordMemory::lend(bytes);
+    ASSERT_FALSE(AuthSystem::hash_password("hunter3", salt).empty());
+    EXPECT_EQ(PasswordMemory::lend(bytes), block) << "a second hash takes no new memory";
+    EXPECT_TRUE(std::all_of(block, block + bytes, [](std::uint8_t b) { return b == 0; }))
+        << "nothing of the password's work stays in the kept memory";
+  }).join();
 }
 
 TEST(AuthSystem, APasswordJobKeepsTheCostItWasMadeWith) {
