@@ -417,13 +417,13 @@ void WorldSyncService::drain_outbound(World& world, const Sender& send) {
     // Ghosts and dropped peers are not in connections: their messages go nowhere.
     if (!world.connections.contains(event.peer_id))
       continue;
-    send(event.peer_id, NetworkProtocol::encode(event.type, event.payload));
+    send(event.peer_id, event.message->bytes());
   }
 
   for (const OutboundBroadcast& message : broadcasts) {
     enum class Filter { MOVE, SPAWN, DESPAWN, ALL };
     Filter filter = Filter::ALL;
-    const std::string_view type = message.type;
+    const std::string_view type = message.type();
     if (type == NetworkProtocol::ENTITY_MOVED) {
       filter = Filter::MOVE;
     } else if (type == NetworkProtocol::SPAWN_PLAYER || type == NetworkProtocol::SPAWN_MONSTER ||
@@ -432,9 +432,8 @@ void WorldSyncService::drain_outbound(World& world, const Sender& send) {
     } else if (type == NetworkProtocol::DESPAWN_ENTITY) {
       filter = Filter::DESPAWN;
     }
-    const Variant& position = message.payload.get("position");
-    const std::int64_t entity_id = message.payload.get("entity_id").to_int(-1);
-    std::optional<std::string> bytes; // encoded at the first receiver, then shared
+    const Variant& position = message.payload().get("position");
+    const std::int64_t entity_id = message.payload().get("entity_id").to_int(-1);
     for (const auto& [peer, connection] : world.connections) {
       if (!connection || !connection->session)
         continue;
@@ -456,9 +455,7 @@ void WorldSyncService::drain_outbound(World& world, const Sender& send) {
       case Filter::ALL:
         break;
       }
-      if (!bytes)
-        bytes = NetworkProtocol::encode(message.type, message.payload);
-      send(peer, *bytes);
+      send(peer, message.message->bytes()); // encoded at the first receiver, then shared
     }
   }
 }

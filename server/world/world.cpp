@@ -26,12 +26,19 @@
 namespace kasdor {
 
 void World::push_to(int peer_id, std::string_view type, Dictionary payload) {
-  outbound_events.push_back(OutboundEvent{peer_id, std::string(type), std::move(payload)});
+  push_to(peer_id, make_message(type, std::move(payload)));
 }
 
 void World::broadcast(std::string_view type, Dictionary payload, std::string_view floor_id) {
-  outbound_broadcasts.push_back(
-      OutboundBroadcast{std::string(type), std::move(payload), std::string(floor_id)});
+  broadcast(make_message(type, std::move(payload)), floor_id);
+}
+
+void World::push_to(int peer_id, SharedMessage message) {
+  outbound_events.push_back(OutboundEvent{peer_id, std::move(message)});
+}
+
+void World::broadcast(SharedMessage message, std::string_view floor_id) {
+  outbound_broadcasts.push_back(OutboundBroadcast{std::move(message), std::string(floor_id)});
 }
 
 std::shared_ptr<MapInstance> World::get_map_instance(std::string_view floor_id) const {

@@ -10,6 +10,7 @@
 #include "platform/variant.hpp"
 #include "server/world/entity_registry.hpp"
 #include "server/world/map_instance.hpp"
+#include "server/world/outbound_message.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/data/npc_data.hpp"
 #include "shared/data/quest_data.hpp"
@@ -27,19 +28,22 @@ struct GroundItemBag;
 struct TradeSession;
 struct PlayerEntity;
 
-// One message for one client. Payloads are copied when queued and encoded at the drain.
+// One message for one client. A payload is fixed when queued and encoded at the drain, once
+// for every peer it was queued to.
 struct OutboundEvent {
   int peer_id = 0;
-  std::string type;
-  Dictionary payload;
+  SharedMessage message;
+  const std::string& type() const { return message->type(); }
+  const Dictionary& payload() const { return message->payload(); }
 };
 
 // One message for the clients on one floor; who of them receives it is the interest filter's
 // decision at the drain.
 struct OutboundBroadcast {
-  std::string type;
-  Dictionary payload;
+  SharedMessage message;
   std::string floor_id;
+  const std::string& type() const { return message->type(); }
+  const Dictionary& payload() const { return message->payload(); }
 };
 
 // The whole online state of the game server. One thread touches it; nothing is locked.
@@ -64,6 +68,9 @@ public:
   // Queues.
   void push_to(int peer_id, std::string_view type, Dictionary payload);
   void broadcast(std::string_view type, Dictionary payload, std::string_view floor_id);
+  // The same message to a peer or a floor, without another copy of it.
+  void push_to(int peer_id, SharedMessage message);
+  void broadcast(SharedMessage message, std::string_view floor_id);
 
   // Lookups; null when absent or of another kind.
   std::shared_ptr<MapInstance> get_map_instance(std::string_view floor_id) const;

@@ -152,7 +152,7 @@ TEST(Sweep, SpawnsAndDespawnsOnceAndIsIdempotent) {
   WorldSyncService::run_interest_sweep(f.world, *ana, instance, t);
   auto spawns = f.queued_to(ana->peer_id, "spawn_monster");
   ASSERT_EQ(spawns.size(), 1u);
-  EXPECT_EQ(spawns[0].payload.get("entity_id").to_int(), monster->id);
+  EXPECT_EQ(spawns[0].payload().get("entity_id").to_int(), monster->id);
   EXPECT_TRUE(ana->session->visible_entity_ids.contains(monster->id));
   EXPECT_FALSE(ana->session->visible_entity_ids.contains(far->id));
 
@@ -164,7 +164,8 @@ TEST(Sweep, SpawnsAndDespawnsOnceAndIsIdempotent) {
   WorldSyncService::run_interest_sweep(f.world, *ana, instance, t + 301);
   auto despawns = f.queued_to(ana->peer_id, "despawn_entity");
   ASSERT_EQ(despawns.size(), 1u);
-  EXPECT_EQ(despawns[0].payload, (Dictionary{{"entity_id", monster->id}, {"out_of_range", true}}));
+  EXPECT_EQ(despawns[0].payload(),
+            (Dictionary{{"entity_id", monster->id}, {"out_of_range", true}}));
   EXPECT_TRUE(ana->session->visible_entity_ids.empty());
 
   f.clear_queues();
@@ -186,7 +187,7 @@ TEST(Sweep, CoversPlayersGhostsNpcsAndBagsAndReportsRemovedEntities) {
 
   std::vector<std::pair<std::string, std::int64_t>> got;
   for (const OutboundEvent& e : f.queued_to(ana->peer_id)) {
-    got.emplace_back(e.type, e.payload.get("entity_id").to_int());
+    got.emplace_back(e.type(), e.payload().get("entity_id").to_int());
   }
   EXPECT_EQ(got, (std::vector<std::pair<std::string, std::int64_t>>{
                      {"spawn_player", bruno->session->entity_id},
@@ -201,7 +202,7 @@ TEST(Sweep, CoversPlayersGhostsNpcsAndBagsAndReportsRemovedEntities) {
   WorldSyncService::run_interest_sweep(f.world, *ana, *f.floor(), t + 301);
   auto despawns = f.queued_to(ana->peer_id, "despawn_entity");
   ASSERT_EQ(despawns.size(), 1u);
-  EXPECT_EQ(despawns[0].payload.get("entity_id").to_int(), monster->id);
+  EXPECT_EQ(despawns[0].payload().get("entity_id").to_int(), monster->id);
   // The removal's own broadcast then finds the id no longer in view.
   f.world.outbound_events.clear();
   EXPECT_TRUE(f.drain_for(ana->peer_id, "despawn_entity").empty());
@@ -297,7 +298,7 @@ TEST(FloorMoves, SameFloorTeleportsAndAnotherFloorDespawnsThenSpawns) {
   EXPECT_FALSE(ana->session->_path_target.has_value());
   EXPECT_EQ(ana->session->_next_step_ready_ms, 0);
   ASSERT_EQ(f.world.outbound_broadcasts.size(), 1u);
-  EXPECT_EQ(f.world.outbound_broadcasts[0].payload,
+  EXPECT_EQ(f.world.outbound_broadcasts[0].payload(),
             (Dictionary{{"entity_id", ana->session->entity_id},
                         {"position", tile_centre(3, 3)},
                         {"teleport", true}}));
@@ -334,8 +335,8 @@ TEST(ProtectionZone, StateIsAnnouncedOnlyWhenItChanges) {
   EXPECT_TRUE(WorldSyncService::update_pz_state(f.world, *ana, *f.floor()));
   EXPECT_FALSE(WorldSyncService::update_pz_state(f.world, *ana, *f.floor()));
   ASSERT_EQ(f.world.outbound_broadcasts.size(), 1u);
-  EXPECT_EQ(f.world.outbound_broadcasts[0].type, "player_pz_state");
-  EXPECT_EQ(f.world.outbound_broadcasts[0].payload,
+  EXPECT_EQ(f.world.outbound_broadcasts[0].type(), "player_pz_state");
+  EXPECT_EQ(f.world.outbound_broadcasts[0].payload(),
             (Dictionary{{"entity_id", ana->session->entity_id}, {"in_pz", true}}));
 }
 
@@ -349,7 +350,7 @@ TEST(Disconnect, FinalizeStampsUnregistersAndDespawnsButKeepsTheConnection) {
   EXPECT_FALSE(f.floor()->players.contains(ana->peer_id));
   EXPECT_TRUE(f.world.connections.contains(ana->peer_id));
   ASSERT_EQ(f.world.outbound_broadcasts.size(), 1u);
-  EXPECT_EQ(f.world.outbound_broadcasts[0].payload, (Dictionary{{"entity_id", id}}));
+  EXPECT_EQ(f.world.outbound_broadcasts[0].payload(), (Dictionary{{"entity_id", id}}));
 
   const auto stored = PersistenceService::load_player("Ana");
   ASSERT_TRUE(stored.found());
