@@ -141,8 +141,7 @@ std::shared_ptr<ServerMonster> World::spawn_monster(const std::string& species, 
   monster->map_id = floor_id;
   apply_species(*monster);
   instance->monsters.set(monster->id, monster);
-  broadcast(NetworkProtocol::SPAWN_MONSTER, SpawnPayloads::monster_to_spawn_payload(*monster),
-            floor_id);
+  broadcast(SpawnPayloads::monster_spawn_message(spawn_messages, *monster), floor_id);
   return monster;
 }
 
@@ -167,7 +166,7 @@ std::shared_ptr<ServerNpc> World::spawn_npc(NpcData npc_data, Vector2 position,
   npc->id = entity_registry.register_entity(EntityType::NPC, npc);
   npc->map_id = floor_id;
   instance->npcs.set(npc->id, npc);
-  broadcast(NetworkProtocol::SPAWN_NPC, SpawnPayloads::npc_to_spawn_payload(*npc), floor_id);
+  broadcast(SpawnPayloads::npc_spawn_message(spawn_messages, *npc), floor_id);
   return npc;
 }
 
@@ -184,8 +183,7 @@ std::int64_t World::add_ground_item(Array items, std::int64_t gold, Vector2 posi
   bag->owner_entity_id = owner_entity_id;
   const std::int64_t drop_id = entity_registry.register_entity(EntityType::GROUND_ITEM, bag);
   instance->ground_items.set(drop_id, bag);
-  broadcast(NetworkProtocol::SPAWN_GROUND_ITEM,
-            SpawnPayloads::ground_item_to_spawn_payload(drop_id, *bag), floor_id);
+  broadcast(SpawnPayloads::ground_item_spawn_message(spawn_messages, drop_id, *bag), floor_id);
   return drop_id;
 }
 

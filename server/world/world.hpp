@@ -11,6 +11,7 @@
 #include "server/world/entity_registry.hpp"
 #include "server/world/map_instance.hpp"
 #include "server/world/outbound_message.hpp"
+#include "server/world/spawn_message_cache.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/data/npc_data.hpp"
 #include "shared/data/quest_data.hpp"
@@ -127,6 +128,7 @@ public:
   EntityRegistry entity_registry;
   std::vector<OutboundEvent> outbound_events;
   std::vector<OutboundBroadcast> outbound_broadcasts;
+  SpawnMessageCache spawn_messages; // emptied at every drain
 
 private:
   // Copies the species record into a new monster.
