@@ -177,25 +177,27 @@ Dictionary WorldSyncService::player_to_spawn_payload(World& world,
 
 Dictionary WorldSyncService::stats_payload(const PlayerEntity& entity,
                                            const PlayerSession& session) {
-  return Dictionary{
-      {"hp", entity.hp},
-      {"max_hp", entity.max_hp},
-      {"mana", entity.mana},
-      {"max_mana", entity.max_mana},
-      {"level", entity.level},
-      {"xp", entity.xp},
-      {"max_xp", entity.max_xp},
-      {"speed", entity.speed},
-      {"attack", entity.attack_damage},
-      {"defense", entity.defense},
-      {"armor", entity.armor},
-      {"cap_total", entity.cap_total},
-      {"vocation", entity.vocation},
-      {"outfit", entity.outfit},
-      {"pvp_kill_count", entity.pvp_kill_count},
-      {"skull_seconds",
-       PlayerStateSystem::skull_seconds(entity, session, Clock::now_ms(), Clock::unix_seconds())},
-  };
+  return Dictionary(
+      Dictionary::DISTINCT,
+      {
+          {"hp", entity.hp},
+          {"max_hp", entity.max_hp},
+          {"mana", entity.mana},
+          {"max_mana", entity.max_mana},
+          {"level", entity.level},
+          {"xp", entity.xp},
+          {"max_xp", entity.max_xp},
+          {"speed", entity.speed},
+          {"attack", entity.attack_damage},
+          {"defense", entity.defense},
+          {"armor", entity.armor},
+          {"cap_total", entity.cap_total},
+          {"vocation", entity.vocation},
+          {"outfit", entity.outfit},
+          {"pvp_kill_count", entity.pvp_kill_count},
+          {"skull_seconds", PlayerStateSystem::skull_seconds(entity, session, Clock::now_ms(),
+                                                             Clock::unix_seconds())},
+      });
 }
 
 Dictionary WorldSyncService::stamina_payload(const PlayerEntity& entity) {
