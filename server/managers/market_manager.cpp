@@ -251,6 +251,7 @@ public:
       if (party->depot_changed) {
         session.depot_items = std::move(party->depot.items);
         session.depot_next_uid = party->depot.next_uid;
+        session.depot_order_known = false;
       }
     }
     for (const auto& party : _parties) {

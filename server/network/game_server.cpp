@@ -327,6 +327,7 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
 
   session->depot_items = readers::read_array(depot.value, "items");
   session->depot_next_uid = readers::read_int(depot.value, "next_uid", 1);
+  session->depot_order_known = false;
   for (const Variant& f : friends.value) {
     if (f.is_string())
       session->friends.push_back(f.as_string());
