@@ -17,6 +17,7 @@
 #include "shared/data/quest_data.hpp"
 #include "shared/data/tilemap_grid_map.hpp"
 #include "shared/entities/party.hpp"
+#include "shared/systems/market_index.hpp"
 #include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
@@ -123,6 +124,9 @@ public:
   // "inviter:invited" (decimal ids) -> the monotonic ms before which that pair may not repeat.
   InsertionMap<std::string, std::int64_t> party_invite_cooldowns;
   Dictionary market_state;
+  // Lookups over market_state; MarketManager invalidates it whenever it replaces the board.
+  // Rebuilt on demand, also from const readers (the world's one thread).
+  mutable MarketIndex market_index;
   Dictionary guild_state;
   InsertionMap<std::int64_t, Dictionary> guild_invites;
   EntityRegistry entity_registry;
