@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "server/entities/server_monster.hpp"
 #include "server/entities/server_npc.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/world/ground_item_bag.hpp"
+#include "server/world/spawn_payloads.hpp"
 #include "shared/systems/guild_system.hpp"
 #include "shared/systems/quest_system.hpp"
 #include "tests/support/world_fixture.hpp"
@@ -281,6 +283,59 @@ TEST(Broadcast, DirectMessagesFirstAndEachBroadcastEncodedOnce) {
   EXPECT_EQ(broadcast_buffers.size(), 1u); // the same bytes for every receiver
   EXPECT_TRUE(f.world.outbound_events.empty());
   EXPECT_TRUE(f.world.outbound_broadcasts.empty());
+}
+
+// Viewers that are sent the same entity in the same state within a frame get one message
+// (one payload, one encoding); a change of anything it carries makes a new one, and the frame's
+// drain forgets them.
+TEST(Sweep, ViewersShareOneSpawnMessagePerEntityAndState) {
+  WorldFixture f;
+  auto ana = f.connect("Ana", tile_centre(0, 0));
+  auto bea = f.connect("Bea", tile_centre(1, 0));
+  auto cid = f.connect("Cid", tile_centre(2, 0));
+  auto monster = f.world.spawn_monster("slime", tile_centre(3, 0));
+  const std::int64_t bag = f.world.add_ground_item(
+      Array{Dictionary{{"name", "Dagger"}, {"quantity", 1}}}, 5, tile_centre(0, 2));
+  f.clear_queues();
+  const std::int64_t t = Clock::now_ms();
+  auto spawn_of = [&](const std::shared_ptr<ClientConnection>& to, std::string_view type,
+                      std::int64_t id) -> SharedMessage {
+    for (const OutboundEvent& e : f.queued_to(to->peer_id, type)) {
+      if (e.payload().get("entity_id").to_int() == id)
+        return e.message;
+    }
+    return nullptr;
+  };
+  WorldSyncService::run_interest_sweep(f.world, *ana, *f.floor(), t);
+  WorldSyncService::run_interest_sweep(f.world, *bea, *f.floor(), t);
+  monster->entity->hp -= 1; // Cid is shown the monster as it is now
+  WorldSyncService::run_interest_sweep(f.world, *cid, *f.floor(), t);
+
+  const SharedMessage to_ana = spawn_of(ana, "spawn_monster", monster->id);
+  ASSERT_NE(to_ana, nullptr);
+  EXPECT_EQ(spawn_of(bea, "spawn_monster", monster->id), to_ana);
+  const SharedMessage to_cid = spawn_of(cid, "spawn_monster", monster->id);
+  ASSERT_NE(to_cid, nullptr);
+  EXPECT_NE(to_cid, to_ana);
+  EXPECT_EQ(to_cid->payload(), SpawnPayloads::monster_to_spawn_payload(*monster));
+  EXPECT_EQ(spawn_of(ana, "spawn_ground_item", bag), spawn_of(cid, "spawn_ground_item", bag));
+  // Cid sees Ana as Bea does: the same puppet message.
+  EXPECT_EQ(spawn_of(cid, "spawn_player", ana->session->entity_id),
+            spawn_of(bea, "spawn_player", ana->session->entity_id));
+  EXPECT_EQ(spawn_of(cid, "spawn_player", ana->session->entity_id)->payload(),
+            WorldSyncService::player_to_puppet_payload(f.world, *ana));
+
+  std::map<std::string, std::set<const char*>> buffers;
+  WorldSyncService::drain_outbound(f.world, [&](int, const std::string& bytes) {
+    buffers[NetworkProtocol::decode(bytes).get("type").to_string()].insert(bytes.data());
+  });
+  EXPECT_EQ(buffers["spawn_monster"].size(), 2u); // two states, each encoded once
+  EXPECT_EQ(buffers["spawn_ground_item"].size(), 1u);
+  EXPECT_EQ(buffers["spawn_player"].size(), 3u); // one per player
+  // After the drain the same state is built afresh (nothing is kept from one frame to the next).
+  ana->session->visible_entity_ids.clear();
+  WorldSyncService::run_interest_sweep(f.world, *ana, *f.floor(), t + 1000);
+  EXPECT_NE(spawn_of(ana, "spawn_monster", monster->id), to_cid);
 }
 
 TEST(FloorMoves, SameFloorTeleportsAndAnotherFloorDespawnsThenSpawns) {
