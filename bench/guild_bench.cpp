@@ -101,7 +101,7 @@ void BM_GuildUpdateFiftyMembersHalfOffline(benchmark::State& state) {
   for (auto _ : state) {
     world.outbound_events.clear();
     GuildManager::update_online_members(world, 1);
-    bytes = MessagePackCodec::encode(Variant(world.outbound_events.front().payload)).size();
+    bytes = MessagePackCodec::encode(Variant(world.outbound_events.front().payload())).size();
   }
   state.counters["pushes"] = static_cast<double>(world.outbound_events.size());
   state.counters["bytes_per_push"] = static_cast<double>(bytes);

@@ -77,20 +77,31 @@ void BM_MarketOpenRequest(benchmark::State& state) {
 BENCHMARK(BM_MarketOpenRequest)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // What every request does before its own change: the sweep (nothing lapsed), the lookup of an
-// offer, and the requester's own offers and history; the refusal path of every request.
+// offer, and the requester's own offers (as the manager finds them) and history; the refusal
+// path of every request.
 void BM_MarketRequestWork(benchmark::State& state) {
   MarketBench b(state.range(0));
   const std::int64_t last = readers::read_int(b.world.market_state, "next_offer_id") - 1;
   for (auto _ : state) {
     Dictionary reply = MarketManager::handle_cancel_offer(b.world, *b.me, {{"offer_id", last}});
     benchmark::DoNotOptimize(reply);
-    Array mine = M::offers_by_owner(b.world.market_state, "Owner1");
+    Array mine = b.world.market_index.offers_by_owner(b.world.market_state, "Owner1");
     Array history = M::history_for(b.world.market_state, "Owner1", MarketManager::HISTORY_SHOWN);
     benchmark::DoNotOptimize(mine);
     benchmark::DoNotOptimize(history);
   }
 }
 BENCHMARK(BM_MarketRequestWork)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What the first request after a change pays on top: the board's index built anew.
+void BM_MarketIndexRebuild(benchmark::State& state) {
+  MarketBench b(state.range(0));
+  for (auto _ : state) {
+    b.world.market_index.invalidate();
+    benchmark::DoNotOptimize(b.world.market_index.any_lapsed(b.world.market_state, 0.0));
+  }
+}
+BENCHMARK(BM_MarketIndexRebuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_MarketSave(benchmark::State& state) {
   BenchStore store{BenchStore::Place::TMPFS};

@@ -2,8 +2,9 @@
 // them), asleep (players far away), and packed into a cave corridor around the players so that
 // most of them are walled in by the others. Reports the median and 99th percentile of single
 // ticks and the path searches per tick; the awake cases also run with the search's fast path off
-// in the same run and report p99_ratio (off over on). KASDOR_BENCH_PROFILE=1 also prints the
-// profiler table of the run.
+// in the same run and report p99_ratio (off over on), unless KASDOR_BENCH_NO_SLOW_PATH is set
+// (for profilers and instruction counts). KASDOR_BENCH_PROFILE=1 also prints the profiler table
+// of the run.
 
 #include <benchmark/benchmark.h>
 
@@ -142,7 +143,7 @@ void run(benchmark::State& state, Layout layout, bool compare_slow_path) {
   state.counters["searches_per_tick"] =
       static_cast<double>(searches) /
       static_cast<double>(std::max<std::size_t>(1, ticks_us.size()));
-  if (!compare_slow_path)
+  if (!compare_slow_path || std::getenv("KASDOR_BENCH_NO_SLOW_PATH"))
     return;
   // The same floor and ticks again with the fast path off, outside the timed loop.
   MorkaAStarGrid2D::set_fast_path(false);

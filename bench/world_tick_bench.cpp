@@ -98,6 +98,7 @@ void BM_InterestSweep(benchmark::State& state) {
     }
     pushed += static_cast<std::int64_t>(w.world.outbound_events.size());
     w.world.outbound_events.clear();
+    w.world.spawn_messages.clear(); // as the frame's drain does: no reuse across frames
   }
   state.counters["spawns_per_sweep_of_all_players"] =
       benchmark::Counter(static_cast<double>(pushed) / static_cast<double>(state.iterations()));

@@ -95,6 +95,10 @@ public:
   bool erase(const K& key) { return _map.erase(key); }
   void clear() { _map.clear(); }
   std::vector<K> items() const { return _map.keys(); }
+  // The i-th key in order, i < size().
+  const K& item_at(std::size_t i) const {
+    return (_map.begin() + static_cast<std::ptrdiff_t>(i))->first;
+  }
 
 private:
   InsertionMap<K, bool> _map;

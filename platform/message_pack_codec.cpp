@@ -35,6 +35,21 @@ void pack_float64(msgpack::packer<msgpack::sbuffer>& pk, double d) {
   pk.pack_bin_body(buf, sizeof buf); // raw bytes, no header
 }
 
+void pack_value(msgpack::packer<msgpack::sbuffer>& pk, const Variant& v);
+
+void pack_text(msgpack::packer<msgpack::sbuffer>& pk, std::string_view s) {
+  pk.pack_str(static_cast<std::uint32_t>(s.size()));
+  pk.pack_str_body(s.data(), static_cast<std::uint32_t>(s.size()));
+}
+
+void pack_dictionary(msgpack::packer<msgpack::sbuffer>& pk, const Dictionary& d) {
+  pk.pack_map(static_cast<std::uint32_t>(d.size()));
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    pack_text(pk, d.key_at(i));
+    pack_value(pk, d.value_at(i));
+  }
+}
+
 void pack_value(msgpack::packer<msgpack::sbuffer>& pk, const Variant& v) {
   switch (v.type()) {
   case Variant::Type::NIL:
@@ -49,12 +64,9 @@ void pack_value(msgpack::packer<msgpack::sbuffer>& pk, const Variant& v) {
   case Variant::Type::REAL:
     pack_float64(pk, v.as_real());
     break;
-  case Variant::Type::STRING: {
-    const std::string& s = v.as_string();
-    pk.pack_str(static_cast<std::uint32_t>(s.size()));
-    pk.pack_str_body(s.data(), static_cast<std::uint32_t>(s.size()));
+  case Variant::Type::STRING:
+    pack_text(pk, v.as_string());
     break;
-  }
   case Variant::Type::VECTOR2: {
     std::string body;
     put_float_be(body, v.as_vector2().x);
@@ -79,17 +91,9 @@ void pack_value(msgpack::packer<msgpack::sbuffer>& pk, const Variant& v) {
       pack_value(pk, e);
     break;
   }
-  case Variant::Type::DICTIONARY: {
-    const Dictionary& d = v.as_dictionary();
-    pk.pack_map(static_cast<std::uint32_t>(d.size()));
-    for (std::size_t i = 0; i < d.size(); ++i) {
-      const std::string& k = d.key_at(i);
-      pk.pack_str(static_cast<std::uint32_t>(k.size()));
-      pk.pack_str_body(k.data(), static_cast<std::uint32_t>(k.size()));
-      pack_value(pk, d.value_at(i));
-    }
+  case Variant::Type::DICTIONARY:
+    pack_dictionary(pk, v.as_dictionary());
     break;
-  }
   }
 }
 
@@ -234,6 +238,20 @@ std::string MessagePackCodec::encode(const Variant& value) {
   msgpack::sbuffer buffer;
   msgpack::packer<msgpack::sbuffer> pk(buffer);
   pack_value(pk, value);
+  return std::string(buffer.data(), buffer.size());
+}
+
+std::string MessagePackCodec::encode_two_entry_map(std::string_view first_key,
+                                                   std::string_view first_text,
+                                                   std::string_view second_key,
+                                                   const Dictionary& second) {
+  msgpack::sbuffer buffer(256);
+  msgpack::packer<msgpack::sbuffer> pk(buffer);
+  pk.pack_map(2);
+  pack_text(pk, first_key);
+  pack_text(pk, first_text);
+  pack_text(pk, second_key);
+  pack_dictionary(pk, second);
   return std::string(buffer.data(), buffer.size());
 }
 

@@ -22,6 +22,10 @@ public:
   };
 
   static std::string encode(const Variant& value);
+  // {first_key: first_text, second_key: second}, byte for byte what encode() writes for that
+  // dictionary, without copying `second` into one first (packet envelopes).
+  static std::string encode_two_entry_map(std::string_view first_key, std::string_view first_text,
+                                          std::string_view second_key, const Dictionary& second);
   // One whole value from untrusted bytes; nothing on any error (bad bytes, trailing bytes,
   // limits exceeded, unknown ext type, non-text map key). An unsigned integer beyond int64
   // decodes as a real. Never throws; memory stays proportional to the input size.

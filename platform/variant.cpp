@@ -1,5 +1,6 @@
 #include "platform/variant.hpp"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 
@@ -16,6 +17,18 @@ Dictionary::Dictionary(std::initializer_list<std::pair<std::string, Variant>> it
   _values.reserve(items.size());
   for (const auto& [k, v] : items)
     set(k, v);
+}
+
+Dictionary::Dictionary(DistinctKeys,
+                       std::initializer_list<std::pair<std::string_view, Variant>> items) {
+  _keys.reserve(items.size());
+  _values.reserve(items.size());
+  for (const auto& [k, v] : items) {
+    assert(index_of(k) == NPOS && "Dictionary::DISTINCT with a repeated key");
+    _keys.emplace_back(k);
+    _values.push_back(v);
+  }
+  // Lookups stay linear until a key is added: index_of reads the index only when it is built.
 }
 
 std::size_t Dictionary::index_of(std::string_view key) const {

@@ -35,7 +35,14 @@ using Array = std::vector<Variant>;
 class Dictionary {
 public:
   Dictionary() = default;
+  // A later duplicate key overwrites the earlier value in the earlier place.
   Dictionary(std::initializer_list<std::pair<std::string, Variant>> items);
+  // For key lists written out in the code (payloads built by the thousand per tick): the keys
+  // are distinct, so there is no duplicate scan and no index. Never for keys that come from
+  // outside; debug builds check it.
+  struct DistinctKeys {};
+  static constexpr DistinctKeys DISTINCT{};
+  Dictionary(DistinctKeys, std::initializer_list<std::pair<std::string_view, Variant>> items);
 
   std::size_t size() const { return _keys.size(); }
   bool empty() const { return _keys.empty(); }

@@ -61,6 +61,12 @@ struct PlayerSession : CombatTimers, SupporterStatus {
   double training_save_accum = 0.0;
   Array depot_items;
   std::int64_t depot_next_uid = 1;
+  // Set by DepotManager when it leaves depot_items in the depot's order, so that the next
+  // request need not check the whole list again; it counts only while the list is still the
+  // one it left (same buffer and size). Whoever replaces depot_items otherwise clears it.
+  bool depot_order_known = false;
+  const Variant* depot_order_buffer = nullptr;
+  std::size_t depot_order_size = 0;
   std::vector<std::string> friends;
 };
 

@@ -24,29 +24,60 @@ bool signed_in(const ClientConnection& connection) {
   return connection.session && connection.session->entity;
 }
 
-// Runs one depot rule on copies of the depot and the character, then keeps the result only
-// once both records are committed together: a crash between two single saves would duplicate
-// or lose the entry.
+void remember_order(PlayerSession& session, bool in_order) {
+  session.depot_order_known = in_order;
+  session.depot_order_buffer = session.depot_items.data();
+  session.depot_order_size = session.depot_items.size();
+}
+
+bool order_known(const PlayerSession& session) {
+  return session.depot_order_known && session.depot_order_buffer == session.depot_items.data() &&
+         session.depot_order_size == session.depot_items.size();
+}
+
+// Runs one depot rule and keeps the result only once the depot and the character are committed
+// together: a crash between two single saves would duplicate or lose the entry. A depot known
+// to be in order is changed in place and taken back if the save fails; any other is worked on
+// as a copy (and its order learnt for the next request).
 template <class Rule>
 Dictionary keep_once_stored(World& world, ClientConnection& connection, Rule rule) {
   if (!signed_in(connection))
     return SuccessResult::refuse("player_not_found");
   PlayerSession& session = *connection.session;
-  DepotState depot{session.depot_items, session.depot_next_uid};
+  const bool in_place = order_known(session);
+  DepotUndo undo;
+  DepotState depot;
+  if (in_place)
+    depot = DepotState{std::move(session.depot_items), session.depot_next_uid};
+  else
+    depot = DepotState{session.depot_items, session.depot_next_uid};
   PlayerEntity next = *session.entity;
-  Dictionary result = rule(depot, next);
-  if (!readers::read_bool(result, "success"))
+  Dictionary result = rule(depot, next, in_place, undo);
+  if (!readers::read_bool(result, "success")) {
+    if (in_place) {
+      session.depot_items = std::move(depot.items); // a refusal changed nothing
+      remember_order(session, true);
+    }
     return result;
+  }
   std::vector<RecordWrite> writes;
   writes.push_back(PersistenceService::depot_write(session.display_name, std::move(depot.items),
                                                    depot.next_uid));
   writes.push_back(PersistenceService::player_write(world.owned_character(session.entity_id, next),
                                                     session.display_name));
-  if (!DatabaseService::save_group(writes))
+  if (!DatabaseService::save_group(writes)) {
+    if (in_place) {
+      depot.items = PersistenceService::depot_items_of(std::move(writes.front()));
+      DepotSystem::take_back(depot, std::move(undo));
+      session.depot_items = std::move(depot.items);
+      remember_order(session, true);
+    }
     return SuccessResult::refuse("storage_error");
+  }
   session.depot_items = PersistenceService::depot_items_of(std::move(writes.front()));
   session.depot_next_uid = depot.next_uid;
   session.entity->items = std::move(next.items);
+  remember_order(session, in_place || DepotSystem::is_in_order(session.depot_items));
   return DepotManager::content(session);
 }
 
@@ -75,17 +106,20 @@ Dictionary DepotManager::handle_open(World& world, ClientConnection& connection,
 Dictionary DepotManager::handle_deposit(World& world, ClientConnection& connection,
                                         const Dictionary& payload) {
   const std::int64_t index = readers::read_int(payload, "item_index", -1);
-  return keep_once_stored(world, connection, [&](DepotState& depot, PlayerEntity& player) {
-    return DepotSystem::deposit_item(depot, player.items, index);
-  });
+  return keep_once_stored(
+      world, connection,
+      [&](DepotState& depot, PlayerEntity& player, bool sorted, DepotUndo& undo) {
+        return DepotSystem::deposit_item(depot, player.items, index, sorted, undo);
+      });
 }
 
 Dictionary DepotManager::handle_withdraw(World& world, ClientConnection& connection,
                                          const Dictionary& payload) {
   const std::int64_t uid = readers::read_int(payload, "depot_uid", -1);
-  return keep_once_stored(world, connection, [&](DepotState& depot, PlayerEntity& player) {
-    return DepotSystem::withdraw_item(depot, player.items, player.capacity, uid);
-  });
+  return keep_once_stored(
+      world, connection, [&](DepotState& depot, PlayerEntity& player, bool, DepotUndo& undo) {
+        return DepotSystem::withdraw_item(depot, player.items, player.capacity, uid, undo);
+      });
 }
 
 } // namespace kasdor

@@ -240,6 +240,7 @@ public:
     if (!DatabaseService::save_group(writes))
       return false;
     _world.market_state = std::move(market);
+    _world.market_index.invalidate();
     for (const auto& party : _parties) {
       if (!party->found.in_world())
         continue;
@@ -251,6 +252,7 @@ public:
       if (party->depot_changed) {
         session.depot_items = std::move(party->depot.items);
         session.depot_next_uid = party->depot.next_uid;
+        session.depot_order_known = false;
       }
     }
     for (const auto& party : _parties) {
@@ -293,6 +295,7 @@ bool ensure_loaded(World& world) {
     return false;
   }
   world.market_state = std::move(stored.value);
+  world.market_index.invalidate();
   return true;
 }
 
@@ -307,19 +310,10 @@ bool is_open(const Dictionary& offer, double now) {
 // read stays listed, for a later sweep; no request can take it meanwhile (see is_open).
 bool sweep(World& world) {
   const double now = Clock::unix_seconds();
-  // Most requests find nothing lapsed; only then is the market copied.
-  const Array& listed = readers::read_array(world.market_state, "offers");
-  if (std::none_of(listed.begin(), listed.end(), [&](const Variant& v) {
-        if (!v.is_dictionary())
-          return false;
-        const Dictionary& offer = v.as_dictionary();
-        const Variant* status = offer.find("status");
-        return status != nullptr && status->is_string() &&
-               status->as_string() == M::STATUS_ACTIVE &&
-               readers::read_real(offer, "expires_at") <= now;
-      })) {
+  // Most requests find nothing lapsed (the earliest expiry is still ahead); only then is the
+  // market copied.
+  if (!world.market_index.any_lapsed(world.market_state, now))
     return true;
-  }
   MarketChange change(world);
   Array lapsed = M::sweep_expired(change.market, now);
   if (lapsed.empty())
@@ -366,7 +360,7 @@ Dictionary MarketManager::build_data(const World& world, const PlayerSession& se
   }
   return SuccessResult::ok(
       {{"offers", M::active_offers(world.market_state)},
-       {"my_offers", M::offers_by_owner(world.market_state, session.display_name)},
+       {"my_offers", world.market_index.offers_by_owner(world.market_state, session.display_name)},
        {"history", M::history_for(world.market_state, session.display_name, HISTORY_SHOWN)},
        {"gold", session.entity->gold},
        {"items", session.entity->items},
@@ -398,8 +392,9 @@ Dictionary MarketManager::handle_create_offer(World& world, ClientConnection& co
   const std::string item(text::trim_whitespace(readers::read_string(payload, "item_name")));
   const std::int64_t quantity = readers::read_int(payload, "quantity");
   const std::int64_t unit_price = readers::read_int(payload, "unit_price");
-  if (std::string code = M::validate_new_offer(world.market_state, session.display_name, type, item,
-                                               quantity, unit_price);
+  const std::int64_t own =
+      world.market_index.active_offer_count(world.market_state, session.display_name);
+  if (std::string code = M::validate_new_offer(own, type, item, quantity, unit_price);
       !code.empty()) {
     return SuccessResult::refuse(code);
   }
@@ -432,7 +427,8 @@ Dictionary MarketManager::handle_cancel_offer(World& world, ClientConnection& co
     return refused;
   PlayerSession& session = *connection.session;
   const std::int64_t id = readers::read_int(payload, "offer_id", -1);
-  Dictionary offer = M::find_offer(world.market_state, id);
+  const Dictionary* listed = world.market_index.find_offer(world.market_state, id);
+  Dictionary offer = listed ? *listed : Dictionary{};
   if (!is_open(offer, Clock::unix_seconds()))
     return SuccessResult::refuse("offer_not_found");
   if (!text::equals_ignoring_case(readers::read_string(offer, "owner_name"), session.display_name))
@@ -455,7 +451,8 @@ Dictionary MarketManager::handle_accept_offer(World& world, ClientConnection& co
   PlayerSession& session = *connection.session;
   const std::int64_t id = readers::read_int(payload, "offer_id", -1);
   const double now = Clock::unix_seconds();
-  const Dictionary offer = M::find_offer(world.market_state, id);
+  const Dictionary* listed = world.market_index.find_offer(world.market_state, id);
+  const Dictionary offer = listed ? *listed : Dictionary{};
   if (!is_open(offer, now))
     return SuccessResult::refuse("offer_not_found");
   const std::string owner_name = readers::read_string(offer, "owner_name");

@@ -431,19 +431,21 @@ Dictionary PartyManager::_party_payload(World& world, const Party& party) {
     if (!c)
       continue;
     const PlayerEntity& entity = *c->session->entity;
-    members.emplace_back(Dictionary{{"entity_id", c->session->entity_id},
-                                    {"name", c->session->display_name},
-                                    {"level", entity.level},
-                                    {"vocation", entity.vocation}});
+    members.emplace_back(Dictionary(Dictionary::DISTINCT, {{"entity_id", c->session->entity_id},
+                                                           {"name", c->session->display_name},
+                                                           {"level", entity.level},
+                                                           {"vocation", entity.vocation}}));
   }
-  return Dictionary{{"party_id", party.id},
-                    {"leader_entity_id", PartySystem::leader_entity_id(party)},
-                    {"shared_exp_enabled", party.shared_exp_enabled},
-                    {"is_active", party.is_active},
-                    {"members", std::move(members)},
-                    {"total_xp_gained", party.total_xp_gained},
-                    {"total_gold_gained", party.total_gold_gained},
-                    {"looted_items", party.looted_items}};
+  Dictionary out(Dictionary::DISTINCT, {{"party_id", party.id},
+                                        {"leader_entity_id", PartySystem::leader_entity_id(party)},
+                                        {"shared_exp_enabled", party.shared_exp_enabled},
+                                        {"is_active", party.is_active},
+                                        {"members", Variant()},
+                                        {"total_xp_gained", party.total_xp_gained},
+                                        {"total_gold_gained", party.total_gold_gained},
+                                        {"looted_items", party.looted_items}});
+  out.value_at(4) = std::move(members); // moved in, not copied through the list
+  return out;
 }
 
 void PartyManager::_push_party_update(World& world, const Party& party) {
@@ -455,11 +457,10 @@ void PartyManager::_push_party_update(World& world, const Party& party) {
   }
   if (peers.empty())
     return;
-  Dictionary payload = _party_payload(world, party);
-  // Every push holds its own copy; the last one takes the original.
-  for (std::size_t i = 0; i + 1 < peers.size(); ++i)
-    world.push_to(peers[i], P::PARTY_UPDATE, payload);
-  world.push_to(peers.back(), P::PARTY_UPDATE, std::move(payload));
+  // One message for every member: built and encoded once.
+  const SharedMessage message = make_message(P::PARTY_UPDATE, _party_payload(world, party));
+  for (int peer : peers)
+    world.push_to(peer, message);
 }
 
 void PartyManager::_broadcast_party_state_for_party(World& world, const Party& party) {

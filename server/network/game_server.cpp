@@ -331,6 +331,7 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
 
   session->depot_items = readers::read_array(depot.value, "items");
   session->depot_next_uid = readers::read_int(depot.value, "next_uid", 1);
+  session->depot_order_known = false;
   for (const Variant& f : friends.value) {
     if (f.is_string())
       session->friends.push_back(f.as_string());
@@ -364,8 +365,7 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   send(peer_id, P::SPAWN_PLAYER, WorldSyncService::player_to_spawn_payload(world, *connection));
   send(peer_id, P::WORLD_SNAPSHOT, WorldSyncService::build_snapshot(world, *connection));
 
-  world.broadcast(P::SPAWN_PLAYER, WorldSyncService::player_to_puppet_payload(world, *connection),
-                  floor_id);
+  world.broadcast(WorldSyncService::puppet_spawn_message(world, *connection), floor_id);
   ChatManager::send_history(world, peer_id);
   ChatManager::broadcast_system_message(world, name + " joined.");
   FriendManager::notify_status_change(world, name, true);

@@ -66,41 +66,73 @@ bool WorldSyncService::within_interest(Vector2 a, Vector2 b) {
   return dx * dx + dy * dy <= INTEREST_RADIUS * INTEREST_RADIUS;
 }
 
-Dictionary WorldSyncService::player_to_puppet_payload(World& world,
-                                                      const ClientConnection& connection) {
+namespace {
+
+PuppetSpawnKey puppet_key(World& world, const ClientConnection& connection) {
   const PlayerSession& session = *connection.session;
   const PlayerEntity& entity = *session.entity;
-  const GuildFields guild = guild_fields(world, session);
-  bool in_party = false;
-  bool is_leader = false;
-  bool shared_exp = false;
+  GuildFields guild = guild_fields(world, session);
+  PuppetSpawnKey k;
   if (auto party = world.find_party_for_entity(session.entity_id)) {
-    in_party = true;
-    is_leader = PartySystem::is_leader(*party, session.entity_id);
-    shared_exp = party->shared_exp_enabled;
+    k.in_party = true;
+    k.is_leader = PartySystem::is_leader(*party, session.entity_id);
+    k.shared_exp_enabled = party->shared_exp_enabled;
   }
-  return Dictionary{
-      {"entity_id", session.entity_id},
-      {"character_name", session.display_name},
-      {"position", session.position},
-      {"level", entity.level},
-      {"vocation", entity.vocation},
-      {"outfit", entity.outfit},
-      {"hp", entity.hp},
-      {"max_hp", entity.max_hp},
-      {"speed", entity.speed},
-      {"combat_state", entity.combat_state},
-      {"in_guild", guild.in_guild},
-      {"guild_abbreviation", guild.abbreviation},
-      {"guild_shield_color", guild.shield_color},
-      {"in_pz", session.is_in_pz},
-      {"login_protected", is_protected_now(session)},
-      {"in_party", in_party},
-      {"is_leader", is_leader},
-      {"shared_exp_enabled", shared_exp},
-      {"is_supporter",
-       SupporterSystem::is_supporter(session.supporter_expires_at, now_unix_whole())},
-  };
+  k.character_name = session.display_name;
+  k.position = session.position;
+  k.level = entity.level;
+  k.vocation = entity.vocation;
+  k.outfit = entity.outfit;
+  k.hp = entity.hp;
+  k.max_hp = entity.max_hp;
+  k.speed = entity.speed;
+  k.combat_state = entity.combat_state;
+  k.in_guild = guild.in_guild;
+  k.guild_abbreviation = std::move(guild.abbreviation);
+  k.guild_shield_color = guild.shield_color;
+  k.in_pz = session.is_in_pz;
+  k.login_protected = is_protected_now(session);
+  k.is_supporter = SupporterSystem::is_supporter(session.supporter_expires_at, now_unix_whole());
+  return k;
+}
+
+Dictionary puppet_payload(std::int64_t entity_id, const PuppetSpawnKey& k) {
+  return Dictionary(Dictionary::DISTINCT, {
+                                              {"entity_id", entity_id},
+                                              {"character_name", k.character_name},
+                                              {"position", k.position},
+                                              {"level", k.level},
+                                              {"vocation", k.vocation},
+                                              {"outfit", k.outfit},
+                                              {"hp", k.hp},
+                                              {"max_hp", k.max_hp},
+                                              {"speed", k.speed},
+                                              {"combat_state", k.combat_state},
+                                              {"in_guild", k.in_guild},
+                                              {"guild_abbreviation", k.guild_abbreviation},
+                                              {"guild_shield_color", k.guild_shield_color},
+                                              {"in_pz", k.in_pz},
+                                              {"login_protected", k.login_protected},
+                                              {"in_party", k.in_party},
+                                              {"is_leader", k.is_leader},
+                                              {"shared_exp_enabled", k.shared_exp_enabled},
+                                              {"is_supporter", k.is_supporter},
+                                          });
+}
+
+} // namespace
+
+Dictionary WorldSyncService::player_to_puppet_payload(World& world,
+                                                      const ClientConnection& connection) {
+  return puppet_payload(connection.session->entity_id, puppet_key(world, connection));
+}
+
+SharedMessage WorldSyncService::puppet_spawn_message(World& world,
+                                                     const ClientConnection& connection) {
+  const std::int64_t id = connection.session->entity_id;
+  return world.spawn_messages.get(id, puppet_key(world, connection), [id](const PuppetSpawnKey& k) {
+    return make_message(NetworkProtocol::SPAWN_PLAYER, puppet_payload(id, k));
+  });
 }
 
 Dictionary WorldSyncService::player_to_spawn_payload(World& world,
@@ -145,25 +177,27 @@ Dictionary WorldSyncService::player_to_spawn_payload(World& world,
 
 Dictionary WorldSyncService::stats_payload(const PlayerEntity& entity,
                                            const PlayerSession& session) {
-  return Dictionary{
-      {"hp", entity.hp},
-      {"max_hp", entity.max_hp},
-      {"mana", entity.mana},
-      {"max_mana", entity.max_mana},
-      {"level", entity.level},
-      {"xp", entity.xp},
-      {"max_xp", entity.max_xp},
-      {"speed", entity.speed},
-      {"attack", entity.attack_damage},
-      {"defense", entity.defense},
-      {"armor", entity.armor},
-      {"cap_total", entity.cap_total},
-      {"vocation", entity.vocation},
-      {"outfit", entity.outfit},
-      {"pvp_kill_count", entity.pvp_kill_count},
-      {"skull_seconds",
-       PlayerStateSystem::skull_seconds(entity, session, Clock::now_ms(), Clock::unix_seconds())},
-  };
+  return Dictionary(
+      Dictionary::DISTINCT,
+      {
+          {"hp", entity.hp},
+          {"max_hp", entity.max_hp},
+          {"mana", entity.mana},
+          {"max_mana", entity.max_mana},
+          {"level", entity.level},
+          {"xp", entity.xp},
+          {"max_xp", entity.max_xp},
+          {"speed", entity.speed},
+          {"attack", entity.attack_damage},
+          {"defense", entity.defense},
+          {"armor", entity.armor},
+          {"cap_total", entity.cap_total},
+          {"vocation", entity.vocation},
+          {"outfit", entity.outfit},
+          {"pvp_kill_count", entity.pvp_kill_count},
+          {"skull_seconds", PlayerStateSystem::skull_seconds(entity, session, Clock::now_ms(),
+                                                             Clock::unix_seconds())},
+      });
 }
 
 Dictionary WorldSyncService::stamina_payload(const PlayerEntity& entity) {
@@ -294,8 +328,7 @@ void WorldSyncService::move_player_to_floor(World& world, ClientConnection& conn
   if (self)
     new_instance->players.set(connection.peer_id, self);
   update_pz_state(world, connection, *new_instance);
-  world.broadcast(NetworkProtocol::SPAWN_PLAYER, player_to_puppet_payload(world, connection),
-                  new_floor_id);
+  world.broadcast(puppet_spawn_message(world, connection), new_floor_id);
 }
 
 bool WorldSyncService::finalize_player_disconnect(World& world, ClientConnection& connection) {
@@ -368,47 +401,89 @@ void WorldSyncService::run_interest_sweep(World& world, ClientConnection& connec
   session._next_interest_sweep_ms = now_ms + INTEREST_SWEEP_INTERVAL_MS;
 
   const Vector2 here = session.position;
+  InsertionSet<std::int64_t>& visible = session.visible_entity_ids;
+  // First a look without changing anything: when the entities in range are exactly the visible
+  // ones, in the same order, the sweep has nothing to send and the set stays as it is (the
+  // usual case, and no hashing at all).
+  const bool keeps_own_id = visible.contains(session.entity_id);
+  std::size_t matched = 0;
+  bool unchanged = true;
+  auto same = [&](std::int64_t id, Vector2 where) {
+    if (!unchanged || !within_interest(here, where))
+      return;
+    unchanged = matched < visible.size() && visible.item_at(matched) == id;
+    ++matched;
+  };
+  auto each_other = [&](auto&& visit) {
+    for (const auto& [peer, other] : instance.players) {
+      // The player's own character is never swept: its own spawn stays visible to it.
+      if (peer == connection.peer_id || !other || !other->session)
+        continue;
+      if (other->session->entity_id == session.entity_id)
+        continue;
+      visit.player(*other);
+    }
+    for (const auto& [id, monster] : instance.monsters)
+      visit.monster(id, *monster);
+    for (const auto& [id, npc] : instance.npcs)
+      visit.npc(id, *npc);
+    for (const auto& [id, bag] : instance.ground_items)
+      visit.bag(id, *bag);
+  };
+  struct Look {
+    decltype(same)& at;
+    void player(const ClientConnection& o) { at(o.session->entity_id, o.session->position); }
+    void monster(std::int64_t id, const ServerMonster& m) { at(id, m.position); }
+    void npc(std::int64_t id, const ServerNpc& n) { at(id, n.position); }
+    void bag(std::int64_t id, const GroundItemBag& b) { at(id, b.position); }
+  };
+  each_other(Look{same});
+  if (unchanged) {
+    if (keeps_own_id) {
+      unchanged = matched < visible.size() && visible.item_at(matched) == session.entity_id;
+      ++matched;
+    }
+    if (unchanged && matched == visible.size())
+      return;
+  }
+
   InsertionSet<std::int64_t> still_visible;
-  auto consider = [&](std::int64_t id, Vector2 where, std::string_view type, auto&& build) {
+  auto consider = [&](std::int64_t id, Vector2 where, auto&& message) {
     if (!within_interest(here, where))
       return;
     still_visible.insert(id);
-    if (!session.visible_entity_ids.contains(id))
-      world.push_to(connection.peer_id, type, build());
+    if (!visible.contains(id))
+      world.push_to(connection.peer_id, message());
   };
-  for (const auto& [peer, other] : instance.players) {
-    // The player's own character is never swept: its own spawn stays visible to it.
-    if (peer == connection.peer_id || !other || !other->session)
-      continue;
-    if (other->session->entity_id == session.entity_id)
-      continue;
-    consider(other->session->entity_id, other->session->position, NetworkProtocol::SPAWN_PLAYER,
-             [&world, &o = *other] { return player_to_puppet_payload(world, o); });
-  }
-  for (const auto& [id, monster] : instance.monsters) {
-    consider(id, monster->position, NetworkProtocol::SPAWN_MONSTER,
-             [&m = *monster] { return SpawnPayloads::monster_to_spawn_payload(m); });
-  }
-  for (const auto& [id, npc] : instance.npcs) {
-    consider(id, npc->position, NetworkProtocol::SPAWN_NPC,
-             [&n = *npc] { return SpawnPayloads::npc_to_spawn_payload(n); });
-  }
-  for (const auto& [id, bag] : instance.ground_items) {
-    consider(id, bag->position, NetworkProtocol::SPAWN_GROUND_ITEM, [bag_id = id, &b = *bag] {
-      return SpawnPayloads::ground_item_to_spawn_payload(bag_id, b);
-    });
-  }
-  for (std::int64_t id : session.visible_entity_ids.items()) {
+  struct Send {
+    decltype(consider)& at;
+    World& world;
+    void player(const ClientConnection& o) {
+      at(o.session->entity_id, o.session->position, [&] { return puppet_spawn_message(world, o); });
+    }
+    void monster(std::int64_t id, const ServerMonster& m) {
+      at(id, m.position,
+         [&] { return SpawnPayloads::monster_spawn_message(world.spawn_messages, m); });
+    }
+    void npc(std::int64_t id, const ServerNpc& n) {
+      at(id, n.position, [&] { return SpawnPayloads::npc_spawn_message(world.spawn_messages, n); });
+    }
+    void bag(std::int64_t id, const GroundItemBag& b) {
+      at(id, b.position,
+         [&] { return SpawnPayloads::ground_item_spawn_message(world.spawn_messages, id, b); });
+    }
+  };
+  each_other(Send{consider, world});
+  for (std::int64_t id : visible.items()) {
     if (id == session.entity_id || still_visible.contains(id))
       continue;
     world.push_to(connection.peer_id, NetworkProtocol::DESPAWN_ENTITY,
-                  Dictionary{{"entity_id", id}, {"out_of_range", true}});
+                  Dictionary(Dictionary::DISTINCT, {{"entity_id", id}, {"out_of_range", true}}));
   }
   // The own id, when a floor broadcast put it there, stays: the sweep never despawns it.
-  if (session.visible_entity_ids.contains(session.entity_id)) {
+  if (keeps_own_id)
     still_visible.insert(session.entity_id);
-  }
-  session.visible_entity_ids = std::move(still_visible);
+  visible = std::move(still_visible);
 }
 
 void WorldSyncService::drain_outbound(World& world, const Sender& send) {
@@ -417,18 +492,19 @@ void WorldSyncService::drain_outbound(World& world, const Sender& send) {
   std::vector<OutboundBroadcast> broadcasts;
   events.swap(world.outbound_events);
   broadcasts.swap(world.outbound_broadcasts);
+  world.spawn_messages.clear();
 
   for (const OutboundEvent& event : events) {
     // Ghosts and dropped peers are not in connections: their messages go nowhere.
     if (!world.connections.contains(event.peer_id))
       continue;
-    send(event.peer_id, NetworkProtocol::encode(event.type, event.payload));
+    send(event.peer_id, event.message->bytes());
   }
 
   for (const OutboundBroadcast& message : broadcasts) {
     enum class Filter { MOVE, SPAWN, DESPAWN, ALL };
     Filter filter = Filter::ALL;
-    const std::string_view type = message.type;
+    const std::string_view type = message.type();
     if (type == NetworkProtocol::ENTITY_MOVED) {
       filter = Filter::MOVE;
     } else if (type == NetworkProtocol::SPAWN_PLAYER || type == NetworkProtocol::SPAWN_MONSTER ||
@@ -437,9 +513,8 @@ void WorldSyncService::drain_outbound(World& world, const Sender& send) {
     } else if (type == NetworkProtocol::DESPAWN_ENTITY) {
       filter = Filter::DESPAWN;
     }
-    const Variant& position = message.payload.get("position");
-    const std::int64_t entity_id = message.payload.get("entity_id").to_int(-1);
-    std::optional<std::string> bytes; // encoded at the first receiver, then shared
+    const Variant& position = message.payload().get("position");
+    const std::int64_t entity_id = message.payload().get("entity_id").to_int(-1);
     for (const auto& [peer, connection] : world.connections) {
       if (!connection || !connection->session)
         continue;
@@ -461,9 +536,7 @@ void WorldSyncService::drain_outbound(World& world, const Sender& send) {
       case Filter::ALL:
         break;
       }
-      if (!bytes)
-        bytes = NetworkProtocol::encode(message.type, message.payload);
-      send(peer, *bytes);
+      send(peer, message.message->bytes()); // encoded at the first receiver, then shared
     }
   }
 }

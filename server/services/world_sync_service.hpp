@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/variant.hpp"
+#include "server/world/outbound_message.hpp"
 
 namespace kasdor {
 
@@ -23,6 +24,8 @@ public:
   static constexpr std::int64_t INTEREST_SWEEP_INTERVAL_MS = 300;
 
   static Dictionary player_to_puppet_payload(World& world, const ClientConnection& connection);
+  // "spawn_player" with that payload, shared through the frame's spawn message cache.
+  static SharedMessage puppet_spawn_message(World& world, const ClientConnection& connection);
   static Dictionary player_to_spawn_payload(World& world, const ClientConnection& connection);
   static Dictionary stats_payload(const PlayerEntity& entity, const PlayerSession& session);
   static Dictionary stamina_payload(const PlayerEntity& entity);

@@ -74,10 +74,9 @@ void WorldTick::note_floor_time(MapInstance& instance, std::int64_t elapsed_ms, 
 int WorldTick::tick_floor(World& world, MapInstance& instance, Scheduler& scheduler, double delta,
                           std::int64_t now_ms, double now_unix) {
   int awake = 0;
-  OccupancyMap occupied;
+  OccupancyGrid& occupied = Occupancy::lay_out(instance);
   {
     ProfileScope scope("AiSystem");
-    occupied = Occupancy::build_occupied_tiles(instance);
     // Walk a snapshot of ids: a turn may remove monsters (its own included).
     for (std::int64_t id : instance.monsters.keys()) {
       std::shared_ptr<ServerMonster> monster = instance.monsters.get(id);
@@ -100,7 +99,7 @@ int WorldTick::tick_floor(World& world, MapInstance& instance, Scheduler& schedu
 }
 
 void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnection& connection,
-                            Scheduler& scheduler, OccupancyMap& occupied, double delta,
+                            Scheduler& scheduler, OccupancyGrid& occupied, double delta,
                             std::int64_t now_ms, double now_unix) {
   PlayerSession& session = *connection.session;
   PlayerEntity& entity = *session.entity;
@@ -165,7 +164,7 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
 }
 
 void WorldTick::walk(World& world, MapInstance& instance, ClientConnection& connection,
-                     OccupancyMap& occupied, std::int64_t now_ms) {
+                     OccupancyGrid& occupied, std::int64_t now_ms) {
   PlayerSession& session = *connection.session;
   PlayerEntity& entity = *session.entity;
 
@@ -202,8 +201,8 @@ void WorldTick::walk(World& world, MapInstance& instance, ClientConnection& conn
 
   const Vector2 next = session._cached_path.front();
   const Vector2i next_tile = MovementSystem::world_to_tile(next);
-  auto holder = occupied.find(next_tile);
-  if (holder != occupied.end() && holder->second != session.entity_id) {
+  const std::int64_t* holder = occupied.find(next_tile);
+  if (holder && *holder != session.entity_id) {
     if (++session._blocked_step_streak >= MAX_PLAYER_BLOCKED_ATTEMPTS) {
       session._blocked_step_streak = 0;
       session._cached_path.clear();
@@ -216,7 +215,7 @@ void WorldTick::walk(World& world, MapInstance& instance, ClientConnection& conn
   }
 
   session._blocked_step_streak = 0;
-  occupied[next_tile] = session.entity_id;
+  occupied.set(next_tile, session.entity_id);
   session._cached_path.erase(session._cached_path.begin());
   if (session._cached_path.empty())
     session._path_target.reset();

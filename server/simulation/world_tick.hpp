@@ -58,7 +58,7 @@ public:
                                        double awareness_radius);
   // One monster's turn on its floor, with the floor's occupancy map of this tick.
   static void _tick_monster(World& world, MapInstance& instance, ServerMonster& monster,
-                            double delta, std::int64_t now_ms, OccupancyMap& occupied_tiles,
+                            double delta, std::int64_t now_ms, OccupancyGrid& occupied_tiles,
                             Scheduler* scheduler);
   static bool _is_detectable(const MapInstance& instance, const ServerMonster& monster,
                              const ClientConnection& connection, std::int64_t now_ms);
@@ -66,9 +66,9 @@ public:
                               std::int64_t now_ms);
   // True when the next tile was taken by someone else (the monster stands).
   static bool _step_toward(MapInstance& instance, ServerMonster& monster, Vector2 move_target,
-                           double speed, std::int64_t now_ms, OccupancyMap& occupied_tiles);
+                           double speed, std::int64_t now_ms, OccupancyGrid& occupied_tiles);
   static void _step_wander(MapInstance& instance, ServerMonster& monster, double speed,
-                           std::int64_t now_ms, OccupancyMap& occupied_tiles);
+                           std::int64_t now_ms, OccupancyGrid& occupied_tiles);
   // True when damage was done.
   static bool _attack_player(World& world, ServerMonster& monster, ClientConnection& connection,
                              std::int64_t now_ms, Scheduler* scheduler);
@@ -83,10 +83,10 @@ private:
   static int tick_floor(World& world, MapInstance& instance, Scheduler& scheduler, double delta,
                         std::int64_t now_ms, double now_unix);
   static void tick_player(World& world, MapInstance& instance, ClientConnection& connection,
-                          Scheduler& scheduler, OccupancyMap& occupied_tiles, double delta,
+                          Scheduler& scheduler, OccupancyGrid& occupied_tiles, double delta,
                           std::int64_t now_ms, double now_unix);
   static void walk(World& world, MapInstance& instance, ClientConnection& connection,
-                   OccupancyMap& occupied_tiles, std::int64_t now_ms);
+                   OccupancyGrid& occupied_tiles, std::int64_t now_ms);
 };
 
 } // namespace kasdor

@@ -55,23 +55,23 @@ std::shared_ptr<ClientConnection> target_connection(const MapInstance& instance,
   return instance.players.get(m.current_target_peer_id);
 }
 
-bool blocked_tile(const MapInstance& instance, const OccupancyMap& occupied, Vector2i tile,
+bool blocked_tile(const MapInstance& instance, const OccupancyGrid& occupied, Vector2i tile,
                   std::int64_t self_id) {
   if (instance.is_protection_zone(tile))
     return true;
-  auto it = occupied.find(tile);
-  return it != occupied.end() && it->second != self_id;
+  const std::int64_t* holder = occupied.find(tile);
+  return holder && *holder != self_id;
 }
 
 // What a surround choice is given: the floor's occupants with every protection-zone tile
 // claimed. The choice reads only the eight tiles around the target, so on the fast path only
 // those are copied (the same tiles and the same rounding as the choice).
-const OccupancyMap& surround_claims(const MapInstance& instance, const OccupancyMap& occupied,
+const OccupancyMap& surround_claims(const MapInstance& instance, const OccupancyGrid& occupied,
                                     Vector2 target) {
   static thread_local OccupancyMap claimed;
   claimed.clear();
   if (!MorkaAStarGrid2D::fast_path()) {
-    claimed = occupied;
+    claimed = occupied.to_map();
     for (const Vector2i& pz : instance.protection_tiles)
       claimed[pz] = -1;
     return claimed;
@@ -85,8 +85,8 @@ const OccupancyMap& surround_claims(const MapInstance& instance, const Occupancy
       const Vector2i tile{static_cast<std::int32_t>(fx), static_cast<std::int32_t>(fy)};
       if (instance.protection_tiles.count(tile)) {
         claimed[tile] = -1;
-      } else if (auto it = occupied.find(tile); it != occupied.end()) {
-        claimed[tile] = it->second;
+      } else if (const std::int64_t* holder = occupied.find(tile)) {
+        claimed[tile] = *holder;
       }
     }
   }
@@ -241,7 +241,7 @@ void WorldTick::_refresh_target(const MapInstance& instance, ServerMonster& mons
 }
 
 bool WorldTick::_step_toward(MapInstance& instance, ServerMonster& monster, Vector2 move_target,
-                             double speed, std::int64_t now_ms, OccupancyMap& occupied_tiles) {
+                             double speed, std::int64_t now_ms, OccupancyGrid& occupied_tiles) {
   if (is_step_in_progress(monster, now_ms) || !(speed > 0.0))
     return false;
   const bool goal_moved =
@@ -261,14 +261,14 @@ bool WorldTick::_step_toward(MapInstance& instance, ServerMonster& monster, Vect
     monster._next_path_recalc_ms = now_ms;
     return true;
   }
-  occupied_tiles[tile] = monster.id;
+  occupied_tiles.set(tile, monster.id);
   monster._cached_path.erase(monster._cached_path.begin());
   commit_step(monster, next, now_ms, speed);
   return false;
 }
 
 void WorldTick::_step_wander(MapInstance& instance, ServerMonster& monster, double speed,
-                             std::int64_t now_ms, OccupancyMap& occupied_tiles) {
+                             std::int64_t now_ms, OccupancyGrid& occupied_tiles) {
   if (is_step_in_progress(monster, now_ms) || !(speed > 0.0))
     return;
   const Vector2i here = MovementSystem::world_to_tile(monster.position);
@@ -279,7 +279,7 @@ void WorldTick::_step_wander(MapInstance& instance, ServerMonster& monster, doub
     monster.wander_direction = Vector2{};
     return;
   }
-  occupied_tiles[tile] = monster.id;
+  occupied_tiles.set(tile, monster.id);
   commit_step(monster, MovementSystem::tile_to_world_center(tile), now_ms, speed);
 }
 
@@ -319,7 +319,7 @@ void WorldTick::_monster_self_heal(World& world, ServerMonster& monster, std::in
 }
 
 void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster& monster,
-                              double delta, std::int64_t now_ms, OccupancyMap& occupied_tiles,
+                              double delta, std::int64_t now_ms, OccupancyGrid& occupied_tiles,
                               Scheduler* scheduler) {
   // 1. Sleep while nobody is near.
   if (now_ms < monster._next_awareness_check_ms)
@@ -414,8 +414,8 @@ void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster
     const Vector2 target_pos = target->session->position;
     bool still_free = false, still_near = false;
     if (monster.has_surround_tile) {
-      auto it = occupied_tiles.find(monster.surround_tile);
-      still_free = it == occupied_tiles.end() || it->second == monster.id;
+      const std::int64_t* holder = occupied_tiles.find(monster.surround_tile);
+      still_free = !holder || *holder == monster.id;
       still_near = distance(MovementSystem::tile_to_world_center(monster.surround_tile),
                             target_pos) <= SURROUND_TILE_STALE_DISTANCE;
     }

@@ -26,6 +26,8 @@ struct MapInstance {
   std::int64_t z_level = 0;
   std::string scene_path;
   MorkaAStarGrid2D movement_grid = MovementSystem::new_grid();
+  // Who stands where during this floor's tick, laid out as movement_grid (Occupancy::lay_out).
+  OccupancyGrid occupancy;
   InsertionMap<std::int64_t, std::shared_ptr<ServerMonster>> monsters;
   InsertionMap<std::int64_t, std::shared_ptr<ServerNpc>> npcs;
   InsertionMap<std::int64_t, std::shared_ptr<GroundItemBag>> ground_items;

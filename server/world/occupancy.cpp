@@ -27,14 +27,10 @@ OccupancyMap Occupancy::build_occupied_tiles(const MapInstance& instance) {
   return occupied;
 }
 
-std::vector<Vector2> Occupancy::find_path_dynamic(Vector2 from_pos, Vector2 to_pos,
-                                                  MorkaAStarGrid2D& grid,
-                                                  const OccupancyMap& occupied_tiles,
-                                                  std::int64_t self_id) {
-  std::vector<Vector2> path =
-      MovementSystem::find_path(from_pos, to_pos, &grid, occupied_tiles, self_id);
-  if (path.size() <= 1)
-    path = MovementSystem::find_path(from_pos, to_pos, &grid);
+namespace {
+
+// The walk from a search's result: never ending on a wall, the start dropped.
+std::vector<Vector2> walk_from(std::vector<Vector2> path, MorkaAStarGrid2D& grid) {
   if (path.empty())
     return path;
   // The search may end on a wall (it clears its goal's flag); the walk stops before it. Only
@@ -50,6 +46,51 @@ std::vector<Vector2> Occupancy::find_path_dynamic(Vector2 from_pos, Vector2 to_p
     path.clear(); // from inside a wall into the next one: nowhere walkable to go
   }
   return path;
+}
+
+} // namespace
+
+std::vector<Vector2> Occupancy::find_path_dynamic(Vector2 from_pos, Vector2 to_pos,
+                                                  MorkaAStarGrid2D& grid,
+                                                  const OccupancyMap& occupied_tiles,
+                                                  std::int64_t self_id) {
+  std::vector<Vector2> path =
+      MovementSystem::find_path(from_pos, to_pos, &grid, occupied_tiles, self_id);
+  if (path.size() <= 1)
+    path = MovementSystem::find_path(from_pos, to_pos, &grid);
+  return walk_from(std::move(path), grid);
+}
+
+std::vector<Vector2> Occupancy::find_path_dynamic(Vector2 from_pos, Vector2 to_pos,
+                                                  MorkaAStarGrid2D& grid,
+                                                  const OccupancyGrid& occupied_tiles,
+                                                  std::int64_t self_id) {
+  bool met_occupant = false;
+  std::vector<Vector2> path =
+      MovementSystem::find_path(from_pos, to_pos, &grid, occupied_tiles, self_id, &met_occupant);
+  // One point is the start alone (start and goal share a tile), which the walls give too.
+  if (path.empty() && met_occupant)
+    path = MovementSystem::find_path(from_pos, to_pos, &grid);
+  return walk_from(std::move(path), grid);
+}
+
+OccupancyGrid& Occupancy::lay_out(MapInstance& instance) {
+  OccupancyGrid& grid = instance.occupancy;
+  if (grid.region() == instance.movement_grid.region())
+    grid.clear();
+  else
+    grid.reset(instance.movement_grid.region());
+  for (const auto& [peer, connection] : instance.players) {
+    if (!connection || !connection->session)
+      continue;
+    grid.set(MovementSystem::world_to_tile(connection->session->position),
+             connection->session->entity_id);
+  }
+  for (const auto& [id, monster] : instance.monsters)
+    grid.set(MovementSystem::world_to_tile(monster->position), id);
+  for (const auto& [id, npc] : instance.npcs)
+    grid.set(MovementSystem::world_to_tile(npc->position), id);
+  return grid;
 }
 
 } // namespace kasdor

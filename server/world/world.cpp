@@ -26,12 +26,19 @@
 namespace kasdor {
 
 void World::push_to(int peer_id, std::string_view type, Dictionary payload) {
-  outbound_events.push_back(OutboundEvent{peer_id, std::string(type), std::move(payload)});
+  push_to(peer_id, make_message(type, std::move(payload)));
 }
 
 void World::broadcast(std::string_view type, Dictionary payload, std::string_view floor_id) {
-  outbound_broadcasts.push_back(
-      OutboundBroadcast{std::string(type), std::move(payload), std::string(floor_id)});
+  broadcast(make_message(type, std::move(payload)), floor_id);
+}
+
+void World::push_to(int peer_id, SharedMessage message) {
+  outbound_events.push_back(OutboundEvent{peer_id, std::move(message)});
+}
+
+void World::broadcast(SharedMessage message, std::string_view floor_id) {
+  outbound_broadcasts.push_back(OutboundBroadcast{std::move(message), std::string(floor_id)});
 }
 
 std::shared_ptr<MapInstance> World::get_map_instance(std::string_view floor_id) const {
@@ -134,8 +141,7 @@ std::shared_ptr<ServerMonster> World::spawn_monster(const std::string& species, 
   monster->map_id = floor_id;
   apply_species(*monster);
   instance->monsters.set(monster->id, monster);
-  broadcast(NetworkProtocol::SPAWN_MONSTER, SpawnPayloads::monster_to_spawn_payload(*monster),
-            floor_id);
+  broadcast(SpawnPayloads::monster_spawn_message(spawn_messages, *monster), floor_id);
   return monster;
 }
 
@@ -160,7 +166,7 @@ std::shared_ptr<ServerNpc> World::spawn_npc(NpcData npc_data, Vector2 position,
   npc->id = entity_registry.register_entity(EntityType::NPC, npc);
   npc->map_id = floor_id;
   instance->npcs.set(npc->id, npc);
-  broadcast(NetworkProtocol::SPAWN_NPC, SpawnPayloads::npc_to_spawn_payload(*npc), floor_id);
+  broadcast(SpawnPayloads::npc_spawn_message(spawn_messages, *npc), floor_id);
   return npc;
 }
 
@@ -177,8 +183,7 @@ std::int64_t World::add_ground_item(Array items, std::int64_t gold, Vector2 posi
   bag->owner_entity_id = owner_entity_id;
   const std::int64_t drop_id = entity_registry.register_entity(EntityType::GROUND_ITEM, bag);
   instance->ground_items.set(drop_id, bag);
-  broadcast(NetworkProtocol::SPAWN_GROUND_ITEM,
-            SpawnPayloads::ground_item_to_spawn_payload(drop_id, *bag), floor_id);
+  broadcast(SpawnPayloads::ground_item_spawn_message(spawn_messages, drop_id, *bag), floor_id);
   return drop_id;
 }
 

@@ -10,11 +10,14 @@
 #include "platform/variant.hpp"
 #include "server/world/entity_registry.hpp"
 #include "server/world/map_instance.hpp"
+#include "server/world/outbound_message.hpp"
+#include "server/world/spawn_message_cache.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/data/npc_data.hpp"
 #include "shared/data/quest_data.hpp"
 #include "shared/data/tilemap_grid_map.hpp"
 #include "shared/entities/party.hpp"
+#include "shared/systems/market_index.hpp"
 #include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
@@ -27,19 +30,22 @@ struct GroundItemBag;
 struct TradeSession;
 struct PlayerEntity;
 
-// One message for one client. Payloads are copied when queued and encoded at the drain.
+// One message for one client. A payload is fixed when queued and encoded at the drain, once
+// for every peer it was queued to.
 struct OutboundEvent {
   int peer_id = 0;
-  std::string type;
-  Dictionary payload;
+  SharedMessage message;
+  const std::string& type() const { return message->type(); }
+  const Dictionary& payload() const { return message->payload(); }
 };
 
 // One message for the clients on one floor; who of them receives it is the interest filter's
 // decision at the drain.
 struct OutboundBroadcast {
-  std::string type;
-  Dictionary payload;
+  SharedMessage message;
   std::string floor_id;
+  const std::string& type() const { return message->type(); }
+  const Dictionary& payload() const { return message->payload(); }
 };
 
 // The whole online state of the game server. One thread touches it; nothing is locked.
@@ -64,6 +70,9 @@ public:
   // Queues.
   void push_to(int peer_id, std::string_view type, Dictionary payload);
   void broadcast(std::string_view type, Dictionary payload, std::string_view floor_id);
+  // The same message to a peer or a floor, without another copy of it.
+  void push_to(int peer_id, SharedMessage message);
+  void broadcast(SharedMessage message, std::string_view floor_id);
 
   // Lookups; null when absent or of another kind.
   std::shared_ptr<MapInstance> get_map_instance(std::string_view floor_id) const;
@@ -115,11 +124,15 @@ public:
   // "inviter:invited" (decimal ids) -> the monotonic ms before which that pair may not repeat.
   InsertionMap<std::string, std::int64_t> party_invite_cooldowns;
   Dictionary market_state;
+  // Lookups over market_state; MarketManager invalidates it whenever it replaces the board.
+  // Rebuilt on demand, also from const readers (the world's one thread).
+  mutable MarketIndex market_index;
   Dictionary guild_state;
   InsertionMap<std::int64_t, Dictionary> guild_invites;
   EntityRegistry entity_registry;
   std::vector<OutboundEvent> outbound_events;
   std::vector<OutboundBroadcast> outbound_broadcasts;
+  SpawnMessageCache spawn_messages; // emptied at every drain
 
 private:
   // Copies the species record into a new monster.

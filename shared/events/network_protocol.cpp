@@ -7,10 +7,7 @@
 namespace kasdor {
 
 std::string NetworkProtocol::encode(std::string_view type, const Dictionary& payload) {
-  Dictionary envelope;
-  envelope.set("type", std::string(type));
-  envelope.set("payload", payload);
-  return MessagePackCodec::encode(Variant(std::move(envelope)));
+  return MessagePackCodec::encode_two_entry_map("type", type, "payload", payload);
 }
 
 Dictionary NetworkProtocol::decode(std::string_view bytes) {

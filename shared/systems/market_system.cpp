@@ -135,6 +135,22 @@ std::string MarketSystem::validate_new_offer(const Dictionary& market, std::stri
                                              std::string_view offer_type,
                                              std::string_view item_name, std::int64_t quantity,
                                              std::int64_t unit_price) {
+  std::int64_t own = 0;
+  for (const Variant& v : readers::read_array(market, "offers")) {
+    const Dictionary* offer = as_offer(v);
+    if (offer != nullptr && is_active(*offer) &&
+        text::equals_ignoring_case(text_of(*offer, "owner_name"), owner_name) &&
+        ++own >= MAX_OFFERS_PER_PLAYER) {
+      break;
+    }
+  }
+  return validate_new_offer(own, offer_type, item_name, quantity, unit_price);
+}
+
+std::string MarketSystem::validate_new_offer(std::int64_t own_active_offers,
+                                             std::string_view offer_type,
+                                             std::string_view item_name, std::int64_t quantity,
+                                             std::int64_t unit_price) {
   if (offer_type != OFFER_TYPE_SELL && offer_type != OFFER_TYPE_BUY)
     return "invalid_offer_type";
   if (item_name.empty())
@@ -147,15 +163,8 @@ std::string MarketSystem::validate_new_offer(const Dictionary& market, std::stri
     return "invalid_quantity";
   if (unit_price < MIN_UNIT_PRICE || unit_price > MAX_UNIT_PRICE)
     return "invalid_price";
-  std::int64_t own = 0;
-  for (const Variant& v : readers::read_array(market, "offers")) {
-    const Dictionary* offer = as_offer(v);
-    if (offer != nullptr && is_active(*offer) &&
-        text::equals_ignoring_case(text_of(*offer, "owner_name"), owner_name) &&
-        ++own >= MAX_OFFERS_PER_PLAYER) {
-      return "too_many_offers";
-    }
-  }
+  if (own_active_offers >= MAX_OFFERS_PER_PLAYER)
+    return "too_many_offers";
   return "";
 }
 

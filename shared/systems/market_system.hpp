@@ -60,6 +60,10 @@ public:
   static std::string validate_new_offer(const Dictionary& market, std::string_view owner_name,
                                         std::string_view offer_type, std::string_view item_name,
                                         std::int64_t quantity, std::int64_t unit_price);
+  // The same for an owner who has own_active_offers active offers listed.
+  static std::string validate_new_offer(std::int64_t own_active_offers, std::string_view offer_type,
+                                        std::string_view item_name, std::int64_t quantity,
+                                        std::int64_t unit_price);
   // Appends the new offer; the caller has validated it and taken the escrow.
   static Dictionary create_offer(Dictionary& market, std::string_view owner_name,
                                  std::string_view offer_type, std::string_view item_name,

@@ -137,7 +137,7 @@ bool MorkaAStarGrid2D::walled_apart(std::uint32_t start, std::uint32_t goal) {
         const std::int64_t nx = lx + STEPS[k].dx, ny = ly + STEPS[k].dy;
         const bool in = nx >= 0 && ny >= 0 && nx < w && ny < height;
         const auto ni = static_cast<std::size_t>(ny * w + nx);
-        solid_at[k] = !in || _solid[ni] != 0;
+        solid_at[k] = !in || closed_to_search(ni);
         enter_at[k] = in && (!solid_at[k] || ni == start);
       }
       for (int k = 0; k < 8; ++k) {
@@ -164,8 +164,23 @@ bool MorkaAStarGrid2D::walled_apart(std::uint32_t start, std::uint32_t goal) {
 }
 
 std::vector<Vector2i> MorkaAStarGrid2D::search(Vector2i from, Vector2i to) {
+  return search(from, to, nullptr, -1);
+}
+
+std::vector<Vector2i> MorkaAStarGrid2D::search(Vector2i from, Vector2i to,
+                                               const std::int64_t* occupants,
+                                               std::int64_t ignore_id) {
+  _met_occupant = false;
   if (!is_in_bounds(from) || !is_in_bounds(to))
     return {};
+  _occupants = occupants;
+  _ignore_id = ignore_id;
+  _search_start = index_of(from);
+  _search_goal = index_of(to);
+  struct Done {
+    const std::int64_t*& occupants;
+    ~Done() { occupants = nullptr; }
+  } done{_occupants};
   ++_search_count;
   if (from == to)
     return {from};
@@ -226,7 +241,7 @@ std::vector<Vector2i> MorkaAStarGrid2D::search(Vector2i from, Vector2i to) {
     for (int k = 0; k < 8; ++k) {
       const std::int64_t nx = lx + STEPS[k].dx, ny = ly + STEPS[k].dy;
       open_at[k] = nx >= 0 && ny >= 0 && nx < w && ny < height &&
-                   _solid[static_cast<std::size_t>(ny * w + nx)] == 0;
+                   !closed_to_search(static_cast<std::size_t>(ny * w + nx));
     }
     for (int k = 0; k < 8; ++k) {
       if (!open_at[k])

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "shared/systems/occupancy_grid.hpp"
 #include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
@@ -40,6 +41,13 @@ public:
   // A* from `from` to `to` on the present flags: the tiles from origin to destination
   // inclusive, one tile when they are equal, empty when unreachable or out of bounds.
   std::vector<Vector2i> search(Vector2i from, Vector2i to);
+  // The same with occupants: one per tile of the region, row by row (OccupancyGrid::cells()),
+  // OccupancyGrid::FREE for none. An occupied tile other than the two ends counts as solid
+  // unless ignore_id holds it (OCCUPANT_FLAG always blocks).
+  std::vector<Vector2i> search(Vector2i from, Vector2i to, const std::int64_t* occupants,
+                               std::int64_t ignore_id);
+  // Whether the last search was refused a tile by an occupant (not by a wall).
+  bool last_search_met_occupant() const { return _met_occupant; }
 
   // Bytes held by the flags and the search records (benchmarks report it).
   std::size_t memory_bytes() const;
@@ -70,8 +78,27 @@ private:
   Vector2i tile_at(std::size_t index) const;
   // True when a bounded flood from either end closes without meeting the other one.
   bool walled_apart(std::uint32_t start, std::uint32_t goal);
+  // Solid, or held by an occupant the search under way may not pass.
+  bool closed_to_search(std::size_t index) {
+    if (_solid[index] != 0)
+      return true;
+    if (_occupants == nullptr || index == _search_start || index == _search_goal)
+      return false;
+    const std::int64_t o = _occupants[index];
+    if (o == OccupancyGrid::FREE || (o != OCCUPANT_FLAG && o == _ignore_id))
+      return false;
+    _met_occupant = true;
+    return true;
+  }
 
   static inline bool _fast_path = true;
+
+  // The occupants of the search under way (none for a walls-only search).
+  const std::int64_t* _occupants = nullptr;
+  std::int64_t _ignore_id = -1;
+  std::size_t _search_start = 0;
+  std::size_t _search_goal = 0;
+  bool _met_occupant = false;
 
   Rect2i _region;
   std::vector<std::uint8_t> _solid;

@@ -154,6 +154,42 @@ std::vector<Vector2> MovementSystem::find_path(Vector2 from_pos, Vector2 to_pos,
   return path;
 }
 
+std::vector<Vector2> MovementSystem::find_path(Vector2 from_pos, Vector2 to_pos,
+                                               MorkaAStarGrid2D* grid,
+                                               const OccupancyGrid& occupants,
+                                               std::int64_t ignore_id, bool* met_occupant) {
+  MorkaAStarGrid2D& g = grid_or_active(grid);
+  if (met_occupant)
+    *met_occupant = false;
+  if (!(occupants.region() == g.region())) {
+    // Not laid out as this grid: searched as a map (and reported as met, to be safe).
+    if (met_occupant)
+      *met_occupant = true;
+    return find_path(from_pos, to_pos, &g, occupants.to_map(), ignore_id);
+  }
+  const Vector2i from = world_to_tile(from_pos);
+  const Vector2i to = world_to_tile(to_pos);
+  if (!g.is_in_bounds(from) || !g.is_in_bounds(to))
+    return {};
+  g.start_tile = from;
+  g.goal_tile = to;
+  const bool from_solid = g.is_point_solid(from);
+  const bool to_solid = g.is_point_solid(to);
+  g.set_point_solid(from, false);
+  g.set_point_solid(to, false);
+  const std::vector<Vector2i> tiles = g.search(from, to, occupants.cells(), ignore_id);
+  g.set_point_solid(to, to_solid);
+  g.set_point_solid(from, from_solid);
+  if (met_occupant)
+    *met_occupant = g.last_search_met_occupant();
+
+  std::vector<Vector2> path;
+  path.reserve(tiles.size());
+  for (const Vector2i& t : tiles)
+    path.push_back(tile_to_world_center(t));
+  return path;
+}
+
 Rect2i MovementSystem::build_region_from_tilemaps(std::span<const TileLayer* const> layers,
                                                   MorkaAStarGrid2D* grid) {
   bool any = false;

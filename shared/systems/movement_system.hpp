@@ -6,6 +6,7 @@
 
 #include "platform/variant.hpp"
 #include "shared/systems/morka_a_star_grid_2d.hpp"
+#include "shared/systems/occupancy_grid.hpp"
 #include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
@@ -59,6 +60,13 @@ public:
                                         MorkaAStarGrid2D* grid = nullptr,
                                         const OccupancyMap& blocked_tiles = {},
                                         std::int64_t ignore_id = -1);
+  // The same with the occupants of a floor as a grid of the grid's own region: asked per tile
+  // the search expands, the grid's flags are not touched. met_occupant (when given) tells
+  // whether any occupant refused the search a tile: when none did, the walls alone give the
+  // same answer.
+  static std::vector<Vector2> find_path(Vector2 from_pos, Vector2 to_pos, MorkaAStarGrid2D* grid,
+                                        const OccupancyGrid& occupants, std::int64_t ignore_id,
+                                        bool* met_occupant = nullptr);
 
   // Sets the region from the layers' used areas, grown by 10 tiles and capped at 2000 tiles a
   // side (with a warning); every tile walkable. Returns the region.

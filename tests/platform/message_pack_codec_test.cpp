@@ -116,5 +116,23 @@ TEST(MessagePackCodec, AcceptsNestingUpToTheDepthLimit) {
   EXPECT_FALSE(MessagePackCodec::decode(nested_arrays(limits.max_depth + 1), limits).has_value());
 }
 
+// The envelope written without copying its payload is byte for byte the dictionary's encoding.
+TEST(MessagePackCodec, ATwoEntryMapIsWrittenAsItsDictionaryWouldBe) {
+  const Dictionary payloads[] = {
+      Dictionary{},
+      Dictionary{{"entity_id", 42}, {"position", Vector2{64, 64}}, {"hp", 20.0}},
+      Dictionary{{"items", Array{Dictionary{{"name", "Dagger"}}, Variant(), 1.5}},
+                 {"colour", Color{0.5f, 0.25f, 1.0f, 1.0f}},
+                 {"nested", Dictionary{{"deep", Array{Array{true, false}}}}},
+                 {std::string(40, 'k'), std::string(300, 'v')}},
+  };
+  for (const Dictionary& payload : payloads) {
+    const std::string expected = MessagePackCodec::encode(
+        Variant(Dictionary{{"type", "spawn_monster"}, {"payload", payload}}));
+    EXPECT_EQ(MessagePackCodec::encode_two_entry_map("type", "spawn_monster", "payload", payload),
+              expected);
+  }
+}
+
 } // namespace
 } // namespace kasdor

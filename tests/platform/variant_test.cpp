@@ -29,6 +29,50 @@ TEST(Dictionary, KeepsInsertionOrderAcrossTheIndexThreshold) {
   EXPECT_TRUE(d.get("missing").is_nil());
 }
 
+// Built from a distinct key list, a dictionary is the one the plain list makes, below and above
+// the size where a plain one gets its index, and stays a working dictionary when keys are added
+// or removed afterwards.
+TEST(Dictionary, ADistinctKeyListBuildsTheSameDictionary) {
+  const Dictionary small(Dictionary::DISTINCT, {{"entity_id", 4}, {"out_of_range", true}});
+  EXPECT_EQ(small, (Dictionary{{"entity_id", 4}, {"out_of_range", true}}));
+  const Dictionary wide(Dictionary::DISTINCT, {{"k00", 0},
+                                               {"k01", 1},
+                                               {"k02", 2},
+                                               {"k03", 3},
+                                               {"k04", 4},
+                                               {"k05", 5},
+                                               {"k06", 6},
+                                               {"k07", 7},
+                                               {"k08", 8},
+                                               {"k09", 9},
+                                               {"k10", 10},
+                                               {"k11", 11},
+                                               {"k12", 12},
+                                               {"k13", 13},
+                                               {"k14", 14},
+                                               {"k15", 15},
+                                               {"k16", 16},
+                                               {"guild_shield_color", 17},
+                                               {"k18", 18}});
+  Dictionary plain;
+  for (std::size_t i = 0; i < wide.size(); ++i)
+    plain.set(wide.key_at(i), static_cast<std::int64_t>(i));
+  EXPECT_EQ(wide, plain);
+  Dictionary grown = wide;
+  for (std::size_t i = 0; i < wide.size(); ++i)
+    EXPECT_EQ(grown.get(wide.key_at(i)), Variant(static_cast<std::int64_t>(i))) << i;
+  EXPECT_TRUE(grown.get("missing").is_nil());
+  grown.set("added", true);
+  grown.set("k03", -3); // an existing key keeps its place
+  EXPECT_EQ(grown.size(), 20u);
+  EXPECT_EQ(grown.key_at(3), "k03");
+  EXPECT_EQ(grown.get("k03"), Variant(-3));
+  EXPECT_EQ(grown.get("added"), Variant(true));
+  EXPECT_TRUE(grown.erase("k00"));
+  EXPECT_TRUE(grown.get("k00").is_nil());
+  EXPECT_EQ(grown.get("guild_shield_color"), Variant(17));
+}
+
 TEST(Dictionary, EqualityDependsOnOrder) {
   Dictionary a{{"x", 1}, {"y", 2}};
   Dictionary b{{"y", 2}, {"x", 1}};

@@ -143,7 +143,7 @@ public:
   std::vector<OutboundEvent> queued_to(int peer_id, std::string_view type = {}) const {
     std::vector<OutboundEvent> out;
     for (const OutboundEvent& e : world.outbound_events) {
-      if (e.peer_id == peer_id && (type.empty() || e.type == type))
+      if (e.peer_id == peer_id && (type.empty() || e.type() == type))
         out.push_back(e);
     }
     return out;

@@ -69,7 +69,8 @@ struct Arena {
   int broadcasts(std::string_view type, std::int64_t entity_id = -1) const {
     int n = 0;
     for (const auto& b : fx.world.outbound_broadcasts) {
-      if (b.type == type && (entity_id < 0 || b.payload.get("entity_id").to_int(-2) == entity_id))
+      if (b.type() == type &&
+          (entity_id < 0 || b.payload().get("entity_id").to_int(-2) == entity_id))
         ++n;
     }
     return n;
@@ -235,10 +236,10 @@ TEST(CombatManager, TheLastArrowEmptiesTheSlotAndAMissStillSpendsOne) {
   const auto& projectile = a.fx.world.outbound_broadcasts;
   int projectiles = 0;
   for (const auto& b : projectile) {
-    if (b.type != NetworkProtocol::ENTITY_PROJECTILE)
+    if (b.type() != NetworkProtocol::ENTITY_PROJECTILE)
       continue;
     ++projectiles;
-    EXPECT_EQ(b.payload.get("weapon_type"), Variant("distance"));
+    EXPECT_EQ(b.payload().get("weapon_type"), Variant("distance"));
   }
   EXPECT_EQ(projectiles, 2);
   Clock::advance_ms(1000);
@@ -375,10 +376,10 @@ TEST(CombatManager, SelfDefenseLetsAVictimStrikeBackWithoutASkullOrBlock) {
   EXPECT_EQ(victim->session->last_combat_activity_ms, hit_at);
   const auto pushed = a.fx.queued_to(victim->peer_id, NetworkProtocol::PVP_ATTACK_RESULT);
   ASSERT_EQ(pushed.size(), 1u);
-  EXPECT_EQ(pushed[0].payload, (Dictionary{{"attacker_id", aggressor->session->entity_id},
-                                           {"hp", 95.0},
-                                           {"max_hp", 100.0},
-                                           {"damage", 5}}));
+  EXPECT_EQ(pushed[0].payload(), (Dictionary{{"attacker_id", aggressor->session->entity_id},
+                                             {"hp", 95.0},
+                                             {"max_hp", 100.0},
+                                             {"damage", 5}}));
 
   EXPECT_TRUE(a.attack(victim, aggressor->session->entity_id).get("ok").to_bool());
   EXPECT_EQ(victim->session->entity->combat_state, PS::NORMAL);
@@ -464,7 +465,7 @@ TEST(CombatManager, AWeaponHitOnAPlayerShowsItsDamageAfterTheAttackersStateChang
     ASSERT_TRUE(a.attack(attacker, victim->session->entity_id).get("ok").to_bool()) << c.shows;
     std::vector<std::string_view> queued;
     for (const auto& b : a.fx.world.outbound_broadcasts)
-      queued.push_back(b.type);
+      queued.push_back(b.type());
     EXPECT_EQ(queued, c.broadcasts) << c.shows;
     EXPECT_EQ(a.fx.queued_to(victim->peer_id, NetworkProtocol::PVP_ATTACK_RESULT).size(),
               c.hit_chance > 0 ? 1u : 0u)
@@ -536,7 +537,7 @@ TEST(CombatManager, EveryStrikeFollowsTheStepsOfItsSource) {
     }
     B queued;
     for (const auto& b : a.fx.world.outbound_broadcasts)
-      queued.push_back(b.type);
+      queued.push_back(b.type());
     EXPECT_EQ(queued, c.broadcasts) << c.shows;
     EXPECT_EQ(s.last_valid_hit_dealt_ms == strike.now_ms, c.marks_hit) << c.shows;
     EXPECT_EQ(skill_exp(striker, "fist") > 0.0, c.trains_weapon) << c.shows;
@@ -606,8 +607,8 @@ TEST(CombatManager, KillingAGhostTakesItOutOfTheWorldAtOnce) {
   EXPECT_TRUE(PersistenceService::load_player("Ghost").found());
   bool told = false;
   for (const auto& e : a.fx.world.outbound_events) {
-    told |= e.peer_id == watcher->peer_id && e.type == NetworkProtocol::SYSTEM_MESSAGE &&
-            e.payload.get("text").to_string() == "Ghost left.";
+    told |= e.peer_id == watcher->peer_id && e.type() == NetworkProtocol::SYSTEM_MESSAGE &&
+            e.payload().get("text").to_string() == "Ghost left.";
   }
   EXPECT_TRUE(told);
 }

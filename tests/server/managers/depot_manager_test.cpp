@@ -139,6 +139,80 @@ TEST_F(DepotManagerTest, AMoveTheStoreDidNotWriteChangesNothing) {
   EXPECT_TRUE(PersistenceService::load_player("Ann").missing());
 }
 
+// Once a request has left the depot in order, the next ones change it in place; a change the
+// store did not write is taken back entry for entry, whatever it was.
+TEST_F(DepotManagerTest, AnInPlaceMoveTheStoreDidNotWriteIsTakenBackExactly) {
+  entity().capacity = 1000;
+  entity().items = Array{stack("Small Health Potion", 5), sword(), stack("Arrow", 7), sword()};
+  ASSERT_TRUE(readers::read_bool(deposit({{"item_index", 1}}), "success")); // order learnt
+  struct Case {
+    const char* what;
+    bool is_deposit;
+    std::int64_t arg;
+  } cases[] = {
+      {"a stack merged into its name", true, 0},
+      {"a new stack put in its place", true, 1},
+      {"a piece put among its name", true, 2},
+      {"an entry taken out", false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Array depot = session().depot_items;
+    const Array items = entity().items;
+    const std::int64_t next_uid = session().depot_next_uid;
+    {
+      BlockedStore blocked;
+      ScopedLogCapture log;
+      const Dictionary r =
+          c.is_deposit ? deposit({{"item_index", c.arg}}) : withdraw({{"depot_uid", c.arg}});
+      EXPECT_EQ(r, (Dictionary{{"success", false}, {"reason", "storage_error"}}));
+      EXPECT_EQ(session().depot_items, depot);
+      EXPECT_EQ(entity().items, items);
+      EXPECT_EQ(session().depot_next_uid, next_uid);
+    }
+  }
+  // And the same moves, written one after the other (the backpack shrinking from the front),
+  // end where copies of the depot would have ended.
+  const Case written[] = {
+      {"a stack merged into its name", true, 0},
+      {"a new stack put in its place", true, 0},
+      {"a piece put among its name", true, 0},
+      {"an entry taken out", false, 2},
+  };
+  Array expected_items = entity().items;
+  DepotState copy{session().depot_items, session().depot_next_uid};
+  for (const Case& c : written) {
+    SCOPED_TRACE(c.what);
+    const Dictionary r =
+        c.is_deposit ? deposit({{"item_index", c.arg}}) : withdraw({{"depot_uid", c.arg}});
+    ASSERT_TRUE(readers::read_bool(r, "success")) << to_debug_string(r);
+    if (c.is_deposit)
+      DepotSystem::deposit_item(copy, expected_items, c.arg);
+    else
+      DepotSystem::withdraw_item(copy, expected_items, entity().capacity, c.arg);
+    EXPECT_EQ(session().depot_items, copy.items);
+    EXPECT_EQ(entity().items, expected_items);
+    EXPECT_EQ(session().depot_next_uid, copy.next_uid);
+    EXPECT_EQ(PersistenceService::load_player_depot("Ann").value,
+              (Dictionary{{"items", copy.items}, {"next_uid", copy.next_uid}}));
+  }
+}
+
+// A depot read unsorted (an old record) is sorted whole by its first deposit, as before; the
+// order it is left in is then trusted.
+TEST_F(DepotManagerTest, AnUnsortedDepotIsSortedWholeByItsFirstDeposit) {
+  session().depot_items = Array{held(sword(), 7), held(stack("Arrow", 3), 4)};
+  session().depot_next_uid = 8;
+  ASSERT_TRUE(readers::read_bool(deposit({{"item_index", 0}}), "success"));
+  EXPECT_EQ(session().depot_items,
+            (Array{held(stack("Arrow", 3), 4), held(stack("Small Health Potion", 5), 8),
+                   held(sword(), 7)}));
+  ASSERT_TRUE(readers::read_bool(deposit({{"item_index", 0}}), "success"));
+  EXPECT_EQ(session().depot_items,
+            (Array{held(stack("Arrow", 3), 4), held(stack("Small Health Potion", 5), 8),
+                   held(sword(), 7), held(sword(), 9)}));
+}
+
 TEST_F(DepotManagerTest, OpenShowsTheFirstHundredOfTheSortedDepot) {
   session().depot_items.clear();
   for (std::int64_t uid = 150; uid >= 1; --uid)

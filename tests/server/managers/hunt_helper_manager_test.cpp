@@ -70,7 +70,7 @@ public:
   std::vector<std::string> pushed_types(const Conn& c) const {
     std::vector<std::string> out;
     for (const OutboundEvent& e : fx.queued_to(c->peer_id))
-      out.push_back(e.type);
+      out.push_back(e.type());
     return out;
   }
 
@@ -125,7 +125,7 @@ TEST(HuntHelperTick, SelfHealAndPotionsByThreshold) {
     if (c.acts) {
       const auto pushes = h.fx.queued_to(k->peer_id, c.push);
       ASSERT_EQ(pushes.size(), 1u) << c.shows;
-      EXPECT_EQ(pushes.front().payload.get("ok"), Variant(true)) << c.shows;
+      EXPECT_EQ(pushes.front().payload().get("ok"), Variant(true)) << c.shows;
     } else {
       EXPECT_TRUE(h.fx.world.outbound_events.empty()) << c.shows << ": a refusal is silent";
     }
@@ -214,7 +214,7 @@ TEST(HuntHelperTick, AutoLootRunsOnceIn500Ms) {
   h.fx.world.add_ground_item(Array{potion("Slime Jelly")}, 0, tile_centre(0, 0));
   h.tick(k);
   ASSERT_EQ(h.fx.queued_to(k->peer_id, P::PICKUP_RESULT).size(), 1u);
-  const Dictionary first = h.fx.queued_to(k->peer_id, P::PICKUP_RESULT).front().payload;
+  const Dictionary first = h.fx.queued_to(k->peer_id, P::PICKUP_RESULT).front().payload();
   EXPECT_EQ(first, (Dictionary{{"ok", true},
                                {"items", Array{potion("Slime Jelly")}},
                                {"gold_gained", 0},
@@ -249,9 +249,9 @@ TEST(HuntHelperTick, TheLapseIsPushedOnce) {
   h.tick(k);
   const auto updates = h.fx.queued_to(k->peer_id, P::HUNT_HELPER_UPDATE);
   ASSERT_EQ(updates.size(), 1u);
-  EXPECT_EQ(updates.front().payload.get("is_active"), Variant(false));
-  EXPECT_EQ(updates.front().payload.get("seconds_left"), Variant(0));
-  EXPECT_FALSE(updates.front().payload.has("ok"));
+  EXPECT_EQ(updates.front().payload().get("is_active"), Variant(false));
+  EXPECT_EQ(updates.front().payload().get("seconds_left"), Variant(0));
+  EXPECT_FALSE(updates.front().payload().has("ok"));
   EXPECT_FALSE(k->session->hunt_helper_broadcast_active);
 }
 

@@ -16,7 +16,7 @@ protected:
   std::size_t queued(std::string_view type) const {
     std::size_t n = 0;
     for (const OutboundEvent& e : f.world.outbound_events)
-      n += e.type == type ? 1 : 0;
+      n += e.type() == type ? 1 : 0;
     return n;
   }
 
@@ -72,7 +72,7 @@ TEST_F(LogoutManagerTest, OneLogoutReadyAfterTheFullCountdownAndASecondRequestKe
   EXPECT_EQ(session.pending_logout_id, -1);
   const auto ready = f.queued_to(player->peer_id, P::LOGOUT_READY);
   ASSERT_EQ(ready.size(), 1u);
-  EXPECT_TRUE(ready[0].payload.empty());
+  EXPECT_TRUE(ready[0].payload().empty());
   EXPECT_EQ(queued(P::LOGOUT_READY), 1u);
 }
 
@@ -116,7 +116,7 @@ TEST_F(LogoutManagerTest, ADropDuringTheCountdownSendsLogoutReadyToNobody) {
     auto newcomer = w.connect("Bea", tile_centre(5, 5));
     w.scheduler.advance(11.0);
     for (const OutboundEvent& e : w.world.outbound_events)
-      EXPECT_NE(e.type, P::LOGOUT_READY);
+      EXPECT_NE(e.type(), P::LOGOUT_READY);
   }
 }
 

@@ -66,7 +66,7 @@ public:
   std::size_t broadcasts(std::string_view type) const {
     std::size_t n = 0;
     for (const OutboundBroadcast& b : fx.world.outbound_broadcasts)
-      n += b.type == type ? 1 : 0;
+      n += b.type() == type ? 1 : 0;
     return n;
   }
   // Backpack entries that hold nothing a bag test takes (no stack merges into them).
@@ -271,9 +271,9 @@ TEST(LootPickup, AnActivePartyPassesTheBagDownTheMemberList) {
     EXPECT_EQ(r.get("message"), Variant(notice)) << c.shows;
     const auto pushed = t.fx.queued_to(receiver->peer_id, P::PICKUP_RESULT);
     ASSERT_EQ(pushed.size(), 1u) << c.shows;
-    EXPECT_EQ(pushed.front().payload.get("items"), Variant(Loot::entity(receiver).items));
-    EXPECT_EQ(pushed.front().payload.get("gold_gained"), Variant(40)) << c.shows;
-    EXPECT_EQ(pushed.front().payload.get("message"),
+    EXPECT_EQ(pushed.front().payload().get("items"), Variant(Loot::entity(receiver).items));
+    EXPECT_EQ(pushed.front().payload().get("gold_gained"), Variant(40)) << c.shows;
+    EXPECT_EQ(pushed.front().payload().get("message"),
               Variant("You have looted a Dagger and 40 gold coins."))
         << c.shows;
     for (const Conn& other : {ann, bob, cid}) {
@@ -302,10 +302,10 @@ TEST(LootPickup, TheReceiversCollectEventsArePushedToIt) {
   EXPECT_EQ(t.pickup(bob, d).get("ok"), Variant(true));
   const auto pushes = t.fx.queued_to(ann->peer_id, P::QUEST_EVENTS_PUSH);
   ASSERT_EQ(pushes.size(), 1u);
-  EXPECT_EQ(pushes.front().payload.get("quest_events").as_array().size(), 1u);
+  EXPECT_EQ(pushes.front().payload().get("quest_events").as_array().size(), 1u);
   const auto result = t.fx.queued_to(ann->peer_id, P::PICKUP_RESULT);
   ASSERT_EQ(result.size(), 1u);
-  EXPECT_EQ(result.front().payload.get("quest_events"), Variant(Array{}));
+  EXPECT_EQ(result.front().payload().get("quest_events"), Variant(Array{}));
 }
 
 TEST(LootPickup, AnInactivePartyLeavesTheLootWithTheRequesterAndStillCounts) {

@@ -84,7 +84,7 @@ struct Parties {
   std::vector<OutboundBroadcast> broadcasts(std::string_view type) const {
     std::vector<OutboundBroadcast> out;
     for (const auto& b : fx.world.outbound_broadcasts) {
-      if (b.type == type)
+      if (b.type() == type)
         out.push_back(b);
     }
     return out;
@@ -251,8 +251,8 @@ TEST(PartyInvite, ByIdOrExactNameLeavesOnePendingInvitationAndTellsOnlyTheTarget
     ASSERT_EQ(p.fx.world.outbound_events.size(), 1u);
     const OutboundEvent& pushed = p.fx.world.outbound_events.front();
     EXPECT_EQ(pushed.peer_id, bob->peer_id);
-    EXPECT_EQ(pushed.type, "party_invitation");
-    EXPECT_EQ(pushed.payload,
+    EXPECT_EQ(pushed.type(), "party_invitation");
+    EXPECT_EQ(pushed.payload(),
               (Dictionary{{"from_entity_id", Parties::id(ann)}, {"from_name", "Ann"}}));
     EXPECT_TRUE(p.fx.world.parties.empty()) << "the party is made on acceptance";
   }
@@ -376,12 +376,12 @@ TEST(PartyAccept, MakesThePartyInviterFirstAndTellsEveryMember) {
   for (const Conn& c : {ann, bob}) {
     const auto updates = p.to(c, "party_update");
     ASSERT_EQ(updates.size(), 1u);
-    EXPECT_EQ(updates.front().payload, update);
+    EXPECT_EQ(updates.front().payload(), update);
   }
   const auto states = p.broadcasts("player_party_state");
   ASSERT_EQ(states.size(), 2u);
-  EXPECT_EQ(states[0].payload, party_state(Parties::id(ann), true, true, false));
-  EXPECT_EQ(states[1].payload, party_state(Parties::id(bob), true, false, false));
+  EXPECT_EQ(states[0].payload(), party_state(Parties::id(ann), true, true, false));
+  EXPECT_EQ(states[1].payload(), party_state(Parties::id(bob), true, false, false));
   EXPECT_EQ(states[1].floor_id, "overworld");
 
   const Conn cid = p.player("Cid");
@@ -483,13 +483,13 @@ TEST(PartyMembership, TwoMembersDissolveOnLeaveKickOrDisconnect) {
     for (const Conn& c : {bob, ann}) {
       const auto updates = p.to(c, "party_update");
       ASSERT_EQ(updates.size(), 1u) << shows;
-      EXPECT_EQ(updates.front().payload, empty_update()) << shows;
+      EXPECT_EQ(updates.front().payload(), empty_update()) << shows;
     }
     const auto states = p.broadcasts("player_party_state");
     ASSERT_EQ(states.size(), 2u) << shows;
-    EXPECT_EQ(states[0].payload, party_state(Parties::id(bob), false, false, false)) << shows;
+    EXPECT_EQ(states[0].payload(), party_state(Parties::id(bob), false, false, false)) << shows;
     EXPECT_EQ(states[0].floor_id, "subsolo_1") << "on the removed player's own floor";
-    EXPECT_EQ(states[1].payload, party_state(Parties::id(ann), false, false, false)) << shows;
+    EXPECT_EQ(states[1].payload(), party_state(Parties::id(ann), false, false, false)) << shows;
   }
 }
 
@@ -504,7 +504,7 @@ TEST(PartyMembership, TheLeadPassesByJoiningOrderOrByHand) {
   EXPECT_EQ(p.members(a), (Ids{Parties::id(c), Parties::id(a), Parties::id(b)}));
   const auto states = p.broadcasts("player_party_state");
   ASSERT_GE(states.size(), 3u);
-  EXPECT_EQ(states[states.size() - 3].payload, party_state(Parties::id(c), true, true, false));
+  EXPECT_EQ(states[states.size() - 3].payload(), party_state(Parties::id(c), true, true, false));
 
   p.fx.clear_queues();
   ASSERT_EQ(PM::handle_leave(p.fx.world, *c, {}), OK);
@@ -512,10 +512,10 @@ TEST(PartyMembership, TheLeadPassesByJoiningOrderOrByHand) {
   for (const Conn& m : {a, b}) {
     const auto updates = p.to(m, "party_update");
     ASSERT_EQ(updates.size(), 1u);
-    EXPECT_EQ(updates.front().payload.get("leader_entity_id"), Variant(Parties::id(a)));
-    EXPECT_EQ(updates.front().payload.get("members").as_array().size(), 2u);
+    EXPECT_EQ(updates.front().payload().get("leader_entity_id"), Variant(Parties::id(a)));
+    EXPECT_EQ(updates.front().payload().get("members").as_array().size(), 2u);
   }
-  EXPECT_EQ(p.to(c, "party_update").front().payload, empty_update());
+  EXPECT_EQ(p.to(c, "party_update").front().payload(), empty_update());
 }
 
 TEST(PartyMembership, ADisconnectingLeaderOfThreeHandsOverAndLosesItsInvitations) {
@@ -557,10 +557,10 @@ TEST(PartyMembership, TheSwitchFlipsForTheWholePartyAndBackAgain) {
   p.fx.clear_queues();
   ASSERT_EQ(PM::handle_toggle_shared_exp(p.fx.world, *ann, {}), OK);
   EXPECT_TRUE(party->shared_exp_enabled);
-  EXPECT_EQ(p.to(bob, "party_update").front().payload.get("shared_exp_enabled"), Variant(true));
+  EXPECT_EQ(p.to(bob, "party_update").front().payload().get("shared_exp_enabled"), Variant(true));
   const auto states = p.broadcasts("player_party_state");
   ASSERT_EQ(states.size(), 2u);
-  EXPECT_EQ(states[1].payload, party_state(Parties::id(bob), true, false, true));
+  EXPECT_EQ(states[1].payload(), party_state(Parties::id(bob), true, false, true));
   ASSERT_EQ(PM::handle_toggle_shared_exp(p.fx.world, *ann, {}), OK);
   EXPECT_FALSE(party->shared_exp_enabled);
 }
@@ -653,10 +653,11 @@ TEST(PartyActivity, OneNoticePerChangeAndNoneWhileItHolds) {
   for (const Conn& m : {a, b, c}) {
     const auto notices = p.to(m, "system_message");
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices.front().payload, (Dictionary{{"text", INACTIVE_TEXT}, {"level", "warning"}}));
+    EXPECT_EQ(notices.front().payload(),
+              (Dictionary{{"text", INACTIVE_TEXT}, {"level", "warning"}}));
     const auto updates = p.to(m, "party_update");
     ASSERT_EQ(updates.size(), 1u);
-    EXPECT_EQ(updates.front().payload.get("is_active"), Variant(false));
+    EXPECT_EQ(updates.front().payload().get("is_active"), Variant(false));
   }
   p.fx.clear_queues();
   p.fx.tick(3);
@@ -668,7 +669,7 @@ TEST(PartyActivity, OneNoticePerChangeAndNoneWhileItHolds) {
   for (const Conn& m : {a, b, c}) {
     const auto notices = p.to(m, "system_message");
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices.front().payload,
+    EXPECT_EQ(notices.front().payload(),
               (Dictionary{{"text", "Party is now Active."}, {"level", "system"}}));
   }
 }
@@ -741,7 +742,7 @@ TEST(PartyExperience, SharesGoToEligibleMembersAndTheTotal) {
       const auto updates = h.to(m, "party_update");
       ASSERT_EQ(updates.size(), c.updates_each) << c.shows;
       if (!updates.empty()) {
-        EXPECT_EQ(updates.front().payload.get("total_xp_gained"), Variant(c.total)) << c.shows;
+        EXPECT_EQ(updates.front().payload().get("total_xp_gained"), Variant(c.total)) << c.shows;
       }
     }
   }
@@ -924,7 +925,7 @@ TEST(PartyLoot, TheNoticeReachesTheOtherMembersOnly) {
   for (const Conn& c : {bob, cid}) {
     const auto notices = p.to(c, "system_message");
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices.front().payload, (Dictionary{{"text", text}, {"level", "system"}}));
+    EXPECT_EQ(notices.front().payload(), (Dictionary{{"text", text}, {"level", "system"}}));
   }
   EXPECT_TRUE(p.to(alice, "system_message").empty());
   EXPECT_TRUE(log.contains("[Party] loot da party=1 entregue a entity=" +

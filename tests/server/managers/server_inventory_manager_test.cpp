@@ -85,8 +85,8 @@ public:
     EXPECT_EQ(r, (Dictionary{
                      {"ok", true}, {"equipment", entity().equipment}, {"items", entity().items}}));
     ASSERT_EQ(stats.size(), 1u);
-    EXPECT_EQ(stats[0].payload.get("attack"), Variant(entity().attack_damage));
-    EXPECT_EQ(stats[0].payload.get("defense"), Variant(entity().defense));
+    EXPECT_EQ(stats[0].payload().get("attack"), Variant(entity().attack_damage));
+    EXPECT_EQ(stats[0].payload().get("defense"), Variant(entity().defense));
   }
 
   WorldFixture fx;

@@ -89,7 +89,8 @@ struct Arena {
   int broadcasts(std::string_view type, std::int64_t entity_id = -1) const {
     int n = 0;
     for (const auto& b : fx.world.outbound_broadcasts) {
-      if (b.type == type && (entity_id < 0 || b.payload.get("entity_id").to_int(-2) == entity_id)) {
+      if (b.type() == type &&
+          (entity_id < 0 || b.payload().get("entity_id").to_int(-2) == entity_id)) {
         ++n;
       }
     }
@@ -307,8 +308,8 @@ TEST(SpellManager, ThrowReachesSixTilesExactly) {
   EXPECT_EQ(result.get("target_id"), Variant(target->id));
   EXPECT_EQ(result.get("monster_hp"), Variant(target->entity->hp));
   EXPECT_EQ(knight->session->entity->combat_state, PlayerStateSystem::PZ_BLOCK_PVE);
-  ASSERT_EQ(a.fx.world.outbound_broadcasts.front().type, "entity_spell_effect");
-  EXPECT_EQ(a.fx.world.outbound_broadcasts.front().payload.get("position"),
+  ASSERT_EQ(a.fx.world.outbound_broadcasts.front().type(), "entity_spell_effect");
+  EXPECT_EQ(a.fx.world.outbound_broadcasts.front().payload().get("position"),
             Variant(target->position))
       << "a throw's effect plays at the aim point";
 }
@@ -362,11 +363,11 @@ TEST(SpellManager, HealFriendReachesAnAllyOrTheCaster) {
   EXPECT_EQ(a.broadcasts("entity_damaged", ally->session->entity_id), 1);
   const auto pushed = a.fx.queued_to(ally->peer_id, "ally_heal_result");
   ASSERT_EQ(pushed.size(), 1u);
-  EXPECT_EQ(pushed[0].payload, (Dictionary{{"healer_id", druid->session->entity_id},
-                                           {"healer_name", "Healer"},
-                                           {"hp", 192.0},
-                                           {"max_hp", 500.0},
-                                           {"healed", healed}}));
+  EXPECT_EQ(pushed[0].payload(), (Dictionary{{"healer_id", druid->session->entity_id},
+                                             {"healer_name", "Healer"},
+                                             {"hp", 192.0},
+                                             {"max_hp", 500.0},
+                                             {"healed", healed}}));
 
   Clock::advance_both_ms(1000);
   druid->session->entity->hp = 10;

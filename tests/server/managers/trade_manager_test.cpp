@@ -98,8 +98,8 @@ TEST_F(TradeManagerTest, ARequestCreatesOnePendingTradeAndTellsOnlyTheTarget) {
   ASSERT_EQ(fx.world.outbound_events.size(), 1u);
   const OutboundEvent& pushed = fx.world.outbound_events.front();
   EXPECT_EQ(pushed.peer_id, bob->peer_id);
-  EXPECT_EQ(pushed.type, P::TRADE_REQUEST_RECEIVED);
-  EXPECT_EQ(pushed.payload,
+  EXPECT_EQ(pushed.type(), P::TRADE_REQUEST_RECEIVED);
+  EXPECT_EQ(pushed.payload(),
             (Dictionary{{"session_id", 1}, {"from_entity_id", id(ann)}, {"from_name", "Ann"}}));
   ASSERT_TRUE(trade());
   EXPECT_EQ(trade()->state, State::REQUESTED);
@@ -213,7 +213,7 @@ TEST(TradeManager, AcceptRefusalsInCheckOrder) {
     EXPECT_EQ(t.fx.world.active_trades.empty(), c.cancels);
     if (c.cancels) {
       ASSERT_EQ(t.fx.queued_to(t.bob->peer_id, P::TRADE_CANCELLED).size(), 1u);
-      EXPECT_EQ(t.fx.queued_to(t.bob->peer_id).front().payload.get("reason"), Variant(c.reason));
+      EXPECT_EQ(t.fx.queued_to(t.bob->peer_id).front().payload().get("reason"), Variant(c.reason));
     }
   }
 }
@@ -350,19 +350,19 @@ TEST_F(TradeManagerTest, EachOfferChangeShowsBothSidesTheirOwnView) {
   ASSERT_EQ(to_bob.size(), 1u);
   EXPECT_EQ(fx.world.outbound_events.front().peer_id, ann->peer_id) << "side a first";
   const Array offer{offered(jelly(30), 1)};
-  EXPECT_EQ(to_ann[0].payload, (Dictionary{{"session_id", 1},
-                                           {"other_name", "Bob"},
-                                           {"items_mine", offer},
-                                           {"items_theirs", Array{}},
-                                           {"gold_mine", 0},
-                                           {"gold_theirs", 0},
-                                           {"confirmed_mine", false},
-                                           {"confirmed_theirs", false},
-                                           {"items", Array{jelly(70), sword()}},
-                                           {"gold", 100}}));
-  EXPECT_EQ(to_bob[0].payload.get("other_name"), Variant("Ann"));
-  EXPECT_EQ(to_bob[0].payload.get("items_theirs"), Variant(offer));
-  EXPECT_EQ(to_bob[0].payload.get("items"), Variant(Array{mace()}));
+  EXPECT_EQ(to_ann[0].payload(), (Dictionary{{"session_id", 1},
+                                             {"other_name", "Bob"},
+                                             {"items_mine", offer},
+                                             {"items_theirs", Array{}},
+                                             {"gold_mine", 0},
+                                             {"gold_theirs", 0},
+                                             {"confirmed_mine", false},
+                                             {"confirmed_theirs", false},
+                                             {"items", Array{jelly(70), sword()}},
+                                             {"gold", 100}}));
+  EXPECT_EQ(to_bob[0].payload().get("other_name"), Variant("Ann"));
+  EXPECT_EQ(to_bob[0].payload().get("items_theirs"), Variant(offer));
+  EXPECT_EQ(to_bob[0].payload().get("items"), Variant(Array{mace()}));
 }
 
 TEST_F(TradeManagerTest, AChangedOfferNeedsBothConfirmationsAnew) {
@@ -402,8 +402,8 @@ TEST_F(TradeManagerTest, TheSwapIsStoredForBothAndPushedToBoth) {
   EXPECT_TRUE(fx.world.active_trades.empty());
   ASSERT_EQ(fx.world.outbound_events.size(), 2u);
   EXPECT_EQ(fx.world.outbound_events[0].peer_id, ann->peer_id);
-  EXPECT_EQ(fx.world.outbound_events[0].type, P::TRADE_COMPLETED);
-  EXPECT_EQ(fx.world.outbound_events[0].payload,
+  EXPECT_EQ(fx.world.outbound_events[0].type(), P::TRADE_COMPLETED);
+  EXPECT_EQ(fx.world.outbound_events[0].payload(),
             (Dictionary{{"items", Array{sword(), mace()}}, {"gold", 20}}));
   EXPECT_EQ(fx.world.outbound_events[1].peer_id, bob->peer_id);
   EXPECT_TRUE(log.contains("[Trade] session=1 Ann<->Bob items_from_Ann=1 gold_from_Ann=100 "
@@ -549,7 +549,7 @@ TEST(TradeManager, EveryCancellationGivesTheEscrowBack) {
     EXPECT_EQ(t.of(t.bob).gold, 50);
     const auto to_ann = t.fx.queued_to(t.ann->peer_id, P::TRADE_CANCELLED);
     ASSERT_EQ(to_ann.size(), 1u);
-    EXPECT_EQ(to_ann[0].payload,
+    EXPECT_EQ(to_ann[0].payload(),
               (Dictionary{{"reason", c.reason}, {"items", ann_items}, {"gold", ann_gold}}));
     EXPECT_EQ(t.fx.queued_to(t.bob->peer_id, P::TRADE_CANCELLED).size(), 1u)
         << "a ghost is still sent to; a dropped peer's messages are dropped later";
@@ -622,7 +622,7 @@ TEST_F(TradeManagerTest, AStoreThatDidNotWriteTheSwapCancelsItAndChangesNothing)
   EXPECT_EQ(of(ann).gold, 100);
   EXPECT_EQ(of(bob).items, (Array{mace()}));
   EXPECT_EQ(of(bob).gold, 50);
-  EXPECT_EQ(fx.queued_to(bob->peer_id, P::TRADE_CANCELLED).back().payload.get("reason"),
+  EXPECT_EQ(fx.queued_to(bob->peer_id, P::TRADE_CANCELLED).back().payload().get("reason"),
             Variant("storage_error"));
 }
 

@@ -38,7 +38,7 @@ struct Room {
   std::vector<std::string> notices(const Conn& c) const {
     std::vector<std::string> out;
     for (const auto& e : fx.queued_to(c->peer_id, NetworkProtocol::SYSTEM_MESSAGE))
-      out.push_back(e.payload.get("text").to_string());
+      out.push_back(e.payload().get("text").to_string());
     return out;
   }
 
@@ -115,7 +115,7 @@ TEST(TrainingManager, EachCountedStepSendsTheTimeLeft) {
   EXPECT_EQ(c->session->entity->training_seconds, 9);
   const auto updates = r.fx.queued_to(c->peer_id, NetworkProtocol::TRAINING_UPDATE);
   ASSERT_EQ(updates.size(), 1u);
-  EXPECT_EQ(updates[0].payload, (Dictionary{{"training_seconds", 9}}));
+  EXPECT_EQ(updates[0].payload(), (Dictionary{{"training_seconds", 9}}));
   EXPECT_EQ(c->session->position, ROOM);
 }
 

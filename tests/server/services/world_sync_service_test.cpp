@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "server/entities/server_monster.hpp"
 #include "server/entities/server_npc.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/world/ground_item_bag.hpp"
+#include "server/world/spawn_payloads.hpp"
 #include "shared/systems/guild_system.hpp"
 #include "shared/systems/quest_system.hpp"
 #include "tests/support/world_fixture.hpp"
@@ -152,7 +154,7 @@ TEST(Sweep, SpawnsAndDespawnsOnceAndIsIdempotent) {
   WorldSyncService::run_interest_sweep(f.world, *ana, instance, t);
   auto spawns = f.queued_to(ana->peer_id, "spawn_monster");
   ASSERT_EQ(spawns.size(), 1u);
-  EXPECT_EQ(spawns[0].payload.get("entity_id").to_int(), monster->id);
+  EXPECT_EQ(spawns[0].payload().get("entity_id").to_int(), monster->id);
   EXPECT_TRUE(ana->session->visible_entity_ids.contains(monster->id));
   EXPECT_FALSE(ana->session->visible_entity_ids.contains(far->id));
 
@@ -164,7 +166,8 @@ TEST(Sweep, SpawnsAndDespawnsOnceAndIsIdempotent) {
   WorldSyncService::run_interest_sweep(f.world, *ana, instance, t + 301);
   auto despawns = f.queued_to(ana->peer_id, "despawn_entity");
   ASSERT_EQ(despawns.size(), 1u);
-  EXPECT_EQ(despawns[0].payload, (Dictionary{{"entity_id", monster->id}, {"out_of_range", true}}));
+  EXPECT_EQ(despawns[0].payload(),
+            (Dictionary{{"entity_id", monster->id}, {"out_of_range", true}}));
   EXPECT_TRUE(ana->session->visible_entity_ids.empty());
 
   f.clear_queues();
@@ -186,7 +189,7 @@ TEST(Sweep, CoversPlayersGhostsNpcsAndBagsAndReportsRemovedEntities) {
 
   std::vector<std::pair<std::string, std::int64_t>> got;
   for (const OutboundEvent& e : f.queued_to(ana->peer_id)) {
-    got.emplace_back(e.type, e.payload.get("entity_id").to_int());
+    got.emplace_back(e.type(), e.payload().get("entity_id").to_int());
   }
   EXPECT_EQ(got, (std::vector<std::pair<std::string, std::int64_t>>{
                      {"spawn_player", bruno->session->entity_id},
@@ -201,7 +204,7 @@ TEST(Sweep, CoversPlayersGhostsNpcsAndBagsAndReportsRemovedEntities) {
   WorldSyncService::run_interest_sweep(f.world, *ana, *f.floor(), t + 301);
   auto despawns = f.queued_to(ana->peer_id, "despawn_entity");
   ASSERT_EQ(despawns.size(), 1u);
-  EXPECT_EQ(despawns[0].payload.get("entity_id").to_int(), monster->id);
+  EXPECT_EQ(despawns[0].payload().get("entity_id").to_int(), monster->id);
   // The removal's own broadcast then finds the id no longer in view.
   f.world.outbound_events.clear();
   EXPECT_TRUE(f.drain_for(ana->peer_id, "despawn_entity").empty());
@@ -282,6 +285,59 @@ TEST(Broadcast, DirectMessagesFirstAndEachBroadcastEncodedOnce) {
   EXPECT_TRUE(f.world.outbound_broadcasts.empty());
 }
 
+// Viewers that are sent the same entity in the same state within a frame get one message
+// (one payload, one encoding); a change of anything it carries makes a new one, and the frame's
+// drain forgets them.
+TEST(Sweep, ViewersShareOneSpawnMessagePerEntityAndState) {
+  WorldFixture f;
+  auto ana = f.connect("Ana", tile_centre(0, 0));
+  auto bea = f.connect("Bea", tile_centre(1, 0));
+  auto cid = f.connect("Cid", tile_centre(2, 0));
+  auto monster = f.world.spawn_monster("slime", tile_centre(3, 0));
+  const std::int64_t bag = f.world.add_ground_item(
+      Array{Dictionary{{"name", "Dagger"}, {"quantity", 1}}}, 5, tile_centre(0, 2));
+  f.clear_queues();
+  const std::int64_t t = Clock::now_ms();
+  auto spawn_of = [&](const std::shared_ptr<ClientConnection>& to, std::string_view type,
+                      std::int64_t id) -> SharedMessage {
+    for (const OutboundEvent& e : f.queued_to(to->peer_id, type)) {
+      if (e.payload().get("entity_id").to_int() == id)
+        return e.message;
+    }
+    return nullptr;
+  };
+  WorldSyncService::run_interest_sweep(f.world, *ana, *f.floor(), t);
+  WorldSyncService::run_interest_sweep(f.world, *bea, *f.floor(), t);
+  monster->entity->hp -= 1; // Cid is shown the monster as it is now
+  WorldSyncService::run_interest_sweep(f.world, *cid, *f.floor(), t);
+
+  const SharedMessage to_ana = spawn_of(ana, "spawn_monster", monster->id);
+  ASSERT_NE(to_ana, nullptr);
+  EXPECT_EQ(spawn_of(bea, "spawn_monster", monster->id), to_ana);
+  const SharedMessage to_cid = spawn_of(cid, "spawn_monster", monster->id);
+  ASSERT_NE(to_cid, nullptr);
+  EXPECT_NE(to_cid, to_ana);
+  EXPECT_EQ(to_cid->payload(), SpawnPayloads::monster_to_spawn_payload(*monster));
+  EXPECT_EQ(spawn_of(ana, "spawn_ground_item", bag), spawn_of(cid, "spawn_ground_item", bag));
+  // Cid sees Ana as Bea does: the same puppet message.
+  EXPECT_EQ(spawn_of(cid, "spawn_player", ana->session->entity_id),
+            spawn_of(bea, "spawn_player", ana->session->entity_id));
+  EXPECT_EQ(spawn_of(cid, "spawn_player", ana->session->entity_id)->payload(),
+            WorldSyncService::player_to_puppet_payload(f.world, *ana));
+
+  std::map<std::string, std::set<const char*>> buffers;
+  WorldSyncService::drain_outbound(f.world, [&](int, const std::string& bytes) {
+    buffers[NetworkProtocol::decode(bytes).get("type").to_string()].insert(bytes.data());
+  });
+  EXPECT_EQ(buffers["spawn_monster"].size(), 2u); // two states, each encoded once
+  EXPECT_EQ(buffers["spawn_ground_item"].size(), 1u);
+  EXPECT_EQ(buffers["spawn_player"].size(), 3u); // one per player
+  // After the drain the same state is built afresh (nothing is kept from one frame to the next).
+  ana->session->visible_entity_ids.clear();
+  WorldSyncService::run_interest_sweep(f.world, *ana, *f.floor(), t + 1000);
+  EXPECT_NE(spawn_of(ana, "spawn_monster", monster->id), to_cid);
+}
+
 TEST(FloorMoves, SameFloorTeleportsAndAnotherFloorDespawnsThenSpawns) {
   WorldFixture f;
   f.floor("subsolo");
@@ -297,7 +353,7 @@ TEST(FloorMoves, SameFloorTeleportsAndAnotherFloorDespawnsThenSpawns) {
   EXPECT_FALSE(ana->session->_path_target.has_value());
   EXPECT_EQ(ana->session->_next_step_ready_ms, 0);
   ASSERT_EQ(f.world.outbound_broadcasts.size(), 1u);
-  EXPECT_EQ(f.world.outbound_broadcasts[0].payload,
+  EXPECT_EQ(f.world.outbound_broadcasts[0].payload(),
             (Dictionary{{"entity_id", ana->session->entity_id},
                         {"position", tile_centre(3, 3)},
                         {"teleport", true}}));
@@ -334,8 +390,8 @@ TEST(ProtectionZone, StateIsAnnouncedOnlyWhenItChanges) {
   EXPECT_TRUE(WorldSyncService::update_pz_state(f.world, *ana, *f.floor()));
   EXPECT_FALSE(WorldSyncService::update_pz_state(f.world, *ana, *f.floor()));
   ASSERT_EQ(f.world.outbound_broadcasts.size(), 1u);
-  EXPECT_EQ(f.world.outbound_broadcasts[0].type, "player_pz_state");
-  EXPECT_EQ(f.world.outbound_broadcasts[0].payload,
+  EXPECT_EQ(f.world.outbound_broadcasts[0].type(), "player_pz_state");
+  EXPECT_EQ(f.world.outbound_broadcasts[0].payload(),
             (Dictionary{{"entity_id", ana->session->entity_id}, {"in_pz", true}}));
 }
 
@@ -349,7 +405,7 @@ TEST(Disconnect, FinalizeStampsUnregistersAndDespawnsButKeepsTheConnection) {
   EXPECT_FALSE(f.floor()->players.contains(ana->peer_id));
   EXPECT_TRUE(f.world.connections.contains(ana->peer_id));
   ASSERT_EQ(f.world.outbound_broadcasts.size(), 1u);
-  EXPECT_EQ(f.world.outbound_broadcasts[0].payload, (Dictionary{{"entity_id", id}}));
+  EXPECT_EQ(f.world.outbound_broadcasts[0].payload(), (Dictionary{{"entity_id", id}}));
 
   const auto stored = PersistenceService::load_player("Ana");
   ASSERT_TRUE(stored.found());

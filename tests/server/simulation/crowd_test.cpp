@@ -69,9 +69,9 @@ std::vector<Seen> play_crowd(bool fast_path, std::uint64_t* searches) {
   for (int tick = 0; tick < 50; ++tick) {
     f.tick();
     for (const OutboundBroadcast& b : f.world.outbound_broadcasts) {
-      if (b.type == NetworkProtocol::ENTITY_MOVED || b.type == NetworkProtocol::ENTITY_TARGET ||
-          b.type == NetworkProtocol::ENTITY_ATTACK) {
-        seen.push_back({b.type, b.payload});
+      if (b.type() == NetworkProtocol::ENTITY_MOVED || b.type() == NetworkProtocol::ENTITY_TARGET ||
+          b.type() == NetworkProtocol::ENTITY_ATTACK) {
+        seen.push_back({b.type(), b.payload()});
       }
     }
     f.clear_queues();

@@ -39,8 +39,8 @@ protected:
   std::vector<Dictionary> broadcasts(std::string_view type) {
     std::vector<Dictionary> out;
     for (const OutboundBroadcast& b : fx.world.outbound_broadcasts) {
-      if (b.type == type)
-        out.push_back(b.payload);
+      if (b.type() == type)
+        out.push_back(b.payload());
     }
     return out;
   }
@@ -100,10 +100,10 @@ TEST_F(MonsterTurnTest, ChasesThenAttacksWithTheExactMessages) {
   std::vector<OutboundEvent> results =
       fx.queued_to(p->peer_id, NetworkProtocol::MONSTER_ATTACK_RESULT);
   ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(results[0].payload, (Dictionary{{"monster_id", m->id},
-                                            {"damage", 25}, // 30 less the base defense of 5
-                                            {"player_hp", pe.hp},
-                                            {"player_max_hp", pe.max_hp}}));
+  EXPECT_EQ(results[0].payload(), (Dictionary{{"monster_id", m->id},
+                                              {"damage", 25}, // 30 less the base defense of 5
+                                              {"player_hp", pe.hp},
+                                              {"player_max_hp", pe.max_hp}}));
   EXPECT_EQ(
       broadcasts(NetworkProtocol::ENTITY_DAMAGED).front(),
       (Dictionary{{"entity_id", p->session->entity_id}, {"hp", pe.hp}, {"max_hp", pe.max_hp}}));
@@ -175,10 +175,10 @@ TEST_F(MonsterTurnTest, ATauntHoldsTheTargetAndStopsTheFlight) {
       ASSERT_NE(m->ai_state, State::FLEE) << c.what;
       ASSERT_EQ(m->current_target_peer_id, taunter->peer_id) << c.what;
       for (const OutboundBroadcast& b : f.world.outbound_broadcasts) {
-        if (b.type != NetworkProtocol::ENTITY_ATTACK)
+        if (b.type() != NetworkProtocol::ENTITY_ATTACK)
           continue;
         attacked = true;
-        EXPECT_EQ(b.payload.get("target_id").as_int(), taunter->session->entity_id) << c.what;
+        EXPECT_EQ(b.payload().get("target_id").as_int(), taunter->session->entity_id) << c.what;
       }
       f.clear_queues();
     }
@@ -199,7 +199,8 @@ TEST_F(MonsterTurnTest, AHitTheArmourAbsorbsStillTrainsShieldingAndSendsNoDamage
   ASSERT_TRUE(tick_until([&] { return !broadcasts(NetworkProtocol::ENTITY_ATTACK).empty(); }));
   EXPECT_FALSE(broadcasts(NetworkProtocol::ENTITY_ATTACK).front().get("hit").as_bool());
   EXPECT_EQ(fx.queued_to(p->peer_id, NetworkProtocol::MONSTER_ATTACK_RESULT)[0]
-                .payload.get("damage")
+                .payload()
+                .get("damage")
                 .as_int(),
             0);
   EXPECT_TRUE(broadcasts(NetworkProtocol::ENTITY_DAMAGED).empty());

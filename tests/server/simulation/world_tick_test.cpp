@@ -127,7 +127,7 @@ TEST(Walking, TwentyBlockedAttemptsEndTheWalkAndAFreeStepResetsTheCount) {
   // Nine ticks while the free step runs, then exactly 20 blocked attempts.
   EXPECT_EQ(ticks, 9 + 20);
   ASSERT_EQ(f.queued_to(ana->peer_id, "move_unreachable").size(), 1u);
-  EXPECT_EQ(f.queued_to(ana->peer_id, "move_unreachable")[0].payload, Dictionary{});
+  EXPECT_EQ(f.queued_to(ana->peer_id, "move_unreachable")[0].payload(), Dictionary{});
   EXPECT_FALSE(ana->session->_path_target.has_value());
   EXPECT_TRUE(ana->session->_cached_path.empty());
   EXPECT_EQ(ana->session->_blocked_step_streak, 0);
@@ -172,7 +172,7 @@ TEST(PlayerSteps, ConditionDamageRegenerationAndStaminaReachThePlayer) {
 
   const auto poison = f.queued_to(ana->peer_id, "condition_tick_result");
   ASSERT_FALSE(poison.empty());
-  const Dictionary& first = poison[0].payload;
+  const Dictionary& first = poison[0].payload();
   EXPECT_EQ(first.get("condition_type").to_int(), static_cast<std::int64_t>(ConditionType::POISON));
   EXPECT_EQ(first.get("damage").to_int(), 5);
   EXPECT_DOUBLE_EQ(first.get("player_max_hp").to_real(), e.max_hp);

@@ -140,7 +140,7 @@ TEST(FloorBuild, SpeciesNumbersAreCopiedAndAnUnknownSpeciesGetsTheSlimeRow) {
   EXPECT_EQ(boss->data->species, "slime_boss");
   // spawn_monster broadcasts each spawn on the floor.
   EXPECT_EQ(f.world.outbound_broadcasts.size(), 2u);
-  EXPECT_EQ(f.world.outbound_broadcasts[0].payload.get("species").to_string(), "dragon");
+  EXPECT_EQ(f.world.outbound_broadcasts[0].payload().get("species").to_string(), "dragon");
 }
 
 TEST(WorldStart, BuildsEveryShippedFloorAndTheStartingQuests) {

@@ -24,8 +24,8 @@ TEST(World, SpawnNpcRegistersAndBroadcastsOnce) {
   EXPECT_EQ(npc->entity->npc_name, "Ulla");
   EXPECT_EQ(npc->position, tile_centre(1, 2));
   ASSERT_EQ(f.world.outbound_broadcasts.size(), 1u);
-  EXPECT_EQ(f.world.outbound_broadcasts[0].type, "spawn_npc");
-  EXPECT_EQ(f.world.outbound_broadcasts[0].payload.get("entity_id").to_int(), npc->id);
+  EXPECT_EQ(f.world.outbound_broadcasts[0].type(), "spawn_npc");
+  EXPECT_EQ(f.world.outbound_broadcasts[0].payload().get("entity_id").to_int(), npc->id);
 }
 
 TEST(World, GroundBagIsSnappedSharedAndRemovedWithOneDespawn) {
@@ -39,14 +39,14 @@ TEST(World, GroundBagIsSnappedSharedAndRemovedWithOneDespawn) {
   EXPECT_EQ(bag->position, (Vector2{336, 240}));
   // The floor and the registry hold the very same bag.
   EXPECT_EQ(f.floor()->ground_items.get(drop_id), bag);
-  EXPECT_EQ(f.world.outbound_broadcasts.back().type, "spawn_ground_item");
-  EXPECT_EQ(f.world.outbound_broadcasts.back().payload.get("entity_id").to_int(), drop_id);
+  EXPECT_EQ(f.world.outbound_broadcasts.back().type(), "spawn_ground_item");
+  EXPECT_EQ(f.world.outbound_broadcasts.back().payload().get("entity_id").to_int(), drop_id);
 
   f.clear_queues();
   f.world.remove_ground_item(drop_id);
   ASSERT_EQ(f.world.outbound_broadcasts.size(), 1u);
-  EXPECT_EQ(f.world.outbound_broadcasts[0].type, "despawn_entity");
-  EXPECT_EQ(f.world.outbound_broadcasts[0].payload, (Dictionary{{"entity_id", drop_id}}));
+  EXPECT_EQ(f.world.outbound_broadcasts[0].type(), "despawn_entity");
+  EXPECT_EQ(f.world.outbound_broadcasts[0].payload(), (Dictionary{{"entity_id", drop_id}}));
   EXPECT_EQ(f.world.get_ground_item(drop_id), nullptr);
   EXPECT_TRUE(f.floor()->ground_items.empty());
 
@@ -68,7 +68,7 @@ TEST(World, RemoveMonsterLeavesExactlyOneDespawnOnItsFloor) {
   f.clear_queues();
   f.world.remove_monster(monster->id);
   ASSERT_EQ(f.world.outbound_broadcasts.size(), 1u);
-  EXPECT_EQ(f.world.outbound_broadcasts[0].payload, (Dictionary{{"entity_id", monster->id}}));
+  EXPECT_EQ(f.world.outbound_broadcasts[0].payload(), (Dictionary{{"entity_id", monster->id}}));
   EXPECT_EQ(f.world.outbound_broadcasts[0].floor_id, "subsolo");
   EXPECT_EQ(f.world.get_monster(monster->id), nullptr);
   EXPECT_TRUE(f.floor("subsolo")->monsters.empty());
