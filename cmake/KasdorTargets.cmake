@@ -8,12 +8,6 @@ target_compile_definitions(kasdor_options INTERFACE MSGPACK_NO_BOOST
 target_include_directories(kasdor_options INTERFACE ${CMAKE_SOURCE_DIR})
 if(KASDOR_WERROR)
   target_compile_options(kasdor_options INTERFACE -Werror)
-  # g++ 12's optimiser reports overlapping copies and unset variant members inside the standard
-  # library at -O2 and above (GCC bugs 105651, 107138): shown, but they do not stop a build.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(kasdor_options INTERFACE
-      $<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict -Wno-error=maybe-uninitialized>)
-  endif()
 endif()
 # Optimising, GCC 12's -Wrestrict flags libstdc++'s own `"text" + std::string&&` (a memcpy of
 # "9223372036854775809 or more bytes" it cannot prove disjoint; GCC bug 105329, fixed in 13).
