@@ -16,20 +16,22 @@
 namespace kasdor {
 
 std::vector<PlayerSceneSetup::ComponentFactory> PlayerSceneSetup::default_components() {
-  // One line per piece of the scene that lives in its own feature folder.
+  // One line per piece of the scene that lives in its own feature folder. The panels enter the
+  // top layer in this order, which is their drawing order where two overlap.
   return {
-      [] { return std::make_shared<PlayerHud>(); },
-      // After the HUD: it needs its top layer and the Missions button.
-      make_hud_controls_component,
-      make_settings_panel_component,
-      [] { return std::make_shared<SocialPanels>(); },
-      make_trade_panel_component,
-      make_market_window_component,
-      [] { return std::make_shared<ItemPanels>(); },
-      [] { return std::make_shared<HudBars>(); },
-      [] { return std::make_shared<PlayerResults>(); },
-      [] { return std::make_shared<PlayerNpcPanels>(); },
-      make_hotkeys_component,
+      // First: the others put their panels on its top layer and use its buttons.
+      component<PlayerHud>(),
+      component<HudControlsComponent>(),
+      component<SettingsPanelComponent>(SettingsAdapters::game_options()),
+      component<SocialPanels>(),
+      component<TradePanelComponent>(),
+      component<MarketWindowComponent>(),
+      component<ItemPanels>(),
+      component<HudBars>(),
+      component<PlayerResults>(),
+      component<PlayerNpcPanels>(),
+      // After the HUD: adds only the hotkey buttons the HUD has not placed.
+      component<HotkeysComponent>(),
   };
 }
 

@@ -23,6 +23,7 @@
 #include "client/player/combat_state_machine.hpp"
 #include "client/player/player_scene_body.hpp"
 #include "client/player/targeting_manager.hpp"
+#include "client/ui/kit/hud_panel.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
 #include "engine/screen.hpp"
@@ -650,9 +651,41 @@ void PlayerScene::gain_gold(std::int64_t amount) {
     gold_wallet->gain_gold(amount);
 }
 
+void PlayerScene::add_ui_panel(Control& panel) {
+  for (const UiPanel& p : _ui_panels)
+    if (p.control == &panel && !p.life.expired())
+      return;
+  _ui_panels.push_back({&panel, panel.lifetime()});
+}
+
+std::vector<Control*> PlayerScene::ui_panels() {
+  std::erase_if(_ui_panels, [](const UiPanel& p) { return p.life.expired(); });
+  std::vector<Control*> out;
+  for (const UiPanel& p : _ui_panels)
+    out.push_back(p.control);
+  return out;
+}
+
 void PlayerScene::close_all_ui_panels() {
-  for (const auto& c : _components)
-    c->close_ui_panels(*this);
+  // A copy: closing a panel may open or add another.
+  for (Control* c : ui_panels()) {
+    if (auto* panel = dynamic_cast<HudPanel*>(c))
+      panel->close();
+    else
+      c->hide();
+  }
+}
+
+void PlayerScene::apply_ui_panels_opacity(float alpha) {
+  for (Control* c : ui_panels()) {
+    if (auto* panel = dynamic_cast<HudPanel*>(c)) {
+      panel->set_ui_opacity(alpha);
+    } else {
+      Color m = c->modulate();
+      m.a = alpha;
+      c->set_modulate(m);
+    }
+  }
 }
 
 void PlayerScene::snap_to_position(Vector2 position, bool release_previous_tile) {

@@ -24,6 +24,7 @@ class Camera;
 class CombatBody;
 class ClickIndicator;
 class CombatStateMachine;
+class Control;
 class EquipmentManager;
 class GoldWallet;
 class HotkeyManager;
@@ -92,8 +93,6 @@ public:
   // A successful cast of a known spell: the spell hotkey bar's iniciar_cooldown_spell.
   virtual void start_spell_cooldown(PlayerScene& /*scene*/, const std::string& /*spell_name*/,
                                     double /*cooldown_sec*/) {}
-  // close_all_ui_panels: hide the panels this component owns.
-  virtual void close_ui_panels(PlayerScene& /*scene*/) {}
 };
 
 // The local player's character on the game screen (`char`): the body the puppets share the
@@ -221,7 +220,19 @@ public:
   void _show_level_notification(const std::string& text) override;
   void gain_gold(std::int64_t amount);
   void _on_chase_mode_button_pressed();
+
+  // The closable panels: the component that builds a panel adds it here, and this one list is
+  // what close_all_ui_panels closes and apply_ui_panels_opacity fades, in the order added. A
+  // HudPanel is closed and faded through its own calls; any other control is hidden and takes
+  // the alpha itself. A panel freed before the scene drops out; one added twice counts once.
+  void add_ui_panel(Control& panel);
+  // Before a panel opens: closes every added panel (the chat, party and guild panels, the
+  // minimap and the joystick are never added).
   void close_all_ui_panels();
+  // The settings panel's "UI Opacity".
+  void apply_ui_panels_opacity(float alpha);
+  // The added panels that still exist, in the order added.
+  std::vector<Control*> ui_panels();
 
   // The look of the stats mirror's outfit, or its vocation for outfit -1.
   void apply_look();
@@ -256,6 +267,11 @@ private:
   Options _options;
   std::unique_ptr<PlayerSceneBody> _body;
   std::vector<std::shared_ptr<PlayerSceneComponent>> _components;
+  struct UiPanel {
+    Control* control;
+    LifetimeToken life;
+  };
+  std::vector<UiPanel> _ui_panels;
   bool _started = false;
   // A toggle_chase press seen since the last physics update.
   bool _chase_toggle_pending = false;

@@ -78,10 +78,6 @@ HotkeysComponent::HotkeysComponent() = default;
 HotkeysComponent::HotkeysComponent(Options options) : _options(std::move(options)) {}
 HotkeysComponent::~HotkeysComponent() = default;
 
-std::shared_ptr<PlayerSceneComponent> make_hotkeys_component() {
-  return std::make_shared<HotkeysComponent>();
-}
-
 void HotkeysComponent::create_nodes(PlayerScene& scene) {
   if (_created)
     return;

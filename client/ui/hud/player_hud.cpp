@@ -13,9 +13,9 @@
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
 #include "client/player/targeting_manager.hpp"
+#include "client/ui/hud/panel_ports.hpp"
 #include "client/ui/hud/status_screen.hpp"
 #include "client/ui/hud/status_texts.hpp"
-#include "client/ui/kit/hud_panel.hpp"
 #include "engine/screen.hpp"
 #include "platform/readers.hpp"
 #include "shared/systems/loot_system.hpp"
@@ -23,12 +23,6 @@
 namespace kasdor {
 
 namespace {
-
-// The scene's HUD-layer panels, by name: the inventory and equipment panels, the five NPC
-// panels, the merchant and the depot.
-constexpr const char* SCENE_PANEL_NAMES[] = {"InventoryPanel", "EquipmentPanel", "QuestPanel",
-                                             "DialoguePanel",  "VocationPanel",  "BankPanel",
-                                             "TrainingPanel",  "MerchantPanel",  "DepotPanel"};
 
 Node* live(const std::weak_ptr<Node>& node) {
   std::shared_ptr<Node> n = node.lock();
@@ -43,12 +37,6 @@ double distance_between(const Visual& a, const Visual& b) {
 std::int64_t entity_id_of(const Node& node) {
   auto* e = dynamic_cast<const RemoteEntity*>(&node);
   return e ? e->entity_id : -1;
-}
-
-void set_alpha(Control& c, float alpha) {
-  Color m = c.modulate();
-  m.a = alpha;
-  c.set_modulate(m);
 }
 
 // Runs the scene's frame and input for the HUD: the frame-rate line and the scene's own keys.
@@ -101,17 +89,9 @@ void PlayerHud::on_start_up(PlayerScene& scene, Step step, NetworkClient* client
     _setup_own_login_protect_indicator();
     _setup_own_party_shield_indicator();
     _setup_own_guild_shield_indicator();
-    _setup_touch_joystick();
-    _setup_minimap();
+    // The touch joystick, the minimap and the panels between the top layer and the guild panel
+    // are built by their own features' components, in the list's order.
     _setup_top_ui_layer();
-    _setup_settings_panel();
-    _setup_quest_log_panel();
-    _setup_chat_panel();
-    _setup_trade_panel();
-    _setup_market_window();
-    _setup_player_info_panel();
-    _setup_party_panel();
-    _setup_guild_panel();
     break;
   case Step::CONNECT_BUTTONS:
     connect_buttons();
@@ -160,6 +140,7 @@ void PlayerHud::build_scene_nodes() {
     _status_screen = status.get();
     _scene->add_child(status);
   }
+  _scene->add_ui_panel(_status_screen->panel());
   _scene->add_child(std::make_shared<PlayerHudNode>(weak_from_this()));
 }
 
@@ -209,11 +190,6 @@ void PlayerHud::_setup_own_guild_shield_indicator() {
   _scene->add_child(icon);
 }
 
-// The touch joystick, the minimap and the panels below come with their own features; until
-// then their steps make nothing and leave their references null.
-void PlayerHud::_setup_touch_joystick() {}
-void PlayerHud::_setup_minimap() {}
-
 void PlayerHud::_setup_top_ui_layer() {
   auto layer = std::make_shared<Layer>(TOP_UI_LAYER, "TopUiLayer");
   _top_ui_layer = layer.get();
@@ -221,15 +197,6 @@ void PlayerHud::_setup_top_ui_layer() {
   if (_status_screen)
     _status_screen->set_number(TOP_UI_LAYER);
 }
-
-void PlayerHud::_setup_settings_panel() {}
-void PlayerHud::_setup_quest_log_panel() {}
-void PlayerHud::_setup_chat_panel() {}
-void PlayerHud::_setup_trade_panel() {}
-void PlayerHud::_setup_market_window() {}
-void PlayerHud::_setup_player_info_panel() {}
-void PlayerHud::_setup_party_panel() {}
-void PlayerHud::_setup_guild_panel() {}
 
 void PlayerHud::connect_buttons() {
   if (_hud.status_button)
@@ -242,52 +209,14 @@ void PlayerHud::connect_targeting() {
     return;
   targeting->target_selected.connect(_life, [this](Node& n) { _on_target_selected(n); });
   targeting->loot_selected.connect(_life, [this](Node& n) { _on_loot_selected(n); });
-  targeting->player_inspect_requested.connect(_life,
-                                              [this](Node& n) { _on_player_inspect_requested(n); });
-}
-
-std::vector<Control*> PlayerHud::scene_panels() const {
-  std::vector<Control*> out;
-  if (_scene && _scene->canvas_layer) {
-    for (const char* name : SCENE_PANEL_NAMES)
-      if (auto* c = dynamic_cast<Control*>(_scene->canvas_layer->find_child(name, false)))
-        out.push_back(c);
-  }
-  if (_status_screen)
-    out.push_back(&_status_screen->panel());
-  return out;
-}
-
-std::vector<HudPanel*> PlayerHud::built_panels() const {
-  std::vector<HudPanel*> out;
-  for (HudPanel* p :
-       {_quest_log_panel, _trade_panel, _market_window, _player_info_panel, _settings_panel})
-    if (p)
-      out.push_back(p);
-  return out;
-}
-
-void PlayerHud::close_ui_panels(PlayerScene& scene) {
-  _scene = &scene;
-  for (Control* c : scene_panels())
-    c->hide();
-  for (HudPanel* p : built_panels())
-    p->close();
-}
-
-void PlayerHud::apply_ui_panels_opacity(float alpha) {
-  for (Control* c : scene_panels())
-    set_alpha(*c, alpha);
-  for (HudPanel* p : built_panels())
-    p->set_ui_opacity(alpha);
 }
 
 void PlayerHud::open_market(std::int64_t npc_id) {
-  if (_scene)
-    _scene->close_all_ui_panels();
-  // The market window is built by its own feature; without it there is nothing to open.
-  if (open_market_window)
-    open_market_window(npc_id);
+  if (!_scene)
+    return;
+  _scene->close_all_ui_panels();
+  if (auto* market = _scene->find_component<MarketOpener>())
+    market->open_market_window(npc_id);
 }
 
 Node* PlayerHud::find_nearest_enemy() const {
@@ -358,10 +287,6 @@ void PlayerHud::_on_target_selected(Node& node) {
 void PlayerHud::_on_loot_selected(Node& node) {
   if (_scene)
     _scene->target_loot = node.shared();
-}
-
-void PlayerHud::_on_player_inspect_requested(Node& /*node*/) {
-  // Opens the player info panel on that player once that panel exists.
 }
 
 bool PlayerHud::status_visible() const {

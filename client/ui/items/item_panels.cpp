@@ -131,6 +131,8 @@ void ItemPanels::build(PlayerScene& scene) {
   }
   build_backpack_and_equipment(hud);
   build_rate_lines(hud);
+  scene.add_ui_panel(*_inventory_panel);
+  scene.add_ui_panel(*_equipment_panel);
   if (scene.gold_wallet)
     scene.gold_wallet->update_ui();
 
@@ -155,6 +157,8 @@ void ItemPanels::build(PlayerScene& scene) {
     };
     _merchant->setup(std::move(host));
   }
+  scene.add_ui_panel(*_merchant);
+  scene.add_ui_panel(*_depot);
 }
 
 void ItemPanels::build_backpack_and_equipment(Layer& hud) {
@@ -209,13 +213,6 @@ void ItemPanels::hook_npc_panels(PlayerScene& scene) {
   }
   if (depot)
     npc->open_depot = [depot](std::int64_t id) { depot->open(id); };
-}
-
-void ItemPanels::close_ui_panels(PlayerScene&) {
-  for (Control* c :
-       std::initializer_list<Control*>{_inventory_panel, _equipment_panel, _depot, _merchant})
-    if (c)
-      c->hide();
 }
 
 } // namespace kasdor

@@ -4,6 +4,11 @@
 #include "client/player/player_results_ports.hpp"
 #include "client/player/player_scene_relay.hpp"
 #include "client/player/targeting_manager.hpp"
+#include "client/ui/npc/bank_panel.hpp"
+#include "client/ui/npc/dialogue_panel.hpp"
+#include "client/ui/npc/quest_panel.hpp"
+#include "client/ui/npc/training_panel.hpp"
+#include "client/ui/npc/vocation_panel.hpp"
 #include "engine/label.hpp"
 #include "engine/visual.hpp"
 
@@ -37,6 +42,10 @@ void PlayerNpcPanels::on_start_up(PlayerScene& scene, Step step, NetworkClient* 
     if (!_panels && scene.canvas_layer) {
       _panels = &scene.add<NpcPanels>(*this);
       _panels->build(*scene.canvas_layer);
+      for (Control* panel : std::initializer_list<Control*>{
+               _panels->quest_panel(), _panels->dialogue_panel(), _panels->vocation_panel(),
+               _panels->bank_panel(), _panels->training_panel()})
+        scene.add_ui_panel(*panel);
     }
     break;
   case Step::CONNECT_TARGETING:
@@ -78,11 +87,6 @@ void PlayerNpcPanels::refresh(PlayerScene&, Refresh what) {
 void PlayerNpcPanels::apply_quest_events(PlayerScene&, const Array& events) {
   if (_panels)
     _panels->apply_quest_events(events);
-}
-
-void PlayerNpcPanels::close_ui_panels(PlayerScene&) {
-  if (_panels)
-    _panels->close_all();
 }
 
 NetworkClient* PlayerNpcPanels::network() { return _scene ? _scene->network_client() : nullptr; }

@@ -9,9 +9,9 @@ namespace kasdor {
 
 class FloorSwitchPort;
 
-// Plugs the NPC panels into the player scene: builds them in the HUD layer, wires them to the
-// link at the scene's NPC-panel step, answers their questions from the scene's fields and lets
-// the scene's close-all hide them.
+// Plugs the NPC panels into the player scene: builds them in the HUD layer as closable panels of
+// the scene, wires them to the link at the scene's NPC-panel step and answers their questions
+// from the scene's fields.
 class PlayerNpcPanels : public PlayerSceneComponent, public NpcPanelsHost {
 public:
   // The floor switcher defaults to the process's MapManager.
@@ -25,7 +25,6 @@ public:
   void on_start_up(PlayerScene& scene, Step step, NetworkClient* client) override;
   void refresh(PlayerScene& scene, Refresh what) override;
   void apply_quest_events(PlayerScene& scene, const Array& events) override;
-  void close_ui_panels(PlayerScene& scene) override;
 
   // NpcPanelsHost
   NetworkClient* network() override;

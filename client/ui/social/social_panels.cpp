@@ -39,11 +39,6 @@ void SocialPanels::on_start_up(PlayerScene& scene, Step step, NetworkClient* cli
   _guild = guild.get();
   top->add_child(guild);
 
-  if (hud) {
-    hud->_chat_panel = _chat;
-    hud->_party_panel = _party;
-    hud->_guild_panel = _guild;
-  }
   if (!client)
     return;
   _chat->attach(*client);

@@ -12,9 +12,9 @@ class GuildPanel;
 class PartyPanel;
 
 // The social panels of the player scene: the chat window on the HUD layer, the party panel and
-// the guild panel on the top interface layer. Built right after the HUD's own building step,
-// they take the HUD's empty chat, party and guild hooks. Any chat held by the link since the
-// sign-in (ChatBacklog) goes to the chat window once it is listening.
+// the guild panel on the top interface layer. None of them is a closable panel: closing the
+// others leaves them as they are. Any chat held by the link since the sign-in (ChatBacklog) goes
+// to the chat window once it is listening.
 class SocialPanels : public PlayerSceneComponent {
 public:
   struct Options {

@@ -29,8 +29,10 @@
 #include "client/network/network_session.hpp"
 #include "client/player/combat_state_machine.hpp"
 #include "client/player/targeting_manager.hpp"
+#include "client/ui/kit/hud_panel.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
+#include "engine/panel.hpp"
 #include "engine/sprite.hpp"
 #include "platform/log.hpp"
 #include "shared/events/network_protocol.hpp"
@@ -79,7 +81,6 @@ public:
   void start_spell_cooldown(PlayerScene&, const std::string& name, double seconds) override {
     cooldowns.push_back(name + " " + std::to_string(seconds));
   }
-  void close_ui_panels(PlayerScene&) override { ++closes; }
 
   std::vector<int> steps;
   std::vector<int> refreshes;
@@ -91,7 +92,6 @@ public:
   std::vector<std::size_t> quest_events;
   std::vector<double> xp_gains;
   std::vector<std::string> cooldowns;
-  int closes = 0;
 };
 
 // A line that ends with the text (the log adds its level prefix).
@@ -687,10 +687,41 @@ TEST_F(PlayerSceneTest, TheClickIndicatorIsTheCurrentFloors) {
   EXPECT_EQ(p.click_indicator(), nullptr);
 }
 
-TEST_F(PlayerSceneTest, CloseAllPanelsAsksEveryComponent) {
+// A panel built in code, closed and faded through its own calls.
+struct CountingHudPanel : Control, HudPanel {
+  int closes = 0;
+  float opacity = -1;
+  void close() override { ++closes; }
+  void set_ui_opacity(float alpha) override { opacity = alpha; }
+};
+
+TEST_F(PlayerSceneTest, CloseAllAndTheOpacityWalkTheAddedPanelsOnceEach) {
   enter();
+  auto& plain = scene->canvas_layer->add<Panel>("BankPanel");
+  auto& built = scene->canvas_layer->add<CountingHudPanel>();
+  auto& other = scene->canvas_layer->add<Panel>("ChatWindow");
+  scene->add_ui_panel(plain);
+  scene->add_ui_panel(built);
+  scene->add_ui_panel(built); // a second add changes nothing
   scene->close_all_ui_panels();
-  EXPECT_EQ(recorder->closes, 1);
+  EXPECT_FALSE(plain.visible()) << "a plain panel is hidden";
+  EXPECT_EQ(built.closes, 1) << "a HudPanel closes itself, once";
+  EXPECT_TRUE(built.visible());
+  EXPECT_TRUE(other.visible()) << "a panel not added stays";
+  scene->apply_ui_panels_opacity(0.25f);
+  EXPECT_FLOAT_EQ(plain.modulate().a, 0.25f);
+  EXPECT_FLOAT_EQ(built.opacity, 0.25f);
+  EXPECT_FLOAT_EQ(built.modulate().a, 1.0f);
+  EXPECT_FLOAT_EQ(other.modulate().a, 1.0f);
+
+  // A panel freed before the scene drops out of the list.
+  auto gone = std::make_shared<Panel>("Gone");
+  scene->add_ui_panel(*gone);
+  ASSERT_EQ(scene->ui_panels().size(), 3u);
+  gone.reset();
+  EXPECT_EQ(scene->ui_panels(), (std::vector<Control*>{&plain, &built}));
+  scene->close_all_ui_panels();
+  EXPECT_EQ(built.closes, 2);
 }
 
 TEST_F(PlayerSceneTest, TheMapManagersHookBuildsThePlayerScene) {

@@ -20,8 +20,8 @@
 namespace kasdor {
 namespace {
 
-// A panel built in code, as the quest log or the trade panel will be.
-struct FakeHudPanel : HudPanel {
+// A panel built in code, as the quest log or the trade panel.
+struct FakeHudPanel : Control, HudPanel {
   int closes = 0;
   float opacity = -1;
   void close() override { ++closes; }
@@ -120,14 +120,15 @@ TEST_F(PlayerHudTest, OnePanelAtATime) {
   start();
   auto& bank = scene->canvas_layer->add<Panel>("BankPanel");
   auto& inventory = scene->canvas_layer->add<Panel>("InventoryPanel");
-  FakeHudPanel quest_log, trade, settings;
-  hud->_quest_log_panel = &quest_log;
-  hud->_trade_panel = &trade;
-  hud->_settings_panel = &settings;
+  auto& quest_log = hud->top_ui_layer()->add<FakeHudPanel>();
+  auto& trade = hud->top_ui_layer()->add<FakeHudPanel>();
+  auto& settings = hud->top_ui_layer()->add<FakeHudPanel>();
+  for (Control* panel :
+       std::initializer_list<Control*>{&bank, &inventory, &quest_log, &trade, &settings})
+    scene->add_ui_panel(*panel);
+  // The chat and party panels are not closable panels.
   auto& chat = scene->canvas_layer->add<Panel>("ChatWindow");
   auto& party = hud->top_ui_layer()->add<Panel>("PartyPanel");
-  hud->_chat_panel = &chat;
-  hud->_party_panel = &party;
 
   // Opening the status screen closes the others; the chat and party panels stay.
   hud->_toggle_status_panel();
@@ -163,10 +164,11 @@ TEST_F(PlayerHudTest, OpacityReachesEveryPanelButTheChat) {
   start();
   auto& bank = scene->canvas_layer->add<Panel>("BankPanel");
   auto& chat = scene->canvas_layer->add<Panel>("ChatWindow");
-  FakeHudPanel market, player_info;
-  hud->_market_window = &market;
-  hud->_player_info_panel = &player_info;
-  hud->apply_ui_panels_opacity(0.4f);
+  auto& market = hud->top_ui_layer()->add<FakeHudPanel>();
+  auto& player_info = hud->top_ui_layer()->add<FakeHudPanel>();
+  for (Control* panel : std::initializer_list<Control*>{&bank, &market, &player_info})
+    scene->add_ui_panel(*panel);
+  scene->apply_ui_panels_opacity(0.4f);
   EXPECT_FLOAT_EQ(bank.modulate().a, 0.4f);
   EXPECT_FLOAT_EQ(hud->status_screen()->panel().modulate().a, 0.4f);
   EXPECT_FLOAT_EQ(market.opacity, 0.4f);

@@ -46,10 +46,8 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(f.started());
     ASSERT_NE(world.screen, nullptr);
-    // The game's own assembly with the item panels.
-    auto components = PlayerSceneSetup::default_components();
-    components.push_back([] { return std::make_shared<ItemPanels>(); });
-    PlayerSceneSetup::install(*world.maps, components);
+    // The scene the game builds.
+    PlayerSceneSetup::install(*world.maps);
     f.each_frame = [this] { world.step(); };
   }
 

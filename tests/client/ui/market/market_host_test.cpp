@@ -42,10 +42,8 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(f.started());
     ASSERT_NE(world.screen, nullptr);
-    auto components = PlayerSceneSetup::default_components();
-    components.push_back([] { return std::make_shared<ItemPanels>(); });
-    components.push_back([this] { return market = std::make_shared<MarketWindowComponent>(); });
-    PlayerSceneSetup::install(*world.maps, components);
+    // The scene the game builds.
+    PlayerSceneSetup::install(*world.maps);
     f.each_frame = [this] { world.step(); };
   }
 
@@ -82,7 +80,6 @@ protected:
 
   ClientHostFixture f;
   WorldClient world{&ClientHostFixture::waiting_transport};
-  std::shared_ptr<MarketWindowComponent> market;
 };
 
 TEST_F(MarketHostTest, ASellOfferFromTheDepotIsTakenInPartByAnotherPlayer) {
@@ -106,6 +103,7 @@ TEST_F(MarketHostTest, ASellOfferFromTheDepotIsTakenInPartByAnotherPlayer) {
   ASSERT_TRUE(attempt.value());
   world.maps->transition_to(world.session->local_spawn_map_id, world.session->local_spawn_position);
   ASSERT_TRUE(f.frames_until([&] { return player() != nullptr; }, 3000));
+  auto* market = player()->find_component<MarketWindowComponent>();
   ASSERT_NE(market, nullptr);
   MarketWindow& w = *market->window();
 

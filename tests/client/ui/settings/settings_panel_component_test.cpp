@@ -1,9 +1,11 @@
-// The settings panel as the player scene builds it: on the top interface layer, handed to the
-// HUD, working the scene's gear button and the real joystick and minimap.
+// The settings panel as the player scene builds it: on the top interface layer, one of the
+// scene's closable panels, working the scene's gear button and the real joystick and minimap.
 
 #include "client/ui/settings/settings_panel_component.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "client/app/settings_adapters.hpp"
 #include "client/ui/hotkeys/hotkeys_component.hpp"
@@ -53,11 +55,12 @@ protected:
   std::shared_ptr<SocialPanels> social;
 };
 
-TEST_F(SettingsPanelComponentTest, ThePanelSitsOnTheTopLayerAndTheHudKnowsIt) {
+TEST_F(SettingsPanelComponentTest, ThePanelSitsOnTheTopLayerAmongTheScenesPanels) {
   start_all();
   SettingsPanel* p = settings->panel();
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(hud->_settings_panel, p);
+  std::vector<Control*> panels = scene->ui_panels();
+  EXPECT_EQ(std::count(panels.begin(), panels.end(), p), 1) << "one of the scene's panels";
   EXPECT_EQ(p->parent(), hud->top_ui_layer());
   EXPECT_EQ(p->panel()->parent(), hud->top_ui_layer());
   EXPECT_EQ(p->gear(), hud->hud().gear_button);

@@ -24,13 +24,15 @@ protected:
   TempStore store;
 };
 
-TEST_F(SocialPanelsOnTheScene, BuildsOnTheHudLayersAndFillsTheHudHooks) {
+TEST_F(SocialPanelsOnTheScene, BuildsOnTheHudLayersOutsideTheClosablePanels) {
   session->local_spawn_in_guild = true;
   start_social();
   ASSERT_NE(social->chat_panel(), nullptr);
-  EXPECT_EQ(hud->_chat_panel, social->chat_panel());
-  EXPECT_EQ(hud->_party_panel, social->party_panel());
-  EXPECT_EQ(hud->_guild_panel, social->guild_panel());
+  for (Control* panel : scene->ui_panels()) {
+    EXPECT_NE(panel, social->chat_panel());
+    EXPECT_NE(panel, social->party_panel());
+    EXPECT_NE(panel, social->guild_panel());
+  }
   EXPECT_EQ(social->chat_panel()->parent(), scene->canvas_layer);
   EXPECT_EQ(social->party_panel()->parent(), hud->top_ui_layer());
   EXPECT_EQ(social->guild_panel()->parent(), hud->top_ui_layer());

@@ -59,10 +59,8 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(f.started());
     ASSERT_NE(world.screen, nullptr);
-    auto components = PlayerSceneSetup::default_components();
-    components.push_back([] { return std::make_shared<ItemPanels>(); });
-    components.push_back([this] { return trade = std::make_shared<TradePanelComponent>(); });
-    PlayerSceneSetup::install(*world.maps, components);
+    // The scene the game builds.
+    PlayerSceneSetup::install(*world.maps);
     f.each_frame = [this] { world.step(); };
   }
 
@@ -87,6 +85,7 @@ protected:
     world.maps->transition_to(world.session->local_spawn_map_id,
                               world.session->local_spawn_position);
     ASSERT_TRUE(f.frames_until([&] { return player() != nullptr; }, 3000));
+    auto* trade = player()->find_component<TradePanelComponent>();
     ASSERT_NE(trade, nullptr);
     panel = trade->panel();
     ASSERT_NE(panel, nullptr);
@@ -132,7 +131,6 @@ protected:
 
   ClientHostFixture f;
   WorldClient world{&ClientHostFixture::waiting_transport};
-  std::shared_ptr<TradePanelComponent> trade;
   TradePanel* panel = nullptr;
   std::vector<Dictionary> bren_states, bren_cancels, bren_done, bren_errors;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "client/managers/inventory_manager.hpp"
@@ -80,7 +81,8 @@ TEST_F(TradePanelTest, BuildsBothWindowsHiddenBesideItInTheTopLayer) {
   EXPECT_FALSE(panel->popup().visible());
   EXPECT_EQ(panel->mouse_filter(), Control::MouseFilter::IGNORE);
   EXPECT_EQ(panel->session_id(), -1);
-  EXPECT_EQ(hud->_trade_panel, panel);
+  std::vector<Control*> panels = scene->ui_panels();
+  EXPECT_EQ(std::count(panels.begin(), panels.end(), panel), 1) << "one of the scene's panels";
   EXPECT_EQ(panel->quantity_field().placeholder(), "all");
   EXPECT_EQ(panel->gold_field().placeholder(), "Transfer of Gold");
 }
@@ -291,7 +293,7 @@ TEST_F(TradePanelTest, CloseHidesOnlyTheWindowAndTheNextStateShowsItAgain) {
   client->trade_state_received.emit(state());
   EXPECT_TRUE(panel->window().visible());
 
-  hud->apply_ui_panels_opacity(0.4f);
+  scene->apply_ui_panels_opacity(0.4f);
   EXPECT_FLOAT_EQ(panel->window().modulate().a, 0.4f);
   EXPECT_FLOAT_EQ(panel->popup().modulate().a, 0.4f);
 }
