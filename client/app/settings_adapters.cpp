@@ -5,7 +5,7 @@
 #include "client/ui/panels/minimap.hpp"
 #include "client/ui/panels/touch_joystick.hpp"
 #include "client/ui/social/chat_window_panel.hpp"
-#include "client/ui/social/social_panels.hpp"
+#include "client/ui/social/social_panels_component.hpp"
 
 namespace kasdor {
 
@@ -76,7 +76,7 @@ public:
   }
 
 private:
-  ChatWindowPanel* c() const { return _scene.find(&SocialPanels::chat_panel); }
+  ChatWindowPanel* c() const { return _scene.find(&SocialPanelsComponent::chat_panel); }
   ScenePiece _scene;
 };
 

@@ -49,19 +49,35 @@ struct SpellData;
 // of connection across the whole scene stays the documented one.
 class PlayerSceneComponent {
 public:
-  // The start-up steps a component may take part in.
+  // The start-up steps a component may take part in, in this order (the numbers are those of
+  // the scene's start-up). Each line says what holds for every component when the step runs;
+  // within a step the components run in list order, so a dependency on another component of
+  // the same step is written on that component's line of the list.
   enum class Step {
-    CONNECT_INVENTORY = 2,   // inventory node signals (consumables, potion counter)
-    CONNECT_STATS = 3,       // stats mirror signals: death, HUD handlers, overhead name
-    BUILD_HUD = 6,           // name label, own indicators, joystick, minimap, panels
-    CONNECT_BUTTONS = 7,     // PkModeButton, StatusButton
-    CONNECT_HOTKEYS = 8,     // fixed hotkeys (mana potion)
-    CONNECT_TARGETING = 9,   // click targeting signals
+    // The scene's own children exist: the stats mirror, the item nodes, the wallet, the sprite,
+    // the sound node, the state machine, click targeting and the HUD layer with its notice,
+    // vocation line and chase button. Connect to the inventory node here.
+    CONNECT_INVENTORY = 2,
+    // Every component has taken its first step, so the scene's nodes that components add (the
+    // hotkeys) exist too. Connect to the stats mirror here: death, HUD handlers, the name.
+    CONNECT_STATS = 3,
+    // The look and the vocation line are applied. Build the HUD here: the name label, the own
+    // indicators, the top layer and the panels on it.
+    BUILD_HUD = 6,
+    // After BUILD_HUD every component's nodes exist, each closable panel is among the scene's
+    // and every HUD node can be found by name. Connect the HUD buttons here.
+    CONNECT_BUTTONS = 7,
+    CONNECT_HOTKEYS = 8,     // the fixed hotkeys (mana potion, Blade Storm)
+    CONNECT_TARGETING = 9,   // click targeting's signals
     CONNECT_RESULTS = 10,    // attack, pickup, monster attack, NPC, market, guild, depot, potions
-    CONNECT_NPC_PANELS = 11, // bank, training, quest, dialogue, vocation panels
+    CONNECT_NPC_PANELS = 11, // the bank, training, quest, dialogue and vocation panels
     CONNECT_PUSHES = 12,     // ping, stamina, states, shop, supporter, pvp, heals, moves, quests
-    SUMMARY_LABELS = 15,     // the summary labels left unset, taken from the HUD bars
-    FILL_HUD = 16,           // the HUD bars, right after the scene joined "player"
+    // Every handler is connected; the body stands on its tile centre and the click indicator is
+    // hidden. Take the summary labels left unset from the HUD bars here.
+    SUMMARY_LABELS = 15,
+    // The stats mirror has sent its full refresh and the scene is in the group "player". Fill
+    // the HUD here; right after this step the scene adopts the spawn.
+    FILL_HUD = 16,
   };
   // What the spawn adoption asks to be redrawn after it set the scene's fields.
   enum class Refresh {

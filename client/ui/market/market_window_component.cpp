@@ -1,6 +1,6 @@
 #include "client/ui/market/market_window_component.hpp"
 
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/market/market_window.hpp"
 #include "engine/visual.hpp"
 
@@ -9,7 +9,7 @@ namespace kasdor {
 void MarketWindowComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
   if (step != Step::BUILD_HUD || _window)
     return;
-  auto* hud = scene.find_component<PlayerHud>();
+  auto* hud = scene.find_component<PlayerHudComponent>();
   if (!hud || !hud->top_ui_layer())
     return;
   auto window = std::make_shared<MarketWindow>(client);

@@ -50,7 +50,7 @@ class NpcPanels : public Node {
 public:
   static constexpr std::int64_t NO_NPC = -1;
 
-  // The merchant and depot panels belong to the economy; until they exist these stay empty and
+  // The merchant and depot panels belong to the item panels, which fill these in; left empty,
   // their NPCs open nothing.
   struct MerchantHooks {
     std::function<void(std::int64_t npc_id)> open;

@@ -1,7 +1,7 @@
 #include "client/ui/panels/hud_controls_component.hpp"
 
 #include "client/player/targeting_manager.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/panels/minimap.hpp"
 #include "client/ui/panels/player_info_panel.hpp"
 #include "client/ui/panels/quest_log_panel.hpp"
@@ -41,12 +41,12 @@ void HudControlsComponent::_on_player_inspect_requested(Node& node) {
 }
 
 void HudControlsComponent::build(PlayerScene& scene, NetworkClient* client) {
-  PlayerHud* hud = scene.find_component<PlayerHud>();
+  PlayerHudComponent* hud = scene.find_component<PlayerHudComponent>();
   Layer* hud_layer = scene.canvas_layer;
   // The top layer is the HUD component's; without one the panels get a layer of their own.
   Layer* top = hud ? hud->top_ui_layer() : nullptr;
   if (!top) {
-    auto layer = std::make_shared<Layer>(PlayerHud::TOP_UI_LAYER, "TopUiLayer");
+    auto layer = std::make_shared<Layer>(PlayerHudComponent::TOP_UI_LAYER, "TopUiLayer");
     top = layer.get();
     scene.add_child(layer);
   }

@@ -45,7 +45,7 @@ public:
 
   // Set before the component enters the tree.
   PlayerScene* player = nullptr;
-  // Null until a trade panel exists: "Trade" then does nothing.
+  // The scene's trade panel (TradeRequesterSource); without one "Trade" does nothing.
   TradeRequester* trade_panel = nullptr;
   NetworkClient* client = nullptr;
 

@@ -3,7 +3,7 @@
 #include "client/managers/stats_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/player/targeting_manager.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/settings/settings_panel.hpp"
 #include "engine/button.hpp"
 
@@ -15,7 +15,7 @@ SettingsPanelComponent::SettingsPanelComponent(Options options) : _options(std::
 void SettingsPanelComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
   if (step != Step::BUILD_HUD)
     return;
-  PlayerHud* hud = scene.find_component<PlayerHud>();
+  PlayerHudComponent* hud = scene.find_component<PlayerHudComponent>();
   SettingsPanel::Options o;
   o.session = _options.session;
   o.save_path = _options.save_path;

@@ -13,7 +13,7 @@ class SettingsPanel;
 
 // Builds the settings panel into the player scene's HUD: on the top interface layer, with the
 // scene's gear button, click targeting, stats mirror and the scene's panel rules, and adds it to
-// the scene's closable panels. Comes after the PlayerHud among the scene's components.
+// the scene's closable panels. Comes after the PlayerHudComponent among the scene's components.
 class SettingsPanelComponent : public PlayerSceneComponent {
 public:
   // How the panel reaches the pieces other features build; one left empty counts as missing.

@@ -4,7 +4,7 @@
 #include "client/network/network_client.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/ui/hud/hud_layout.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/kit/button_theme_utils.hpp"
 #include "client/ui/kit/shared_theme.hpp"
 #include "client/ui/trade/trade_texts.hpp"
@@ -336,7 +336,7 @@ void TradePanel::apply_wallet_and_backpack(const Dictionary& payload) {
   }
   if (payload.has("gold") && player) {
     player->bank_gold = readers::read_int(payload, "gold", player->bank_gold);
-    if (auto* hud = player->find_component<PlayerHud>())
+    if (auto* hud = player->find_component<PlayerHudComponent>())
       hud->_refresh_status_gold_label();
   }
 }

@@ -1,6 +1,6 @@
 #include "client/ui/trade/trade_panel_component.hpp"
 
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/trade/trade_panel.hpp"
 #include "engine/visual.hpp"
 
@@ -16,7 +16,7 @@ TradeRequester* TradePanelComponent::trade_requester() const { return _panel; }
 void TradePanelComponent::build(PlayerScene& scene, NetworkClient* client) {
   if (_panel)
     return;
-  auto* hud = scene.find_component<PlayerHud>();
+  auto* hud = scene.find_component<PlayerHudComponent>();
   if (!hud || !hud->top_ui_layer())
     return;
   auto panel = std::make_shared<TradePanel>(client);

@@ -14,12 +14,12 @@
 #include "client/managers/stats_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
-#include "client/player/player_results.hpp"
+#include "client/player/player_results_component.hpp"
 #include "client/player/player_results_ports.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
-#include "client/ui/npc/player_npc_panels.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
+#include "client/ui/npc/npc_panels_component.hpp"
 #include "engine/label.hpp"
 #include "engine/screen.hpp"
 #include "shared/data/resource_paths.hpp"
@@ -102,14 +102,15 @@ protected:
     screen->change_scene(f);
     screen->step();
 
-    results = std::make_shared<PlayerResults>(floors, real_walker ? nullptr : walker);
-    npc = std::make_shared<PlayerNpcPanels>(floors);
+    results = std::make_shared<PlayerResultsComponent>(floors, real_walker ? nullptr : walker);
+    npc = std::make_shared<NpcPanelsComponent>(floors);
     PlayerScene::Options options;
     options.client = client;
     options.session = session.get();
     if (with_hud) // the game's order: the HUD and its bars first
-      options.components = {std::make_shared<PlayerHud>(PlayerHud::Options{session.get()}),
-                            std::make_shared<HudBars>()};
+      options.components = {
+          std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()}),
+          std::make_shared<HudBarsComponent>()};
     for (const std::shared_ptr<PlayerSceneComponent>& c :
          std::initializer_list<std::shared_ptr<PlayerSceneComponent>>{results, npc, probe})
       options.components.push_back(c);
@@ -168,8 +169,8 @@ protected:
   std::shared_ptr<FakeFloorSwitch> floors = std::make_shared<FakeFloorSwitch>();
   std::shared_ptr<FakePlayerWalker> walker = std::make_shared<FakePlayerWalker>();
   std::shared_ptr<RefreshProbe> probe = std::make_shared<RefreshProbe>();
-  std::shared_ptr<PlayerResults> results;
-  std::shared_ptr<PlayerNpcPanels> npc;
+  std::shared_ptr<PlayerResultsComponent> results;
+  std::shared_ptr<NpcPanelsComponent> npc;
   std::shared_ptr<PlayerScene> scene;
   int inventory_changes = 0;
 

@@ -17,12 +17,12 @@
 #include "client/managers/map_manager.hpp"
 #include "client/managers/stats_manager.hpp"
 #include "client/player/death_screen.hpp"
-#include "client/player/player_results.hpp"
+#include "client/player/player_results_component.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/player/targeting_manager.hpp"
 #include "client/scenes/training_portal_area.hpp"
 #include "client/ui/npc/bank_panel.hpp"
-#include "client/ui/npc/player_npc_panels.hpp"
+#include "client/ui/npc/npc_panels_component.hpp"
 #include "client/ui/npc/quest_panel.hpp"
 #include "client/ui/npc/training_panel.hpp"
 #include "client/ui/npc/vocation_panel.hpp"
@@ -113,7 +113,7 @@ protected:
     std::shared_ptr<Node> t = scene.target_mob.lock();
     return t && !t->is_freed() && !t->is_queued_for_deletion();
   }
-  NpcPanels& panels() { return *player()->find_component<PlayerNpcPanels>()->panels(); }
+  NpcPanels& panels() { return *player()->find_component<NpcPanelsComponent>()->panels(); }
   // Clicks the first NPC of that kind once its puppet is there.
   void click_npc(NpcData::NpcType type) {
     RemoteNpc* npc = nullptr;
@@ -156,7 +156,7 @@ TEST_F(PlayerResultsHostTest, ADepositAtTheBankerMovesTheGoldAndRefusesWhatIsNoA
   });
   PlayerScene& scene = *player();
   EXPECT_EQ(scene.bank_gold, 120);
-  NpcPanels& panels = *scene.find_component<PlayerNpcPanels>()->panels();
+  NpcPanels& panels = *scene.find_component<NpcPanelsComponent>()->panels();
   RemoteNpc* banker = nullptr;
   ASSERT_TRUE(f.frames_until([&] {
     banker = puppet<RemoteNpc>([](RemoteNpc& n) {
@@ -197,7 +197,7 @@ TEST_F(PlayerResultsHostTest, AOneHitPointCharacterKilledByASlimeFadesBackInAtTh
       "Doomed", [](PlayerEntity& p) { p.hp = 1; }, Vector2{-240, -656});
   PlayerScene& scene = *player();
   ASSERT_EQ(scene.stats_manager->hp(), 1.0);
-  PlayerResults& results = *scene.find_component<PlayerResults>();
+  PlayerResultsComponent& results = *scene.find_component<PlayerResultsComponent>();
 
   // The character picks a fight; the slime's first hit is fatal.
   ASSERT_TRUE(fight_until(

@@ -428,12 +428,12 @@ TEST_F(PlayerResultsHudTest, TheSpawnsStatesReachTheIndicatorsThroughTheRefreshS
 }
 
 TEST(PlayerResultsTexts, StaminaAndTrainingReadAsTheHudShowsThem) {
-  EXPECT_EQ(PlayerResults::stamina_text(2520, 180), "45:00");
-  EXPECT_EQ(PlayerResults::stamina_text(0, 0), "00:00");
-  EXPECT_EQ(PlayerResults::stamina_text(-5, 0), "00:00");
-  EXPECT_EQ(PlayerResults::training_text(3599), "Training Time: 00h 59m");
-  EXPECT_EQ(PlayerResults::training_text(0), "No training hours.");
-  EXPECT_EQ(PlayerResults::training_text(-1), "No training hours.");
+  EXPECT_EQ(PlayerResultsComponent::stamina_text(2520, 180), "45:00");
+  EXPECT_EQ(PlayerResultsComponent::stamina_text(0, 0), "00:00");
+  EXPECT_EQ(PlayerResultsComponent::stamina_text(-5, 0), "00:00");
+  EXPECT_EQ(PlayerResultsComponent::training_text(3599), "Training Time: 00h 59m");
+  EXPECT_EQ(PlayerResultsComponent::training_text(0), "No training hours.");
+  EXPECT_EQ(PlayerResultsComponent::training_text(-1), "No training hours.");
 }
 
 } // namespace

@@ -16,8 +16,8 @@
 #include "client/ui/hotkeys/hotkey_slot_dialog.hpp"
 #include "client/ui/hotkeys/hotkeys_component.hpp"
 #include "client/ui/hotkeys/spell_hotkey_bar.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/kit/button_theme_utils.hpp"
 #include "client/ui/kit/tooltip_manager.hpp"
 #include "engine/label.hpp"
@@ -76,10 +76,11 @@ protected:
     PlayerScene::Options po;
     po.client = client;
     po.session = session.get();
-    po.components = {std::make_shared<PlayerHud>(PlayerHud::Options{session.get()}),
-                     std::make_shared<HudBars>(),
-                     std::make_shared<HotkeysComponent>(
-                         HotkeysComponent::Options{dir.dir() / "spell_hotkeys.cfg"})};
+    po.components = {
+        std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()}),
+        std::make_shared<HudBarsComponent>(),
+        std::make_shared<HotkeysComponent>(
+            HotkeysComponent::Options{dir.dir() / "spell_hotkeys.cfg"})};
     scene = PlayerScene::create(po);
     scene->set_position(MovementSystem::snap_to_tile_center(data->player_anchor_position));
     Node* anchor = floor->find_child("PlayerAnchor");

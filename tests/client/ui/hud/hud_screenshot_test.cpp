@@ -14,8 +14,8 @@
 #include "client/network/network_session.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/scenes/floor_scene.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/hud/status_screen.hpp"
 #include "client/world/world_sync.hpp"
 #include "engine/particles.hpp"
@@ -64,11 +64,11 @@ protected:
     session->local_spawn_is_supporter = true;
     session->local_spawn_supporter_seconds_left = 29 * 86400 + 5000;
 
-    hud = std::make_shared<PlayerHud>(PlayerHud::Options{session.get()});
+    hud = std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()});
     PlayerScene::Options po;
     po.client = client;
     po.session = session.get();
-    po.components = {hud, std::make_shared<HudBars>()};
+    po.components = {hud, std::make_shared<HudBarsComponent>()};
     scene = PlayerScene::create(po);
     scene->set_position(at);
     Node* anchor = floor->find_child("PlayerAnchor");
@@ -132,7 +132,7 @@ protected:
   std::shared_ptr<FloorScene> floor;
   std::shared_ptr<NetworkClient> client;
   std::shared_ptr<NetworkSession> session;
-  std::shared_ptr<PlayerHud> hud;
+  std::shared_ptr<PlayerHudComponent> hud;
   std::shared_ptr<PlayerScene> scene;
   Vector2 at;
 };

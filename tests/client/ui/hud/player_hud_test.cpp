@@ -2,7 +2,7 @@
 // opacity, the status screen and its texts, the scene's own keys, the nearest enemy, the
 // selections from click targeting, loot nearby, and the ping and frame-rate lines.
 
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ struct FakeHudPanel : Control, HudPanel {
   void set_ui_opacity(float alpha) override { opacity = alpha; }
 };
 
-Label* status_label(PlayerHud& hud, const char* name) {
+Label* status_label(PlayerHudComponent& hud, const char* name) {
   return hud.status_screen() ? hud.status_screen()->content_label(name) : nullptr;
 }
 

@@ -18,9 +18,9 @@
 #include "client/managers/stats_manager.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/ui/items/depot_panel.hpp"
-#include "client/ui/items/item_panels.hpp"
+#include "client/ui/items/item_panels_component.hpp"
 #include "client/ui/items/merchant_panel.hpp"
-#include "client/ui/npc/player_npc_panels.hpp"
+#include "client/ui/npc/npc_panels_component.hpp"
 #include "client/world/world_sync.hpp"
 #include "engine/button.hpp"
 #include "engine/image_box.hpp"
@@ -67,7 +67,7 @@ protected:
     world.maps->transition_to(world.session->local_spawn_map_id,
                               world.session->local_spawn_position);
     ASSERT_TRUE(f.frames_until([&] { return player() != nullptr; }, 3000));
-    items = player()->find_component<ItemPanels>();
+    items = player()->find_component<ItemPanelsComponent>();
     ASSERT_NE(items, nullptr);
   }
 
@@ -86,7 +86,7 @@ protected:
           npc = n;
       return npc != nullptr;
     }));
-    player()->find_component<PlayerNpcPanels>()->panels()->on_npc_selected(npc);
+    player()->find_component<NpcPanelsComponent>()->panels()->on_npc_selected(npc);
     f.frames(2);
   }
   // Clicks the middle of a control by position.
@@ -126,7 +126,7 @@ protected:
 
   ClientHostFixture f;
   WorldClient world{&ClientHostFixture::waiting_transport};
-  ItemPanels* items = nullptr;
+  ItemPanelsComponent* items = nullptr;
 };
 
 TEST_F(ItemPanelsHostTest, TheSwordIsWornAndTakenOffByClicksAndARefusalChangesNothing) {

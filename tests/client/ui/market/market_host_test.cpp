@@ -14,12 +14,12 @@
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/ui/items/item_panels.hpp"
+#include "client/ui/items/item_panels_component.hpp"
 #include "client/ui/items/merchant_panel.hpp"
 #include "client/ui/market/market_window.hpp"
 #include "client/ui/market/market_window_component.hpp"
 #include "client/ui/npc/npc_panels.hpp"
-#include "client/ui/npc/player_npc_panels.hpp"
+#include "client/ui/npc/npc_panels_component.hpp"
 #include "client/world/world_sync.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
@@ -110,9 +110,9 @@ TEST_F(MarketHostTest, ASellOfferFromTheDepotIsTakenInPartByAnotherPlayer) {
   // The merchant's panel, then its "Market".
   RemoteNpc* npc = merchant();
   ASSERT_NE(npc, nullptr);
-  player()->find_component<PlayerNpcPanels>()->panels()->on_npc_selected(npc);
+  player()->find_component<NpcPanelsComponent>()->panels()->on_npc_selected(npc);
   f.frames(2);
-  MerchantPanel& shop = *player()->find_component<ItemPanels>()->merchant_panel();
+  MerchantPanel& shop = *player()->find_component<ItemPanelsComponent>()->merchant_panel();
   ASSERT_TRUE(shop.visible());
   click(*shop.market_button());
   ASSERT_TRUE(w.is_open());

@@ -14,12 +14,12 @@
 #include "client/entities/remote_player.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/player/combat_state_machine.hpp"
-#include "client/player/player_results.hpp"
+#include "client/player/player_results_component.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/player/targeting_manager.hpp"
 #include "client/scenes/floor_scene.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/panels/hud_controls_component.hpp"
 #include "client/ui/panels/minimap.hpp"
 #include "client/ui/panels/player_info_panel.hpp"
@@ -69,13 +69,13 @@ protected:
     o.map_manager = world.maps.get();
     o.session = world.session.get();
     PlayerSceneSetup::install(
-        *world.maps,
-        {[this] {
-           return hud = std::make_shared<PlayerHud>(PlayerHud::Options{world.session.get()});
-         },
-         [] { return std::make_shared<HudBars>(); },
-         [] { return std::make_shared<PlayerResults>(); },
-         [this, o] { return controls = std::make_shared<HudControlsComponent>(o); }});
+        *world.maps, {[this] {
+                        return hud = std::make_shared<PlayerHudComponent>(
+                                   PlayerHudComponent::Options{world.session.get()});
+                      },
+                      [] { return std::make_shared<HudBarsComponent>(); },
+                      [] { return std::make_shared<PlayerResultsComponent>(); },
+                      [this, o] { return controls = std::make_shared<HudControlsComponent>(o); }});
     world.session->selected_character_name = character;
     BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
     ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
@@ -101,7 +101,7 @@ protected:
   ClientHostFixture f;
   WorldClient world{&ClientHostFixture::waiting_transport};
   std::filesystem::path dir;
-  std::shared_ptr<PlayerHud> hud;
+  std::shared_ptr<PlayerHudComponent> hud;
   std::shared_ptr<HudControlsComponent> controls;
   int path_count = 0;
   TilePath last_path;

@@ -19,7 +19,7 @@
 #include "client/ui/settings/hotkeys_tab.hpp"
 #include "client/ui/settings/settings_panel.hpp"
 #include "client/ui/social/chat_window_panel.hpp"
-#include "client/ui/social/social_panels.hpp"
+#include "client/ui/social/social_panels_component.hpp"
 #include "engine/label.hpp"
 #include "tests/client/ui/panels/hud_controls_fixture.hpp"
 
@@ -40,7 +40,8 @@ protected:
     hotkeys =
         std::make_shared<HotkeysComponent>(HotkeysComponent::Options{dir / "spell_hotkeys.cfg"});
     // The settings panel comes before the others here: it finds them at each use.
-    social = std::make_shared<SocialPanels>(SocialPanels::Options{dir, session.get()});
+    social =
+        std::make_shared<SocialPanelsComponent>(SocialPanelsComponent::Options{dir, session.get()});
     start({settings, controls, hotkeys, social});
     screen->step();
     wire().sent.clear();
@@ -52,7 +53,7 @@ protected:
   }
   std::shared_ptr<SettingsPanelComponent> settings;
   std::shared_ptr<HotkeysComponent> hotkeys;
-  std::shared_ptr<SocialPanels> social;
+  std::shared_ptr<SocialPanelsComponent> social;
 };
 
 TEST_F(SettingsPanelComponentTest, ThePanelSitsOnTheTopLayerAmongTheScenesPanels) {

@@ -14,8 +14,8 @@
 #include "client/app/settings_adapters.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/settings/friends_tab.hpp"
 #include "client/ui/settings/guild_tab.hpp"
 #include "client/ui/settings/hunt_helper_tab.hpp"
@@ -62,14 +62,15 @@ struct Player {
     NetworkSession* s = world.session.get();
     std::filesystem::path cfg = f.store.dir() / (character + "_settings_panel.cfg");
     PlayerSceneSetup::install(
-        *world.maps, {[s] { return std::make_shared<PlayerHud>(PlayerHud::Options{s}); },
-                      [] { return std::make_shared<HudBars>(); },
-                      [this, s, cfg] {
-                        auto c = std::make_shared<SettingsPanelComponent>(
-                            SettingsPanelComponent::Options{s, cfg, SettingsAdapters::game()});
-                        component = c;
-                        return c;
-                      }});
+        *world.maps,
+        {[s] { return std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{s}); },
+         [] { return std::make_shared<HudBarsComponent>(); },
+         [this, s, cfg] {
+           auto c = std::make_shared<SettingsPanelComponent>(
+               SettingsPanelComponent::Options{s, cfg, SettingsAdapters::game()});
+           component = c;
+           return c;
+         }});
     world.session->selected_character_name = character;
     BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
     if (!f.frames_until([&] { return attempt.done(); }, 400) || !attempt.value())

@@ -15,15 +15,15 @@
 #include "client/markers/guild_shield_indicator.hpp"
 #include "client/markers/party_shield_indicator.hpp"
 #include "client/network/network_client.hpp"
-#include "client/player/player_results.hpp"
+#include "client/player/player_results_component.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/social/chat_backlog.hpp"
 #include "client/ui/social/chat_window_panel.hpp"
 #include "client/ui/social/guild_panel.hpp"
 #include "client/ui/social/party_panel.hpp"
-#include "client/ui/social/social_panels.hpp"
+#include "client/ui/social/social_panels_component.hpp"
 #include "client/world/world_sync.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
@@ -60,16 +60,16 @@ protected:
     ASSERT_TRUE(f.started());
     ASSERT_NE(world.screen, nullptr);
     std::filesystem::path dir = f.store.dir() / "client";
-    PlayerSceneSetup::install(
-        *world.maps,
-        {
-            [] { return std::make_shared<PlayerHud>(); },
-            [] { return std::make_shared<HudBars>(); },
-            [] { return std::make_shared<PlayerResults>(); },
-            [dir] {
-              return std::make_shared<SocialPanels>(SocialPanels::Options{dir, nullptr});
-            },
-        });
+    PlayerSceneSetup::install(*world.maps,
+                              {
+                                  [] { return std::make_shared<PlayerHudComponent>(); },
+                                  [] { return std::make_shared<HudBarsComponent>(); },
+                                  [] { return std::make_shared<PlayerResultsComponent>(); },
+                                  [dir] {
+                                    return std::make_shared<SocialPanelsComponent>(
+                                        SocialPanelsComponent::Options{dir, nullptr});
+                                  },
+                              });
     f.each_frame = [this] {
       world.step();
       for (auto& o : others)
@@ -131,8 +131,8 @@ protected:
     std::vector<Node*> players = world.screen->nodes_in_group("player");
     return players.empty() ? nullptr : dynamic_cast<PlayerScene*>(players.front());
   }
-  SocialPanels* social() const {
-    return scene() ? scene()->find_component<SocialPanels>() : nullptr;
+  SocialPanelsComponent* social() const {
+    return scene() ? scene()->find_component<SocialPanelsComponent>() : nullptr;
   }
   ChatWindowPanel& chat() const { return *social()->chat_panel(); }
   PartyPanel& party() const { return *social()->party_panel(); }

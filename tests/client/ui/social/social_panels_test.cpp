@@ -5,7 +5,7 @@
 #include "client/ui/social/chat_window_panel.hpp"
 #include "client/ui/social/guild_panel.hpp"
 #include "client/ui/social/party_panel.hpp"
-#include "client/ui/social/social_panels.hpp"
+#include "client/ui/social/social_panels_component.hpp"
 #include "engine/panel.hpp"
 #include "engine/rich_text.hpp"
 #include "tests/client/ui/hud/player_hud_fixture.hpp"
@@ -17,10 +17,11 @@ namespace {
 class SocialPanelsOnTheScene : public PlayerHudTest {
 protected:
   void start_social() {
-    social = std::make_shared<SocialPanels>(SocialPanels::Options{store.dir(), session.get()});
+    social = std::make_shared<SocialPanelsComponent>(
+        SocialPanelsComponent::Options{store.dir(), session.get()});
     start({social});
   }
-  std::shared_ptr<SocialPanels> social;
+  std::shared_ptr<SocialPanelsComponent> social;
   TempStore store;
 };
 

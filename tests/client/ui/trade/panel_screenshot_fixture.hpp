@@ -14,8 +14,8 @@
 #include "client/network/network_session.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/scenes/floor_scene.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/market/market_window_component.hpp"
 #include "client/ui/trade/trade_panel_component.hpp"
 #include "engine/label.hpp"
@@ -49,11 +49,11 @@ protected:
 
     trade = std::make_shared<TradePanelComponent>();
     market = std::make_shared<MarketWindowComponent>();
-    hud = std::make_shared<PlayerHud>(PlayerHud::Options{session.get()});
+    hud = std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()});
     PlayerScene::Options po;
     po.client = client;
     po.session = session.get();
-    po.components = {hud, std::make_shared<HudBars>(), trade, market};
+    po.components = {hud, std::make_shared<HudBarsComponent>(), trade, market};
     scene = PlayerScene::create(po);
     scene->set_position(MovementSystem::snap_to_tile_center(data->player_anchor_position));
     Node* anchor = floor->find_child("PlayerAnchor");
@@ -90,7 +90,7 @@ protected:
   std::shared_ptr<FloorScene> floor;
   std::shared_ptr<NetworkClient> client;
   std::shared_ptr<NetworkSession> session;
-  std::shared_ptr<PlayerHud> hud;
+  std::shared_ptr<PlayerHudComponent> hud;
   std::shared_ptr<TradePanelComponent> trade;
   std::shared_ptr<MarketWindowComponent> market;
   std::shared_ptr<PlayerScene> scene;

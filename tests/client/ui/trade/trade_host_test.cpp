@@ -15,7 +15,7 @@
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/ui/items/item_panels.hpp"
+#include "client/ui/items/item_panels_component.hpp"
 #include "client/ui/trade/trade_panel.hpp"
 #include "client/ui/trade/trade_panel_component.hpp"
 #include "engine/button.hpp"

@@ -15,7 +15,7 @@ class PartyPanel;
 // the guild panel on the top interface layer. None of them is a closable panel: closing the
 // others leaves them as they are. Any chat held by the link since the sign-in (ChatBacklog) goes
 // to the chat window once it is listening.
-class SocialPanels : public PlayerSceneComponent {
+class SocialPanelsComponent : public PlayerSceneComponent {
 public:
   struct Options {
     // Where the two position files live; empty: the client's data folder.
@@ -24,8 +24,8 @@ public:
     NetworkSession* session = nullptr;
   };
 
-  SocialPanels();
-  explicit SocialPanels(Options options);
+  SocialPanelsComponent();
+  explicit SocialPanelsComponent(Options options);
 
   void on_start_up(PlayerScene& scene, Step step, NetworkClient* client) override;
   void on_guild_state_adopted(PlayerScene& scene, bool in_guild, const std::string& abbreviation,

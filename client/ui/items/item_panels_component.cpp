@@ -1,17 +1,17 @@
-#include "client/ui/items/item_panels.hpp"
+#include "client/ui/items/item_panels_component.hpp"
 
 #include "client/audio/audio_manager.hpp"
 #include "client/managers/equipment_manager.hpp"
 #include "client/managers/gold_wallet.hpp"
 #include "client/network/network_client.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/items/depot_panel.hpp"
 #include "client/ui/items/item_grid_box.hpp"
 #include "client/ui/items/merchant_panel.hpp"
 #include "client/ui/kit/button_theme_utils.hpp"
 #include "client/ui/kit/shared_theme.hpp"
 #include "client/ui/kit/tooltip_manager.hpp"
-#include "client/ui/npc/player_npc_panels.hpp"
+#include "client/ui/npc/npc_panels_component.hpp"
 #include "engine/label.hpp"
 #include "engine/panel.hpp"
 #include "engine/scroll_area.hpp"
@@ -65,7 +65,7 @@ Label& rate_line(Layer& hud, const char* name, const char* caption, Rect2 at, Co
 
 } // namespace
 
-ItemTooltipHooks ItemPanels::tooltip_of(PlayerScene& scene) {
+ItemTooltipHooks ItemPanelsComponent::tooltip_of(PlayerScene& scene) {
   if (!scene.tooltip_manager)
     return {};
   std::weak_ptr<Node> node = scene.tooltip_manager->shared();
@@ -86,7 +86,7 @@ ItemTooltipHooks ItemPanels::tooltip_of(PlayerScene& scene) {
   return hooks;
 }
 
-void ItemPanels::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
+void ItemPanelsComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
   _scene = &scene;
   switch (step) {
   case Step::BUILD_HUD:
@@ -113,7 +113,7 @@ void ItemPanels::on_start_up(PlayerScene& scene, Step step, NetworkClient* clien
   }
 }
 
-void ItemPanels::build(PlayerScene& scene) {
+void ItemPanelsComponent::build(PlayerScene& scene) {
   if (!scene.canvas_layer)
     return;
   Layer& hud = *scene.canvas_layer;
@@ -150,7 +150,7 @@ void ItemPanels::build(PlayerScene& scene) {
     host.tooltip = tooltip;
     host.gold = [s] { return s->bank_gold; };
     host.open_market = [s](std::int64_t npc_id) {
-      if (auto* hud_component = s->find_component<PlayerHud>())
+      if (auto* hud_component = s->find_component<PlayerHudComponent>())
         hud_component->open_market(npc_id);
       else
         s->close_all_ui_panels();
@@ -161,7 +161,7 @@ void ItemPanels::build(PlayerScene& scene) {
   scene.add_ui_panel(*_depot);
 }
 
-void ItemPanels::build_backpack_and_equipment(Layer& hud) {
+void ItemPanelsComponent::build_backpack_and_equipment(Layer& hud) {
   _equipment_panel = child_as<Panel>(hud, EquipmentManager::PANEL_NAME);
   if (!_equipment_panel) {
     _equipment_panel =
@@ -187,15 +187,15 @@ void ItemPanels::build_backpack_and_equipment(Layer& hud) {
   }
 }
 
-void ItemPanels::build_rate_lines(Layer& hud) {
+void ItemPanelsComponent::build_rate_lines(Layer& hud) {
   if (!child_as<Label>(hud, "GoldLabel"))
     rate_line(hud, "GoldLabel", "Gold", GOLD_RATE_RECT, GOLD_RATE_COLOR);
   if (!child_as<Label>(hud, "XPLabel"))
     rate_line(hud, "XPLabel", "XP", XP_RATE_RECT, XP_RATE_COLOR);
 }
 
-void ItemPanels::hook_npc_panels(PlayerScene& scene) {
-  auto* component = scene.find_component<PlayerNpcPanels>();
+void ItemPanelsComponent::hook_npc_panels(PlayerScene& scene) {
+  auto* component = scene.find_component<NpcPanelsComponent>();
   NpcPanels* npc = component ? component->panels() : nullptr;
   if (!npc)
     return;

@@ -18,7 +18,7 @@ class Panel;
 // opened; the four panels are closable panels of the scene. It hands the item nodes their tooltip
 // and each other, routes the depot replies to the depot panel, and lets the NPC panels open the
 // depot and the merchant.
-class ItemPanels : public PlayerSceneComponent {
+class ItemPanelsComponent : public PlayerSceneComponent {
 public:
   static constexpr Rect2 EQUIPMENT_RECT{80, 36, 70, 104};
   static constexpr Rect2 BACKPACK_RECT{152, 36, 122, 104};

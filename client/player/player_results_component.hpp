@@ -20,7 +20,7 @@ class PlayerWalkerPort;
 // supporter), the coin and gold figures of economy results, the PK mode button, the own
 // overhead indicators and the death sequence. The server decides all of it; this copies what
 // the results carry into the stats mirror, the item nodes, the wallet and the HUD.
-class PlayerResults : public PlayerSceneComponent {
+class PlayerResultsComponent : public PlayerSceneComponent {
 public:
   static constexpr Color XP_GAIN_COLOR{1.0f, 0.85f, 0.2f, 1};
   static constexpr Vector2 XP_GAIN_OFFSET{-10, -40};
@@ -29,9 +29,10 @@ public:
   static constexpr Color STAMINA_BONUS_TINT{1.0f, 1.0f, 0.0f, 1};
 
   // The floor switcher and the walker default to the process's MapManager and the scene's body.
-  PlayerResults();
-  PlayerResults(std::shared_ptr<FloorSwitchPort> floors, std::shared_ptr<PlayerWalkerPort> walker);
-  ~PlayerResults() override;
+  PlayerResultsComponent();
+  PlayerResultsComponent(std::shared_ptr<FloorSwitchPort> floors,
+                         std::shared_ptr<PlayerWalkerPort> walker);
+  ~PlayerResultsComponent() override;
 
   // The walker once the scene has one (the combat state machine).
   void set_walker(std::shared_ptr<PlayerWalkerPort> walker);

@@ -1,4 +1,4 @@
-#include "client/player/player_results.hpp"
+#include "client/player/player_results_component.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -50,26 +50,26 @@ template <typename T> T* status_node(PlayerScene& scene, const char* name) {
 
 } // namespace
 
-PlayerResults::PlayerResults()
-    : PlayerResults(std::make_shared<MapManagerFloorSwitch>(), nullptr) {}
+PlayerResultsComponent::PlayerResultsComponent()
+    : PlayerResultsComponent(std::make_shared<MapManagerFloorSwitch>(), nullptr) {}
 
-PlayerResults::PlayerResults(std::shared_ptr<FloorSwitchPort> floors,
-                             std::shared_ptr<PlayerWalkerPort> walker)
+PlayerResultsComponent::PlayerResultsComponent(std::shared_ptr<FloorSwitchPort> floors,
+                                               std::shared_ptr<PlayerWalkerPort> walker)
     : _floors(floors ? std::move(floors) : std::make_shared<MapManagerFloorSwitch>()),
       _walker(std::move(walker)) {}
 
-PlayerResults::~PlayerResults() = default;
+PlayerResultsComponent::~PlayerResultsComponent() = default;
 
-void PlayerResults::set_walker(std::shared_ptr<PlayerWalkerPort> walker) {
+void PlayerResultsComponent::set_walker(std::shared_ptr<PlayerWalkerPort> walker) {
   if (walker)
     _walker = std::move(walker);
 }
 
-bool PlayerResults::is_own(const Dictionary& payload) const {
+bool PlayerResultsComponent::is_own(const Dictionary& payload) const {
   return read_int(payload, "entity_id", -1) == PlayerSceneRelay::own_entity_id();
 }
 
-void PlayerResults::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
+void PlayerResultsComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
   if (!_scene) {
     _scene = &scene;
     if (!_walker)
@@ -143,7 +143,7 @@ void PlayerResults::on_start_up(PlayerScene& scene, Step step, NetworkClient* cl
   }
 }
 
-void PlayerResults::refresh(PlayerScene&, Refresh what) {
+void PlayerResultsComponent::refresh(PlayerScene&, Refresh what) {
   switch (what) {
   case Refresh::STAMINA_BAR:
     _update_stamina_bar();
@@ -168,11 +168,13 @@ void PlayerResults::refresh(PlayerScene&, Refresh what) {
   }
 }
 
-void PlayerResults::show_xp_gain(PlayerScene&, double amount) { _show_xp_gain_label(amount); }
+void PlayerResultsComponent::show_xp_gain(PlayerScene&, double amount) {
+  _show_xp_gain_label(amount);
+}
 
 // --- own attacks, pickups, hits -----------------------------------------------------------------
 
-void PlayerResults::_on_attack_result(const Dictionary& result) {
+void PlayerResultsComponent::_on_attack_result(const Dictionary& result) {
   if (!_scene)
     return;
   PlayerScene& scene = *_scene;
@@ -200,7 +202,7 @@ void PlayerResults::_on_attack_result(const Dictionary& result) {
     PlayerSceneRelay::apply_quest_events(scene, read_array(result, "quest_events"));
 }
 
-void PlayerResults::_show_xp_gain_label(double amount) {
+void PlayerResultsComponent::_show_xp_gain_label(double amount) {
   if (!_scene || !std::isfinite(amount) || amount <= 0)
     return;
   char text[48];
@@ -212,7 +214,7 @@ void PlayerResults::_show_xp_gain_label(double amount) {
                            _scene->damage_label_scene);
 }
 
-void PlayerResults::_on_pickup_result(const Dictionary& result) {
+void PlayerResultsComponent::_on_pickup_result(const Dictionary& result) {
   if (!_scene)
     return;
   PlayerScene& scene = *_scene;
@@ -236,7 +238,7 @@ void PlayerResults::_on_pickup_result(const Dictionary& result) {
     scene._show_level_notification(message);
 }
 
-void PlayerResults::_on_monster_attack(const Dictionary& result) {
+void PlayerResultsComponent::_on_monster_attack(const Dictionary& result) {
   if (!_scene || !_scene->stats_manager)
     return;
   StatsManager& stats = *_scene->stats_manager;
@@ -245,7 +247,7 @@ void PlayerResults::_on_monster_attack(const Dictionary& result) {
                                    read_int(result, "damage", 0), _scene->damage_label_scene);
 }
 
-void PlayerResults::_on_pvp_attack_result(const Dictionary& result) {
+void PlayerResultsComponent::_on_pvp_attack_result(const Dictionary& result) {
   if (!_scene || !_scene->stats_manager)
     return;
   StatsManager& stats = *_scene->stats_manager;
@@ -254,7 +256,7 @@ void PlayerResults::_on_pvp_attack_result(const Dictionary& result) {
                                    read_int(result, "damage", 0), _scene->damage_label_scene);
 }
 
-void PlayerResults::_on_ally_heal_result(const Dictionary& result) {
+void PlayerResultsComponent::_on_ally_heal_result(const Dictionary& result) {
   if (!_scene)
     return;
   if (StatsManager* stats = _scene->stats_manager)
@@ -268,12 +270,12 @@ void PlayerResults::_on_ally_heal_result(const Dictionary& result) {
 
 // --- movement -----------------------------------------------------------------------------------
 
-void PlayerResults::hide_click_indicator() {
+void PlayerResultsComponent::hide_click_indicator() {
   if (ClickIndicator* indicator = _scene ? _scene->click_indicator() : nullptr)
     indicator->hide();
 }
 
-void PlayerResults::_on_path_found(const SharedTilePath& path) {
+void PlayerResultsComponent::_on_path_found(const SharedTilePath& path) {
   if (!_scene)
     return;
   PlayerScene& scene = *_scene;
@@ -291,14 +293,14 @@ void PlayerResults::_on_path_found(const SharedTilePath& path) {
   }
 }
 
-void PlayerResults::_on_move_result(const Dictionary& result) {
+void PlayerResultsComponent::_on_move_result(const Dictionary& result) {
   if (read_bool(result, "ok", true))
     return;
   _walker->clear_path();
   hide_click_indicator();
 }
 
-void PlayerResults::_on_move_unreachable(const Dictionary&) {
+void PlayerResultsComponent::_on_move_unreachable(const Dictionary&) {
   if (!_scene)
     return;
   _walker->clear_path();
@@ -310,7 +312,7 @@ void PlayerResults::_on_move_unreachable(const Dictionary&) {
 
 // --- stamina and training -----------------------------------------------------------------------
 
-std::string PlayerResults::stamina_text(double stamina_minutes, double bonus_minutes) {
+std::string PlayerResultsComponent::stamina_text(double stamina_minutes, double bonus_minutes) {
   const std::int64_t total =
       std::max<std::int64_t>(0, whole_numbers::truncate(stamina_minutes + bonus_minutes));
   char text[48];
@@ -319,7 +321,7 @@ std::string PlayerResults::stamina_text(double stamina_minutes, double bonus_min
   return text;
 }
 
-std::string PlayerResults::training_text(std::int64_t seconds) {
+std::string PlayerResultsComponent::training_text(std::int64_t seconds) {
   if (seconds <= 0)
     return "No training hours.";
   char text[64];
@@ -329,7 +331,7 @@ std::string PlayerResults::training_text(std::int64_t seconds) {
   return text;
 }
 
-void PlayerResults::_on_stamina_update(const Dictionary& payload) {
+void PlayerResultsComponent::_on_stamina_update(const Dictionary& payload) {
   if (!_scene)
     return;
   _scene->stamina_minutes = read_real(payload, "stamina_minutes", _scene->stamina_minutes);
@@ -338,7 +340,7 @@ void PlayerResults::_on_stamina_update(const Dictionary& payload) {
   _update_stamina_bar();
 }
 
-void PlayerResults::_update_stamina_bar() {
+void PlayerResultsComponent::_update_stamina_bar() {
   if (!_scene)
     return;
   PlayerScene& scene = *_scene;
@@ -354,14 +356,14 @@ void PlayerResults::_update_stamina_bar() {
     label->set_text(stamina_text(scene.stamina_minutes, scene.bonus_stamina_minutes));
 }
 
-void PlayerResults::_on_training_update(const Dictionary& payload) {
+void PlayerResultsComponent::_on_training_update(const Dictionary& payload) {
   if (!_scene)
     return;
   _scene->training_seconds = read_int(payload, "training_seconds", _scene->training_seconds);
   _update_training_time_label();
 }
 
-void PlayerResults::_update_training_time_label() {
+void PlayerResultsComponent::_update_training_time_label() {
   if (!_scene)
     return;
   const std::string text = training_text(_scene->training_seconds);
@@ -375,14 +377,14 @@ void PlayerResults::_update_training_time_label() {
 
 // --- own states ---------------------------------------------------------------------------------
 
-void PlayerResults::_on_player_state_update(const Dictionary& payload) {
+void PlayerResultsComponent::_on_player_state_update(const Dictionary& payload) {
   if (!_scene || !is_own(payload))
     return;
   _scene->combat_state = read_int(payload, "combat_state", _scene->combat_state);
   _update_own_skull_indicator();
 }
 
-void PlayerResults::_update_own_skull_indicator() {
+void PlayerResultsComponent::_update_own_skull_indicator() {
   if (!_scene || !_scene->own_skull_icon)
     return;
   _scene->own_skull_icon->set_visible(
@@ -391,31 +393,31 @@ void PlayerResults::_update_own_skull_indicator() {
       SkullIndicator::tint_for(static_cast<int>(_scene->combat_state)));
 }
 
-void PlayerResults::_on_player_pz_state(const Dictionary& payload) {
+void PlayerResultsComponent::_on_player_pz_state(const Dictionary& payload) {
   if (!_scene || !is_own(payload))
     return;
   _scene->in_pz = read_bool(payload, "in_pz", _scene->in_pz);
   _update_own_pz_indicator();
 }
 
-void PlayerResults::_update_own_pz_indicator() {
+void PlayerResultsComponent::_update_own_pz_indicator() {
   if (_scene && _scene->own_pz_icon)
     _scene->own_pz_icon->set_visible(_scene->in_pz);
 }
 
-void PlayerResults::_on_player_login_protect_state(const Dictionary& payload) {
+void PlayerResultsComponent::_on_player_login_protect_state(const Dictionary& payload) {
   if (!_scene || !is_own(payload))
     return;
   _scene->in_login_protect = read_bool(payload, "protected", _scene->in_login_protect);
   _update_own_login_protect_indicator();
 }
 
-void PlayerResults::_update_own_login_protect_indicator() {
+void PlayerResultsComponent::_update_own_login_protect_indicator() {
   if (_scene && _scene->own_login_protect_icon)
     _scene->own_login_protect_icon->set_visible(_scene->in_login_protect);
 }
 
-void PlayerResults::_on_player_party_state(const Dictionary& payload) {
+void PlayerResultsComponent::_on_player_party_state(const Dictionary& payload) {
   if (!_scene || !is_own(payload))
     return;
   auto* shield = dynamic_cast<PartyShieldIndicator*>(_scene->own_party_shield_icon);
@@ -427,7 +429,7 @@ void PlayerResults::_on_player_party_state(const Dictionary& payload) {
                                                   read_bool(payload, "shared_exp_enabled", false)));
 }
 
-void PlayerResults::_on_player_guild_state(const Dictionary& payload) {
+void PlayerResultsComponent::_on_player_guild_state(const Dictionary& payload) {
   if (!_scene || !is_own(payload))
     return;
   auto* tag = dynamic_cast<GuildShieldIndicator*>(_scene->own_guild_shield_icon);
@@ -437,7 +439,7 @@ void PlayerResults::_on_player_guild_state(const Dictionary& payload) {
                  read_color(payload, "shield_color", WHITE));
 }
 
-void PlayerResults::_on_player_supporter_state(const Dictionary& payload) {
+void PlayerResultsComponent::_on_player_supporter_state(const Dictionary& payload) {
   if (!_scene || !is_own(payload))
     return;
   _scene->is_supporter = read_bool(payload, "is_supporter", false);
@@ -449,7 +451,7 @@ void PlayerResults::_on_player_supporter_state(const Dictionary& payload) {
 
 // --- economy figures ----------------------------------------------------------------------------
 
-void PlayerResults::_on_market_data(const Dictionary& payload) {
+void PlayerResultsComponent::_on_market_data(const Dictionary& payload) {
   if (!_scene)
     return;
   if (auto gold = opt_int(payload, "gold")) {
@@ -460,14 +462,14 @@ void PlayerResults::_on_market_data(const Dictionary& payload) {
     PlayerSceneRelay::replace_backpack(*_scene, items->as_array());
 }
 
-void PlayerResults::_on_coin_result(const Dictionary& result) {
+void PlayerResultsComponent::_on_coin_result(const Dictionary& result) {
   if (!_scene || !read_bool(result, "ok", false))
     return;
   _scene->kasdor_coins = read_int(result, "kasdor_coins", _scene->kasdor_coins);
   PlayerSceneRelay::refresh(*_scene, Refresh::STATUS_KASDOR_COINS);
 }
 
-void PlayerResults::_on_shop_purchase_result(const Dictionary& result) {
+void PlayerResultsComponent::_on_shop_purchase_result(const Dictionary& result) {
   if (!_scene || !read_bool(result, "ok", false))
     return;
   PlayerScene& scene = *_scene;
@@ -482,14 +484,14 @@ void PlayerResults::_on_shop_purchase_result(const Dictionary& result) {
 
 // --- PK mode ------------------------------------------------------------------------------------
 
-void PlayerResults::_on_pk_mode_button_pressed() {
+void PlayerResultsComponent::_on_pk_mode_button_pressed() {
   // One toggle at a time: a second press before the answer would flip the server twice.
   if (!_scene || *_pk_pending)
     return;
   toggle_pk_mode();
 }
 
-Task PlayerResults::toggle_pk_mode() {
+Task PlayerResultsComponent::toggle_pk_mode() {
   NetworkClient* client = _scene->network_client();
   if (!client)
     co_return;
@@ -509,7 +511,7 @@ Task PlayerResults::toggle_pk_mode() {
   _update_pk_mode_button();
 }
 
-void PlayerResults::_update_pk_mode_button() {
+void PlayerResultsComponent::_update_pk_mode_button() {
   if (!_scene)
     return;
   auto* button = hud_node<Button>(*_scene, "PkModeButton");
@@ -522,7 +524,7 @@ void PlayerResults::_update_pk_mode_button() {
 
 // --- death --------------------------------------------------------------------------------------
 
-void PlayerResults::die() {
+void PlayerResultsComponent::die() {
   if (_death)
     _death->die();
 }

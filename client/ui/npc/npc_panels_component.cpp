@@ -1,4 +1,4 @@
-#include "client/ui/npc/player_npc_panels.hpp"
+#include "client/ui/npc/npc_panels_component.hpp"
 
 #include "client/managers/stats_manager.hpp"
 #include "client/player/player_results_ports.hpp"
@@ -22,12 +22,12 @@ namespace {
 constexpr Rect2 TRACKER_RECT{196, 40, 120, 40};
 } // namespace
 
-PlayerNpcPanels::PlayerNpcPanels(std::shared_ptr<FloorSwitchPort> floors)
+NpcPanelsComponent::NpcPanelsComponent(std::shared_ptr<FloorSwitchPort> floors)
     : _floors(floors ? std::move(floors) : std::make_shared<MapManagerFloorSwitch>()) {}
 
-PlayerNpcPanels::~PlayerNpcPanels() = default;
+NpcPanelsComponent::~NpcPanelsComponent() = default;
 
-void PlayerNpcPanels::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
+void NpcPanelsComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
   _scene = &scene;
   const LifetimeToken life = scene.lifetime();
   switch (step) {
@@ -79,53 +79,53 @@ void PlayerNpcPanels::on_start_up(PlayerScene& scene, Step step, NetworkClient* 
   }
 }
 
-void PlayerNpcPanels::refresh(PlayerScene&, Refresh what) {
+void NpcPanelsComponent::refresh(PlayerScene&, Refresh what) {
   if (what == Refresh::QUEST_TRACKER && _panels)
     _panels->update_quest_tracker_label();
 }
 
-void PlayerNpcPanels::apply_quest_events(PlayerScene&, const Array& events) {
+void NpcPanelsComponent::apply_quest_events(PlayerScene&, const Array& events) {
   if (_panels)
     _panels->apply_quest_events(events);
 }
 
-NetworkClient* PlayerNpcPanels::network() { return _scene ? _scene->network_client() : nullptr; }
-std::int64_t& PlayerNpcPanels::gold_in_hand() { return _scene ? _scene->bank_gold : _spare_int; }
-std::int64_t& PlayerNpcPanels::gold_in_bank() {
+NetworkClient* NpcPanelsComponent::network() { return _scene ? _scene->network_client() : nullptr; }
+std::int64_t& NpcPanelsComponent::gold_in_hand() { return _scene ? _scene->bank_gold : _spare_int; }
+std::int64_t& NpcPanelsComponent::gold_in_bank() {
   return _scene ? _scene->bank_bank_gold : _spare_int;
 }
-std::int64_t& PlayerNpcPanels::training_seconds() {
+std::int64_t& NpcPanelsComponent::training_seconds() {
   return _scene ? _scene->training_seconds : _spare_int;
 }
-Dictionary& PlayerNpcPanels::active_quests() {
+Dictionary& NpcPanelsComponent::active_quests() {
   return _scene ? _scene->active_quests : _spare_quests;
 }
-std::int64_t PlayerNpcPanels::current_vocation() {
+std::int64_t NpcPanelsComponent::current_vocation() {
   return _scene && _scene->stats_manager ? _scene->stats_manager->current_vocation() : 0;
 }
-void PlayerNpcPanels::close_all_ui_panels() {
+void NpcPanelsComponent::close_all_ui_panels() {
   if (_scene)
     _scene->close_all_ui_panels();
 }
-void PlayerNpcPanels::refresh_status_gold_line() {
+void NpcPanelsComponent::refresh_status_gold_line() {
   if (_scene)
     PlayerSceneRelay::refresh(*_scene, Refresh::STATUS_GOLD);
 }
-void PlayerNpcPanels::replace_backpack(const Array& items) {
+void NpcPanelsComponent::replace_backpack(const Array& items) {
   if (_scene)
     PlayerSceneRelay::replace_backpack(*_scene, items);
 }
-void PlayerNpcPanels::refresh_training_lines() {
+void NpcPanelsComponent::refresh_training_lines() {
   if (_scene)
     PlayerSceneRelay::refresh(*_scene, Refresh::TRAINING_TIME);
 }
-Label* PlayerNpcPanels::quest_tracker_label() {
+Label* NpcPanelsComponent::quest_tracker_label() {
   if (!_scene || !_scene->canvas_layer)
     return nullptr;
   return dynamic_cast<Label*>(_scene->canvas_layer->find_child("QuestTrackerLabel", false));
 }
-std::string PlayerNpcPanels::current_map_id() { return _floors->current_map_id(); }
-void PlayerNpcPanels::switch_floor(const std::string& map_id, Vector2 position) {
+std::string NpcPanelsComponent::current_map_id() { return _floors->current_map_id(); }
+void NpcPanelsComponent::switch_floor(const std::string& map_id, Vector2 position) {
   _floors->transition_to(map_id, position);
 }
 

@@ -1,4 +1,4 @@
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +42,8 @@ std::int64_t entity_id_of(const Node& node) {
 // Runs the scene's frame and input for the HUD: the frame-rate line and the scene's own keys.
 class PlayerHudNode : public Node {
 public:
-  explicit PlayerHudNode(std::weak_ptr<PlayerHud> hud) : Node("PlayerHud"), _hud(std::move(hud)) {}
+  explicit PlayerHudNode(std::weak_ptr<PlayerHudComponent> hud)
+      : Node("PlayerHud"), _hud(std::move(hud)) {}
 
 protected:
   void process(double) override {
@@ -59,20 +60,20 @@ protected:
   }
 
 private:
-  std::weak_ptr<PlayerHud> _hud;
+  std::weak_ptr<PlayerHudComponent> _hud;
 };
 
 } // namespace
 
-PlayerHud::PlayerHud() = default;
-PlayerHud::PlayerHud(Options options) : _options(options) {}
-PlayerHud::~PlayerHud() = default;
+PlayerHudComponent::PlayerHudComponent() = default;
+PlayerHudComponent::PlayerHudComponent(Options options) : _options(options) {}
+PlayerHudComponent::~PlayerHudComponent() = default;
 
-NetworkSession* PlayerHud::session() const {
+NetworkSession* PlayerHudComponent::session() const {
   return _options.session ? _options.session : NetworkSession::instance();
 }
 
-void PlayerHud::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
+void PlayerHudComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
   _scene = &scene;
   _scene_life = scene.lifetime();
   switch (step) {
@@ -111,7 +112,7 @@ void PlayerHud::on_start_up(PlayerScene& scene, Step step, NetworkClient* client
   }
 }
 
-void PlayerHud::refresh(PlayerScene& scene, Refresh what) {
+void PlayerHudComponent::refresh(PlayerScene& scene, Refresh what) {
   _scene = &scene;
   switch (what) {
   case Refresh::STATUS_GOLD:
@@ -131,7 +132,7 @@ void PlayerHud::refresh(PlayerScene& scene, Refresh what) {
   }
 }
 
-void PlayerHud::build_scene_nodes() {
+void PlayerHudComponent::build_scene_nodes() {
   if (_scene->canvas_layer)
     _hud = HudLayout::build(*_scene->canvas_layer);
   _status_screen = dynamic_cast<StatusScreen*>(_scene->find_child(StatusScreen::NAME, false));
@@ -144,7 +145,7 @@ void PlayerHud::build_scene_nodes() {
   _scene->add_child(std::make_shared<PlayerHudNode>(weak_from_this()));
 }
 
-void PlayerHud::_setup_overhead_name_label() {
+void PlayerHudComponent::_setup_overhead_name_label() {
   auto label = std::make_shared<Label>(std::string{}, "OverheadNameLabel");
   label->set_rect(NAME_LABEL_BOX);
   label->set_font_size(NAME_FONT_SIZE);
@@ -158,25 +159,25 @@ void PlayerHud::_setup_overhead_name_label() {
   _update_overhead_name_label();
 }
 
-void PlayerHud::_setup_own_skull_indicator() {
+void PlayerHudComponent::_setup_own_skull_indicator() {
   auto icon = SkullIndicator::make(OWN_INDICATOR_Y);
   _scene->own_skull_icon = icon.get();
   _scene->add_child(icon);
 }
 
-void PlayerHud::_setup_own_pz_indicator() {
+void PlayerHudComponent::_setup_own_pz_indicator() {
   auto icon = PZIndicator::make(OWN_INDICATOR_Y);
   _scene->own_pz_icon = icon.get();
   _scene->add_child(icon);
 }
 
-void PlayerHud::_setup_own_login_protect_indicator() {
+void PlayerHudComponent::_setup_own_login_protect_indicator() {
   auto icon = LoginProtectIndicator::make(OWN_INDICATOR_Y);
   _scene->own_login_protect_icon = icon.get();
   _scene->add_child(icon);
 }
 
-void PlayerHud::_setup_own_party_shield_indicator() {
+void PlayerHudComponent::_setup_own_party_shield_indicator() {
   auto icon = PartyShieldIndicator::make(OWN_INDICATOR_Y);
   _scene->own_party_shield_icon = icon.get();
   _scene->add_child(icon);
@@ -184,13 +185,13 @@ void PlayerHud::_setup_own_party_shield_indicator() {
     icon->follow_label(*_overhead_name_label);
 }
 
-void PlayerHud::_setup_own_guild_shield_indicator() {
+void PlayerHudComponent::_setup_own_guild_shield_indicator() {
   auto icon = GuildShieldIndicator::make(OWN_GUILD_TAG_Y);
   _scene->own_guild_shield_icon = icon.get();
   _scene->add_child(icon);
 }
 
-void PlayerHud::_setup_top_ui_layer() {
+void PlayerHudComponent::_setup_top_ui_layer() {
   auto layer = std::make_shared<Layer>(TOP_UI_LAYER, "TopUiLayer");
   _top_ui_layer = layer.get();
   _scene->add_child(layer);
@@ -198,12 +199,12 @@ void PlayerHud::_setup_top_ui_layer() {
     _status_screen->set_number(TOP_UI_LAYER);
 }
 
-void PlayerHud::connect_buttons() {
+void PlayerHudComponent::connect_buttons() {
   if (_hud.status_button)
     _hud.status_button->pressed.connect(_life, [this] { _toggle_status_panel(); });
 }
 
-void PlayerHud::connect_targeting() {
+void PlayerHudComponent::connect_targeting() {
   TargetingManager* targeting = _scene->targeting_manager;
   if (!targeting)
     return;
@@ -211,7 +212,7 @@ void PlayerHud::connect_targeting() {
   targeting->loot_selected.connect(_life, [this](Node& n) { _on_loot_selected(n); });
 }
 
-void PlayerHud::open_market(std::int64_t npc_id) {
+void PlayerHudComponent::open_market(std::int64_t npc_id) {
   if (!_scene)
     return;
   _scene->close_all_ui_panels();
@@ -219,7 +220,7 @@ void PlayerHud::open_market(std::int64_t npc_id) {
     market->open_market_window(npc_id);
 }
 
-Node* PlayerHud::find_nearest_enemy() const {
+Node* PlayerHudComponent::find_nearest_enemy() const {
   if (!_scene || !_scene->screen())
     return nullptr;
   std::vector<Node*> candidates = _scene->screen()->nodes_in_group("enemies");
@@ -242,14 +243,14 @@ Node* PlayerHud::find_nearest_enemy() const {
   return best;
 }
 
-void PlayerHud::_tentar_atacar_mais_proximo() {
+void PlayerHudComponent::_tentar_atacar_mais_proximo() {
   Node* nearest = find_nearest_enemy();
   if (!nearest || nearest == live(_scene->target_mob))
     return;
   _on_target_selected(*nearest);
 }
 
-void PlayerHud::_tentar_coletar_loot() {
+void PlayerHudComponent::_tentar_coletar_loot() {
   if (!_scene || !_scene->screen())
     return;
   NetworkClient* client = _scene->network_client();
@@ -273,7 +274,7 @@ void PlayerHud::_tentar_coletar_loot() {
   }
 }
 
-void PlayerHud::_on_target_selected(Node& node) {
+void PlayerHudComponent::_on_target_selected(Node& node) {
   if (!_scene)
     return;
   if (TargetRegistry::toggle_target(node)) {
@@ -284,16 +285,16 @@ void PlayerHud::_on_target_selected(Node& node) {
   _scene->target_loot.reset();
 }
 
-void PlayerHud::_on_loot_selected(Node& node) {
+void PlayerHudComponent::_on_loot_selected(Node& node) {
   if (_scene)
     _scene->target_loot = node.shared();
 }
 
-bool PlayerHud::status_visible() const {
+bool PlayerHudComponent::status_visible() const {
   return _status_screen && _status_screen->panel().visible();
 }
 
-void PlayerHud::_toggle_status_panel() {
+void PlayerHudComponent::_toggle_status_panel() {
   if (!_status_screen)
     return;
   bool opening = !_status_screen->panel().visible();
@@ -304,7 +305,7 @@ void PlayerHud::_toggle_status_panel() {
     atualizar_tela_status();
 }
 
-void PlayerHud::atualizar_tela_status() {
+void PlayerHudComponent::atualizar_tela_status() {
   if (!_scene || !_scene->stats_manager)
     return;
   StatsManager& stats = *_scene->stats_manager;
@@ -327,21 +328,21 @@ void PlayerHud::atualizar_tela_status() {
   _refresh_status_gold_label();
 }
 
-void PlayerHud::_refresh_status_gold_label() {
+void PlayerHudComponent::_refresh_status_gold_label() {
   if (!_scene || !_status_screen)
     return;
   if (Label* l = _status_screen->content_label("GoldLabel"))
     l->set_text(StatusTexts::gold_line(_scene->bank_gold));
 }
 
-void PlayerHud::_refresh_status_kasdor_coins_label() {
+void PlayerHudComponent::_refresh_status_kasdor_coins_label() {
   if (!_scene || !_status_screen)
     return;
   if (Label* l = _status_screen->content_label("KasdurCoinsLabel"))
     l->set_text(StatusTexts::kasdor_coins_line(_scene->kasdor_coins));
 }
 
-void PlayerHud::_refresh_status_supporter_label() {
+void PlayerHudComponent::_refresh_status_supporter_label() {
   if (!_scene || !_status_screen)
     return;
   Label* l = _status_screen->content_label("SupporterLabel");
@@ -352,7 +353,7 @@ void PlayerHud::_refresh_status_supporter_label() {
   l->set_font_color(line.color);
 }
 
-void PlayerHud::_update_overhead_name_label() {
+void PlayerHudComponent::_update_overhead_name_label() {
   if (!_overhead_name_label || !_scene)
     return;
   NetworkSession* s = session();
@@ -369,22 +370,22 @@ void PlayerHud::_update_overhead_name_label() {
     shield->follow_label(*_overhead_name_label);
 }
 
-void PlayerHud::_update_overhead_name_color() {
+void PlayerHudComponent::_update_overhead_name_color() {
   if (_overhead_name_label && _scene)
     _overhead_name_label->set_font_color(SupporterIndicator::name_color(_scene->is_supporter));
 }
 
-void PlayerHud::_on_ping_result(int rtt_ms) {
+void PlayerHudComponent::_on_ping_result(int rtt_ms) {
   if (_hud.ping_label)
     _hud.ping_label->set_text("Ping: " + std::to_string(rtt_ms) + " ms");
 }
 
-void PlayerHud::update_fps_label() {
+void PlayerHudComponent::update_fps_label() {
   if (_hud.fps_label && _scene && _scene->screen())
     _hud.fps_label->set_text("FPS: " + std::to_string(_scene->screen()->frames_per_second()));
 }
 
-void PlayerHud::handle_input(InputEvent& event) {
+void PlayerHudComponent::handle_input(InputEvent& event) {
   if (!_scene || !_scene->screen())
     return;
   const InputMap& map = _scene->screen()->input_map();
@@ -401,7 +402,7 @@ void PlayerHud::handle_input(InputEvent& event) {
     atualizar_tela_status();
 }
 
-void PlayerHud::handle_unhandled_input(InputEvent& event) {
+void PlayerHudComponent::handle_unhandled_input(InputEvent& event) {
   if (!_scene || !_scene->screen() || event.handled)
     return;
   if (_scene->screen()->input_map().event_is_action_pressed(event, "cast_spell_1"))

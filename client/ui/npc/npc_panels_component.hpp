@@ -12,11 +12,11 @@ class FloorSwitchPort;
 // Plugs the NPC panels into the player scene: builds them in the HUD layer as closable panels of
 // the scene, wires them to the link at the scene's NPC-panel step and answers their questions
 // from the scene's fields.
-class PlayerNpcPanels : public PlayerSceneComponent, public NpcPanelsHost {
+class NpcPanelsComponent : public PlayerSceneComponent, public NpcPanelsHost {
 public:
   // The floor switcher defaults to the process's MapManager.
-  explicit PlayerNpcPanels(std::shared_ptr<FloorSwitchPort> floors = nullptr);
-  ~PlayerNpcPanels() override;
+  explicit NpcPanelsComponent(std::shared_ptr<FloorSwitchPort> floors = nullptr);
+  ~NpcPanelsComponent() override;
 
   // Null before the scene built its HUD.
   NpcPanels* panels() const { return _panels; }

@@ -19,7 +19,8 @@ class StatusScreen;
 // interface layer that the other features' panels go into, the status screen's texts, the keys
 // the scene handles itself (loot nearby, status screen, arming "Fire Storm"), the nearest enemy,
 // the target and loot selections that click targeting makes, and the ping and frame-rate lines.
-class PlayerHud : public PlayerSceneComponent, public std::enable_shared_from_this<PlayerHud> {
+class PlayerHudComponent : public PlayerSceneComponent,
+                           public std::enable_shared_from_this<PlayerHudComponent> {
 public:
   static constexpr int TOP_UI_LAYER = 20;
   static constexpr Rect2 NAME_LABEL_BOX{-20, -55, 40, 12};
@@ -33,9 +34,9 @@ public:
     NetworkSession* session = nullptr;
   };
 
-  PlayerHud();
-  explicit PlayerHud(Options options);
-  ~PlayerHud() override;
+  PlayerHudComponent();
+  explicit PlayerHudComponent(Options options);
+  ~PlayerHudComponent() override;
 
   // PlayerSceneComponent.
   void on_start_up(PlayerScene& scene, Step step, NetworkClient* client) override;
