@@ -28,7 +28,7 @@ namespace kasdor {
 
 using namespace readers;
 using Step = PlayerSceneComponent::Step;
-using Refresh = PlayerSceneComponent::Refresh;
+using Field = OwnCharacter::Field;
 
 namespace {
 
@@ -108,6 +108,7 @@ void PlayerResultsComponent::on_start_up(PlayerScene& scene, Step step, NetworkC
       client->training_update_received.connect(life, [this](D r) { _on_training_update(r); });
     break;
   case Step::CONNECT_PUSHES:
+    scene.own_character().changed.connect(life, [this](Field f) { follow_own_character(f); });
     if (!client)
       break;
     client->stamina_update_received.connect(life, [this](D r) { _on_stamina_update(r); });
@@ -143,24 +144,24 @@ void PlayerResultsComponent::on_start_up(PlayerScene& scene, Step step, NetworkC
   }
 }
 
-void PlayerResultsComponent::refresh(PlayerScene&, Refresh what) {
-  switch (what) {
-  case Refresh::STAMINA_BAR:
+void PlayerResultsComponent::follow_own_character(Field field) {
+  switch (field) {
+  case Field::STAMINA:
     _update_stamina_bar();
     break;
-  case Refresh::TRAINING_TIME:
+  case Field::TRAINING:
     _update_training_time_label();
     break;
-  case Refresh::PK_MODE_BUTTON:
+  case Field::PK_MODE:
     _update_pk_mode_button();
     break;
-  case Refresh::OWN_SKULL:
+  case Field::COMBAT_STATE:
     _update_own_skull_indicator();
     break;
-  case Refresh::OWN_PZ:
+  case Field::IN_PZ:
     _update_own_pz_indicator();
     break;
-  case Refresh::OWN_LOGIN_PROTECT:
+  case Field::LOGIN_PROTECT:
     _update_own_login_protect_indicator();
     break;
   default:
@@ -199,7 +200,7 @@ void PlayerResultsComponent::_on_attack_result(const Dictionary& result) {
     scene.gold_wallet->gain_xp_progress(gained);
   _show_xp_gain_label(gained);
   if (result.has("quest_events"))
-    PlayerSceneRelay::apply_quest_events(scene, read_array(result, "quest_events"));
+    scene._apply_quest_events(read_array(result, "quest_events"));
 }
 
 void PlayerResultsComponent::_show_xp_gain_label(double amount) {
@@ -228,8 +229,8 @@ void PlayerResultsComponent::_on_pickup_result(const Dictionary& result) {
   const std::int64_t gained = read_int(result, "gold_gained", 0);
   if (gained > 0) {
     scene.gain_gold(gained);
-    scene.bank_gold = read_int(result, "gold", scene.bank_gold);
-    PlayerSceneRelay::refresh(scene, Refresh::STATUS_GOLD);
+    OwnCharacter& own = scene.own_character();
+    own.set_bank_gold(read_int(result, "gold", own.bank_gold()));
   }
   if (const Variant* items = result.find("items"); items && items->is_array())
     PlayerSceneRelay::replace_backpack(scene, items->as_array());
@@ -334,44 +335,45 @@ std::string PlayerResultsComponent::training_text(std::int64_t seconds) {
 void PlayerResultsComponent::_on_stamina_update(const Dictionary& payload) {
   if (!_scene)
     return;
-  _scene->stamina_minutes = read_real(payload, "stamina_minutes", _scene->stamina_minutes);
-  _scene->bonus_stamina_minutes =
-      read_real(payload, "bonus_stamina_minutes", _scene->bonus_stamina_minutes);
-  _update_stamina_bar();
+  OwnCharacter& own = _scene->own_character();
+  own.set_stamina(read_real(payload, "stamina_minutes", own.stamina_minutes()),
+                  read_real(payload, "bonus_stamina_minutes", own.bonus_stamina_minutes()));
 }
 
 void PlayerResultsComponent::_update_stamina_bar() {
   if (!_scene)
     return;
   PlayerScene& scene = *_scene;
-  const bool bonus = scene.bonus_stamina_minutes > 0.0;
+  const OwnCharacter& own = scene.own_character();
+  const bool bonus = own.bonus_stamina_minutes() > 0.0;
   if (auto* bar = status_node<ProgressBar>(scene, "StaminaBarProgress")) {
     bar->set_range(0, 2 * StaminaSystem::MAX_STAMINA_MINUTES);
-    bar->set_value(scene.stamina_minutes + scene.bonus_stamina_minutes);
+    bar->set_value(own.stamina_minutes() + own.bonus_stamina_minutes());
     Color tint = bonus ? STAMINA_BONUS_TINT : WHITE;
     tint.a = bar->modulate().a;
     bar->set_modulate(tint);
   }
   if (auto* label = status_node<Label>(scene, "StaminaLabel"))
-    label->set_text(stamina_text(scene.stamina_minutes, scene.bonus_stamina_minutes));
+    label->set_text(stamina_text(own.stamina_minutes(), own.bonus_stamina_minutes()));
 }
 
 void PlayerResultsComponent::_on_training_update(const Dictionary& payload) {
   if (!_scene)
     return;
-  _scene->training_seconds = read_int(payload, "training_seconds", _scene->training_seconds);
-  _update_training_time_label();
+  OwnCharacter& own = _scene->own_character();
+  own.set_training_seconds(read_int(payload, "training_seconds", own.training_seconds()));
 }
 
 void PlayerResultsComponent::_update_training_time_label() {
   if (!_scene)
     return;
-  const std::string text = training_text(_scene->training_seconds);
+  const std::int64_t seconds = _scene->own_character().training_seconds();
+  const std::string text = training_text(seconds);
   if (auto* line = status_node<Label>(*_scene, "TrainingTimeLabel"))
     line->set_text(text);
   if (auto* hud = hud_node<Label>(*_scene, "TrainingHudLabel")) {
     hud->set_text(text);
-    hud->set_visible(_scene->training_seconds > 0);
+    hud->set_visible(seconds > 0);
   }
 }
 
@@ -380,41 +382,40 @@ void PlayerResultsComponent::_update_training_time_label() {
 void PlayerResultsComponent::_on_player_state_update(const Dictionary& payload) {
   if (!_scene || !is_own(payload))
     return;
-  _scene->combat_state = read_int(payload, "combat_state", _scene->combat_state);
-  _update_own_skull_indicator();
+  OwnCharacter& own = _scene->own_character();
+  own.set_combat_state(read_int(payload, "combat_state", own.combat_state()));
 }
 
 void PlayerResultsComponent::_update_own_skull_indicator() {
   if (!_scene || !_scene->own_skull_icon)
     return;
-  _scene->own_skull_icon->set_visible(
-      SkullIndicator::should_show(static_cast<int>(_scene->combat_state)));
-  _scene->own_skull_icon->set_self_modulate(
-      SkullIndicator::tint_for(static_cast<int>(_scene->combat_state)));
+  const int state = static_cast<int>(_scene->own_character().combat_state());
+  _scene->own_skull_icon->set_visible(SkullIndicator::should_show(state));
+  _scene->own_skull_icon->set_self_modulate(SkullIndicator::tint_for(state));
 }
 
 void PlayerResultsComponent::_on_player_pz_state(const Dictionary& payload) {
   if (!_scene || !is_own(payload))
     return;
-  _scene->in_pz = read_bool(payload, "in_pz", _scene->in_pz);
-  _update_own_pz_indicator();
+  OwnCharacter& own = _scene->own_character();
+  own.set_in_pz(read_bool(payload, "in_pz", own.in_pz()));
 }
 
 void PlayerResultsComponent::_update_own_pz_indicator() {
   if (_scene && _scene->own_pz_icon)
-    _scene->own_pz_icon->set_visible(_scene->in_pz);
+    _scene->own_pz_icon->set_visible(_scene->own_character().in_pz());
 }
 
 void PlayerResultsComponent::_on_player_login_protect_state(const Dictionary& payload) {
   if (!_scene || !is_own(payload))
     return;
-  _scene->in_login_protect = read_bool(payload, "protected", _scene->in_login_protect);
-  _update_own_login_protect_indicator();
+  OwnCharacter& own = _scene->own_character();
+  own.set_in_login_protect(read_bool(payload, "protected", own.in_login_protect()));
 }
 
 void PlayerResultsComponent::_update_own_login_protect_indicator() {
   if (_scene && _scene->own_login_protect_icon)
-    _scene->own_login_protect_icon->set_visible(_scene->in_login_protect);
+    _scene->own_login_protect_icon->set_visible(_scene->own_character().in_login_protect());
 }
 
 void PlayerResultsComponent::_on_player_party_state(const Dictionary& payload) {
@@ -442,11 +443,9 @@ void PlayerResultsComponent::_on_player_guild_state(const Dictionary& payload) {
 void PlayerResultsComponent::_on_player_supporter_state(const Dictionary& payload) {
   if (!_scene || !is_own(payload))
     return;
-  _scene->is_supporter = read_bool(payload, "is_supporter", false);
-  if (!_scene->is_supporter)
-    _scene->supporter_seconds_left = 0;
-  PlayerSceneRelay::refresh(*_scene, Refresh::STATUS_SUPPORTER);
-  PlayerSceneRelay::refresh(*_scene, Refresh::OVERHEAD_NAME_COLOR);
+  OwnCharacter& own = _scene->own_character();
+  const bool supporter = read_bool(payload, "is_supporter", false);
+  own.set_supporter(supporter, supporter ? own.supporter_seconds_left() : 0);
 }
 
 // --- economy figures ----------------------------------------------------------------------------
@@ -454,10 +453,8 @@ void PlayerResultsComponent::_on_player_supporter_state(const Dictionary& payloa
 void PlayerResultsComponent::_on_market_data(const Dictionary& payload) {
   if (!_scene)
     return;
-  if (auto gold = opt_int(payload, "gold")) {
-    _scene->bank_gold = *gold;
-    PlayerSceneRelay::refresh(*_scene, Refresh::STATUS_GOLD);
-  }
+  if (auto gold = opt_int(payload, "gold"))
+    _scene->own_character().set_bank_gold(*gold);
   if (const Variant* items = payload.find("items"); items && items->is_array())
     PlayerSceneRelay::replace_backpack(*_scene, items->as_array());
 }
@@ -465,21 +462,16 @@ void PlayerResultsComponent::_on_market_data(const Dictionary& payload) {
 void PlayerResultsComponent::_on_coin_result(const Dictionary& result) {
   if (!_scene || !read_bool(result, "ok", false))
     return;
-  _scene->kasdor_coins = read_int(result, "kasdor_coins", _scene->kasdor_coins);
-  PlayerSceneRelay::refresh(*_scene, Refresh::STATUS_KASDOR_COINS);
+  OwnCharacter& own = _scene->own_character();
+  own.set_kasdor_coins(read_int(result, "kasdor_coins", own.kasdor_coins()));
 }
 
 void PlayerResultsComponent::_on_shop_purchase_result(const Dictionary& result) {
   if (!_scene || !read_bool(result, "ok", false))
     return;
-  PlayerScene& scene = *_scene;
-  scene.kasdor_coins = read_int(result, "kasdor_coins", scene.kasdor_coins);
-  PlayerSceneRelay::refresh(scene, Refresh::STATUS_KASDOR_COINS);
-  scene.is_supporter = true;
-  scene.supporter_seconds_left =
-      read_int(result, "supporter_seconds_left", scene.supporter_seconds_left);
-  PlayerSceneRelay::refresh(scene, Refresh::STATUS_SUPPORTER);
-  PlayerSceneRelay::refresh(scene, Refresh::OVERHEAD_NAME_COLOR);
+  OwnCharacter& own = _scene->own_character();
+  own.set_kasdor_coins(read_int(result, "kasdor_coins", own.kasdor_coins()));
+  own.set_supporter(true, read_int(result, "supporter_seconds_left", own.supporter_seconds_left()));
 }
 
 // --- PK mode ------------------------------------------------------------------------------------
@@ -507,8 +499,8 @@ Task PlayerResultsComponent::toggle_pk_mode() {
     Log::info("PK Mode: pedido rejeitado (" + read_string(result, "reason", "unknown") + ")");
     co_return;
   }
-  _scene->pk_mode_enabled = read_bool(result, "enabled", _scene->pk_mode_enabled);
-  _update_pk_mode_button();
+  OwnCharacter& own = _scene->own_character();
+  own.set_pk_mode_enabled(read_bool(result, "enabled", own.pk_mode_enabled()));
 }
 
 void PlayerResultsComponent::_update_pk_mode_button() {
@@ -517,7 +509,7 @@ void PlayerResultsComponent::_update_pk_mode_button() {
   auto* button = hud_node<Button>(*_scene, "PkModeButton");
   if (!button)
     return;
-  Color tint = _scene->pk_mode_enabled ? PK_ON_TINT : WHITE;
+  Color tint = _scene->own_character().pk_mode_enabled() ? PK_ON_TINT : WHITE;
   tint.a = button->modulate().a; // the button opacity setting stays
   button->set_modulate(tint);
 }

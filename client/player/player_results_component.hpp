@@ -40,7 +40,6 @@ public:
 
   // PlayerSceneComponent
   void on_start_up(PlayerScene& scene, Step step, NetworkClient* client) override;
-  void refresh(PlayerScene& scene, Refresh what) override;
   void show_xp_gain(PlayerScene& scene, double amount) override;
 
   // Handlers.
@@ -68,7 +67,8 @@ public:
   void _on_pk_mode_button_pressed();
   void die();
 
-  // Refresh steps.
+  // What follows the own character's stamina, training time, PK mode, combat state, protection
+  // zone and login protection.
   void _update_stamina_bar();
   void _update_training_time_label();
   void _update_pk_mode_button();
@@ -87,6 +87,7 @@ public:
 
 private:
   Task toggle_pk_mode();
+  void follow_own_character(OwnCharacter::Field field);
   bool is_own(const Dictionary& payload) const;
   void hide_click_indicator();
 

@@ -41,7 +41,7 @@ namespace kasdor {
 
 using namespace readers;
 using Step = PlayerSceneComponent::Step;
-using Refresh = PlayerSceneComponent::Refresh;
+using Field = OwnCharacter::Field;
 
 namespace {
 
@@ -95,6 +95,7 @@ PlayerScene::PlayerScene() : PlayerScene(Options{}) {}
 
 PlayerScene::PlayerScene(Options options)
     : Visual("Player"), _options(std::move(options)),
+      _own(session() ? session()->own_character : std::make_shared<OwnCharacter>()),
       _body(std::make_unique<PlayerSceneBody>(*this)) {
   for (auto& c : _options.components)
     add_component(std::move(c));
@@ -215,9 +216,20 @@ void PlayerScene::run_step(Step step) {
     c->on_start_up(*this, step, client);
 }
 
-void PlayerScene::run_refresh(Refresh what) {
-  for (const auto& c : _components)
-    c->refresh(*this, what);
+void PlayerScene::_apply_quest_events(const Array& events) {
+  // A copy: a component may be added while the list is walked.
+  auto components = _components;
+  for (const auto& c : components)
+    c->apply_quest_events(*this, events);
+}
+
+void PlayerScene::follow_own_guild_state(Field field) {
+  if (field != Field::GUILD)
+    return;
+  const OwnCharacter& own = own_character();
+  if (auto* shield = dynamic_cast<GuildShieldIndicator*>(own_guild_shield_icon))
+    shield->set_state(own.local_spawn_in_guild, own.local_spawn_guild_abbreviation,
+                      own.local_spawn_guild_shield_color);
 }
 
 void PlayerScene::on_ready() {
@@ -322,6 +334,7 @@ void PlayerScene::start_up() {
   run_step(Step::SUMMARY_LABELS);
 
   // 16
+  own_character().changed.connect(life, [this](Field f) { follow_own_guild_state(f); });
   if (stats_manager)
     stats_manager->update_all_ui();
   update_chase_tint();
@@ -333,14 +346,14 @@ void PlayerScene::start_up() {
 void PlayerScene::adopt_spawn() {
   if (!session())
     return;
-  const NetworkSession& s = *session();
+  const OwnCharacter& own = own_character();
   _adopting = true;
 
   // 1
   if (inventory_manager)
-    inventory_manager->set_items(s.local_spawn_items);
+    inventory_manager->set_items(own.local_spawn_items);
   if (equipment_manager) {
-    equipment_manager->set_equipment(s.local_spawn_equipment);
+    equipment_manager->set_equipment(own.local_spawn_equipment);
     equipment_manager->_recalculate_bonuses();
   }
   if (inventory_manager)
@@ -350,71 +363,16 @@ void PlayerScene::adopt_spawn() {
 
   // 2, 3
   if (stats_manager) {
-    if (!s.local_spawn_stats.empty())
-      stats_manager->apply_authoritative_stats(s.local_spawn_stats);
-    if (!s.local_spawn_skills.empty())
-      stats_manager->apply_authoritative_skills(Dictionary{{"skills", s.local_spawn_skills}});
+    if (!own.local_spawn_stats.empty())
+      stats_manager->apply_authoritative_stats(own.local_spawn_stats);
+    if (!own.local_spawn_skills.empty())
+      stats_manager->apply_authoritative_skills(Dictionary{{"skills", own.local_spawn_skills}});
   }
 
-  // 4
-  bank_gold = s.local_spawn_gold;
-  bank_bank_gold = s.local_spawn_bank_gold;
-  run_refresh(Refresh::STATUS_GOLD);
-
-  // 5
-  kasdor_coins = s.local_spawn_kasdor_coins;
-  run_refresh(Refresh::STATUS_KASDOR_COINS);
-
-  // 6
-  is_supporter = s.local_spawn_is_supporter;
-  supporter_seconds_left = s.local_spawn_supporter_seconds_left;
-  run_refresh(Refresh::STATUS_SUPPORTER);
-  run_refresh(Refresh::OVERHEAD_NAME_COLOR);
-
-  // 7
-  if (auto* shield = dynamic_cast<GuildShieldIndicator*>(own_guild_shield_icon))
-    shield->set_state(s.local_spawn_in_guild, s.local_spawn_guild_abbreviation,
-                      s.local_spawn_guild_shield_color);
-  for (const auto& c : _components)
-    c->on_guild_state_adopted(*this, s.local_spawn_in_guild, s.local_spawn_guild_abbreviation,
-                              s.local_spawn_guild_shield_color);
-
-  // 8
-  for (const Variant& v : s.local_spawn_active_quests) {
-    if (!v.is_dictionary())
-      continue;
-    const Dictionary& q = v.as_dictionary();
-    const std::string id = read_string(q, "quest_id");
-    if (id.empty())
-      continue;
-    active_quests.set(id, Dictionary{{"quest_name", read_string(q, "quest_name")},
-                                     {"progress", read_array(q, "progress")},
-                                     {"objectives", read_array(q, "objectives")}});
-  }
-  run_refresh(Refresh::QUEST_TRACKER);
-
-  // 9
-  stamina_minutes = s.local_spawn_stamina_minutes;
-  bonus_stamina_minutes = s.local_spawn_bonus_stamina_minutes;
-  combat_state = s.local_spawn_combat_state;
-  run_refresh(Refresh::STAMINA_BAR);
-
-  // 10
-  training_seconds = s.local_spawn_training_seconds;
-  run_refresh(Refresh::TRAINING_TIME);
-
-  // 11
-  pk_mode_enabled = s.local_spawn_pk_mode_enabled;
-  run_refresh(Refresh::PK_MODE_BUTTON);
-  run_refresh(Refresh::OWN_SKULL);
-
-  // 12
-  in_pz = s.local_spawn_in_pz;
-  run_refresh(Refresh::OWN_PZ);
-
-  // 13
-  in_login_protect = s.local_spawn_login_protected;
-  run_refresh(Refresh::OWN_LOGIN_PROTECT);
+  // 4 to 13: the gold, coins, supporter state, guild tag (the own shield here, the chat's guild
+  // tab), quests, stamina, training time, PK mode, combat state, protection zone and login
+  // protection, each to whatever follows it.
+  own_character().announce_all();
 
   _adopting = false;
 }
@@ -585,11 +543,8 @@ void PlayerScene::_on_spell_result(const Dictionary& result) {
       gold_wallet->gain_xp_progress(gained);
     for (const auto& c : _components)
       c->show_xp_gain(*this, gained);
-    if (result.has("quest_events")) {
-      const Array& events = read_array(result, "quest_events");
-      for (const auto& c : _components)
-        c->apply_quest_events(*this, events);
-    }
+    if (result.has("quest_events"))
+      _apply_quest_events(read_array(result, "quest_events"));
   }
   // 6
   std::shared_ptr<const SpellData> spell =

@@ -10,6 +10,7 @@
 #include "client/entities/remote_player.hpp"
 #include "client/entities/world_ports.hpp"
 #include "client/markers/floating_labels.hpp"
+#include "client/network/own_character.hpp"
 #include "client/network/session_ports.hpp"
 #include "engine/signal.hpp"
 #include "engine/visual.hpp"
@@ -42,11 +43,14 @@ class TooltipManager;
 class UIController;
 struct SpellData;
 
-// A piece of the player scene built elsewhere (the HUD, the server-result handlers, the NPC
-// panels). The scene calls every component at its start-up steps and at the refresh points of
-// the spawn adoption, in the order the components were added; each hook does nothing unless
-// overridden. A component connects its own handlers at the step the scene names, so the order
-// of connection across the whole scene stays the documented one.
+// A piece of the player scene built in its own feature folder (the HUD, the server-result
+// handlers, the NPC panels, ...). The scene calls every component at its start-up steps, in the
+// order the components were added; each hook does nothing unless overridden. A component
+// connects its own handlers at the step the scene names, so the order of connection across the
+// whole scene stays the documented one. A component never writes into another's fields: it
+// follows the own character's changes (PlayerScene::own_character), asks the scene for another
+// component it needs (find_component) and calls that one's public methods, and adds its
+// closable panels to the scene.
 class PlayerSceneComponent {
 public:
   // The start-up steps a component may take part in, in this order (the numbers are those of
@@ -71,37 +75,21 @@ public:
     CONNECT_TARGETING = 9,   // click targeting's signals
     CONNECT_RESULTS = 10,    // attack, pickup, monster attack, NPC, market, guild, depot, potions
     CONNECT_NPC_PANELS = 11, // the bank, training, quest, dialogue and vocation panels
-    CONNECT_PUSHES = 12,     // ping, stamina, states, shop, supporter, pvp, heals, moves, quests
+    // Ping, stamina, states, shop, supporter, pvp, heals, moves, quests; and whatever follows the
+    // own character's changes (OwnCharacter::changed) connects here at the latest.
+    CONNECT_PUSHES = 12,
     // Every handler is connected; the body stands on its tile centre and the click indicator is
     // hidden. Take the summary labels left unset from the HUD bars here.
     SUMMARY_LABELS = 15,
     // The stats mirror has sent its full refresh and the scene is in the group "player". Fill
-    // the HUD here; right after this step the scene adopts the spawn.
+    // the HUD here; right after this step the scene adopts the spawn, and the own character
+    // announces every field.
     FILL_HUD = 16,
   };
-  // What the spawn adoption asks to be redrawn after it set the scene's fields.
-  enum class Refresh {
-    STATUS_GOLD,         // _refresh_status_gold_label
-    STATUS_KASDOR_COINS, // _refresh_status_kasdor_coins_label
-    STATUS_SUPPORTER,    // _refresh_status_supporter_label
-    OVERHEAD_NAME_COLOR, // _update_overhead_name_color
-    QUEST_TRACKER,       // the quest tracker from the active quests
-    STAMINA_BAR,         // _update_stamina_bar
-    TRAINING_TIME,       // _update_training_time_label
-    PK_MODE_BUTTON,      // _update_pk_mode_button
-    OWN_SKULL,           // _update_own_skull_indicator
-    OWN_PZ,              // _update_own_pz_indicator
-    OWN_LOGIN_PROTECT,   // _update_own_login_protect_indicator
-  };
-
   virtual ~PlayerSceneComponent() = default;
 
   // `client` is null when the scene runs without a link (then the network steps only build).
   virtual void on_start_up(PlayerScene& /*scene*/, Step /*step*/, NetworkClient* /*client*/) {}
-  virtual void refresh(PlayerScene& /*scene*/, Refresh /*what*/) {}
-  // The own guild state from the spawn (the own guild shield is set by the scene itself).
-  virtual void on_guild_state_adopted(PlayerScene& /*scene*/, bool /*in_guild*/,
-                                      const std::string& /*abbreviation*/, Color /*shield*/) {}
   // A list of QuestEvent dictionaries for the quest tracker (_apply_quest_events).
   virtual void apply_quest_events(PlayerScene& /*scene*/, const Array& /*events*/) {}
   // The floating experience gain of a kill (_show_xp_gain_label).
@@ -201,20 +189,6 @@ public:
   std::string armed_spell_name;
   Vector2 pending_target_position;
   std::weak_ptr<Node> pending_target;
-  std::int64_t bank_gold = 0;
-  std::int64_t bank_bank_gold = 0;
-  std::int64_t kasdor_coins = 0;
-  bool is_supporter = false;
-  std::int64_t supporter_seconds_left = 0;
-  std::int64_t training_seconds = 0;
-  double stamina_minutes = 0.0;
-  double bonus_stamina_minutes = 0.0;
-  std::int64_t combat_state = 0;
-  bool pk_mode_enabled = false;
-  bool in_pz = false;
-  bool in_login_protect = false;
-  // quest id -> {quest_name, progress, objectives}
-  Dictionary active_quests;
   // Written by the death sequence and the path handler.
   bool _is_dying = false;
   bool is_moving_to_target = false;
@@ -226,6 +200,10 @@ public:
   Visual* own_guild_shield_icon = nullptr;
   // True while the spawn is being adopted: level and skill notices stay silent then.
   bool is_adopting_spawn() const { return _adopting; }
+  // The own character's state (gold, coins, supporter, training, stamina, the own states, the
+  // active quests): the session's, which outlives the scene; a scene without a session keeps
+  // one of its own. Follow its `changed` signal rather than asking for refreshes.
+  OwnCharacter& own_character() const { return *_own; }
 
   Signal<> armed_spell_changed;
 
@@ -235,6 +213,9 @@ public:
   void set_armed_spell(const std::string& spell_name);
   void _show_level_notification(const std::string& text) override;
   void gain_gold(std::int64_t amount);
+  // Kill, spell, NPC and pushed quest events, for the quest tracker of whichever component
+  // keeps it.
+  void _apply_quest_events(const Array& events);
   void _on_chase_mode_button_pressed();
 
   // The closable panels: the component that builds a panel adds it here, and this one list is
@@ -274,13 +255,14 @@ private:
   void build_children();
   void start_up();
   void run_step(PlayerSceneComponent::Step step);
-  void run_refresh(PlayerSceneComponent::Refresh what);
+  void follow_own_guild_state(OwnCharacter::Field field);
   void update_chase_tint();
   void update_loot_target();
   void _spawn_spell_effect(const SpellData& spell);
   Vector2 facing_direction() const;
 
   Options _options;
+  std::shared_ptr<OwnCharacter> _own;
   std::unique_ptr<PlayerSceneBody> _body;
   std::vector<std::shared_ptr<PlayerSceneComponent>> _components;
   struct UiPanel {

@@ -106,25 +106,26 @@ void PlayerHudComponent::on_start_up(PlayerScene& scene, Step step, NetworkClien
         if (!_scene_life.expired())
           _on_ping_result(rtt);
       });
+    scene.own_character().changed.connect(_life, [this](OwnCharacter::Field f) {
+      if (!_scene_life.expired())
+        follow_own_character(f);
+    });
     break;
   default:
     break;
   }
 }
 
-void PlayerHudComponent::refresh(PlayerScene& scene, Refresh what) {
-  _scene = &scene;
-  switch (what) {
-  case Refresh::STATUS_GOLD:
+void PlayerHudComponent::follow_own_character(OwnCharacter::Field field) {
+  switch (field) {
+  case OwnCharacter::Field::BANK_GOLD:
     _refresh_status_gold_label();
     break;
-  case Refresh::STATUS_KASDOR_COINS:
+  case OwnCharacter::Field::KASDOR_COINS:
     _refresh_status_kasdor_coins_label();
     break;
-  case Refresh::STATUS_SUPPORTER:
+  case OwnCharacter::Field::SUPPORTER:
     _refresh_status_supporter_label();
-    break;
-  case Refresh::OVERHEAD_NAME_COLOR:
     _update_overhead_name_color();
     break;
   default:
@@ -224,7 +225,7 @@ Node* PlayerHudComponent::find_nearest_enemy() const {
   if (!_scene || !_scene->screen())
     return nullptr;
   std::vector<Node*> candidates = _scene->screen()->nodes_in_group("enemies");
-  if (_scene->pk_mode_enabled) {
+  if (_scene->own_character().pk_mode_enabled()) {
     std::vector<Node*> players = _scene->screen()->nodes_in_group("pvp_targets");
     candidates.insert(candidates.end(), players.begin(), players.end());
   }
@@ -324,7 +325,8 @@ void PlayerHudComponent::atualizar_tela_status() {
   write("SpeedLabel", StatusTexts::speed_line(readers::read_real(status, "Velocidade")));
   write("XpLabel", StatusTexts::xp_line(readers::read_string(status, "XP")));
   write("PvpKillsLabel", StatusTexts::pvp_kills_line(readers::read_string(status, "Kills PVP")));
-  write("SkullTimerLabel", StatusTexts::skull_line(_scene->combat_state, stats.skull_seconds));
+  write("SkullTimerLabel",
+        StatusTexts::skull_line(_scene->own_character().combat_state(), stats.skull_seconds));
   _refresh_status_gold_label();
 }
 
@@ -332,14 +334,14 @@ void PlayerHudComponent::_refresh_status_gold_label() {
   if (!_scene || !_status_screen)
     return;
   if (Label* l = _status_screen->content_label("GoldLabel"))
-    l->set_text(StatusTexts::gold_line(_scene->bank_gold));
+    l->set_text(StatusTexts::gold_line(_scene->own_character().bank_gold()));
 }
 
 void PlayerHudComponent::_refresh_status_kasdor_coins_label() {
   if (!_scene || !_status_screen)
     return;
   if (Label* l = _status_screen->content_label("KasdurCoinsLabel"))
-    l->set_text(StatusTexts::kasdor_coins_line(_scene->kasdor_coins));
+    l->set_text(StatusTexts::kasdor_coins_line(_scene->own_character().kasdor_coins()));
 }
 
 void PlayerHudComponent::_refresh_status_supporter_label() {
@@ -348,7 +350,8 @@ void PlayerHudComponent::_refresh_status_supporter_label() {
   Label* l = _status_screen->content_label("SupporterLabel");
   if (!l)
     return;
-  auto line = StatusTexts::supporter_line(_scene->is_supporter, _scene->supporter_seconds_left);
+  const OwnCharacter& own = _scene->own_character();
+  auto line = StatusTexts::supporter_line(own.is_supporter(), own.supporter_seconds_left());
   l->set_text(line.text);
   l->set_font_color(line.color);
 }
@@ -372,7 +375,8 @@ void PlayerHudComponent::_update_overhead_name_label() {
 
 void PlayerHudComponent::_update_overhead_name_color() {
   if (_overhead_name_label && _scene)
-    _overhead_name_label->set_font_color(SupporterIndicator::name_color(_scene->is_supporter));
+    _overhead_name_label->set_font_color(
+        SupporterIndicator::name_color(_scene->own_character().is_supporter()));
 }
 
 void PlayerHudComponent::_on_ping_result(int rtt_ms) {

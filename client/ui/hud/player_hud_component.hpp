@@ -40,7 +40,6 @@ public:
 
   // PlayerSceneComponent.
   void on_start_up(PlayerScene& scene, Step step, NetworkClient* client) override;
-  void refresh(PlayerScene& scene, Refresh what) override;
 
   // The merchant panel's "Market" button: closes every panel, then opens the market window of
   // the scene's MarketOpener, when there is one.
@@ -84,6 +83,8 @@ private:
   void _setup_own_party_shield_indicator();
   void _setup_own_guild_shield_indicator();
   void _setup_top_ui_layer();
+  // The status screen's gold, coin and supporter lines and the name's colour.
+  void follow_own_character(OwnCharacter::Field field);
   void connect_buttons();
   void connect_targeting();
   NetworkSession* session() const;

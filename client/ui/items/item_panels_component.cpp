@@ -148,7 +148,7 @@ void ItemPanelsComponent::build(PlayerScene& scene) {
     host.network = network;
     host.inventory = inventory;
     host.tooltip = tooltip;
-    host.gold = [s] { return s->bank_gold; };
+    host.gold = [s] { return s->own_character().bank_gold(); };
     host.open_market = [s](std::int64_t npc_id) {
       if (auto* hud_component = s->find_component<PlayerHudComponent>())
         hud_component->open_market(npc_id);

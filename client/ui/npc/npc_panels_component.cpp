@@ -15,7 +15,6 @@
 namespace kasdor {
 
 using Step = PlayerSceneComponent::Step;
-using Refresh = PlayerSceneComponent::Refresh;
 
 namespace {
 // The tracker's place when the HUD did not put one: top right, under the HUD's buttons.
@@ -64,6 +63,12 @@ void NpcPanelsComponent::on_start_up(PlayerScene& scene, Step step, NetworkClien
     if (_panels && client)
       _panels->connect_network(*client);
     break;
+  case Step::CONNECT_PUSHES:
+    scene.own_character().changed.connect(life, [this](OwnCharacter::Field f) {
+      if (f == OwnCharacter::Field::ACTIVE_QUESTS && _panels)
+        _panels->update_quest_tracker_label();
+    });
+    break;
   case Step::FILL_HUD:
     if (scene.canvas_layer && !quest_tracker_label()) {
       auto& label = scene.canvas_layer->add<Label>(std::string(), "QuestTrackerLabel");
@@ -79,26 +84,39 @@ void NpcPanelsComponent::on_start_up(PlayerScene& scene, Step step, NetworkClien
   }
 }
 
-void NpcPanelsComponent::refresh(PlayerScene&, Refresh what) {
-  if (what == Refresh::QUEST_TRACKER && _panels)
-    _panels->update_quest_tracker_label();
-}
-
 void NpcPanelsComponent::apply_quest_events(PlayerScene&, const Array& events) {
   if (_panels)
     _panels->apply_quest_events(events);
 }
 
 NetworkClient* NpcPanelsComponent::network() { return _scene ? _scene->network_client() : nullptr; }
-std::int64_t& NpcPanelsComponent::gold_in_hand() { return _scene ? _scene->bank_gold : _spare_int; }
-std::int64_t& NpcPanelsComponent::gold_in_bank() {
-  return _scene ? _scene->bank_bank_gold : _spare_int;
+std::int64_t NpcPanelsComponent::gold_in_hand() {
+  return _scene ? _scene->own_character().bank_gold() : 0;
 }
-std::int64_t& NpcPanelsComponent::training_seconds() {
-  return _scene ? _scene->training_seconds : _spare_int;
+void NpcPanelsComponent::set_gold_in_hand(std::int64_t gold) {
+  if (_scene)
+    _scene->own_character().set_bank_gold(gold);
 }
-Dictionary& NpcPanelsComponent::active_quests() {
-  return _scene ? _scene->active_quests : _spare_quests;
+std::int64_t NpcPanelsComponent::gold_in_bank() {
+  return _scene ? _scene->own_character().bank_bank_gold() : 0;
+}
+void NpcPanelsComponent::set_gold_in_bank(std::int64_t gold) {
+  if (_scene)
+    _scene->own_character().set_bank_bank_gold(gold);
+}
+std::int64_t NpcPanelsComponent::training_seconds() {
+  return _scene ? _scene->own_character().training_seconds() : 0;
+}
+void NpcPanelsComponent::set_training_seconds(std::int64_t seconds) {
+  if (_scene)
+    _scene->own_character().set_training_seconds(seconds);
+}
+Dictionary NpcPanelsComponent::active_quests() {
+  return _scene ? _scene->own_character().active_quests() : Dictionary{};
+}
+void NpcPanelsComponent::set_active_quests(Dictionary quests) {
+  if (_scene)
+    _scene->own_character().set_active_quests(std::move(quests));
 }
 std::int64_t NpcPanelsComponent::current_vocation() {
   return _scene && _scene->stats_manager ? _scene->stats_manager->current_vocation() : 0;
@@ -107,17 +125,9 @@ void NpcPanelsComponent::close_all_ui_panels() {
   if (_scene)
     _scene->close_all_ui_panels();
 }
-void NpcPanelsComponent::refresh_status_gold_line() {
-  if (_scene)
-    PlayerSceneRelay::refresh(*_scene, Refresh::STATUS_GOLD);
-}
 void NpcPanelsComponent::replace_backpack(const Array& items) {
   if (_scene)
     PlayerSceneRelay::replace_backpack(*_scene, items);
-}
-void NpcPanelsComponent::refresh_training_lines() {
-  if (_scene)
-    PlayerSceneRelay::refresh(*_scene, Refresh::TRAINING_TIME);
 }
 Label* NpcPanelsComponent::quest_tracker_label() {
   if (!_scene || !_scene->canvas_layer)

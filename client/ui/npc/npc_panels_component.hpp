@@ -10,8 +10,8 @@ namespace kasdor {
 class FloorSwitchPort;
 
 // Plugs the NPC panels into the player scene: builds them in the HUD layer as closable panels of
-// the scene, wires them to the link at the scene's NPC-panel step and answers their questions
-// from the scene's fields.
+// the scene, wires them to the link at the scene's NPC-panel step, answers their questions from
+// the own character and keeps the quest tracker in line with its active quests.
 class NpcPanelsComponent : public PlayerSceneComponent, public NpcPanelsHost {
 public:
   // The floor switcher defaults to the process's MapManager.
@@ -23,20 +23,21 @@ public:
 
   // PlayerSceneComponent
   void on_start_up(PlayerScene& scene, Step step, NetworkClient* client) override;
-  void refresh(PlayerScene& scene, Refresh what) override;
   void apply_quest_events(PlayerScene& scene, const Array& events) override;
 
   // NpcPanelsHost
   NetworkClient* network() override;
-  std::int64_t& gold_in_hand() override;
-  std::int64_t& gold_in_bank() override;
-  std::int64_t& training_seconds() override;
-  Dictionary& active_quests() override;
+  std::int64_t gold_in_hand() override;
+  void set_gold_in_hand(std::int64_t gold) override;
+  std::int64_t gold_in_bank() override;
+  void set_gold_in_bank(std::int64_t gold) override;
+  std::int64_t training_seconds() override;
+  void set_training_seconds(std::int64_t seconds) override;
+  Dictionary active_quests() override;
+  void set_active_quests(Dictionary quests) override;
   std::int64_t current_vocation() override;
   void close_all_ui_panels() override;
-  void refresh_status_gold_line() override;
   void replace_backpack(const Array& items) override;
-  void refresh_training_lines() override;
   Label* quest_tracker_label() override;
   std::string current_map_id() override;
   void switch_floor(const std::string& map_id, Vector2 position) override;
@@ -45,9 +46,6 @@ private:
   PlayerScene* _scene = nullptr;
   NpcPanels* _panels = nullptr;
   std::shared_ptr<FloorSwitchPort> _floors;
-  // Until the scene is known the fields live here, so every reference stays valid.
-  std::int64_t _spare_int = 0;
-  Dictionary _spare_quests;
 };
 
 } // namespace kasdor

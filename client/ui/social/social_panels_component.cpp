@@ -39,6 +39,11 @@ void SocialPanelsComponent::on_start_up(PlayerScene& scene, Step step, NetworkCl
   _guild = guild.get();
   top->add_child(guild);
 
+  // The chat's guild tab follows the spawn's guild tag.
+  scene.own_character().changed.connect(_chat->lifetime(), [this, &scene](OwnCharacter::Field f) {
+    if (f == OwnCharacter::Field::GUILD && _chat)
+      _chat->set_in_guild(scene.own_character().local_spawn_in_guild);
+  });
   if (!client)
     return;
   _chat->attach(*client);
@@ -46,12 +51,6 @@ void SocialPanelsComponent::on_start_up(PlayerScene& scene, Step step, NetworkCl
   _guild->attach(*client);
   if (ChatBacklog* held = ChatBacklog::find(*client))
     held->replay_into(*_chat);
-}
-
-void SocialPanelsComponent::on_guild_state_adopted(PlayerScene&, bool in_guild, const std::string&,
-                                                   Color) {
-  if (_chat)
-    _chat->set_in_guild(in_guild);
 }
 
 } // namespace kasdor

@@ -28,8 +28,6 @@ public:
   explicit SocialPanelsComponent(Options options);
 
   void on_start_up(PlayerScene& scene, Step step, NetworkClient* client) override;
-  void on_guild_state_adopted(PlayerScene& scene, bool in_guild, const std::string& abbreviation,
-                              Color shield) override;
 
   ChatWindowPanel* chat_panel() const { return _chat; }
   PartyPanel* party_panel() const { return _party; }

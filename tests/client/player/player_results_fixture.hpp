@@ -2,7 +2,7 @@
 
 // A player scene on a floor of a headless screen, with the result handlers and the NPC panels
 // plugged in, a scripted link, a fake floor switcher and walker, and a probe that records what
-// the scene's other components are asked to refresh.
+// the own character announces.
 
 #include <gtest/gtest.h>
 
@@ -62,17 +62,34 @@ public:
   void snap_to_position(Vector2 at) override { snaps.push_back(at); }
 };
 
-// What the other components (the status screen, the name colour) are asked to redraw.
-class RefreshProbe : public PlayerSceneComponent {
+// What the own character announced (what the status screen, the name colour and the tracker
+// follow), leaving out what the test itself sets while unseen.
+class ChangeProbe : public PlayerSceneComponent {
 public:
-  std::vector<Refresh> seen;
-  void refresh(PlayerScene&, Refresh what) override { seen.push_back(what); }
-  int count(Refresh what) const {
+  using Field = OwnCharacter::Field;
+  std::vector<Field> seen;
+  void on_start_up(PlayerScene& scene, Step step, NetworkClient*) override {
+    if (step == Step::CONNECT_PUSHES)
+      scene.own_character().changed.connect(scene.lifetime(), [this](Field f) {
+        if (recording)
+          seen.push_back(f);
+      });
+  }
+  int count(Field what) const {
     int n = 0;
-    for (Refresh r : seen)
-      n += r == what;
+    for (Field f : seen)
+      n += f == what;
     return n;
   }
+  // Runs `arrange` without recording what it changes.
+  template <typename F> void unseen(F arrange) {
+    recording = false;
+    arrange();
+    recording = true;
+  }
+
+private:
+  bool recording = true;
 };
 
 class PlayerResultsTest : public ::testing::Test {
@@ -168,7 +185,7 @@ protected:
   Visual* floor = nullptr;
   std::shared_ptr<FakeFloorSwitch> floors = std::make_shared<FakeFloorSwitch>();
   std::shared_ptr<FakePlayerWalker> walker = std::make_shared<FakePlayerWalker>();
-  std::shared_ptr<RefreshProbe> probe = std::make_shared<RefreshProbe>();
+  std::shared_ptr<ChangeProbe> probe = std::make_shared<ChangeProbe>();
   std::shared_ptr<PlayerResultsComponent> results;
   std::shared_ptr<NpcPanelsComponent> npc;
   std::shared_ptr<PlayerScene> scene;

@@ -72,8 +72,8 @@ protected:
     BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
     ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
     ASSERT_TRUE(attempt.value());
-    world.maps->transition_to(world.session->local_spawn_map_id,
-                              world.session->local_spawn_position);
+    world.maps->transition_to(world.session->own_character->local_spawn_map_id,
+                              world.session->own_character->local_spawn_position);
     ASSERT_TRUE(f.frames_until([&] { return player() != nullptr; }, 3000));
   }
 
@@ -155,7 +155,7 @@ TEST_F(PlayerResultsHostTest, ADepositAtTheBankerMovesTheGoldAndRefusesWhatIsNoA
     p.bank_gold = 0;
   });
   PlayerScene& scene = *player();
-  EXPECT_EQ(scene.bank_gold, 120);
+  EXPECT_EQ(scene.own_character().bank_gold(), 120);
   NpcPanels& panels = *scene.find_component<NpcPanelsComponent>()->panels();
   RemoteNpc* banker = nullptr;
   ASSERT_TRUE(f.frames_until([&] {
@@ -178,8 +178,8 @@ TEST_F(PlayerResultsHostTest, ADepositAtTheBankerMovesTheGoldAndRefusesWhatIsNoA
   panels.on_bank_deposit_pressed();
   ASSERT_TRUE(f.frames_until([&] { return bank.message_label->text() == "OK."; }, 300))
       << bank.message_label->text();
-  EXPECT_EQ(scene.bank_gold, 70);
-  EXPECT_EQ(scene.bank_bank_gold, 50);
+  EXPECT_EQ(scene.own_character().bank_gold(), 70);
+  EXPECT_EQ(scene.own_character().bank_bank_gold(), 50);
   EXPECT_EQ(bank.gold_label->text(), "Gold in hand: 70");
   EXPECT_EQ(bank.bank_gold_label->text(), "Gold in bank: 50");
 
@@ -188,7 +188,7 @@ TEST_F(PlayerResultsHostTest, ADepositAtTheBankerMovesTheGoldAndRefusesWhatIsNoA
   panels.on_bank_withdraw_pressed();
   ASSERT_TRUE(f.frames_until(
       [&] { return bank.message_label->text() == "Not enough gold in bank."; }, 300));
-  EXPECT_EQ(scene.bank_bank_gold, 50);
+  EXPECT_EQ(scene.own_character().bank_bank_gold(), 50);
 }
 
 TEST_F(PlayerResultsHostTest, AOneHitPointCharacterKilledByASlimeFadesBackInAtTheRespawn) {
@@ -280,7 +280,7 @@ TEST_F(PlayerResultsHostTest, TheCaptainOffersTwoQuestsAndAnAcceptedOneIsTracked
   quests.quest1_button->pressed.emit();
   ASSERT_TRUE(f.frames_until([&] { return quests.quest1_button->text() == "In progress"; }, 300));
   EXPECT_EQ(quests.message_label->text(), "OK.");
-  EXPECT_EQ(player()->active_quests.size(), 1u);
+  EXPECT_EQ(player()->own_character().active_quests().size(), 1u);
 }
 
 TEST_F(PlayerResultsHostTest, TheVocationMasterChangesTheVocationAndTheLineFollows) {
@@ -306,11 +306,12 @@ TEST_F(PlayerResultsHostTest, TrainingHoursAreBoughtWithinLimitsAndThePortalLead
   }
   t.hours_input->set_text("24");
   panels().on_training_buy_pressed();
-  ASSERT_TRUE(f.frames_until([&] { return player()->training_seconds == 24 * 3600; }, 300))
+  ASSERT_TRUE(f.frames_until(
+      [&] { return player()->own_character().training_seconds() == 24 * 3600; }, 300))
       << t.message_label->text();
   EXPECT_EQ(t.message_label->text(),
             "You purchased 24 training hours.\n\nRemaining training time:\n24 hour(s).");
-  EXPECT_EQ(player()->bank_gold, 0);
+  EXPECT_EQ(player()->own_character().bank_gold(), 0);
 
   TrainingPortalArea* entrance = nullptr;
   for (Node* n : world.screen->nodes_in_group("training_portals"))

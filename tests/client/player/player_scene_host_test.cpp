@@ -73,7 +73,8 @@ TEST(PlayerSceneHostTest, AStoredLevelEightCharacterEntersAsStored) {
   BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
   ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
   ASSERT_TRUE(attempt.value());
-  world.maps->transition_to(world.session->local_spawn_map_id, world.session->local_spawn_position);
+  world.maps->transition_to(world.session->own_character->local_spawn_map_id,
+                            world.session->own_character->local_spawn_position);
   ASSERT_TRUE(f.frames_until([&] { return !world.maps->current_map_id.empty(); }, 3000));
 
   auto* player = dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));

@@ -51,8 +51,8 @@ protected:
     BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
     ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
     ASSERT_TRUE(attempt.value());
-    world.maps->transition_to(world.session->local_spawn_map_id,
-                              world.session->local_spawn_position);
+    world.maps->transition_to(world.session->own_character->local_spawn_map_id,
+                              world.session->own_character->local_spawn_position);
     ASSERT_TRUE(f.frames_until([&] { return !world.maps->current_map_id.empty(); }, 3000));
   }
 
@@ -170,7 +170,7 @@ TEST_F(WorldViewHostTest, AnotherPlayersSpellPlaysOnTheShownFloor) {
   enter_world("acc_olhar", "Olhar");
   WorldSync* view = world.world_view();
   ASSERT_NE(view, nullptr);
-  const Vector2 out = outside_the_zone(world.session->local_spawn_position);
+  const Vector2 out = outside_the_zone(world.session->own_character->local_spawn_position);
   enter_other("acc_lamina", "Lamina", out);
   std::optional<Dictionary> result;
   other->spell_result_received.connect([&](const Dictionary& d) { result = d; });

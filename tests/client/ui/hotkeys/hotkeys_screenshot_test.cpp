@@ -54,16 +54,17 @@ protected:
         net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
     session = std::make_shared<NetworkSession>();
     session->selected_character_name = "Aria";
-    session->local_spawn_stats =
+    session->own_character->local_spawn_stats =
         Dictionary{{"level", level}, {"vocation", vocation}, {"hp", 80.0},  {"max_hp", 100.0},
                    {"mana", 40.0},   {"max_mana", 60.0},     {"xp", 100.0}, {"max_xp", 400.0}};
-    session->local_spawn_items = Array{Dictionary{{"name", "Small Mana Potion"}, {"quantity", 12}},
-                                       Dictionary{{"name", "Small Health Potion"}, {"quantity", 4}},
-                                       Dictionary{{"name", "Bronze Sword"},
-                                                  {"slot", "weapon"},
-                                                  {"attack", 12},
-                                                  {"defense", 3},
-                                                  {"quantity", 1}}};
+    session->own_character->local_spawn_items =
+        Array{Dictionary{{"name", "Small Mana Potion"}, {"quantity", 12}},
+              Dictionary{{"name", "Small Health Potion"}, {"quantity", 4}},
+              Dictionary{{"name", "Bronze Sword"},
+                         {"slot", "weapon"},
+                         {"attack", 12},
+                         {"defense", 3},
+                         {"quantity", 1}}};
 
     SpellHotkeysConfig c;
     c.slots[0] = {"spell", vocation == 3 ? "Fire Storm" : "Ice Storm", SDL_SCANCODE_F1, "", {}};

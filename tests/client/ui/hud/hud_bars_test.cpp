@@ -105,8 +105,9 @@ TEST_F(HudBarsTest, SkillRowsOnTheStatusScreen) {
 }
 
 TEST_F(HudBarsTest, EnteringTheWorldAnnouncesNoRises) {
-  session->local_spawn_stats = Dictionary{{"level", 8}, {"xp", 10.0}, {"max_xp", 900.0}};
-  session->local_spawn_skills =
+  session->own_character->local_spawn_stats =
+      Dictionary{{"level", 8}, {"xp", 10.0}, {"max_xp", 900.0}};
+  session->own_character->local_spawn_skills =
       Dictionary{{"sword", Dictionary{{"level", 15}, {"exp", 1.0}, {"exp_to_next", 90.0}}}};
   start();
   screen->step_frames(5);

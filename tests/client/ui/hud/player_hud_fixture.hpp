@@ -36,7 +36,7 @@ protected:
     client->update(0.0);
     session = std::make_shared<NetworkSession>();
     session->selected_character_name = "Aria";
-    session->local_spawn_stats = Dictionary{{"level", 7}};
+    session->own_character->local_spawn_stats = Dictionary{{"level", 7}};
   }
   void TearDown() override {
     TargetRegistry::clear();

@@ -108,10 +108,10 @@ TEST_F(PlayerHudTest, NameFollowsTheLevelAndTheSupporterColour) {
   EXPECT_EQ(name->text(), "Aria the Bold [Lv 12]");
   EXPECT_GT(shield->position().x, short_x);
 
-  scene->is_supporter = true;
+  scene->own_character().set_supporter(true, scene->own_character().supporter_seconds_left());
   hud->_update_overhead_name_color();
   EXPECT_EQ(name->font_color(), (Color{1.0f, 0.85f, 0.2f, 1}));
-  scene->is_supporter = false;
+  scene->own_character().set_supporter(false, scene->own_character().supporter_seconds_left());
   hud->_update_overhead_name_color();
   EXPECT_EQ(name->font_color(), (Color{1, 1, 1, 1}));
 }
@@ -188,11 +188,10 @@ TEST_F(PlayerHudTest, StatusScreenTexts) {
                                                              {"max_xp", 300.0},
                                                              {"pvp_kill_count", 3},
                                                              {"skull_seconds", 5 * 3600 + 7 * 60}});
-  scene->combat_state = PlayerStateSystem::PK_RED;
-  scene->bank_gold = 1500;
-  scene->kasdor_coins = 2000;
-  scene->is_supporter = true;
-  scene->supporter_seconds_left = 86400;
+  scene->own_character().set_combat_state(PlayerStateSystem::PK_RED);
+  scene->own_character().set_bank_gold(1500);
+  scene->own_character().set_kasdor_coins(2000);
+  scene->own_character().set_supporter(true, 86400);
   hud->_refresh_status_kasdor_coins_label();
   hud->_refresh_status_supporter_label();
   hud->_toggle_status_panel();
@@ -243,9 +242,7 @@ TEST_F(PlayerHudTest, SupporterLineFollowsTheFields) {
       {"lapsed", false, 172800, "Supporter: not active"},
   };
   for (const Case& c : cases) {
-    scene->is_supporter = c.supporter;
-    scene->supporter_seconds_left = c.seconds;
-    hud->refresh(*scene, PlayerSceneComponent::Refresh::STATUS_SUPPORTER);
+    scene->own_character().set_supporter(c.supporter, c.seconds);
     EXPECT_EQ(status_label(*hud, "SupporterLabel")->text(), c.text) << c.name;
   }
   EXPECT_EQ(status_label(*hud, "SupporterLabel")->font_color(), (Color{1.0f, 0.3f, 0.3f, 1}));
@@ -258,7 +255,7 @@ TEST_F(PlayerHudTest, NearestEnemyTakesPlayersOnlyInPkMode) {
   auto& other = puppet<RemotePlayer>(3, AT + Vector2{-32, 0}, {{"character_name", "Bren"}});
   (void)far_monster;
   EXPECT_EQ(hud->find_nearest_enemy(), &monster);
-  scene->pk_mode_enabled = true;
+  scene->own_character().set_pk_mode_enabled(true);
   EXPECT_EQ(hud->find_nearest_enemy(), &other);
   // A puppet on its way out counts no more.
   other.queue_free();

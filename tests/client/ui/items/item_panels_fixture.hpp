@@ -36,7 +36,7 @@ protected:
   void before_ready(PlayerScene& s) override {
     items = std::make_shared<ItemPanelsComponent>();
     s.add_component(items);
-    session->local_spawn_items = spawn_backpack;
+    session->own_character->local_spawn_items = spawn_backpack;
   }
 
   InventoryManager& inventory() { return *scene->inventory_manager; }

@@ -101,7 +101,8 @@ TEST_F(MarketHostTest, ASellOfferFromTheDepotIsTakenInPartByAnotherPlayer) {
   BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), seller);
   ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
   ASSERT_TRUE(attempt.value());
-  world.maps->transition_to(world.session->local_spawn_map_id, world.session->local_spawn_position);
+  world.maps->transition_to(world.session->own_character->local_spawn_map_id,
+                            world.session->own_character->local_spawn_position);
   ASSERT_TRUE(f.frames_until([&] { return player() != nullptr; }, 3000));
   auto* market = player()->find_component<MarketWindowComponent>();
   ASSERT_NE(market, nullptr);

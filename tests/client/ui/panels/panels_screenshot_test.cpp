@@ -82,7 +82,7 @@ protected:
         net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
     session = std::make_shared<NetworkSession>();
     session->selected_character_name = "Aria";
-    session->local_spawn_stats = Dictionary{
+    session->own_character->local_spawn_stats = Dictionary{
         {"level", 8}, {"hp", 87.9}, {"max_hp", 100.0}, {"mana", 20.0}, {"max_mana", 45.0}};
     view = std::make_shared<WorldSync>();
     session->active_world_sync = view;

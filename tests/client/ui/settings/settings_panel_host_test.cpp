@@ -75,8 +75,8 @@ struct Player {
     BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
     if (!f.frames_until([&] { return attempt.done(); }, 400) || !attempt.value())
       return;
-    world.maps->transition_to(world.session->local_spawn_map_id,
-                              world.session->local_spawn_position);
+    world.maps->transition_to(world.session->own_character->local_spawn_map_id,
+                              world.session->own_character->local_spawn_position);
     f.frames_until([&] { return panel() != nullptr && panel()->panel()->parent(); }, 3000);
   }
   SettingsPanel* panel() const { return component ? component->panel() : nullptr; }

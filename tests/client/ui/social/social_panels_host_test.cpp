@@ -87,8 +87,8 @@ protected:
     ChatBacklog::attach(*world.session->client);
     ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
     ASSERT_TRUE(attempt.value());
-    world.maps->transition_to(world.session->local_spawn_map_id,
-                              world.session->local_spawn_position);
+    world.maps->transition_to(world.session->own_character->local_spawn_map_id,
+                              world.session->own_character->local_spawn_position);
     ASSERT_TRUE(
         f.frames_until([&] { return scene() && social() && social()->chat_panel(); }, 3000));
     f.frames(3);

@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(SocialPanelsOnTheScene, BuildsOnTheHudLayersOutsideTheClosablePanels) {
-  session->local_spawn_in_guild = true;
+  session->own_character->local_spawn_in_guild = true;
   start_social();
   ASSERT_NE(social->chat_panel(), nullptr);
   for (Control* panel : scene->ui_panels()) {

@@ -61,11 +61,11 @@ protected:
     session = std::make_shared<NetworkSession>();
     session->selected_character_name = "Aria";
     session->player_entity_id = OWN;
-    session->local_spawn_stats = Dictionary{
+    session->own_character->local_spawn_stats = Dictionary{
         {"level", 8}, {"hp", 90.0}, {"max_hp", 100.0}, {"mana", 30.0}, {"max_mana", 45.0}};
-    session->local_spawn_in_guild = true;
-    session->local_spawn_guild_abbreviation = "TWR";
-    session->local_spawn_guild_shield_color = RED_GUILD;
+    session->own_character->local_spawn_in_guild = true;
+    session->own_character->local_spawn_guild_abbreviation = "TWR";
+    session->own_character->local_spawn_guild_shield_color = RED_GUILD;
 
     hud = std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()});
     social = std::make_shared<SocialPanelsComponent>(

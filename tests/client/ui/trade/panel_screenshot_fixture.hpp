@@ -44,8 +44,9 @@ protected:
         net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
     session = std::make_shared<NetworkSession>();
     session->selected_character_name = "Aria";
-    session->local_spawn_stats = Dictionary{{"level", 8}, {"hp", 100.0}, {"max_hp", 100.0}};
-    session->local_spawn_gold = 1500;
+    session->own_character->local_spawn_stats =
+        Dictionary{{"level", 8}, {"hp", 100.0}, {"max_hp", 100.0}};
+    session->own_character->set_bank_gold(1500);
 
     trade = std::make_shared<TradePanelComponent>();
     market = std::make_shared<MarketWindowComponent>();

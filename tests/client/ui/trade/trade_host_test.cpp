@@ -82,8 +82,8 @@ protected:
     BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), aria);
     ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
     ASSERT_TRUE(attempt.value());
-    world.maps->transition_to(world.session->local_spawn_map_id,
-                              world.session->local_spawn_position);
+    world.maps->transition_to(world.session->own_character->local_spawn_map_id,
+                              world.session->own_character->local_spawn_position);
     ASSERT_TRUE(f.frames_until([&] { return player() != nullptr; }, 3000));
     auto* trade = player()->find_component<TradePanelComponent>();
     ASSERT_NE(trade, nullptr);
@@ -161,7 +161,7 @@ TEST_F(TradeHostTest, AWholeTradeThreePotionsAndGoldForASword) {
   InventoryManager& bag = *player()->inventory_manager;
   EXPECT_EQ(bag.get_item_count("Small Health Potion"), 2);
   EXPECT_EQ(bag.get_item_count("Spike Sword"), 1);
-  EXPECT_EQ(player()->bank_gold, 250);
+  EXPECT_EQ(player()->own_character().bank_gold(), 250);
   ASSERT_TRUE(f.frames_until([&] { return !bren_done.empty(); }, 300));
   EXPECT_EQ(bren_done[0].get("gold").as_int(), 50);
   const Array& bren_items = bren_done[0].get("items").as_array();

@@ -42,7 +42,7 @@ protected:
     panel = component->panel();
     scene->inventory_manager->set_items(
         Array{item("Small Health Potion", 5), item("Spike Sword"), item("Slime Jelly", 3)});
-    scene->bank_gold = 100;
+    scene->own_character().set_bank_gold(100);
   }
 
   Dictionary state(std::int64_t session = 7) {
@@ -148,7 +148,7 @@ TEST_F(TradePanelTest, StateFillsTheWindowAndTakesBackpackAndGoldFromTheServer) 
   EXPECT_EQ(panel->their_offer_grid().child_count(), 1u);
   EXPECT_EQ(scene->inventory_manager->items().size(), 2u);
   EXPECT_EQ(panel->backpack_grid().child_count(), 2u);
-  EXPECT_EQ(scene->bank_gold, 450);
+  EXPECT_EQ(scene->own_character().bank_gold(), 450);
   EXPECT_EQ(hud->status_screen()->content_label("GoldLabel")->text(), "Gold: 450");
 }
 
@@ -263,7 +263,7 @@ TEST_F(TradePanelTest, ConfirmAlwaysSendsAndCancelResetsWithoutWaiting) {
       {"reason", "cancelled_by_player"}, {"items", Array{item("Spike Sword")}}, {"gold", 500}});
   EXPECT_EQ(scene->level_up_notification_label()->text(), "Trade cancelled: Cancelled.");
   EXPECT_EQ(scene->inventory_manager->items().size(), 1u);
-  EXPECT_EQ(scene->bank_gold, 500);
+  EXPECT_EQ(scene->own_character().bank_gold(), 500);
 }
 
 TEST_F(TradePanelTest, CompletionResetsAndTakesTheSwappedBackpack) {
@@ -274,7 +274,7 @@ TEST_F(TradePanelTest, CompletionResetsAndTakesTheSwappedBackpack) {
   EXPECT_EQ(panel->session_id(), -1);
   EXPECT_EQ(scene->level_up_notification_label()->text(), "Trade completed!");
   EXPECT_EQ(scene->inventory_manager->items().size(), 2u);
-  EXPECT_EQ(scene->bank_gold, 400);
+  EXPECT_EQ(scene->own_character().bank_gold(), 400);
 }
 
 TEST_F(TradePanelTest, ATimedOutInvitationClosesThePopup) {
