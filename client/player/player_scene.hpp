@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,8 @@ protected:
   void input(InputEvent& event) override;
 
 private:
+  static Node* live(const std::weak_ptr<Node>& node);
+  static std::optional<std::int64_t> entity_id_of(const Node* node);
   NetworkSession* session() const;
   void build_children();
   void start_up();
