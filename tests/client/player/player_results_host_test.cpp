@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "client/app/player_scene_setup.hpp"
 #include "client/entities/remote_monster.hpp"
 #include "client/entities/remote_npc.hpp"
 #include "client/managers/gold_wallet.hpp"
@@ -34,60 +33,23 @@
 #include "server/world/world.hpp"
 #include "shared/data/npc_data.hpp"
 #include "shared/systems/stat_calculator.hpp"
-#include "tests/support/client_host_fixture.hpp"
-#include "tests/support/world_client.hpp"
+#include "tests/support/character_in_world.hpp"
 
 namespace kasdor {
 namespace {
 
-using testing::ClientHostFixture;
-using testing::WorldClient;
-
-class PlayerResultsHostTest : public ::testing::Test {
+class PlayerResultsHostTest : public testing::CharacterInWorld {
 protected:
   void SetUp() override {
     // The same rolls every run: which slime comes, what it hits for.
     Rng::install(std::make_unique<SeededRngSource>(20261231));
-    ASSERT_TRUE(f.started());
-    ASSERT_NE(world.screen, nullptr);
-    // The game's own assembly: the HUD, its bars, the results and the NPC panels.
-    PlayerSceneSetup::install(*world.maps);
-    f.each_frame = [this] { world.step(); };
+    CharacterInWorld::SetUp();
   }
 
   // A new character, changed as the test needs before it enters, in the world on its floor.
   void enter(const std::string& name, const std::function<void(PlayerEntity&)>& prepare,
              std::optional<Vector2> at = std::nullopt) {
-    const std::string account = "acc_" + name;
-    const std::string token = f.hand_off_token(account, "password-" + account, name);
-    ASSERT_FALSE(token.empty());
-    Loaded<std::shared_ptr<PlayerEntity>> stored = PersistenceService::load_player(name);
-    ASSERT_TRUE(stored.found());
-    PlayerEntity p = *stored.value;
-    prepare(p);
-    ASSERT_TRUE(PersistenceService::save_player(p, name));
-    if (at)
-      PersistenceService::save_player_location(name, World::DEFAULT_FLOOR_ID, *at);
-    world.session->selected_character_name = name;
-    BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
-    ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
-    ASSERT_TRUE(attempt.value());
-    world.maps->transition_to(world.session->own_character->local_spawn_map_id,
-                              world.session->own_character->local_spawn_position);
-    ASSERT_TRUE(f.frames_until([&] { return player() != nullptr; }, 3000));
-  }
-
-  PlayerScene* player() const {
-    return dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));
-  }
-  template <typename T> T* puppet(const std::function<bool(T&)>& match) const {
-    WorldSync* view = world.world_view();
-    if (!view)
-      return nullptr;
-    for (const auto& [id, p] : view->puppets)
-      if (auto* t = dynamic_cast<T*>(p.get()); t && match(*t))
-        return t;
-    return nullptr;
+    ASSERT_TRUE(CharacterInWorld::enter(name, prepare, at));
   }
 
   RemoteMonster* nearest_monster(const PlayerScene& scene) const {
@@ -115,15 +77,7 @@ protected:
   }
   NpcPanels& panels() { return *player()->find_component<NpcPanelsComponent>()->panels(); }
   // Clicks the first NPC of that kind once its puppet is there.
-  void click_npc(NpcData::NpcType type) {
-    RemoteNpc* npc = nullptr;
-    ASSERT_TRUE(f.frames_until([&] {
-      npc = puppet<RemoteNpc>(
-          [type](RemoteNpc& n) { return n.npc_type == static_cast<std::int64_t>(type); });
-      return npc != nullptr;
-    }));
-    panels().on_npc_selected(npc);
-  }
+  void click_npc(NpcData::NpcType type) { ASSERT_TRUE(CharacterInWorld::click_npc(type)); }
 
   void TearDown() override { Rng::reset_to_os_seed(); }
 
@@ -144,9 +98,6 @@ protected:
         },
         max_frames);
   }
-
-  ClientHostFixture f;
-  WorldClient world{&ClientHostFixture::waiting_transport};
 };
 
 TEST_F(PlayerResultsHostTest, ADepositAtTheBankerMovesTheGoldAndRefusesWhatIsNoAmount) {
@@ -157,14 +108,7 @@ TEST_F(PlayerResultsHostTest, ADepositAtTheBankerMovesTheGoldAndRefusesWhatIsNoA
   PlayerScene& scene = *player();
   EXPECT_EQ(scene.own_character().bank_gold(), 120);
   NpcPanels& panels = *scene.find_component<NpcPanelsComponent>()->panels();
-  RemoteNpc* banker = nullptr;
-  ASSERT_TRUE(f.frames_until([&] {
-    banker = puppet<RemoteNpc>([](RemoteNpc& n) {
-      return n.npc_type == static_cast<std::int64_t>(NpcData::NpcType::BANK);
-    });
-    return banker != nullptr;
-  }));
-  panels.on_npc_selected(banker);
+  click_npc(NpcData::NpcType::BANK);
   BankPanel& bank = *panels.bank_panel();
   ASSERT_TRUE(bank.visible());
   EXPECT_EQ(bank.gold_label->text(), "Gold in hand: 120");

@@ -32,22 +32,16 @@
 #include "platform/settings_file.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/systems/movement_system.hpp"
-#include "tests/support/client_host_fixture.hpp"
+#include "tests/support/character_in_world.hpp"
 #include "tests/support/spell_effects.hpp"
-#include "tests/support/world_client.hpp"
 
 namespace kasdor {
 namespace {
 
-using testing::ClientHostFixture;
-using testing::WorldClient;
-
-class PanelsHostTest : public ::testing::Test {
+class PanelsHostTest : public testing::CharacterInWorld {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(f.started());
-    ASSERT_NE(world.screen, nullptr);
-    f.each_frame = [this] { world.step(); };
+    CharacterInWorld::SetUp();
     spell_table_from_source_tree();
     SpriteFrames::set_assets_dir(std::string(KASDOR_SOURCE_DIR) + "/assets");
     std::string pattern = (std::filesystem::temp_directory_path() / "kasdor-ph-XXXXXX").string();
@@ -61,29 +55,21 @@ protected:
 
   // Signs the character in on the world client and shows its floor with the HUD controls.
   void enter(const std::string& account, const std::string& character) {
-    const std::string token = f.hand_off_token(account, "password-" + account, character);
-    ASSERT_FALSE(token.empty());
     HudControlsComponent::Options o;
     o.data_dir = dir;
     o.mobile = false;
-    o.map_manager = world.maps.get();
-    o.session = world.session.get();
+    o.map_manager = world.maps;
+    o.session = world.session;
     PlayerSceneSetup::install(
         *world.maps, {[this] {
                         return hud = std::make_shared<PlayerHudComponent>(
-                                   PlayerHudComponent::Options{world.session.get()});
+                                   PlayerHudComponent::Options{world.session});
                       },
                       [] { return std::make_shared<HudBarsComponent>(); },
                       [] { return std::make_shared<PlayerResultsComponent>(); },
                       [this, o] { return controls = std::make_shared<HudControlsComponent>(o); }});
-    world.session->selected_character_name = character;
-    BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
-    ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
-    ASSERT_TRUE(attempt.value());
-    world.maps->transition_to(world.session->own_character->local_spawn_map_id,
-                              world.session->own_character->local_spawn_position);
-    ASSERT_TRUE(f.frames_until([&] { return !world.maps->current_map_id.empty(); }, 3000));
-    player = dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));
+    ASSERT_TRUE(CharacterInWorld::enter(character, {}, std::nullopt, account));
+    player = CharacterInWorld::player();
     ASSERT_NE(player, nullptr);
     ASSERT_NE(controls, nullptr);
     player->targeting_manager->path_found.connect(LifetimeToken(_paths_life),
@@ -98,8 +84,6 @@ protected:
     world.screen->click({r.x + r.w / 2, r.y + r.h / 2}, button);
   }
 
-  ClientHostFixture f;
-  WorldClient world{&ClientHostFixture::waiting_transport};
   std::filesystem::path dir;
   std::shared_ptr<PlayerHudComponent> hud;
   std::shared_ptr<HudControlsComponent> controls;

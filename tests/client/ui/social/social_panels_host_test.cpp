@@ -30,14 +30,12 @@
 #include "engine/panel.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/text_field.hpp"
-#include "tests/support/client_host_fixture.hpp"
-#include "tests/support/world_client.hpp"
+#include "tests/support/character_in_world.hpp"
 
 namespace kasdor {
 namespace {
 
 using testing::ClientHostFixture;
-using testing::WorldClient;
 
 // A test client on a bare link: signed in, recording what reaches it.
 struct BareClient {
@@ -54,11 +52,10 @@ struct BareClient {
   }
 };
 
-class SocialHostTest : public ::testing::Test {
+class SocialHostTest : public testing::CharacterInWorld {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(f.started());
-    ASSERT_NE(world.screen, nullptr);
+    CharacterInWorld::SetUp();
     std::filesystem::path dir = f.store.dir() / "client";
     PlayerSceneSetup::install(*world.maps,
                               {
@@ -77,18 +74,9 @@ protected:
     };
   }
 
+  // The game screen holds the chat from the sign-in on (ChatBacklog), as the program does.
   void enter_world(const std::string& name) {
-    const std::string token = f.hand_off_token(name + "acc", "password-" + name, name);
-    ASSERT_FALSE(token.empty());
-    world.session->selected_character_name = name;
-    BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
-    // Held from sign-in: the link exists once the attempt has started.
-    ASSERT_NE(world.session->client, nullptr);
-    ChatBacklog::attach(*world.session->client);
-    ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
-    ASSERT_TRUE(attempt.value());
-    world.maps->transition_to(world.session->own_character->local_spawn_map_id,
-                              world.session->own_character->local_spawn_position);
+    ASSERT_TRUE(enter(name, {}, std::nullopt, name + "acc"));
     ASSERT_TRUE(
         f.frames_until([&] { return scene() && social() && social()->chat_panel(); }, 3000));
     f.frames(3);
@@ -170,8 +158,6 @@ protected:
     return it == view->puppets.end() ? nullptr : dynamic_cast<RemotePlayer*>(it->second.get());
   }
 
-  ClientHostFixture f;
-  WorldClient world{&ClientHostFixture::waiting_transport};
   std::vector<std::unique_ptr<BareClient>> others;
 };
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "client/app/player_scene_setup.hpp"
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_client.hpp"
@@ -24,15 +23,11 @@
 #include "engine/text_field.hpp"
 #include "server/services/persistence_service.hpp"
 #include "shared/data/weapon_data.hpp"
-#include "tests/support/client_host_fixture.hpp"
+#include "tests/support/character_in_world.hpp"
 #include "tests/support/stored_character.hpp"
-#include "tests/support/world_client.hpp"
 
 namespace kasdor {
 namespace {
-
-using testing::ClientHostFixture;
-using testing::WorldClient;
 
 constexpr Vector2 ARIA_AT{16, 16}; // tile (0, 0)
 constexpr Vector2 BREN_AT{48, 16}; // tile (1, 0), side by side
@@ -54,16 +49,8 @@ std::string character(const std::string& name, Vector2 at,
   return token;
 }
 
-class TradeHostTest : public ::testing::Test {
+class TradeHostTest : public testing::CharacterInWorld {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(f.started());
-    ASSERT_NE(world.screen, nullptr);
-    // The scene the game builds.
-    PlayerSceneSetup::install(*world.maps);
-    f.each_frame = [this] { world.step(); };
-  }
-
   // Aria on the game screen, Bren on the test client beside her.
   void enter_both() {
     const std::string aria = character("Aria", ARIA_AT, [](PlayerEntity& p) {
@@ -78,13 +65,8 @@ protected:
     ASSERT_FALSE(bren.empty());
     auto entered = f.enter("Bren", bren);
     ASSERT_TRUE(entered.has_value() && *entered);
-    world.session->selected_character_name = "Aria";
-    BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), aria);
-    ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
-    ASSERT_TRUE(attempt.value());
-    world.maps->transition_to(world.session->own_character->local_spawn_map_id,
-                              world.session->own_character->local_spawn_position);
-    ASSERT_TRUE(f.frames_until([&] { return player() != nullptr; }, 3000));
+    // The scene the game builds.
+    ASSERT_TRUE(world.enter_with_token(f, "Aria", aria));
     auto* trade = player()->find_component<TradePanelComponent>();
     ASSERT_NE(trade, nullptr);
     panel = trade->panel();
@@ -97,9 +79,6 @@ protected:
     b.trade_error_received.connect([this](const Dictionary& d) { bren_errors.push_back(d); });
   }
 
-  PlayerScene* player() const {
-    return dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));
-  }
   NetworkClient& bren_link() { return *f.client.session->client; }
   std::int64_t aria_id() const { return world.session->player_entity_id; }
   std::string notice() { return player()->level_up_notification_label()->text(); }
@@ -129,8 +108,6 @@ protected:
     return theirs.empty() ? 0 : theirs[0].as_dictionary().get("quantity").as_int();
   }
 
-  ClientHostFixture f;
-  WorldClient world{&ClientHostFixture::waiting_transport};
   TradePanel* panel = nullptr;
   std::vector<Dictionary> bren_states, bren_cancels, bren_done, bren_errors;
 };
