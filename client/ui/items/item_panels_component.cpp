@@ -195,24 +195,23 @@ void ItemPanelsComponent::build_rate_lines(Layer& hud) {
 }
 
 void ItemPanelsComponent::hook_npc_panels(PlayerScene& scene) {
-  auto* component = scene.find_component<NpcPanelsComponent>();
-  NpcPanels* npc = component ? component->panels() : nullptr;
+  auto* npc = scene.find_component<NpcPanelsComponent>();
   if (!npc)
     return;
-  MerchantPanel* merchant = _merchant;
-  DepotPanel* depot = _depot;
-  if (merchant) {
-    npc->merchant.open = [merchant](std::int64_t id) { merchant->open(id); };
-    npc->merchant.visible = [merchant] { return merchant->visible(); };
-    npc->merchant.on_trade_result = [merchant](bool ok, const std::string& text) {
+  if (MerchantPanel* merchant = _merchant) {
+    NpcPanels::MerchantHooks hooks;
+    hooks.open = [merchant](std::int64_t id) { merchant->open(id); };
+    hooks.visible = [merchant] { return merchant->visible(); };
+    hooks.on_trade_result = [merchant](bool ok, const std::string& text) {
       merchant->on_trade_result(ok, text);
     };
-    npc->merchant.on_shop_catalog_received = [merchant](const Dictionary& reply) {
+    hooks.on_shop_catalog_received = [merchant](const Dictionary& reply) {
       merchant->on_shop_catalog_received(reply);
     };
+    npc->use_merchant(std::move(hooks));
   }
-  if (depot)
-    npc->open_depot = [depot](std::int64_t id) { depot->open(id); };
+  if (DepotPanel* depot = _depot)
+    npc->use_depot([depot](std::int64_t id) { depot->open(id); });
 }
 
 } // namespace kasdor

@@ -89,6 +89,16 @@ void NpcPanelsComponent::apply_quest_events(PlayerScene&, const Array& events) {
     _panels->apply_quest_events(events);
 }
 
+void NpcPanelsComponent::use_merchant(NpcPanels::MerchantHooks hooks) {
+  if (_panels)
+    _panels->merchant = std::move(hooks);
+}
+
+void NpcPanelsComponent::use_depot(std::function<void(std::int64_t npc_id)> open) {
+  if (_panels)
+    _panels->open_depot = std::move(open);
+}
+
 NetworkClient* NpcPanelsComponent::network() { return _scene ? _scene->network_client() : nullptr; }
 std::int64_t NpcPanelsComponent::gold_in_hand() {
   return _scene ? _scene->own_character().bank_gold() : 0;

@@ -20,6 +20,10 @@ public:
 
   // Null before the scene built its HUD.
   NpcPanels* panels() const { return _panels; }
+  // The merchant and depot panels the merchant and depot NPCs open (the item panels'); without
+  // them those NPCs open nothing. Effective once the panels are built (from CONNECT_BUTTONS on).
+  void use_merchant(NpcPanels::MerchantHooks hooks);
+  void use_depot(std::function<void(std::int64_t npc_id)> open);
 
   // PlayerSceneComponent
   void on_start_up(PlayerScene& scene, Step step, NetworkClient* client) override;
