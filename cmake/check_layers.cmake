@@ -29,13 +29,11 @@ set(server_order diagnostics entities world services managers simulation network
 set(client_order audio ui/kit markers scenes network entities effects managers world player ui/hud
     ui/* app)
 # A feature folder includes no other feature folder but for these pairs ("from>to"), each with
-# its reason.
+# its reason; what one feature offers another otherwise goes through ui/hud/panel_ports.hpp.
 set(client_feature_exceptions
     # The depot and merchant panels are NPC panels: they stand in the NPC panel frame, and the
     # item panels hand them to the NPC panels, which open them from a conversation.
-    ui/items>ui/npc
-    # The trade panel is the player popup's TradeRequester and hands itself to that popup.
-    ui/trade>ui/panels)
+    ui/items>ui/npc)
 
 # The client folder of a path below client/ ("ui/hud", "world"); files directly in client/ are
 # the entry point ("main"), and a file directly in client/ui/ gives "ui", which has no place.

@@ -12,19 +12,33 @@
 
 namespace kasdor {
 
-std::unique_ptr<GameScreen> GameScreen::install(Screen& screen, Launcher::Options options) {
+std::unique_ptr<GameScreen> GameScreen::install(Screen& screen,
+                                                Launcher::Options launcher_options) {
+  Options options;
+  options.launcher = std::move(launcher_options);
+  return install(screen, std::move(options));
+}
+
+std::unique_ptr<GameScreen> GameScreen::install(Screen& screen, Options options) {
   GameKeys::bind(screen.input_map());
   std::unique_ptr<GameScreen> g(new GameScreen());
   g->_maps = std::make_shared<MapManager>();
   // The local player scene: MapManager::make_player_scene is set here, and nowhere else.
-  PlayerSceneSetup::install(*g->_maps);
+  if (options.player_scene_components.empty())
+    PlayerSceneSetup::install(*g->_maps);
+  else
+    PlayerSceneSetup::install(*g->_maps, std::move(options.player_scene_components));
   g->_world = std::make_unique<MapManagerWorldPort>(*g->_maps);
-  options.world = g->_world.get();
-  g->_launcher_options = std::move(options);
+  options.launcher.world = g->_world.get();
+  g->_launcher_options = std::move(options.launcher);
+  g->_make_launcher = std::move(options.make_launcher);
 
   GameScreen* self = g.get();
-  g->_scenes.set(SceneTable::LAUNCHER,
-                 [self] { return std::make_shared<Launcher>(self->_launcher_options); });
+  g->_scenes.set(SceneTable::LAUNCHER, [self]() -> std::shared_ptr<Node> {
+    if (self->_make_launcher)
+      return self->_make_launcher(self->_launcher_options);
+    return std::make_shared<Launcher>(self->_launcher_options);
+  });
   NetworkSession::Parts parts;
   parts.make_transport = self->_launcher_options.make_transport;
   parts.make_world_view = [] { return std::make_shared<WorldSync>(); };

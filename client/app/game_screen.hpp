@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include "client/app/player_scene_setup.hpp"
 #include "client/scenes/scene_table.hpp"
 #include "client/ui/launcher/launcher.hpp"
 
@@ -18,8 +21,19 @@ class Screen;
 // place.
 class GameScreen {
 public:
+  struct Options {
+    // The launcher's; its transport is the session's too, and its world port is set here.
+    Launcher::Options launcher;
+    // Builds the launcher scene, the first one and every one after a logout or a lost link, from
+    // the launcher options; empty: the game's Launcher.
+    std::function<std::shared_ptr<Node>(const Launcher::Options&)> make_launcher;
+    // The player scene's components; empty: PlayerSceneSetup::default_components().
+    std::vector<PlayerSceneSetup::ComponentFactory> player_scene_components;
+  };
+
   // Builds it on the screen and shows the launcher.
   static std::unique_ptr<GameScreen> install(Screen& screen, Launcher::Options launcher_options);
+  static std::unique_ptr<GameScreen> install(Screen& screen, Options options);
   ~GameScreen();
   GameScreen(const GameScreen&) = delete;
   GameScreen& operator=(const GameScreen&) = delete;
@@ -32,6 +46,7 @@ private:
   GameScreen() = default;
 
   Launcher::Options _launcher_options;
+  std::function<std::shared_ptr<Node>(const Launcher::Options&)> _make_launcher;
   std::shared_ptr<MapManager> _maps;
   std::unique_ptr<MapManagerWorldPort> _world;
   std::shared_ptr<NetworkSession> _session;

@@ -2,34 +2,39 @@
 
 #include "client/app/settings_adapters.hpp"
 #include "client/managers/map_manager.hpp"
-#include "client/player/player_results.hpp"
+#include "client/player/player_results_component.hpp"
 #include "client/ui/hotkeys/hotkeys_component.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
-#include "client/ui/items/item_panels.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
+#include "client/ui/items/item_panels_component.hpp"
 #include "client/ui/market/market_window_component.hpp"
-#include "client/ui/npc/player_npc_panels.hpp"
+#include "client/ui/npc/npc_panels_component.hpp"
 #include "client/ui/panels/hud_controls_component.hpp"
-#include "client/ui/social/social_panels.hpp"
+#include "client/ui/social/social_panels_component.hpp"
 #include "client/ui/trade/trade_panel_component.hpp"
 
 namespace kasdor {
 
 std::vector<PlayerSceneSetup::ComponentFactory> PlayerSceneSetup::default_components() {
-  // One line per piece of the scene that lives in its own feature folder.
+  // One line per piece of the scene, each in its own feature folder. Within a step they run in
+  // this order, and the nodes they add to a layer draw in it: a panel added later is drawn over
+  // one added earlier where the two overlap.
   return {
-      [] { return std::make_shared<PlayerHud>(); },
-      // After the HUD: it needs its top layer and the Missions button.
-      make_hud_controls_component,
-      make_settings_panel_component,
-      [] { return std::make_shared<SocialPanels>(); },
-      make_trade_panel_component,
-      make_market_window_component,
-      [] { return std::make_shared<ItemPanels>(); },
-      [] { return std::make_shared<HudBars>(); },
-      [] { return std::make_shared<PlayerResults>(); },
-      [] { return std::make_shared<PlayerNpcPanels>(); },
-      make_hotkeys_component,
+      // First: the others build on its top layer and its HUD nodes (gear, missions) at BUILD_HUD.
+      component<PlayerHudComponent>(),
+      // The joystick and the minimap under the item panels on the HUD layer; the quest log and
+      // the player popup first on the top layer.
+      component<HudControlsComponent>(),
+      component<SettingsPanelComponent>(SettingsAdapters::game_options()),
+      component<SocialPanelsComponent>(),
+      component<TradePanelComponent>(),
+      component<MarketWindowComponent>(),
+      component<ItemPanelsComponent>(),
+      component<HudBarsComponent>(),
+      component<PlayerResultsComponent>(),
+      component<NpcPanelsComponent>(),
+      // After the HUD: adds at BUILD_HUD only the hotkey buttons the HUD has not placed.
+      component<HotkeysComponent>(),
   };
 }
 

@@ -16,6 +16,13 @@ class PlayerSceneSetup {
 public:
   using ComponentFactory = std::function<std::shared_ptr<PlayerSceneComponent>()>;
 
+  // A factory of a fresh T made from copies of `args`.
+  template <typename T, typename... Args> static ComponentFactory component(Args... args) {
+    return [args...]() -> std::shared_ptr<PlayerSceneComponent> {
+      return std::make_shared<T>(args...);
+    };
+  }
+
   // The components of the game's player scene, in the order they take part in each step.
   static std::vector<ComponentFactory> default_components();
   // Makes `maps` build the player scene at the first floor load.

@@ -1,26 +1,39 @@
 #include "client/app/settings_adapters.hpp"
 
 #include "client/ui/hotkeys/spell_hotkey_bar.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/panels/hud_controls_component.hpp"
 #include "client/ui/panels/minimap.hpp"
 #include "client/ui/panels/touch_joystick.hpp"
 #include "client/ui/social/chat_window_panel.hpp"
+#include "client/ui/social/social_panels_component.hpp"
 
 namespace kasdor {
 
 namespace {
 
-template <typename T> T* live_piece(const std::weak_ptr<PlayerHud>& weak, Node* PlayerHud::*field) {
-  std::shared_ptr<PlayerHud> hud = weak.lock();
-  Node* n = hud ? (*hud).*field : nullptr;
-  if (!n || n->is_freed() || n->is_queued_for_deletion())
-    return nullptr;
-  return dynamic_cast<T*>(n);
-}
+// A piece of the scene that one of its components built, while both are there.
+class ScenePiece {
+public:
+  explicit ScenePiece(PlayerScene& scene) : _scene(&scene), _scene_life(scene.lifetime()) {}
+
+  template <typename Component, typename T> T* find(T* (Component::*piece)() const) const {
+    if (_scene_life.expired())
+      return nullptr;
+    auto* component = _scene->find_component<Component>();
+    T* n = component ? (component->*piece)() : nullptr;
+    if (!n || n->is_freed() || n->is_queued_for_deletion())
+      return nullptr;
+    return n;
+  }
+
+private:
+  PlayerScene* _scene;
+  LifetimeToken _scene_life;
+};
 
 class JoystickAdapter : public SettingsTouchpadPort {
 public:
-  explicit JoystickAdapter(std::weak_ptr<PlayerHud> hud) : _hud(std::move(hud)) {}
+  explicit JoystickAdapter(PlayerScene& scene) : _scene(scene) {}
   bool alive() const override { return j() != nullptr; }
   bool fixed_mode() const override { return j()->get_mode() == TouchJoystick::Mode::FIXED; }
   void set_fixed_mode(bool fixed) override {
@@ -36,13 +49,13 @@ public:
   void set_opacity(float v) override { j()->set_opacity(v); }
 
 private:
-  TouchJoystick* j() const { return live_piece<TouchJoystick>(_hud, &PlayerHud::touch_joystick); }
-  std::weak_ptr<PlayerHud> _hud;
+  TouchJoystick* j() const { return _scene.find(&HudControlsComponent::touch_joystick); }
+  ScenePiece _scene;
 };
 
 class MinimapAdapter : public SettingsMinimapPort {
 public:
-  explicit MinimapAdapter(std::weak_ptr<PlayerHud> hud) : _hud(std::move(hud)) {}
+  explicit MinimapAdapter(PlayerScene& scene) : _scene(scene) {}
   bool alive() const override { return m() != nullptr; }
   bool visible() const override { return m()->visible(); }
   void set_minimap_visible(bool v) override { m()->set_minimap_visible(v); }
@@ -50,21 +63,21 @@ public:
   void set_show_enemies(bool v) override { m()->set_show_enemies(v); }
 
 private:
-  Minimap* m() const { return live_piece<Minimap>(_hud, &PlayerHud::_minimap); }
-  std::weak_ptr<PlayerHud> _hud;
+  Minimap* m() const { return _scene.find(&HudControlsComponent::minimap); }
+  ScenePiece _scene;
 };
 
 class ChatAdapter : public SettingsChatPort {
 public:
-  explicit ChatAdapter(std::weak_ptr<PlayerHud> hud) : _hud(std::move(hud)) {}
+  explicit ChatAdapter(PlayerScene& scene) : _scene(scene) {}
   bool alive() const override { return c() != nullptr; }
   void open_private_tab(const std::string& name, bool focus) override {
     c()->open_private_tab(name, focus);
   }
 
 private:
-  ChatWindowPanel* c() const { return live_piece<ChatWindowPanel>(_hud, &PlayerHud::_chat_panel); }
-  std::weak_ptr<PlayerHud> _hud;
+  ChatWindowPanel* c() const { return _scene.find(&SocialPanelsComponent::chat_panel); }
+  ScenePiece _scene;
 };
 
 class HotkeyBarAdapter : public SettingsHotkeyBarPort {
@@ -102,21 +115,20 @@ private:
 
 } // namespace
 
-std::shared_ptr<SettingsChatPort> SettingsAdapters::chat_panel(std::weak_ptr<PlayerHud> hud) {
-  return std::make_shared<ChatAdapter>(std::move(hud));
+std::shared_ptr<SettingsChatPort> SettingsAdapters::chat_panel(PlayerScene& scene) {
+  return std::make_shared<ChatAdapter>(scene);
 }
 
 std::shared_ptr<SettingsHotkeyBarPort> SettingsAdapters::hotkey_bar(PlayerScene& scene) {
   return std::make_shared<HotkeyBarAdapter>(scene);
 }
 
-std::shared_ptr<SettingsTouchpadPort>
-SettingsAdapters::touch_joystick(std::weak_ptr<PlayerHud> hud) {
-  return std::make_shared<JoystickAdapter>(std::move(hud));
+std::shared_ptr<SettingsTouchpadPort> SettingsAdapters::touch_joystick(PlayerScene& scene) {
+  return std::make_shared<JoystickAdapter>(scene);
 }
 
-std::shared_ptr<SettingsMinimapPort> SettingsAdapters::minimap(std::weak_ptr<PlayerHud> hud) {
-  return std::make_shared<MinimapAdapter>(std::move(hud));
+std::shared_ptr<SettingsMinimapPort> SettingsAdapters::minimap(PlayerScene& scene) {
+  return std::make_shared<MinimapAdapter>(scene);
 }
 
 SettingsPanelComponent::Adapters SettingsAdapters::game() {
@@ -124,10 +136,10 @@ SettingsPanelComponent::Adapters SettingsAdapters::game() {
           &SettingsAdapters::minimap, &SettingsAdapters::chat_panel};
 }
 
-std::shared_ptr<PlayerSceneComponent> make_settings_panel_component() {
+SettingsPanelComponent::Options SettingsAdapters::game_options() {
   SettingsPanelComponent::Options options;
-  options.adapters = SettingsAdapters::game();
-  return std::make_shared<SettingsPanelComponent>(std::move(options));
+  options.adapters = game();
+  return options;
 }
 
 } // namespace kasdor

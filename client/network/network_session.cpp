@@ -239,31 +239,10 @@ bool NetworkSession::adopt_own_spawn(const Dictionary& p) {
   if (name.empty() || name != selected_character_name)
     return false;
   player_entity_id = read_int(p, "entity_id", -1);
-  local_spawn_position = read_vector2(p, "position");
+  own_character->local_spawn_position = read_vector2(p, "position");
   if (!p.has("items"))
     return true;
-  local_spawn_map_id = read_string(p, "map_id", std::string(MapRegistry::DEFAULT_MAP_ID));
-  local_spawn_items = read_array(p, "items");
-  local_spawn_equipment = read_dictionary(p, "equipment");
-  local_spawn_stats = read_dictionary(p, "stats");
-  local_spawn_skills = read_dictionary(p, "skills");
-  local_spawn_gold = read_int(p, "gold");
-  local_spawn_bank_gold = read_int(p, "bank_gold");
-  local_spawn_kasdor_coins = read_int(p, "kasdor_coins");
-  local_spawn_in_guild = read_bool(p, "in_guild");
-  local_spawn_guild_abbreviation = read_string(p, "guild_abbreviation");
-  local_spawn_guild_shield_color = read_color(p, "guild_shield_color", Color{});
-  local_spawn_active_quests = read_array(p, "active_quests");
-  const Dictionary& stamina = read_dictionary(p, "stamina");
-  local_spawn_stamina_minutes = read_real(stamina, "stamina_minutes");
-  local_spawn_bonus_stamina_minutes = read_real(stamina, "bonus_stamina_minutes");
-  local_spawn_training_seconds = read_int(p, "training_seconds");
-  local_spawn_combat_state = read_int(p, "combat_state");
-  local_spawn_in_pz = read_bool(p, "in_pz");
-  local_spawn_login_protected = read_bool(p, "login_protected");
-  local_spawn_pk_mode_enabled = read_bool(p, "pk_mode_enabled");
-  local_spawn_is_supporter = read_bool(p, "is_supporter");
-  local_spawn_supporter_seconds_left = read_int(p, "supporter_seconds_left");
+  own_character->fill_from_private_spawn(p);
   log_message("Entering the world...");
   log_dev("WorldSync: Local player '" + name + "' authenticated with Entity ID " +
           std::to_string(player_entity_id) + ".");

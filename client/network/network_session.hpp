@@ -10,12 +10,12 @@
 #include "client/network/client_transport.hpp"
 #include "client/network/frames_until.hpp"
 #include "client/network/network_client.hpp"
+#include "client/network/own_character.hpp"
 #include "client/network/session_ports.hpp"
 #include "engine/node.hpp"
 #include "engine/signal.hpp"
 #include "engine/task.hpp"
 #include "platform/variant.hpp"
-#include "shared/data/map_registry.hpp"
 
 namespace kasdor {
 
@@ -72,28 +72,10 @@ public:
   std::string last_auth_failure_reason;
   std::string last_auth_failure_character;
 
-  Vector2 local_spawn_position;
-  std::string local_spawn_map_id = std::string(MapRegistry::DEFAULT_MAP_ID);
-  Array local_spawn_items;
-  Dictionary local_spawn_equipment;
-  Dictionary local_spawn_stats;
-  Dictionary local_spawn_skills;
-  std::int64_t local_spawn_gold = 0;
-  std::int64_t local_spawn_bank_gold = 0;
-  std::int64_t local_spawn_kasdor_coins = 0;
-  bool local_spawn_in_guild = false;
-  std::string local_spawn_guild_abbreviation;
-  Color local_spawn_guild_shield_color;
-  bool local_spawn_is_supporter = false;
-  std::int64_t local_spawn_supporter_seconds_left = 0;
-  Array local_spawn_active_quests;
-  double local_spawn_stamina_minutes = 0.0;
-  double local_spawn_bonus_stamina_minutes = 0.0;
-  std::int64_t local_spawn_training_seconds = 0;
-  std::int64_t local_spawn_combat_state = 0;
-  bool local_spawn_in_pz = false;
-  bool local_spawn_login_protected = false;
-  bool local_spawn_pk_mode_enabled = false;
+  // The own character: what the world view stored from the spawn of the selected character,
+  // then kept current for the player scene. Read by the launcher (the first floor switch) and
+  // by the player scene, which adopts it when it starts.
+  std::shared_ptr<OwnCharacter> own_character = std::make_shared<OwnCharacter>();
   // The last hunt-helper state the server pushed ("hunt_helper_update"), kept in memory from
   // the sign-in on, so that the settings panel, built after the push, still shows it.
   bool has_hunt_helper_state = false;
@@ -120,7 +102,7 @@ public:
 
   // The own character's spawn (called by the world view for every "spawn_player"): false when
   // it is not the selected character. Every own spawn sets the entity id and the position; the
-  // private one (with "items") fills the other fields and emits local_player_spawned.
+  // private one (with "items") fills the rest of own_character and emits local_player_spawned.
   bool adopt_own_spawn(const Dictionary& payload);
 
   // Input and window events: the logout key, a window-close request, the application losing

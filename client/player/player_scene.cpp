@@ -1,15 +1,13 @@
+// The player scene: its children, its start-up and the adoption of the spawn, its keys and the
+// walk to a loot bag, the look and the HUD notice, the closable panels and the motion port. The
+// spells are in player_scene_spells.cpp.
 #include "client/player/player_scene.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "client/audio/audio_manager.hpp"
-#include "client/effects/area_spell_effect.hpp"
-#include "client/effects/attack_projectile.hpp"
 #include "client/effects/blood_splat.hpp"
-#include "client/effects/floor_effects_player.hpp"
-#include "client/effects/spell_effect_scenes.hpp"
 #include "client/entities/puppet_looks.hpp"
 #include "client/entities/remote_entity.hpp"
 #include "client/managers/equipment_manager.hpp"
@@ -23,6 +21,7 @@
 #include "client/player/combat_state_machine.hpp"
 #include "client/player/player_scene_body.hpp"
 #include "client/player/targeting_manager.hpp"
+#include "client/ui/kit/hud_panel.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
 #include "engine/screen.hpp"
@@ -30,22 +29,19 @@
 #include "engine/tween.hpp"
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
-#include "shared/data/spell_data.hpp"
 #include "shared/data/vocation_data.hpp"
 #include "shared/systems/loot_system.hpp"
 #include "shared/systems/movement_system.hpp"
-#include "shared/systems/spell_system.hpp"
 
 namespace kasdor {
 
 using namespace readers;
 using Step = PlayerSceneComponent::Step;
-using Refresh = PlayerSceneComponent::Refresh;
+using Field = OwnCharacter::Field;
 
 namespace {
 
 constexpr Color WHITE{1, 1, 1, 1};
-constexpr Vector2 DEFAULT_FACING{0, 1};
 
 // The HUD layer's own nodes: the notice a band across the upper third, the vocation line under
 // the top-left corner, the chase button in the bottom-right corner.
@@ -54,46 +50,27 @@ constexpr Vector2 VOCATION_LABEL_POS{4, 4};
 constexpr Vector2 CHASE_BUTTON_SIZE{44, 12};
 constexpr float CHASE_BUTTON_MARGIN = 4;
 
+} // namespace
+
+// The node while it exists and is not on its way out.
+Node* PlayerScene::live(const std::weak_ptr<Node>& node) {
+  std::shared_ptr<Node> n = node.lock();
+  return n && !n->is_freed() && !n->is_queued_for_deletion() ? n.get() : nullptr;
+}
+
 // The id an entity puppet carries; nothing for any other node or a puppet without one.
-std::optional<std::int64_t> entity_id_of(const Node* node) {
+std::optional<std::int64_t> PlayerScene::entity_id_of(const Node* node) {
   auto* entity = dynamic_cast<const RemoteEntity*>(node);
   if (!entity || entity->entity_id < 0)
     return std::nullopt;
   return entity->entity_id;
 }
 
-Node* live(const std::weak_ptr<Node>& node) {
-  std::shared_ptr<Node> n = node.lock();
-  return n && !n->is_freed() && !n->is_queued_for_deletion() ? n.get() : nullptr;
-}
-
-std::string spell_failure_text(const std::string& reason) {
-  struct Row {
-    const char* reason;
-    const char* text;
-  };
-  static constexpr Row ROWS[] = {
-      {"wrong_vocation", "Your vocation can't use this spell!"},
-      {"level_too_low", "Level too low for this spell!"},
-      {"on_cooldown", "Spell is still on cooldown."},
-      {"on_global_cooldown", "Wait to cast another spell."},
-      {"insufficient_mana", "Insufficient mana!"},
-      {"out_of_range", "Target out of range!"},
-      {"no_line_of_sight", "No line of sight to target!"},
-      {"player_not_found", "Player not found!"},
-  };
-  for (const Row& row : ROWS)
-    if (reason == row.reason)
-      return row.text;
-  return "Spell failed: " + reason;
-}
-
-} // namespace
-
 PlayerScene::PlayerScene() : PlayerScene(Options{}) {}
 
 PlayerScene::PlayerScene(Options options)
     : Visual("Player"), _options(std::move(options)),
+      _own(session() ? session()->own_character : std::make_shared<OwnCharacter>()),
       _body(std::make_unique<PlayerSceneBody>(*this)) {
   for (auto& c : _options.components)
     add_component(std::move(c));
@@ -214,9 +191,20 @@ void PlayerScene::run_step(Step step) {
     c->on_start_up(*this, step, client);
 }
 
-void PlayerScene::run_refresh(Refresh what) {
-  for (const auto& c : _components)
-    c->refresh(*this, what);
+void PlayerScene::_apply_quest_events(const Array& events) {
+  // A copy: a component may be added while the list is walked.
+  auto components = _components;
+  for (const auto& c : components)
+    c->apply_quest_events(*this, events);
+}
+
+void PlayerScene::follow_own_guild_state(Field field) {
+  if (field != Field::GUILD)
+    return;
+  const OwnCharacter& own = own_character();
+  if (auto* shield = dynamic_cast<GuildShieldIndicator*>(own_guild_shield_icon))
+    shield->set_state(own.local_spawn_in_guild, own.local_spawn_guild_abbreviation,
+                      own.local_spawn_guild_shield_color);
 }
 
 void PlayerScene::on_ready() {
@@ -321,6 +309,7 @@ void PlayerScene::start_up() {
   run_step(Step::SUMMARY_LABELS);
 
   // 16
+  own_character().changed.connect(life, [this](Field f) { follow_own_guild_state(f); });
   if (stats_manager)
     stats_manager->update_all_ui();
   update_chase_tint();
@@ -332,14 +321,14 @@ void PlayerScene::start_up() {
 void PlayerScene::adopt_spawn() {
   if (!session())
     return;
-  const NetworkSession& s = *session();
+  const OwnCharacter& own = own_character();
   _adopting = true;
 
   // 1
   if (inventory_manager)
-    inventory_manager->set_items(s.local_spawn_items);
+    inventory_manager->set_items(own.local_spawn_items);
   if (equipment_manager) {
-    equipment_manager->set_equipment(s.local_spawn_equipment);
+    equipment_manager->set_equipment(own.local_spawn_equipment);
     equipment_manager->_recalculate_bonuses();
   }
   if (inventory_manager)
@@ -349,71 +338,16 @@ void PlayerScene::adopt_spawn() {
 
   // 2, 3
   if (stats_manager) {
-    if (!s.local_spawn_stats.empty())
-      stats_manager->apply_authoritative_stats(s.local_spawn_stats);
-    if (!s.local_spawn_skills.empty())
-      stats_manager->apply_authoritative_skills(Dictionary{{"skills", s.local_spawn_skills}});
+    if (!own.local_spawn_stats.empty())
+      stats_manager->apply_authoritative_stats(own.local_spawn_stats);
+    if (!own.local_spawn_skills.empty())
+      stats_manager->apply_authoritative_skills(Dictionary{{"skills", own.local_spawn_skills}});
   }
 
-  // 4
-  bank_gold = s.local_spawn_gold;
-  bank_bank_gold = s.local_spawn_bank_gold;
-  run_refresh(Refresh::STATUS_GOLD);
-
-  // 5
-  kasdor_coins = s.local_spawn_kasdor_coins;
-  run_refresh(Refresh::STATUS_KASDOR_COINS);
-
-  // 6
-  is_supporter = s.local_spawn_is_supporter;
-  supporter_seconds_left = s.local_spawn_supporter_seconds_left;
-  run_refresh(Refresh::STATUS_SUPPORTER);
-  run_refresh(Refresh::OVERHEAD_NAME_COLOR);
-
-  // 7
-  if (auto* shield = dynamic_cast<GuildShieldIndicator*>(own_guild_shield_icon))
-    shield->set_state(s.local_spawn_in_guild, s.local_spawn_guild_abbreviation,
-                      s.local_spawn_guild_shield_color);
-  for (const auto& c : _components)
-    c->on_guild_state_adopted(*this, s.local_spawn_in_guild, s.local_spawn_guild_abbreviation,
-                              s.local_spawn_guild_shield_color);
-
-  // 8
-  for (const Variant& v : s.local_spawn_active_quests) {
-    if (!v.is_dictionary())
-      continue;
-    const Dictionary& q = v.as_dictionary();
-    const std::string id = read_string(q, "quest_id");
-    if (id.empty())
-      continue;
-    active_quests.set(id, Dictionary{{"quest_name", read_string(q, "quest_name")},
-                                     {"progress", read_array(q, "progress")},
-                                     {"objectives", read_array(q, "objectives")}});
-  }
-  run_refresh(Refresh::QUEST_TRACKER);
-
-  // 9
-  stamina_minutes = s.local_spawn_stamina_minutes;
-  bonus_stamina_minutes = s.local_spawn_bonus_stamina_minutes;
-  combat_state = s.local_spawn_combat_state;
-  run_refresh(Refresh::STAMINA_BAR);
-
-  // 10
-  training_seconds = s.local_spawn_training_seconds;
-  run_refresh(Refresh::TRAINING_TIME);
-
-  // 11
-  pk_mode_enabled = s.local_spawn_pk_mode_enabled;
-  run_refresh(Refresh::PK_MODE_BUTTON);
-  run_refresh(Refresh::OWN_SKULL);
-
-  // 12
-  in_pz = s.local_spawn_in_pz;
-  run_refresh(Refresh::OWN_PZ);
-
-  // 13
-  in_login_protect = s.local_spawn_login_protected;
-  run_refresh(Refresh::OWN_LOGIN_PROTECT);
+  // 4 to 13: the gold, coins, supporter state, guild tag (the own shield here, the chat's guild
+  // tab), quests, stamina, training time, PK mode, combat state, protection zone and login
+  // protection, each to whatever follows it.
+  own_character().announce_all();
 
   _adopting = false;
 }
@@ -525,120 +459,6 @@ void PlayerScene::_show_level_notification(const std::string& text) {
       .tween_float(1, 0, NOTICE_FADE_OUT_SEC, set_alpha);
 }
 
-void PlayerScene::set_armed_spell(const std::string& spell_name) {
-  armed_spell_name = armed_spell_name == spell_name ? std::string() : spell_name;
-  armed_spell_changed.emit();
-}
-
-Vector2 PlayerScene::facing_direction() const {
-  return combat_state_machine ? combat_state_machine->get_facing_direction() : DEFAULT_FACING;
-}
-
-void PlayerScene::cast_spell(const std::string& spell_name, Vector2 target_pos,
-                             const std::string& target_name) {
-  Node* target = live(target_mob);
-  const std::int64_t target_id = entity_id_of(target).value_or(-1);
-  pending_target_position = target_pos;
-  pending_target = target ? target->shared() : std::weak_ptr<Node>();
-  if (NetworkClient* client = network_client())
-    client->send_cast_spell_request(spell_name, target_id, target_pos, target_name,
-                                    facing_direction());
-}
-
-void PlayerScene::_on_spell_result(const Dictionary& result) {
-  if (!read_bool(result, "ok")) {
-    const std::string reason = read_string(result, "reason", "unknown");
-    _show_level_notification(spell_failure_text(reason));
-    if (reason == "on_cooldown" || reason == "on_global_cooldown")
-      if (audio_manager)
-        audio_manager->play_fail();
-    return;
-  }
-  // 1
-  if (audio_manager)
-    audio_manager->play_spell();
-  if (stats_manager) {
-    // 2, 3
-    stats_manager->apply_authoritative_mana(read_real(result, "mana", stats_manager->mp()));
-    if (auto hp = opt_finite_real(result, "hp"))
-      stats_manager->apply_authoritative_heal(*hp);
-  }
-  // 4
-  if (result.has("healed_target_name")) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "Healed %s for +%lld HP!",
-                  read_string(result, "healed_target_name").c_str(),
-                  static_cast<long long>(read_int(result, "healed_amount", 0)));
-    _show_level_notification(buf);
-  }
-  // 5
-  if (read_bool(result, "died")) {
-    if (stats_manager)
-      stats_manager->apply_authoritative_xp(
-          read_real(result, "new_xp", stats_manager->xp()),
-          read_real(result, "new_max_xp", stats_manager->max_xp()),
-          read_int(result, "new_level", stats_manager->level()),
-          read_bool(result, "leveled_up", false));
-    const double gained = read_real(result, "xp_gained", 0.0);
-    if (gold_wallet)
-      gold_wallet->gain_xp_progress(gained);
-    for (const auto& c : _components)
-      c->show_xp_gain(*this, gained);
-    if (result.has("quest_events")) {
-      const Array& events = read_array(result, "quest_events");
-      for (const auto& c : _components)
-        c->apply_quest_events(*this, events);
-    }
-  }
-  // 6
-  std::shared_ptr<const SpellData> spell =
-      SpellSystem::instance().get_spell(read_string(result, "spell_name"));
-  if (!spell)
-    return;
-  _spawn_spell_effect(*spell);
-  for (const auto& c : _components)
-    c->start_spell_cooldown(*this, spell->name, spell->cooldown);
-}
-
-void PlayerScene::_spawn_spell_effect(const SpellData& spell) {
-  if (spell.effect_scene_path.empty())
-    return;
-  Screen* s = screen();
-  Node* floor = s ? s->current_scene() : nullptr;
-  if (!floor)
-    return;
-  std::shared_ptr<Visual> effect = SpellEffectScenes::instantiate(spell.effect_scene_path);
-  if (!effect)
-    return;
-  effect->set_z_index(FloorEffectsPlayer::EFFECT_Z);
-  switch (spell.placement) {
-  case SpellData::Placement::TARGET_POSITION:
-    floor->add_child(effect);
-    effect->set_global_position(pending_target_position);
-    break;
-  case SpellData::Placement::SINGLE_TARGET: {
-    auto* target = dynamic_cast<Visual*>(live(pending_target));
-    // A shot whose target has gone would stay on the floor for good: none is shown.
-    if (!target)
-      return;
-    floor->add_child(effect);
-    effect->set_global_position(global_position());
-    if (auto* shot = dynamic_cast<AttackProjectile*>(effect.get()))
-      shot->setup(0, std::static_pointer_cast<Visual>(target->shared()), SINGLE_TARGET_EFFECT_COLOR,
-                  AttackProjectile::Shape::ARROW);
-    break;
-  }
-  default:
-    floor->add_child(effect);
-    effect->set_global_position(global_position());
-    if (auto* area = dynamic_cast<AreaSpellEffect*>(effect.get()); area && spell.directional_wave)
-      area->set_direction(facing_direction());
-    break;
-  }
-  if (auto* area = dynamic_cast<AreaSpellEffect*>(effect.get()); area && spell.is_offensive())
-    area->setup_and_cast(static_cast<int>(spell.roll_damage(0, 0, 0)), damage_label_scene);
-}
-
 void PlayerScene::_on_outfit_result(const Dictionary& result) {
   if (!read_bool(result, "ok") || !stats_manager)
     return;
@@ -650,9 +470,41 @@ void PlayerScene::gain_gold(std::int64_t amount) {
     gold_wallet->gain_gold(amount);
 }
 
+void PlayerScene::add_ui_panel(Control& panel) {
+  for (const UiPanel& p : _ui_panels)
+    if (p.control == &panel && !p.life.expired())
+      return;
+  _ui_panels.push_back({&panel, panel.lifetime()});
+}
+
+std::vector<Control*> PlayerScene::ui_panels() {
+  std::erase_if(_ui_panels, [](const UiPanel& p) { return p.life.expired(); });
+  std::vector<Control*> out;
+  for (const UiPanel& p : _ui_panels)
+    out.push_back(p.control);
+  return out;
+}
+
 void PlayerScene::close_all_ui_panels() {
-  for (const auto& c : _components)
-    c->close_ui_panels(*this);
+  // A copy: closing a panel may open or add another.
+  for (Control* c : ui_panels()) {
+    if (auto* panel = dynamic_cast<HudPanel*>(c))
+      panel->close();
+    else
+      c->hide();
+  }
+}
+
+void PlayerScene::apply_ui_panels_opacity(float alpha) {
+  for (Control* c : ui_panels()) {
+    if (auto* panel = dynamic_cast<HudPanel*>(c)) {
+      panel->set_ui_opacity(alpha);
+    } else {
+      Color m = c->modulate();
+      m.a = alpha;
+      c->set_modulate(m);
+    }
+  }
 }
 
 void PlayerScene::snap_to_position(Vector2 position, bool release_previous_tile) {

@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/entities/remote_player.hpp"
 #include "client/entities/world_ports.hpp"
 #include "client/markers/floating_labels.hpp"
+#include "client/network/own_character.hpp"
 #include "client/network/session_ports.hpp"
 #include "engine/signal.hpp"
 #include "engine/visual.hpp"
@@ -24,6 +26,7 @@ class Camera;
 class CombatBody;
 class ClickIndicator;
 class CombatStateMachine;
+class Control;
 class EquipmentManager;
 class GoldWallet;
 class HotkeyManager;
@@ -41,50 +44,53 @@ class TooltipManager;
 class UIController;
 struct SpellData;
 
-// A piece of the player scene built elsewhere (the HUD, the server-result handlers, the NPC
-// panels). The scene calls every component at its start-up steps and at the refresh points of
-// the spawn adoption, in the order the components were added; each hook does nothing unless
-// overridden. A component connects its own handlers at the step the scene names, so the order
-// of connection across the whole scene stays the documented one.
+// A piece of the player scene built in its own feature folder (the HUD, the server-result
+// handlers, the NPC panels, ...). The scene calls every component at its start-up steps, in the
+// order the components were added; each hook does nothing unless overridden. A component
+// connects its own handlers at the step the scene names, so the order of connection across the
+// whole scene stays the documented one. A component never writes into another's fields: it
+// follows the own character's changes (PlayerScene::own_character), asks the scene for another
+// component it needs (find_component) and calls that one's public methods, and adds its
+// closable panels to the scene.
 class PlayerSceneComponent {
 public:
-  // The start-up steps a component may take part in.
+  // The start-up steps a component may take part in, in this order (the numbers are those of
+  // the scene's start-up). Each line says what holds for every component when the step runs;
+  // within a step the components run in list order, so a dependency on another component of
+  // the same step is written on that component's line of the list.
   enum class Step {
-    CONNECT_INVENTORY = 2,   // inventory node signals (consumables, potion counter)
-    CONNECT_STATS = 3,       // stats mirror signals: death, HUD handlers, overhead name
-    BUILD_HUD = 6,           // name label, own indicators, joystick, minimap, panels
-    CONNECT_BUTTONS = 7,     // PkModeButton, StatusButton
-    CONNECT_HOTKEYS = 8,     // fixed hotkeys (mana potion)
-    CONNECT_TARGETING = 9,   // click targeting signals
+    // The scene's own children exist: the stats mirror, the item nodes, the wallet, the sprite,
+    // the sound node, the state machine, click targeting and the HUD layer with its notice,
+    // vocation line and chase button. Connect to the inventory node here.
+    CONNECT_INVENTORY = 2,
+    // Every component has taken its first step, so the scene's nodes that components add (the
+    // hotkeys) exist too. Connect to the stats mirror here: death, HUD handlers, the name.
+    CONNECT_STATS = 3,
+    // The look and the vocation line are applied. Build the HUD here: the name label, the own
+    // indicators, the top layer and the panels on it.
+    BUILD_HUD = 6,
+    // After BUILD_HUD every component's nodes exist, each closable panel is among the scene's
+    // and every HUD node can be found by name. Connect the HUD buttons here.
+    CONNECT_BUTTONS = 7,
+    CONNECT_HOTKEYS = 8,     // the fixed hotkeys (mana potion, Blade Storm)
+    CONNECT_TARGETING = 9,   // click targeting's signals
     CONNECT_RESULTS = 10,    // attack, pickup, monster attack, NPC, market, guild, depot, potions
-    CONNECT_NPC_PANELS = 11, // bank, training, quest, dialogue, vocation panels
-    CONNECT_PUSHES = 12,     // ping, stamina, states, shop, supporter, pvp, heals, moves, quests
-    SUMMARY_LABELS = 15,     // the summary labels left unset, taken from the HUD bars
-    FILL_HUD = 16,           // the HUD bars, right after the scene joined "player"
+    CONNECT_NPC_PANELS = 11, // the bank, training, quest, dialogue and vocation panels
+    // Ping, stamina, states, shop, supporter, pvp, heals, moves, quests; and whatever follows the
+    // own character's changes (OwnCharacter::changed) connects here at the latest.
+    CONNECT_PUSHES = 12,
+    // Every handler is connected; the body stands on its tile centre and the click indicator is
+    // hidden. Take the summary labels left unset from the HUD bars here.
+    SUMMARY_LABELS = 15,
+    // The stats mirror has sent its full refresh and the scene is in the group "player". Fill
+    // the HUD here; right after this step the scene adopts the spawn, and the own character
+    // announces every field.
+    FILL_HUD = 16,
   };
-  // What the spawn adoption asks to be redrawn after it set the scene's fields.
-  enum class Refresh {
-    STATUS_GOLD,         // _refresh_status_gold_label
-    STATUS_KASDOR_COINS, // _refresh_status_kasdor_coins_label
-    STATUS_SUPPORTER,    // _refresh_status_supporter_label
-    OVERHEAD_NAME_COLOR, // _update_overhead_name_color
-    QUEST_TRACKER,       // the quest tracker from the active quests
-    STAMINA_BAR,         // _update_stamina_bar
-    TRAINING_TIME,       // _update_training_time_label
-    PK_MODE_BUTTON,      // _update_pk_mode_button
-    OWN_SKULL,           // _update_own_skull_indicator
-    OWN_PZ,              // _update_own_pz_indicator
-    OWN_LOGIN_PROTECT,   // _update_own_login_protect_indicator
-  };
-
   virtual ~PlayerSceneComponent() = default;
 
   // `client` is null when the scene runs without a link (then the network steps only build).
   virtual void on_start_up(PlayerScene& /*scene*/, Step /*step*/, NetworkClient* /*client*/) {}
-  virtual void refresh(PlayerScene& /*scene*/, Refresh /*what*/) {}
-  // The own guild state from the spawn (the own guild shield is set by the scene itself).
-  virtual void on_guild_state_adopted(PlayerScene& /*scene*/, bool /*in_guild*/,
-                                      const std::string& /*abbreviation*/, Color /*shield*/) {}
   // A list of QuestEvent dictionaries for the quest tracker (_apply_quest_events).
   virtual void apply_quest_events(PlayerScene& /*scene*/, const Array& /*events*/) {}
   // The floating experience gain of a kill (_show_xp_gain_label).
@@ -92,8 +98,6 @@ public:
   // A successful cast of a known spell: the spell hotkey bar's iniciar_cooldown_spell.
   virtual void start_spell_cooldown(PlayerScene& /*scene*/, const std::string& /*spell_name*/,
                                     double /*cooldown_sec*/) {}
-  // close_all_ui_panels: hide the panels this component owns.
-  virtual void close_ui_panels(PlayerScene& /*scene*/) {}
 };
 
 // The local player's character on the game screen (`char`): the body the puppets share the
@@ -186,20 +190,6 @@ public:
   std::string armed_spell_name;
   Vector2 pending_target_position;
   std::weak_ptr<Node> pending_target;
-  std::int64_t bank_gold = 0;
-  std::int64_t bank_bank_gold = 0;
-  std::int64_t kasdor_coins = 0;
-  bool is_supporter = false;
-  std::int64_t supporter_seconds_left = 0;
-  std::int64_t training_seconds = 0;
-  double stamina_minutes = 0.0;
-  double bonus_stamina_minutes = 0.0;
-  std::int64_t combat_state = 0;
-  bool pk_mode_enabled = false;
-  bool in_pz = false;
-  bool in_login_protect = false;
-  // quest id -> {quest_name, progress, objectives}
-  Dictionary active_quests;
   // Written by the death sequence and the path handler.
   bool _is_dying = false;
   bool is_moving_to_target = false;
@@ -211,6 +201,10 @@ public:
   Visual* own_guild_shield_icon = nullptr;
   // True while the spawn is being adopted: level and skill notices stay silent then.
   bool is_adopting_spawn() const { return _adopting; }
+  // The own character's state (gold, coins, supporter, training, stamina, the own states, the
+  // active quests): the session's, which outlives the scene; a scene without a session keeps
+  // one of its own. Follow its `changed` signal rather than asking for refreshes.
+  OwnCharacter& own_character() const { return *_own; }
 
   Signal<> armed_spell_changed;
 
@@ -220,8 +214,23 @@ public:
   void set_armed_spell(const std::string& spell_name);
   void _show_level_notification(const std::string& text) override;
   void gain_gold(std::int64_t amount);
+  // Kill, spell, NPC and pushed quest events, for the quest tracker of whichever component
+  // keeps it.
+  void _apply_quest_events(const Array& events);
   void _on_chase_mode_button_pressed();
+
+  // The closable panels: the component that builds a panel adds it here, and this one list is
+  // what close_all_ui_panels closes and apply_ui_panels_opacity fades, in the order added. A
+  // HudPanel is closed and faded through its own calls; any other control is hidden and takes
+  // the alpha itself. A panel freed before the scene drops out; one added twice counts once.
+  void add_ui_panel(Control& panel);
+  // Before a panel opens: closes every added panel (the chat, party and guild panels, the
+  // minimap and the joystick are never added).
   void close_all_ui_panels();
+  // The settings panel's "UI Opacity".
+  void apply_ui_panels_opacity(float alpha);
+  // The added panels that still exist, in the order added.
+  std::vector<Control*> ui_panels();
 
   // The look of the stats mirror's outfit, or its vocation for outfit -1.
   void apply_look();
@@ -243,19 +252,27 @@ protected:
   void input(InputEvent& event) override;
 
 private:
+  static Node* live(const std::weak_ptr<Node>& node);
+  static std::optional<std::int64_t> entity_id_of(const Node* node);
   NetworkSession* session() const;
   void build_children();
   void start_up();
   void run_step(PlayerSceneComponent::Step step);
-  void run_refresh(PlayerSceneComponent::Refresh what);
+  void follow_own_guild_state(OwnCharacter::Field field);
   void update_chase_tint();
   void update_loot_target();
   void _spawn_spell_effect(const SpellData& spell);
   Vector2 facing_direction() const;
 
   Options _options;
+  std::shared_ptr<OwnCharacter> _own;
   std::unique_ptr<PlayerSceneBody> _body;
   std::vector<std::shared_ptr<PlayerSceneComponent>> _components;
+  struct UiPanel {
+    Control* control;
+    LifetimeToken life;
+  };
+  std::vector<UiPanel> _ui_panels;
   bool _started = false;
   // A toggle_chase press seen since the last physics update.
   bool _chase_toggle_pending = false;

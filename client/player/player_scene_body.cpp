@@ -64,7 +64,7 @@ void PlayerSceneBody::cast_spell(const std::string& spell_name, Vector2 target_p
                                  const std::string& target_name) {
   _scene.cast_spell(spell_name, target_pos, target_name);
 }
-bool PlayerSceneBody::pk_mode_enabled() const { return _scene.pk_mode_enabled; }
+bool PlayerSceneBody::pk_mode_enabled() const { return _scene.own_character().pk_mode_enabled(); }
 CombatStateMachine* PlayerSceneBody::combat_state_machine() { return _scene.combat_state_machine; }
 NetworkClient* PlayerSceneBody::network_client() const { return _scene.network_client(); }
 

@@ -5,19 +5,6 @@
 
 namespace kasdor {
 
-void PlayerSceneRelay::refresh(PlayerScene& scene, PlayerSceneComponent::Refresh what) {
-  // A copy: a component may be added while the list is walked.
-  auto components = scene.components();
-  for (const auto& c : components)
-    c->refresh(scene, what);
-}
-
-void PlayerSceneRelay::apply_quest_events(PlayerScene& scene, const Array& events) {
-  auto components = scene.components();
-  for (const auto& c : components)
-    c->apply_quest_events(scene, events);
-}
-
 void PlayerSceneRelay::replace_backpack(PlayerScene& scene, const Array& items) {
   InventoryManager* inventory = scene.inventory_manager;
   if (!inventory)

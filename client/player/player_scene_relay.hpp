@@ -4,13 +4,9 @@
 
 namespace kasdor {
 
-// Calls that the server results and the NPC panels make on the player scene and on its other
-// components (the status screen's lines, the quest tracker): the scene runs its refresh points
-// only during the spawn adoption, so the handlers ask every component themselves.
+// Calls that the server results and the NPC panels make on the player scene.
 class PlayerSceneRelay {
 public:
-  static void refresh(PlayerScene& scene, PlayerSceneComponent::Refresh what);
-  static void apply_quest_events(PlayerScene& scene, const Array& events);
   // A new backpack: the inventory view, the potion counter and every listener hear of it.
   static void replace_backpack(PlayerScene& scene, const Array& items);
   // The own entity id of the session (-1 without one).

@@ -9,8 +9,8 @@
 #include "client/ui/hotkeys/hotkey_manager.hpp"
 #include "client/ui/hotkeys/spell_hotkey_bar.hpp"
 #include "client/ui/hotkeys/ui_controller.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/kit/tooltip_manager.hpp"
 #include "engine/screen.hpp"
 #include "platform/readers.hpp"
@@ -45,19 +45,19 @@ public:
   }
   Visual* target_mob() override { return live_visual(_scene.target_mob); }
   Visual* find_nearest_enemy() override {
-    PlayerHud* hud = _scene.find_component<PlayerHud>();
+    PlayerHudComponent* hud = _scene.find_component<PlayerHudComponent>();
     return hud ? dynamic_cast<Visual*>(hud->find_nearest_enemy()) : nullptr;
   }
   void select_target(Visual& target) override {
-    if (PlayerHud* hud = _scene.find_component<PlayerHud>())
+    if (PlayerHudComponent* hud = _scene.find_component<PlayerHudComponent>())
       hud->_on_target_selected(target);
   }
   void collect_nearby_loot() override {
-    if (PlayerHud* hud = _scene.find_component<PlayerHud>())
+    if (PlayerHudComponent* hud = _scene.find_component<PlayerHudComponent>())
       hud->_tentar_coletar_loot();
   }
   void attack_nearest() override {
-    if (PlayerHud* hud = _scene.find_component<PlayerHud>())
+    if (PlayerHudComponent* hud = _scene.find_component<PlayerHudComponent>())
       hud->_tentar_atacar_mais_proximo();
   }
   Vector2 own_position() override { return _scene.global_position(); }
@@ -77,10 +77,6 @@ private:
 HotkeysComponent::HotkeysComponent() = default;
 HotkeysComponent::HotkeysComponent(Options options) : _options(std::move(options)) {}
 HotkeysComponent::~HotkeysComponent() = default;
-
-std::shared_ptr<PlayerSceneComponent> make_hotkeys_component() {
-  return std::make_shared<HotkeysComponent>();
-}
 
 void HotkeysComponent::create_nodes(PlayerScene& scene) {
   if (_created)
@@ -130,7 +126,7 @@ void HotkeysComponent::connect_hotkeys(PlayerScene& scene) {
   PlayerScene* s = &scene;
   scene.hotkey_manager->start(scene, scene.inventory_manager, [s] { return s->exori_cooldown; });
   scene.hotkey_manager->mana_potion_hotkey_used.connect(_life, [s] {
-    if (HudBars* bars = s->find_component<HudBars>())
+    if (HudBarsComponent* bars = s->find_component<HudBarsComponent>())
       bars->on_mana_potion_hotkey_used();
   });
   scene.hotkey_manager->exori_hotkey_used.connect(

@@ -37,6 +37,4 @@ private:
   std::shared_ptr<const int> _life = std::make_shared<const int>(0);
 };
 
-std::shared_ptr<PlayerSceneComponent> make_hotkeys_component();
-
 } // namespace kasdor

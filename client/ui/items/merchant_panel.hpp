@@ -29,7 +29,7 @@ public:
     std::function<NetworkClient*()> network;
     InventoryManager* inventory = nullptr;
     ItemTooltipHooks tooltip;
-    // The gold carried (the player scene's bank_gold).
+    // The gold carried (the own character's bank_gold).
     std::function<std::int64_t()> gold;
     // The player scene's open_market.
     std::function<void(std::int64_t npc_id)> open_market;

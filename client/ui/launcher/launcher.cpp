@@ -505,7 +505,8 @@ Task Launcher::enter_after_selection(std::string token) {
     _switch_screen("char");
     _char_error->set_text("Could not load the world.");
   });
-  _options.world->transition_to(s->local_spawn_map_id, s->local_spawn_position);
+  _options.world->transition_to(s->own_character->local_spawn_map_id,
+                                s->own_character->local_spawn_position);
 }
 
 void Launcher::on_entry_failed(const std::string& reason) {

@@ -374,12 +374,10 @@ void NpcPanels::on_npc_interact_result(const Dictionary& result) {
     show_refusal_everywhere(NpcReasonTexts::for_reason(read_string(result, "reason")));
     return;
   }
-  if (auto gold = opt_int(result, "gold")) {
-    _host.gold_in_hand() = *gold;
-    _host.refresh_status_gold_line();
-  }
+  if (auto gold = opt_int(result, "gold"))
+    _host.set_gold_in_hand(*gold);
   if (auto bank_gold = opt_int(result, "bank_gold"))
-    _host.gold_in_bank() = *bank_gold;
+    _host.set_gold_in_bank(*bank_gold);
   if (const Variant* items = result.find("items"); items && items->is_array())
     _host.replace_backpack(items->as_array());
   if (const Variant* lines = result.find("lines"); lines && lines->is_array()) {
@@ -400,7 +398,9 @@ void NpcPanels::on_npc_interact_result(const Dictionary& result) {
   if (const Variant* quests = result.find("quests"); quests && quests->is_array()) {
     _quest_panel_quests = quests->as_array();
     rebuild_quest_rows();
-    QuestTracker::follow_offers(_host.active_quests(), _quest_panel_quests);
+    Dictionary tracked = _host.active_quests();
+    QuestTracker::follow_offers(tracked, _quest_panel_quests);
+    _host.set_active_quests(std::move(tracked));
     update_quest_tracker_label();
   }
   if (const Variant* events = result.find("quest_events"); events && events->is_array())
@@ -412,8 +412,7 @@ void NpcPanels::on_npc_interact_result(const Dictionary& result) {
   }
   if (auto seconds = opt_int(result, "training_seconds")) {
     const std::int64_t hours = _last_hours_sent;
-    _host.training_seconds() = *seconds;
-    _host.refresh_training_lines();
+    _host.set_training_seconds(*seconds);
     if (showing(_training)) {
       _training->hours_input->set_text("");
       say(*_training->message_label,
@@ -447,10 +446,8 @@ void NpcPanels::on_quest_action_result(const Dictionary& result) {
       _dialogue->set_text("You received " + std::to_string(_dialogue_mission_reward_gold) +
                           " Gold and " + std::to_string(_dialogue_mission_reward_xp) +
                           " Experience.");
-      if (auto gold = opt_int(result, "gold")) {
-        _host.gold_in_hand() = *gold;
-        _host.refresh_status_gold_line();
-      }
+      if (auto gold = opt_int(result, "gold"))
+        _host.set_gold_in_hand(*gold);
     } else {
       _dialogue->set_text("Quest accepted.\n\n" + _dialogue_mission_quest_name);
     }
@@ -462,10 +459,8 @@ void NpcPanels::on_quest_action_result(const Dictionary& result) {
     return;
   }
   say(*_quest->message_label, "OK.", CONFIRMATION);
-  if (auto gold = opt_int(result, "gold")) {
-    _host.gold_in_hand() = *gold;
-    _host.refresh_status_gold_line();
-  }
+  if (auto gold = opt_int(result, "gold"))
+    _host.set_gold_in_hand(*gold);
   if (_quest_giver_npc_id != NO_NPC)
     send_npc(_quest_giver_npc_id, "quest");
 }
@@ -475,7 +470,9 @@ void NpcPanels::on_quest_action_result(const Dictionary& result) {
 void NpcPanels::apply_quest_events(const Array& events) {
   if (events.empty())
     return;
-  QuestTracker::apply_events(_host.active_quests(), events);
+  Dictionary tracked = _host.active_quests();
+  QuestTracker::apply_events(tracked, events);
+  _host.set_active_quests(std::move(tracked));
   update_quest_tracker_label();
 }
 

@@ -18,23 +18,26 @@ class QuestPanel;
 class TrainingPanel;
 class VocationPanel;
 
-// What the NPC panels need of the local player: the requests, the gold and training fields they
-// share with the results, the tracked quests and the few refreshes they ask for. The player scene
-// answers through an adapter; tests answer with a fake.
+// What the NPC panels need of the local player: the requests, the gold and training figures and
+// the tracked quests they share with the results (the own character's, which tells whoever shows
+// them when a setter changes one). The player scene answers through an adapter; tests answer
+// with a fake.
 class NpcPanelsHost {
 public:
   virtual ~NpcPanelsHost() = default;
   virtual NetworkClient* network() = 0;
-  virtual std::int64_t& gold_in_hand() = 0;     // bank_gold
-  virtual std::int64_t& gold_in_bank() = 0;     // bank_bank_gold
-  virtual std::int64_t& training_seconds() = 0; // training_seconds
-  virtual Dictionary& active_quests() = 0;
+  virtual std::int64_t gold_in_hand() = 0; // bank_gold
+  virtual void set_gold_in_hand(std::int64_t gold) = 0;
+  virtual std::int64_t gold_in_bank() = 0; // bank_bank_gold
+  virtual void set_gold_in_bank(std::int64_t gold) = 0;
+  virtual std::int64_t training_seconds() = 0;
+  virtual void set_training_seconds(std::int64_t seconds) = 0;
+  virtual Dictionary active_quests() = 0;
+  virtual void set_active_quests(Dictionary quests) = 0;
   virtual std::int64_t current_vocation() = 0;
   virtual void close_all_ui_panels() = 0;
-  virtual void refresh_status_gold_line() = 0;
   // Every backpack replacement also refreshes the potion count and tells the listeners.
   virtual void replace_backpack(const Array& items) = 0;
-  virtual void refresh_training_lines() = 0;
   // nullptr when the HUD has no tracker.
   virtual Label* quest_tracker_label() = 0;
   virtual std::string current_map_id() = 0;
@@ -50,7 +53,7 @@ class NpcPanels : public Node {
 public:
   static constexpr std::int64_t NO_NPC = -1;
 
-  // The merchant and depot panels belong to the economy; until they exist these stay empty and
+  // The merchant and depot panels belong to the item panels, which fill these in; left empty,
   // their NPCs open nothing.
   struct MerchantHooks {
     std::function<void(std::int64_t npc_id)> open;

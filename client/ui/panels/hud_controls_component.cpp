@@ -1,7 +1,7 @@
 #include "client/ui/panels/hud_controls_component.hpp"
 
 #include "client/player/targeting_manager.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/panels/minimap.hpp"
 #include "client/ui/panels/player_info_panel.hpp"
 #include "client/ui/panels/quest_log_panel.hpp"
@@ -14,10 +14,6 @@ HudControlsComponent::HudControlsComponent() = default;
 HudControlsComponent::HudControlsComponent(Options options) : _options(std::move(options)) {}
 HudControlsComponent::~HudControlsComponent() = default;
 
-std::shared_ptr<PlayerSceneComponent> make_hud_controls_component() {
-  return std::make_shared<HudControlsComponent>();
-}
-
 std::filesystem::path HudControlsComponent::file(const char* name) const {
   return _options.data_dir.empty() ? std::filesystem::path{} : _options.data_dir / name;
 }
@@ -25,22 +21,32 @@ std::filesystem::path HudControlsComponent::file(const char* name) const {
 void HudControlsComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
   if (step == Step::BUILD_HUD) {
     build(scene, client);
+  } else if (step == Step::CONNECT_BUTTONS) {
+    find_trade_requester(scene);
   } else if (step == Step::CONNECT_TARGETING && scene.targeting_manager) {
-    scene.targeting_manager->player_inspect_requested.connect(LifetimeToken(_life),
-                                                              [this](Node& node) {
-                                                                if (_player_info)
-                                                                  _player_info->open(node);
-                                                              });
+    scene.targeting_manager->player_inspect_requested.connect(
+        LifetimeToken(_life), [this](Node& node) { _on_player_inspect_requested(node); });
   }
 }
 
+void HudControlsComponent::find_trade_requester(PlayerScene& scene) {
+  auto* source = scene.find_component<TradeRequesterSource>();
+  if (_player_info && source)
+    _player_info->trade_panel = source->trade_requester();
+}
+
+void HudControlsComponent::_on_player_inspect_requested(Node& node) {
+  if (_player_info)
+    _player_info->open(node);
+}
+
 void HudControlsComponent::build(PlayerScene& scene, NetworkClient* client) {
-  PlayerHud* hud = scene.find_component<PlayerHud>();
+  PlayerHudComponent* hud = scene.find_component<PlayerHudComponent>();
   Layer* hud_layer = scene.canvas_layer;
   // The top layer is the HUD component's; without one the panels get a layer of their own.
   Layer* top = hud ? hud->top_ui_layer() : nullptr;
   if (!top) {
-    auto layer = std::make_shared<Layer>(PlayerHud::TOP_UI_LAYER, "TopUiLayer");
+    auto layer = std::make_shared<Layer>(PlayerHudComponent::TOP_UI_LAYER, "TopUiLayer");
     top = layer.get();
     scene.add_child(layer);
   }
@@ -73,28 +79,14 @@ void HudControlsComponent::build(PlayerScene& scene, NetworkClient* client) {
   quest_log->client = client;
   _quest_log = quest_log.get();
   top->add_child(quest_log);
+  scene.add_ui_panel(*_quest_log);
 
   auto info = std::make_shared<PlayerInfoPanel>();
   info->player = &scene;
   info->client = client;
-  // The trade panel comes with its own feature; until then "Trade" does nothing.
-  info->trade_panel = nullptr;
   _player_info = info.get();
   top->add_child(info);
-
-  if (hud) {
-    hud->touch_joystick = _joystick;
-    hud->_minimap = _minimap;
-    hud->_quest_log_panel = _quest_log;
-    hud->_player_info_panel = _player_info;
-  }
-}
-
-void HudControlsComponent::close_ui_panels(PlayerScene&) {
-  if (_quest_log)
-    _quest_log->close();
-  if (_player_info)
-    _player_info->close();
+  scene.add_ui_panel(*_player_info);
 }
 
 } // namespace kasdor

@@ -17,9 +17,9 @@ class TouchJoystick;
 
 // The HUD controls built in code at the scene's HUD step: the touch joystick and the minimap on
 // the HUD layer, the quest log (on the scene's MissionsButton) and the player info popup on the
-// top interface layer. They are handed to the HUD component, when there is one, so closing and
-// the panels' opacity reach them; the player info popup opens on the players click targeting
-// asks to inspect.
+// top interface layer. The quest log and the popup are closable panels of the scene; the popup
+// opens on the players click targeting asks to inspect, and its "Trade" asks the scene's
+// TradeRequesterSource.
 class HudControlsComponent : public PlayerSceneComponent {
 public:
   struct Options {
@@ -37,7 +37,8 @@ public:
   ~HudControlsComponent() override;
 
   void on_start_up(PlayerScene& scene, Step step, NetworkClient* client) override;
-  void close_ui_panels(PlayerScene& scene) override;
+  // Click targeting's player_inspect_requested: the popup about that player.
+  void _on_player_inspect_requested(Node& node);
 
   TouchJoystick* touch_joystick() const { return _joystick; }
   Minimap* minimap() const { return _minimap; }
@@ -46,6 +47,7 @@ public:
 
 private:
   void build(PlayerScene& scene, NetworkClient* client);
+  void find_trade_requester(PlayerScene& scene);
   std::filesystem::path file(const char* name) const;
 
   Options _options;
@@ -55,7 +57,5 @@ private:
   PlayerInfoPanel* _player_info = nullptr;
   std::shared_ptr<const int> _life = std::make_shared<const int>(0);
 };
-
-std::shared_ptr<PlayerSceneComponent> make_hud_controls_component();
 
 } // namespace kasdor

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/ui/hud/panel_ports.hpp"
 #include "client/ui/kit/hud_panel.hpp"
 #include "engine/control.hpp"
 #include "platform/variant.hpp"
@@ -17,14 +18,6 @@ class NetworkClient;
 class Node;
 class Panel;
 class PlayerScene;
-
-// The face-to-face trade request as the popup asks for it: sends the request and returns "", or
-// returns a refusal ("You are already trading.") without sending. The trade panel provides it.
-class TradeRequester {
-public:
-  virtual ~TradeRequester() = default;
-  virtual std::string request_trade(std::int64_t target_id) = 0;
-};
 
 // What the popup reads from a clicked player's puppet; a field the node lacks stays empty.
 struct PlayerInfoTarget {
@@ -52,7 +45,7 @@ public:
 
   // Set before the component enters the tree.
   PlayerScene* player = nullptr;
-  // Null until a trade panel exists: "Trade" then does nothing.
+  // The scene's trade panel (TradeRequesterSource); without one "Trade" does nothing.
   TradeRequester* trade_panel = nullptr;
   NetworkClient* client = nullptr;
 

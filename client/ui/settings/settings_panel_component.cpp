@@ -3,7 +3,7 @@
 #include "client/managers/stats_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/player/targeting_manager.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/settings/settings_panel.hpp"
 #include "engine/button.hpp"
 
@@ -15,7 +15,7 @@ SettingsPanelComponent::SettingsPanelComponent(Options options) : _options(std::
 void SettingsPanelComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
   if (step != Step::BUILD_HUD)
     return;
-  PlayerHud* hud = scene.find_component<PlayerHud>();
+  PlayerHudComponent* hud = scene.find_component<PlayerHudComponent>();
   SettingsPanel::Options o;
   o.session = _options.session;
   o.save_path = _options.save_path;
@@ -32,31 +32,27 @@ void SettingsPanelComponent::on_start_up(PlayerScene& scene, Step step, NetworkC
     c.targeting_manager = scene.targeting_manager->shared();
   if (scene.stats_manager)
     c.stats_manager = scene.stats_manager->shared();
-  // The scene and the HUD outlive the panel (it is their child), but check anyway.
+  if (adapters.touch_joystick)
+    c.touch_joystick = adapters.touch_joystick(scene);
+  if (adapters.minimap)
+    c.minimap = adapters.minimap(scene);
+  if (adapters.chat_panel)
+    c.chat_panel = adapters.chat_panel(scene);
+  // The scene outlives the panel (it is its child), but check anyway.
   LifetimeToken scene_life = scene.lifetime();
   PlayerScene* s = &scene;
   c.close_all_ui_panels = [scene_life, s] {
     if (!scene_life.expired())
       s->close_all_ui_panels();
   };
-  if (hud) {
-    std::weak_ptr<PlayerHud> weak_hud = hud->weak_from_this();
-    if (adapters.touch_joystick)
-      c.touch_joystick = adapters.touch_joystick(weak_hud);
-    if (adapters.minimap)
-      c.minimap = adapters.minimap(weak_hud);
-    if (adapters.chat_panel)
-      c.chat_panel = adapters.chat_panel(weak_hud);
-    c.apply_ui_panels_opacity = [weak_hud](float alpha) {
-      if (auto h = weak_hud.lock())
-        h->apply_ui_panels_opacity(alpha);
-    };
-  }
+  c.apply_ui_panels_opacity = [scene_life, s](float alpha) {
+    if (!scene_life.expired())
+      s->apply_ui_panels_opacity(alpha);
+  };
   _panel = panel.get();
   Node* layer = hud && hud->top_ui_layer() ? static_cast<Node*>(hud->top_ui_layer()) : &scene;
-  if (hud)
-    hud->_settings_panel = panel.get();
   layer->add_child(panel);
+  scene.add_ui_panel(*_panel);
 }
 
 } // namespace kasdor

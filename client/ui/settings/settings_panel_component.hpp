@@ -9,22 +9,20 @@
 
 namespace kasdor {
 
-class PlayerHud;
 class SettingsPanel;
 
 // Builds the settings panel into the player scene's HUD: on the top interface layer, with the
-// scene's gear button, click targeting, stats mirror and the HUD's panel rules, and hands it to
-// the HUD as its settings panel (so closing and the panel opacity reach it). Comes after the
-// PlayerHud among the scene's components.
+// scene's gear button, click targeting, stats mirror and the scene's panel rules, and adds it to
+// the scene's closable panels. Comes after the PlayerHudComponent among the scene's components.
 class SettingsPanelComponent : public PlayerSceneComponent {
 public:
   // How the panel reaches the pieces other features build; one left empty counts as missing.
   // The game's are SettingsAdapters::game().
   struct Adapters {
     std::function<std::shared_ptr<SettingsHotkeyBarPort>(PlayerScene&)> hotkey_bar;
-    std::function<std::shared_ptr<SettingsTouchpadPort>(std::weak_ptr<PlayerHud>)> touch_joystick;
-    std::function<std::shared_ptr<SettingsMinimapPort>(std::weak_ptr<PlayerHud>)> minimap;
-    std::function<std::shared_ptr<SettingsChatPort>(std::weak_ptr<PlayerHud>)> chat_panel;
+    std::function<std::shared_ptr<SettingsTouchpadPort>(PlayerScene&)> touch_joystick;
+    std::function<std::shared_ptr<SettingsMinimapPort>(PlayerScene&)> minimap;
+    std::function<std::shared_ptr<SettingsChatPort>(PlayerScene&)> chat_panel;
   };
 
   struct Options {

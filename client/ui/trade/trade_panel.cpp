@@ -4,7 +4,6 @@
 #include "client/network/network_client.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/ui/hud/hud_layout.hpp"
-#include "client/ui/hud/player_hud.hpp"
 #include "client/ui/kit/button_theme_utils.hpp"
 #include "client/ui/kit/shared_theme.hpp"
 #include "client/ui/trade/trade_texts.hpp"
@@ -335,9 +334,8 @@ void TradePanel::apply_wallet_and_backpack(const Dictionary& payload) {
     inventory_manager->update_ui();
   }
   if (payload.has("gold") && player) {
-    player->bank_gold = readers::read_int(payload, "gold", player->bank_gold);
-    if (auto* hud = player->find_component<PlayerHud>())
-      hud->_refresh_status_gold_label();
+    OwnCharacter& own = player->own_character();
+    own.set_bank_gold(readers::read_int(payload, "gold", own.bank_gold()));
   }
 }
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "client/ui/hud/panel_ports.hpp"
 #include "client/ui/kit/hud_panel.hpp"
-#include "client/ui/panels/player_info_panel.hpp"
 #include "engine/control.hpp"
 #include "platform/variant.hpp"
 

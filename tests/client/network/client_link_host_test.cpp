@@ -67,8 +67,8 @@ protected:
     std::string token = f.hand_off_token("acc_probe", "probe-password", "Probe");
     EXPECT_EQ(f.enter("Probe", token, &probe), std::optional<bool>(true))
         << probe.session->last_auth_failure_reason << " token " << token.size();
-    Vector2 at = probe.session->local_spawn_position;
-    EXPECT_TRUE(probe.session->local_spawn_in_pz) << "a new character starts in the zone";
+    Vector2 at = probe.session->own_character->local_spawn_position;
+    EXPECT_TRUE(probe.session->own_character->in_pz()) << "a new character starts in the zone";
     probe.session->try_logout();
     f.frames_until([&] { return probe.ports.launchers_built > 0; });
     f.others.clear();
@@ -101,19 +101,19 @@ TEST_F(ClientLinkHostTest, SignInIsTrueOnlyAfterTheOwnSpawnAndStoresTheSpawnFiel
   EXPECT_EQ(id_at_result, p.get("entity_id").as_int());
   EXPECT_TRUE(session().is_online());
   EXPECT_EQ(session().last_auth_failure_reason, "");
-  EXPECT_EQ(Variant(session().local_spawn_position), p.get("position"));
-  EXPECT_EQ(Variant(session().local_spawn_map_id), p.get("map_id"));
-  EXPECT_EQ(Variant(session().local_spawn_items), p.get("items"));
-  EXPECT_EQ(Variant(session().local_spawn_equipment), p.get("equipment"));
-  EXPECT_EQ(Variant(session().local_spawn_stats), p.get("stats"));
-  EXPECT_EQ(Variant(session().local_spawn_skills), p.get("skills"));
-  EXPECT_EQ(Variant(session().local_spawn_gold), p.get("gold"));
-  EXPECT_EQ(Variant(session().local_spawn_bank_gold), p.get("bank_gold"));
-  EXPECT_EQ(Variant(session().local_spawn_in_pz), p.get("in_pz"));
-  EXPECT_EQ(Variant(session().local_spawn_login_protected), p.get("login_protected"));
-  EXPECT_EQ(Variant(session().local_spawn_combat_state), p.get("combat_state"));
-  EXPECT_EQ(Variant(session().local_spawn_training_seconds), p.get("training_seconds"));
-  EXPECT_EQ(Variant(session().local_spawn_stamina_minutes),
+  EXPECT_EQ(Variant(session().own_character->local_spawn_position), p.get("position"));
+  EXPECT_EQ(Variant(session().own_character->local_spawn_map_id), p.get("map_id"));
+  EXPECT_EQ(Variant(session().own_character->local_spawn_items), p.get("items"));
+  EXPECT_EQ(Variant(session().own_character->local_spawn_equipment), p.get("equipment"));
+  EXPECT_EQ(Variant(session().own_character->local_spawn_stats), p.get("stats"));
+  EXPECT_EQ(Variant(session().own_character->local_spawn_skills), p.get("skills"));
+  EXPECT_EQ(Variant(session().own_character->bank_gold()), p.get("gold"));
+  EXPECT_EQ(Variant(session().own_character->bank_bank_gold()), p.get("bank_gold"));
+  EXPECT_EQ(Variant(session().own_character->in_pz()), p.get("in_pz"));
+  EXPECT_EQ(Variant(session().own_character->in_login_protect()), p.get("login_protected"));
+  EXPECT_EQ(Variant(session().own_character->combat_state()), p.get("combat_state"));
+  EXPECT_EQ(Variant(session().own_character->training_seconds()), p.get("training_seconds"));
+  EXPECT_EQ(Variant(session().own_character->stamina_minutes()),
             p.get("stamina").as_dictionary().get("stamina_minutes"));
   EXPECT_EQ(f.client.ports.world_view_attaches, 1);
   EXPECT_TRUE(f.client.logged("Entering the world..."));
@@ -164,7 +164,7 @@ TEST_F(ClientLinkHostTest, ARetriedSignInClosesTheEarlierConnectionOnTheServer) 
 
 TEST_F(ClientLinkHostTest, LogoutAtTheStartingPointShowsTheLauncherAtOnce) {
   enter_as("acc_home", "Homer");
-  ASSERT_TRUE(session().local_spawn_in_pz);
+  ASSERT_TRUE(session().own_character->in_pz());
   f.client.add_player_scene();
   session().try_logout();
   EXPECT_TRUE(f.frames_until([&] { return f.client.ports.launchers_built == 1; }, 10));
@@ -182,7 +182,7 @@ TEST_F(ClientLinkHostTest, LogoutAtTheStartingPointShowsTheLauncherAtOnce) {
 TEST_F(ClientLinkHostTest, LogoutOutsideTheZoneCountsDownAndEndsAtLogoutReady) {
   Vector2 outside = outside_the_zone(start_position());
   enter_as("acc_far", "Farah", outside);
-  ASSERT_FALSE(session().local_spawn_in_pz);
+  ASSERT_FALSE(session().own_character->in_pz());
   f.client.add_player_scene();
   session().try_logout();
   ASSERT_TRUE(f.frames_until([&] { return !f.client.ports.notices.empty(); }, 10));

@@ -147,14 +147,15 @@ TEST_F(NetworkSessionTest, ASignInIsTrueOnlyOnceTheOwnSpawnIsStored) {
   ASSERT_TRUE(attempt.done());
   EXPECT_TRUE(attempt.value());
   EXPECT_EQ(session().player_entity_id, 5);
-  EXPECT_EQ(session().local_spawn_position, (Vector2{48, 80}));
-  EXPECT_EQ(session().local_spawn_map_id, "subsolo_1");
-  EXPECT_EQ(session().local_spawn_items, (Array{Dictionary{{"name", "Rope"}}}));
-  EXPECT_EQ(session().local_spawn_bank_gold, 700);
-  EXPECT_EQ(session().local_spawn_guild_shield_color, (Color{0.2f, 0.4f, 0.6f, 1.0f}));
-  EXPECT_EQ(session().local_spawn_bonus_stamina_minutes, 60.0);
-  EXPECT_EQ(session().local_spawn_supporter_seconds_left, 3600);
-  EXPECT_TRUE(session().local_spawn_pk_mode_enabled);
+  EXPECT_EQ(session().own_character->local_spawn_position, (Vector2{48, 80}));
+  EXPECT_EQ(session().own_character->local_spawn_map_id, "subsolo_1");
+  EXPECT_EQ(session().own_character->local_spawn_items, (Array{Dictionary{{"name", "Rope"}}}));
+  EXPECT_EQ(session().own_character->bank_bank_gold(), 700);
+  EXPECT_EQ(session().own_character->local_spawn_guild_shield_color,
+            (Color{0.2f, 0.4f, 0.6f, 1.0f}));
+  EXPECT_EQ(session().own_character->bonus_stamina_minutes(), 60.0);
+  EXPECT_EQ(session().own_character->supporter_seconds_left(), 3600);
+  EXPECT_TRUE(session().own_character->pk_mode_enabled());
   EXPECT_TRUE(c.logged("Entering the world..."));
   EXPECT_EQ(session().last_auth_failure_reason, "");
 }
@@ -185,12 +186,12 @@ TEST_F(NetworkSessionTest, SpawnValuesOfTheWrongTypeTakeTheirDefaults) {
   session().selected_character_name = "Alda";
   EXPECT_TRUE(session().adopt_own_spawn(spawn));
   EXPECT_EQ(session().player_entity_id, 9);
-  EXPECT_EQ(session().local_spawn_position, Vector2{});
-  EXPECT_EQ(session().local_spawn_gold, 0);
-  EXPECT_EQ(session().local_spawn_map_id, "overworld");
-  EXPECT_EQ(session().local_spawn_guild_shield_color, Color{});
-  EXPECT_EQ(session().local_spawn_stamina_minutes, 0.0);
-  EXPECT_FALSE(session().local_spawn_in_pz);
+  EXPECT_EQ(session().own_character->local_spawn_position, Vector2{});
+  EXPECT_EQ(session().own_character->bank_gold(), 0);
+  EXPECT_EQ(session().own_character->local_spawn_map_id, "overworld");
+  EXPECT_EQ(session().own_character->local_spawn_guild_shield_color, Color{});
+  EXPECT_EQ(session().own_character->stamina_minutes(), 0.0);
+  EXPECT_FALSE(session().own_character->in_pz());
 }
 
 TEST_F(NetworkSessionTest, AFloorBroadcastOfTheOwnSpawnMovesOnlyTheIdAndPosition) {
@@ -201,8 +202,8 @@ TEST_F(NetworkSessionTest, AFloorBroadcastOfTheOwnSpawnMovesOnlyTheIdAndPosition
   EXPECT_TRUE(session().adopt_own_spawn(
       Dictionary{{"character_name", "Alda"}, {"entity_id", 6}, {"position", Vector2{1, 2}}}));
   EXPECT_EQ(session().player_entity_id, 6);
-  EXPECT_EQ(session().local_spawn_position, (Vector2{1, 2}));
-  EXPECT_EQ(session().local_spawn_gold, 30);
+  EXPECT_EQ(session().own_character->local_spawn_position, (Vector2{1, 2}));
+  EXPECT_EQ(session().own_character->bank_gold(), 30);
   EXPECT_EQ(spawned, 0);
   session().selected_character_name = "";
   EXPECT_FALSE(session().adopt_own_spawn(Dictionary{{"character_name", ""}, {"entity_id", 1}}));
@@ -304,8 +305,8 @@ TEST_F(NetworkSessionTest, EveryCloseResetsTheIdentityAndKeepsTheSpawnFields) {
   EXPECT_EQ(session().selected_character_name, "");
   EXPECT_EQ(session().player_entity_id, -1);
   EXPECT_FALSE(session().is_online());
-  EXPECT_EQ(session().local_spawn_gold, 30);
-  EXPECT_EQ(session().local_spawn_map_id, "subsolo_1");
+  EXPECT_EQ(session().own_character->bank_gold(), 30);
+  EXPECT_EQ(session().own_character->local_spawn_map_id, "subsolo_1");
 }
 
 TEST_F(NetworkSessionTest, LogoutOutcomes) {

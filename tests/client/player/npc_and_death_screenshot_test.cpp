@@ -45,8 +45,8 @@ protected:
     }
     auto& cam = floor->add<Camera>("ShotCamera");
     cam.make_current();
-    scene->bank_gold = 1250;
-    scene->bank_bank_gold = 48000;
+    scene->own_character().set_bank_gold(1250);
+    scene->own_character().set_bank_bank_gold(48000);
     screen->step();
   }
   NpcPanels& panels() { return *npc->panels(); }

@@ -2,7 +2,7 @@
 
 // A player scene on a floor of a headless screen, with the result handlers and the NPC panels
 // plugged in, a scripted link, a fake floor switcher and walker, and a probe that records what
-// the scene's other components are asked to refresh.
+// the own character announces.
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include "client/managers/stats_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
-#include "client/player/player_results.hpp"
+#include "client/player/player_results_component.hpp"
 #include "client/player/player_results_ports.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
-#include "client/ui/npc/player_npc_panels.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
+#include "client/ui/npc/npc_panels_component.hpp"
 #include "engine/label.hpp"
 #include "engine/screen.hpp"
 #include "shared/data/resource_paths.hpp"
@@ -62,17 +62,34 @@ public:
   void snap_to_position(Vector2 at) override { snaps.push_back(at); }
 };
 
-// What the other components (the status screen, the name colour) are asked to redraw.
-class RefreshProbe : public PlayerSceneComponent {
+// What the own character announced (what the status screen, the name colour and the tracker
+// follow), leaving out what the test itself sets while unseen.
+class ChangeProbe : public PlayerSceneComponent {
 public:
-  std::vector<Refresh> seen;
-  void refresh(PlayerScene&, Refresh what) override { seen.push_back(what); }
-  int count(Refresh what) const {
+  using Field = OwnCharacter::Field;
+  std::vector<Field> seen;
+  void on_start_up(PlayerScene& scene, Step step, NetworkClient*) override {
+    if (step == Step::CONNECT_PUSHES)
+      scene.own_character().changed.connect(scene.lifetime(), [this](Field f) {
+        if (recording)
+          seen.push_back(f);
+      });
+  }
+  int count(Field what) const {
     int n = 0;
-    for (Refresh r : seen)
-      n += r == what;
+    for (Field f : seen)
+      n += f == what;
     return n;
   }
+  // Runs `arrange` without recording what it changes.
+  template <typename F> void unseen(F arrange) {
+    recording = false;
+    arrange();
+    recording = true;
+  }
+
+private:
+  bool recording = true;
 };
 
 class PlayerResultsTest : public ::testing::Test {
@@ -102,14 +119,15 @@ protected:
     screen->change_scene(f);
     screen->step();
 
-    results = std::make_shared<PlayerResults>(floors, real_walker ? nullptr : walker);
-    npc = std::make_shared<PlayerNpcPanels>(floors);
+    results = std::make_shared<PlayerResultsComponent>(floors, real_walker ? nullptr : walker);
+    npc = std::make_shared<NpcPanelsComponent>(floors);
     PlayerScene::Options options;
     options.client = client;
     options.session = session.get();
     if (with_hud) // the game's order: the HUD and its bars first
-      options.components = {std::make_shared<PlayerHud>(PlayerHud::Options{session.get()}),
-                            std::make_shared<HudBars>()};
+      options.components = {
+          std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()}),
+          std::make_shared<HudBarsComponent>()};
     for (const std::shared_ptr<PlayerSceneComponent>& c :
          std::initializer_list<std::shared_ptr<PlayerSceneComponent>>{results, npc, probe})
       options.components.push_back(c);
@@ -167,9 +185,9 @@ protected:
   Visual* floor = nullptr;
   std::shared_ptr<FakeFloorSwitch> floors = std::make_shared<FakeFloorSwitch>();
   std::shared_ptr<FakePlayerWalker> walker = std::make_shared<FakePlayerWalker>();
-  std::shared_ptr<RefreshProbe> probe = std::make_shared<RefreshProbe>();
-  std::shared_ptr<PlayerResults> results;
-  std::shared_ptr<PlayerNpcPanels> npc;
+  std::shared_ptr<ChangeProbe> probe = std::make_shared<ChangeProbe>();
+  std::shared_ptr<PlayerResultsComponent> results;
+  std::shared_ptr<NpcPanelsComponent> npc;
   std::shared_ptr<PlayerScene> scene;
   int inventory_changes = 0;
 

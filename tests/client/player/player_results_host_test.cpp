@@ -10,19 +10,18 @@
 #include <optional>
 #include <string>
 
-#include "client/app/player_scene_setup.hpp"
 #include "client/entities/remote_monster.hpp"
 #include "client/entities/remote_npc.hpp"
 #include "client/managers/gold_wallet.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/managers/stats_manager.hpp"
 #include "client/player/death_screen.hpp"
-#include "client/player/player_results.hpp"
+#include "client/player/player_results_component.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/player/targeting_manager.hpp"
 #include "client/scenes/training_portal_area.hpp"
 #include "client/ui/npc/bank_panel.hpp"
-#include "client/ui/npc/player_npc_panels.hpp"
+#include "client/ui/npc/npc_panels_component.hpp"
 #include "client/ui/npc/quest_panel.hpp"
 #include "client/ui/npc/training_panel.hpp"
 #include "client/ui/npc/vocation_panel.hpp"
@@ -34,60 +33,23 @@
 #include "server/world/world.hpp"
 #include "shared/data/npc_data.hpp"
 #include "shared/systems/stat_calculator.hpp"
-#include "tests/support/client_host_fixture.hpp"
-#include "tests/support/world_client.hpp"
+#include "tests/support/character_in_world.hpp"
 
 namespace kasdor {
 namespace {
 
-using testing::ClientHostFixture;
-using testing::WorldClient;
-
-class PlayerResultsHostTest : public ::testing::Test {
+class PlayerResultsHostTest : public testing::CharacterInWorld {
 protected:
   void SetUp() override {
     // The same rolls every run: which slime comes, what it hits for.
     Rng::install(std::make_unique<SeededRngSource>(20261231));
-    ASSERT_TRUE(f.started());
-    ASSERT_NE(world.screen, nullptr);
-    // The game's own assembly: the HUD, its bars, the results and the NPC panels.
-    PlayerSceneSetup::install(*world.maps);
-    f.each_frame = [this] { world.step(); };
+    CharacterInWorld::SetUp();
   }
 
   // A new character, changed as the test needs before it enters, in the world on its floor.
   void enter(const std::string& name, const std::function<void(PlayerEntity&)>& prepare,
              std::optional<Vector2> at = std::nullopt) {
-    const std::string account = "acc_" + name;
-    const std::string token = f.hand_off_token(account, "password-" + account, name);
-    ASSERT_FALSE(token.empty());
-    Loaded<std::shared_ptr<PlayerEntity>> stored = PersistenceService::load_player(name);
-    ASSERT_TRUE(stored.found());
-    PlayerEntity p = *stored.value;
-    prepare(p);
-    ASSERT_TRUE(PersistenceService::save_player(p, name));
-    if (at)
-      PersistenceService::save_player_location(name, World::DEFAULT_FLOOR_ID, *at);
-    world.session->selected_character_name = name;
-    BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
-    ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
-    ASSERT_TRUE(attempt.value());
-    world.maps->transition_to(world.session->local_spawn_map_id,
-                              world.session->local_spawn_position);
-    ASSERT_TRUE(f.frames_until([&] { return player() != nullptr; }, 3000));
-  }
-
-  PlayerScene* player() const {
-    return dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));
-  }
-  template <typename T> T* puppet(const std::function<bool(T&)>& match) const {
-    WorldSync* view = world.world_view();
-    if (!view)
-      return nullptr;
-    for (const auto& [id, p] : view->puppets)
-      if (auto* t = dynamic_cast<T*>(p.get()); t && match(*t))
-        return t;
-    return nullptr;
+    ASSERT_TRUE(CharacterInWorld::enter(name, prepare, at));
   }
 
   RemoteMonster* nearest_monster(const PlayerScene& scene) const {
@@ -113,17 +75,9 @@ protected:
     std::shared_ptr<Node> t = scene.target_mob.lock();
     return t && !t->is_freed() && !t->is_queued_for_deletion();
   }
-  NpcPanels& panels() { return *player()->find_component<PlayerNpcPanels>()->panels(); }
+  NpcPanels& panels() { return *player()->find_component<NpcPanelsComponent>()->panels(); }
   // Clicks the first NPC of that kind once its puppet is there.
-  void click_npc(NpcData::NpcType type) {
-    RemoteNpc* npc = nullptr;
-    ASSERT_TRUE(f.frames_until([&] {
-      npc = puppet<RemoteNpc>(
-          [type](RemoteNpc& n) { return n.npc_type == static_cast<std::int64_t>(type); });
-      return npc != nullptr;
-    }));
-    panels().on_npc_selected(npc);
-  }
+  void click_npc(NpcData::NpcType type) { ASSERT_TRUE(CharacterInWorld::click_npc(type)); }
 
   void TearDown() override { Rng::reset_to_os_seed(); }
 
@@ -144,9 +98,6 @@ protected:
         },
         max_frames);
   }
-
-  ClientHostFixture f;
-  WorldClient world{&ClientHostFixture::waiting_transport};
 };
 
 TEST_F(PlayerResultsHostTest, ADepositAtTheBankerMovesTheGoldAndRefusesWhatIsNoAmount) {
@@ -155,16 +106,9 @@ TEST_F(PlayerResultsHostTest, ADepositAtTheBankerMovesTheGoldAndRefusesWhatIsNoA
     p.bank_gold = 0;
   });
   PlayerScene& scene = *player();
-  EXPECT_EQ(scene.bank_gold, 120);
-  NpcPanels& panels = *scene.find_component<PlayerNpcPanels>()->panels();
-  RemoteNpc* banker = nullptr;
-  ASSERT_TRUE(f.frames_until([&] {
-    banker = puppet<RemoteNpc>([](RemoteNpc& n) {
-      return n.npc_type == static_cast<std::int64_t>(NpcData::NpcType::BANK);
-    });
-    return banker != nullptr;
-  }));
-  panels.on_npc_selected(banker);
+  EXPECT_EQ(scene.own_character().bank_gold(), 120);
+  NpcPanels& panels = *scene.find_component<NpcPanelsComponent>()->panels();
+  click_npc(NpcData::NpcType::BANK);
   BankPanel& bank = *panels.bank_panel();
   ASSERT_TRUE(bank.visible());
   EXPECT_EQ(bank.gold_label->text(), "Gold in hand: 120");
@@ -178,8 +122,8 @@ TEST_F(PlayerResultsHostTest, ADepositAtTheBankerMovesTheGoldAndRefusesWhatIsNoA
   panels.on_bank_deposit_pressed();
   ASSERT_TRUE(f.frames_until([&] { return bank.message_label->text() == "OK."; }, 300))
       << bank.message_label->text();
-  EXPECT_EQ(scene.bank_gold, 70);
-  EXPECT_EQ(scene.bank_bank_gold, 50);
+  EXPECT_EQ(scene.own_character().bank_gold(), 70);
+  EXPECT_EQ(scene.own_character().bank_bank_gold(), 50);
   EXPECT_EQ(bank.gold_label->text(), "Gold in hand: 70");
   EXPECT_EQ(bank.bank_gold_label->text(), "Gold in bank: 50");
 
@@ -188,7 +132,7 @@ TEST_F(PlayerResultsHostTest, ADepositAtTheBankerMovesTheGoldAndRefusesWhatIsNoA
   panels.on_bank_withdraw_pressed();
   ASSERT_TRUE(f.frames_until(
       [&] { return bank.message_label->text() == "Not enough gold in bank."; }, 300));
-  EXPECT_EQ(scene.bank_bank_gold, 50);
+  EXPECT_EQ(scene.own_character().bank_bank_gold(), 50);
 }
 
 TEST_F(PlayerResultsHostTest, AOneHitPointCharacterKilledByASlimeFadesBackInAtTheRespawn) {
@@ -197,7 +141,7 @@ TEST_F(PlayerResultsHostTest, AOneHitPointCharacterKilledByASlimeFadesBackInAtTh
       "Doomed", [](PlayerEntity& p) { p.hp = 1; }, Vector2{-240, -656});
   PlayerScene& scene = *player();
   ASSERT_EQ(scene.stats_manager->hp(), 1.0);
-  PlayerResults& results = *scene.find_component<PlayerResults>();
+  PlayerResultsComponent& results = *scene.find_component<PlayerResultsComponent>();
 
   // The character picks a fight; the slime's first hit is fatal.
   ASSERT_TRUE(fight_until(
@@ -280,7 +224,7 @@ TEST_F(PlayerResultsHostTest, TheCaptainOffersTwoQuestsAndAnAcceptedOneIsTracked
   quests.quest1_button->pressed.emit();
   ASSERT_TRUE(f.frames_until([&] { return quests.quest1_button->text() == "In progress"; }, 300));
   EXPECT_EQ(quests.message_label->text(), "OK.");
-  EXPECT_EQ(player()->active_quests.size(), 1u);
+  EXPECT_EQ(player()->own_character().active_quests().size(), 1u);
 }
 
 TEST_F(PlayerResultsHostTest, TheVocationMasterChangesTheVocationAndTheLineFollows) {
@@ -306,11 +250,12 @@ TEST_F(PlayerResultsHostTest, TrainingHoursAreBoughtWithinLimitsAndThePortalLead
   }
   t.hours_input->set_text("24");
   panels().on_training_buy_pressed();
-  ASSERT_TRUE(f.frames_until([&] { return player()->training_seconds == 24 * 3600; }, 300))
+  ASSERT_TRUE(f.frames_until(
+      [&] { return player()->own_character().training_seconds() == 24 * 3600; }, 300))
       << t.message_label->text();
   EXPECT_EQ(t.message_label->text(),
             "You purchased 24 training hours.\n\nRemaining training time:\n24 hour(s).");
-  EXPECT_EQ(player()->bank_gold, 0);
+  EXPECT_EQ(player()->own_character().bank_gold(), 0);
 
   TrainingPortalArea* entrance = nullptr;
   for (Node* n : world.screen->nodes_in_group("training_portals"))

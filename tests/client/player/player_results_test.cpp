@@ -21,7 +21,7 @@ namespace kasdor {
 namespace {
 
 using P = NetworkProtocol;
-using Refresh = PlayerSceneComponent::Refresh;
+using Field = OwnCharacter::Field;
 using testing::PlayerResultsTest;
 
 // The HUD and status-screen nodes this Part writes into, as the HUD would place them.
@@ -126,15 +126,15 @@ TEST_F(PlayerResultsTest, AKillsQuestEventsReachTheTracker) {
 // --- pickups ------------------------------------------------------------------------------------
 
 TEST_F(PlayerResultsTest, PickupGoldCountsOnlyWhenSomeWasGained) {
-  scene->bank_gold = 10;
+  probe->unseen([&] { scene->own_character().set_bank_gold(10); });
   deliver(P::PICKUP_RESULT, {{"ok", true}, {"gold_gained", 0}, {"gold", 999}});
-  EXPECT_EQ(scene->bank_gold, 10);
-  EXPECT_EQ(probe->count(Refresh::STATUS_GOLD), 0);
+  EXPECT_EQ(scene->own_character().bank_gold(), 10);
+  EXPECT_EQ(probe->count(Field::BANK_GOLD), 0);
 
   deliver(P::PICKUP_RESULT, {{"ok", true}, {"gold_gained", 25}, {"gold", 35}});
-  EXPECT_EQ(scene->bank_gold, 35);
+  EXPECT_EQ(scene->own_character().bank_gold(), 35);
   EXPECT_EQ(scene->gold_wallet->session_gold(), 25);
-  EXPECT_EQ(probe->count(Refresh::STATUS_GOLD), 1);
+  EXPECT_EQ(probe->count(Field::BANK_GOLD), 1);
 }
 
 TEST_F(PlayerResultsTest, APickupReplacesTheBackpackAndToldEveryListener) {
@@ -268,10 +268,10 @@ TEST_F(PlayerResultsHudTest, StatePushesForAnotherEntityChangeNoOwnIndicator) {
           {{"entity_id", other}, {"in_guild", true}, {"abbreviation", "ABC"}});
   deliver(P::PLAYER_SUPPORTER_STATE, {{"entity_id", other}, {"is_supporter", true}});
   deliver(P::PLAYER_PZ_STATE, {{"in_pz", true}}); // no id at all
-  EXPECT_FALSE(scene->in_pz);
-  EXPECT_FALSE(scene->in_login_protect);
-  EXPECT_EQ(scene->combat_state, 0);
-  EXPECT_FALSE(scene->is_supporter);
+  EXPECT_FALSE(scene->own_character().in_pz());
+  EXPECT_FALSE(scene->own_character().in_login_protect());
+  EXPECT_EQ(scene->own_character().combat_state(), 0);
+  EXPECT_FALSE(scene->own_character().is_supporter());
   for (Visual* v : {scene->own_pz_icon, scene->own_login_protect_icon, scene->own_skull_icon,
                     scene->own_party_shield_icon, scene->own_guild_shield_icon})
     EXPECT_FALSE(v->visible()) << v->name();
@@ -298,7 +298,7 @@ TEST_F(PlayerResultsHudTest, OwnStatePushesDriveTheOwnIndicators) {
   for (const Skull& s : skulls) {
     SCOPED_TRACE(s.state);
     deliver(P::PLAYER_STATE_UPDATE, {{"entity_id", OWN_ID}, {"combat_state", s.state}});
-    EXPECT_EQ(scene->combat_state, s.state);
+    EXPECT_EQ(scene->own_character().combat_state(), s.state);
     EXPECT_EQ(scene->own_skull_icon->visible(), s.shown);
     EXPECT_EQ(scene->own_skull_icon->self_modulate(), s.tint);
   }
@@ -324,16 +324,15 @@ TEST_F(PlayerResultsHudTest, OwnStatePushesDriveTheOwnIndicators) {
 }
 
 TEST_F(PlayerResultsTest, LosingSupporterStatusClearsTheDaysAndARegainDoesNotRestoreThem) {
-  scene->is_supporter = true;
-  scene->supporter_seconds_left = 86400;
+  probe->unseen([&] { scene->own_character().set_supporter(true, 86400); });
   deliver(P::PLAYER_SUPPORTER_STATE, {{"entity_id", OWN_ID}, {"is_supporter", false}});
-  EXPECT_FALSE(scene->is_supporter);
-  EXPECT_EQ(scene->supporter_seconds_left, 0);
+  EXPECT_FALSE(scene->own_character().is_supporter());
+  EXPECT_EQ(scene->own_character().supporter_seconds_left(), 0);
   deliver(P::PLAYER_SUPPORTER_STATE, {{"entity_id", OWN_ID}, {"is_supporter", true}});
-  EXPECT_TRUE(scene->is_supporter);
-  EXPECT_EQ(scene->supporter_seconds_left, 0);
-  EXPECT_EQ(probe->count(Refresh::STATUS_SUPPORTER), 2);
-  EXPECT_EQ(probe->count(Refresh::OVERHEAD_NAME_COLOR), 2);
+  EXPECT_TRUE(scene->own_character().is_supporter());
+  EXPECT_EQ(scene->own_character().supporter_seconds_left(), 0);
+  // The status line and the name's colour follow each.
+  EXPECT_EQ(probe->count(Field::SUPPORTER), 2);
 }
 
 // --- economy figures ----------------------------------------------------------------------------
@@ -347,14 +346,14 @@ TEST_F(PlayerResultsTest, CoinResultsTakeTheBalanceOnlyWhenOk) {
   std::int64_t coins = 1000;
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.type));
-    scene->kasdor_coins = coins;
+    probe->unseen([&] { scene->own_character().set_kasdor_coins(coins); });
     deliver(row.type,
             {{"ok", false}, {"reason", "insufficient_kasdor_coins"}, {"kasdor_coins", 1}});
-    EXPECT_EQ(scene->kasdor_coins, coins);
+    EXPECT_EQ(scene->own_character().kasdor_coins(), coins);
     deliver(row.type, {{"ok", true}, {"kasdor_coins", coins - 100}});
-    EXPECT_EQ(scene->kasdor_coins, coins - 100);
+    EXPECT_EQ(scene->own_character().kasdor_coins(), coins - 100);
   }
-  EXPECT_EQ(probe->count(Refresh::STATUS_KASDOR_COINS), 3);
+  EXPECT_EQ(probe->count(Field::KASDOR_COINS), 3);
 }
 
 TEST_F(PlayerResultsTest, ACoinPurchaseMakesTheCharacterASupporter) {
@@ -363,22 +362,21 @@ TEST_F(PlayerResultsTest, ACoinPurchaseMakesTheCharacterASupporter) {
                                     {"kasdor_coins", 100},
                                     {"supporter_expires_at", 0},
                                     {"supporter_seconds_left", 2592000}});
-  EXPECT_EQ(scene->kasdor_coins, 100);
-  EXPECT_TRUE(scene->is_supporter);
-  EXPECT_EQ(scene->supporter_seconds_left, 2592000);
-  EXPECT_EQ(probe->count(Refresh::STATUS_SUPPORTER), 1);
-  EXPECT_EQ(probe->count(Refresh::OVERHEAD_NAME_COLOR), 1);
+  EXPECT_EQ(scene->own_character().kasdor_coins(), 100);
+  EXPECT_TRUE(scene->own_character().is_supporter());
+  EXPECT_EQ(scene->own_character().supporter_seconds_left(), 2592000);
+  EXPECT_EQ(probe->count(Field::SUPPORTER), 1);
   deliver(P::SHOP_PURCHASE_RESULT, {{"ok", false}, {"reason", "invalid_package"}});
-  EXPECT_EQ(probe->count(Refresh::STATUS_SUPPORTER), 1);
+  EXPECT_EQ(probe->count(Field::SUPPORTER), 1);
 }
 
 TEST_F(PlayerResultsTest, MarketDataReplacesGoldAndBackpackLikeEveryOtherReplacement) {
   Array items{Dictionary{{"name", "Small Health Potion"}, {"quantity", 2}}};
   deliver(P::MARKET_DATA, {{"gold", 640}, {"items", items}, {"offers", Array{}}});
-  EXPECT_EQ(scene->bank_gold, 640);
+  EXPECT_EQ(scene->own_character().bank_gold(), 640);
   EXPECT_EQ(scene->inventory_manager->items(), items);
   EXPECT_EQ(inventory_changes, 1);
-  EXPECT_EQ(probe->count(Refresh::STATUS_GOLD), 1);
+  EXPECT_EQ(probe->count(Field::BANK_GOLD), 1);
 }
 
 // --- PK mode ------------------------------------------------------------------------------------
@@ -389,17 +387,17 @@ TEST_F(PlayerResultsHudTest, APkPressWhileOneIsPendingSendsNothingAndTheAnswerIs
   EXPECT_EQ(sent(P::PK_MODE_TOGGLE_REQUEST).size(), 1u);
   EXPECT_TRUE(results->pk_toggle_pending());
   deliver(P::PK_MODE_TOGGLE_RESULT, {{"ok", true}, {"enabled", true}});
-  EXPECT_TRUE(scene->pk_mode_enabled);
+  EXPECT_TRUE(scene->own_character().pk_mode_enabled());
   EXPECT_EQ(pk_button->modulate(), (Color{1.0f, 0.4f, 0.4f, 1}));
   EXPECT_FALSE(results->pk_toggle_pending());
 
   pk_button->pressed.emit();
   deliver(P::PK_MODE_TOGGLE_RESULT, {{"ok", false}, {"reason", "busy"}});
-  EXPECT_TRUE(scene->pk_mode_enabled);
+  EXPECT_TRUE(scene->own_character().pk_mode_enabled());
   pk_button->pressed.emit();
   EXPECT_EQ(sent(P::PK_MODE_TOGGLE_REQUEST).size(), 3u);
   deliver(P::PK_MODE_TOGGLE_RESULT, {{"ok", true}, {"enabled", false}});
-  EXPECT_FALSE(scene->pk_mode_enabled);
+  EXPECT_FALSE(scene->own_character().pk_mode_enabled());
   EXPECT_EQ(pk_button->modulate(), (Color{1, 1, 1, 1}));
 }
 
@@ -407,18 +405,17 @@ TEST_F(PlayerResultsHudTest, ThePkButtonKeepsTheButtonOpacity) {
   Color dim = pk_button->modulate();
   dim.a = 0.5f;
   pk_button->set_modulate(dim);
-  scene->pk_mode_enabled = true;
+  scene->own_character().set_pk_mode_enabled(true);
   results->_update_pk_mode_button();
   EXPECT_EQ(pk_button->modulate(), (Color{1.0f, 0.4f, 0.4f, 0.5f}));
 }
 
 TEST_F(PlayerResultsHudTest, TheSpawnsStatesReachTheIndicatorsThroughTheRefreshSteps) {
-  session->local_spawn_in_pz = true;
-  session->local_spawn_pk_mode_enabled = true;
-  session->local_spawn_combat_state = 4;
-  session->local_spawn_training_seconds = 3600;
-  session->local_spawn_stamina_minutes = 2520;
-  session->local_spawn_bonus_stamina_minutes = 180;
+  session->own_character->set_in_pz(true);
+  session->own_character->set_pk_mode_enabled(true);
+  session->own_character->set_combat_state(4);
+  session->own_character->set_training_seconds(3600);
+  session->own_character->set_stamina(2520, 180);
   scene->adopt_spawn();
   EXPECT_TRUE(scene->own_pz_icon->visible());
   EXPECT_TRUE(scene->own_skull_icon->visible());
@@ -428,12 +425,12 @@ TEST_F(PlayerResultsHudTest, TheSpawnsStatesReachTheIndicatorsThroughTheRefreshS
 }
 
 TEST(PlayerResultsTexts, StaminaAndTrainingReadAsTheHudShowsThem) {
-  EXPECT_EQ(PlayerResults::stamina_text(2520, 180), "45:00");
-  EXPECT_EQ(PlayerResults::stamina_text(0, 0), "00:00");
-  EXPECT_EQ(PlayerResults::stamina_text(-5, 0), "00:00");
-  EXPECT_EQ(PlayerResults::training_text(3599), "Training Time: 00h 59m");
-  EXPECT_EQ(PlayerResults::training_text(0), "No training hours.");
-  EXPECT_EQ(PlayerResults::training_text(-1), "No training hours.");
+  EXPECT_EQ(PlayerResultsComponent::stamina_text(2520, 180), "45:00");
+  EXPECT_EQ(PlayerResultsComponent::stamina_text(0, 0), "00:00");
+  EXPECT_EQ(PlayerResultsComponent::stamina_text(-5, 0), "00:00");
+  EXPECT_EQ(PlayerResultsComponent::training_text(3599), "Training Time: 00h 59m");
+  EXPECT_EQ(PlayerResultsComponent::training_text(0), "No training hours.");
+  EXPECT_EQ(PlayerResultsComponent::training_text(-1), "No training hours.");
 }
 
 } // namespace

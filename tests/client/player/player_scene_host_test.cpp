@@ -17,15 +17,14 @@
 #include "engine/sprite.hpp"
 #include "engine/sprite_frames.hpp"
 #include "server/services/persistence_service.hpp"
-#include "tests/support/client_host_fixture.hpp"
+#include "tests/support/character_in_world.hpp"
 #include "tests/support/spell_effects.hpp"
-#include "tests/support/world_client.hpp"
 
 namespace kasdor {
 namespace {
 
 using testing::ClientHostFixture;
-using testing::WorldClient;
+using testing::GameClient;
 
 // Stands for the HUD's notices: what it would announce, and what stayed silent.
 class NoticeProbe : public PlayerSceneComponent {
@@ -47,36 +46,27 @@ public:
 TEST(PlayerSceneHostTest, AStoredLevelEightCharacterEntersAsStored) {
   ClientHostFixture f;
   ASSERT_TRUE(f.started());
-  WorldClient world{&ClientHostFixture::waiting_transport};
+  auto probe = std::make_shared<NoticeProbe>();
+  // The game's scene with the probe beside its own components.
+  GameClient::Components components = PlayerSceneSetup::default_components();
+  components.push_back([probe] { return probe; });
+  GameClient world{&ClientHostFixture::waiting_transport, components};
   ASSERT_NE(world.screen, nullptr);
   f.each_frame = [&] { world.step(); };
   spell_table_from_source_tree();
   SpriteFrames::set_assets_dir(std::string(KASDOR_SOURCE_DIR) + "/assets");
 
-  const std::string token = f.hand_off_token("acc_oito", "password-oito", "Oito");
-  ASSERT_FALSE(token.empty());
-  Loaded<std::shared_ptr<PlayerEntity>> stored = PersistenceService::load_player("Oito");
-  ASSERT_TRUE(stored.found());
-  PlayerEntity character = *stored.value;
-  character.level = 8;
-  character.xp = 20;
-  character.vocation = 3;
-  Dictionary magic = character.skills.get("magic").as_dictionary();
-  magic.set("level", 6);
-  character.skills.set("magic", magic);
-  character.items = Array{Dictionary{{"name", "Small Mana Potion"}, {"quantity", 4}}};
-  ASSERT_TRUE(PersistenceService::save_player(character, "Oito"));
+  ASSERT_TRUE(world.enter(f, "Oito", [](PlayerEntity& character) {
+    character.level = 8;
+    character.xp = 20;
+    character.vocation = 3;
+    Dictionary magic = character.skills.get("magic").as_dictionary();
+    magic.set("level", 6);
+    character.skills.set("magic", magic);
+    character.items = Array{Dictionary{{"name", "Small Mana Potion"}, {"quantity", 4}}};
+  }));
 
-  auto probe = std::make_shared<NoticeProbe>();
-  PlayerSceneSetup::install(*world.maps, {[probe] { return probe; }});
-  world.session->selected_character_name = "Oito";
-  BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
-  ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
-  ASSERT_TRUE(attempt.value());
-  world.maps->transition_to(world.session->local_spawn_map_id, world.session->local_spawn_position);
-  ASSERT_TRUE(f.frames_until([&] { return !world.maps->current_map_id.empty(); }, 3000));
-
-  auto* player = dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));
+  PlayerScene* player = world.player();
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->stats_manager->level(), 8);
   EXPECT_EQ(player->stats_manager->current_vocation(), 3);

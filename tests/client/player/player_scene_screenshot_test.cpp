@@ -45,7 +45,7 @@ TEST(PlayerSceneScreenshot, SorcererCastsBesideASlime) {
   world.set_y_sort_enabled(true);
 
   auto session = std::make_shared<NetworkSession>();
-  session->local_spawn_stats = Dictionary{{"level", 8}, {"vocation", 3}};
+  session->own_character->local_spawn_stats = Dictionary{{"level", 8}, {"vocation", 3}};
   PlayerScene::Options options;
   options.session = session.get();
   options.targeting_debug_path =

@@ -29,8 +29,10 @@
 #include "client/network/network_session.hpp"
 #include "client/player/combat_state_machine.hpp"
 #include "client/player/targeting_manager.hpp"
+#include "client/ui/kit/hud_panel.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
+#include "engine/panel.hpp"
 #include "engine/sprite.hpp"
 #include "platform/log.hpp"
 #include "shared/events/network_protocol.hpp"
@@ -42,7 +44,7 @@ namespace kasdor {
 namespace {
 
 using Step = PlayerSceneComponent::Step;
-using Refresh = PlayerSceneComponent::Refresh;
+using Field = OwnCharacter::Field;
 using P = NetworkProtocol;
 
 // Writes down every hook the scene calls, with what the scene looked like at that moment.
@@ -53,6 +55,14 @@ public:
     had_client = client != nullptr;
     if (step == Step::FILL_HUD)
       in_group_at_fill = scene.is_in_group("player");
+    if (step == Step::CONNECT_PUSHES)
+      scene.own_character().changed.connect(scene.lifetime(), [this, &scene](Field f) {
+        changes.push_back(f);
+        adopting_at_change = adopting_at_change && scene.is_adopting_spawn();
+        const OwnCharacter& own = scene.own_character();
+        if (f == Field::GUILD)
+          guild = (own.local_spawn_in_guild ? "in " : "out ") + own.local_spawn_guild_abbreviation;
+      });
     if (step == Step::CONNECT_STATS) {
       // Stands for the HUD: counts what it would announce, and whether it may.
       scene.stats_manager->player_leveled_up.connect([this, &scene](std::int64_t) {
@@ -64,14 +74,6 @@ public:
           });
     }
   }
-  void refresh(PlayerScene& scene, Refresh what) override {
-    refreshes.push_back(static_cast<int>(what));
-    adopting_at_refresh = adopting_at_refresh && scene.is_adopting_spawn();
-  }
-  void on_guild_state_adopted(PlayerScene&, bool in_guild, const std::string& abbreviation,
-                              Color) override {
-    guild = (in_guild ? "in " : "out ") + abbreviation;
-  }
   void apply_quest_events(PlayerScene&, const Array& events) override {
     quest_events.push_back(events.size());
   }
@@ -79,19 +81,18 @@ public:
   void start_spell_cooldown(PlayerScene&, const std::string& name, double seconds) override {
     cooldowns.push_back(name + " " + std::to_string(seconds));
   }
-  void close_ui_panels(PlayerScene&) override { ++closes; }
 
   std::vector<int> steps;
-  std::vector<int> refreshes;
+  // What the own character announced.
+  std::vector<Field> changes;
   bool had_client = false;
   bool in_group_at_fill = false;
-  bool adopting_at_refresh = true;
+  bool adopting_at_change = true;
   std::vector<std::string> announced, silent;
   std::string guild;
   std::vector<std::size_t> quest_events;
   std::vector<double> xp_gains;
   std::vector<std::string> cooldowns;
-  int closes = 0;
 };
 
 // A line that ends with the text (the log adds its level prefix).
@@ -199,69 +200,65 @@ TEST_F(PlayerSceneTest, AdoptsTheStoredSpawnSilently) {
       {"name", "Bow"}, {"slot", "weapon"}, {"weapon_type", "distance"}, {"attack_speed", 1.2}};
   Dictionary slots = PlayerEntity::empty_equipment();
   slots.set("weapon", bow);
-  session->local_spawn_items = Array{Dictionary{{"name", "Small Mana Potion"}, {"quantity", 3}}};
-  session->local_spawn_equipment = slots;
-  session->local_spawn_stats = Dictionary{{"level", 8},      {"vocation", 3}, {"hp", 150.0},
-                                          {"max_hp", 150.0}, {"xp", 10.0},    {"max_xp", 900.0}};
-  session->local_spawn_skills =
+  session->own_character->local_spawn_items =
+      Array{Dictionary{{"name", "Small Mana Potion"}, {"quantity", 3}}};
+  session->own_character->local_spawn_equipment = slots;
+  session->own_character->local_spawn_stats =
+      Dictionary{{"level", 8},      {"vocation", 3}, {"hp", 150.0},
+                 {"max_hp", 150.0}, {"xp", 10.0},    {"max_xp", 900.0}};
+  session->own_character->local_spawn_skills =
       Dictionary{{"magic", Dictionary{{"level", 6}, {"exp", 3.0}, {"exp_to_next", 40.0}}},
                  {"sword", Dictionary{{"level", 14}, {"exp", 0.0}, {"exp_to_next", 90.0}}}};
-  session->local_spawn_gold = 250;
-  session->local_spawn_bank_gold = 4000;
-  session->local_spawn_kasdor_coins = 700;
-  session->local_spawn_is_supporter = true;
-  session->local_spawn_supporter_seconds_left = 3600;
-  session->local_spawn_in_guild = true;
-  session->local_spawn_guild_abbreviation = "KNT";
-  session->local_spawn_active_quests =
+  session->own_character->set_bank_gold(250);
+  session->own_character->set_bank_bank_gold(4000);
+  session->own_character->set_kasdor_coins(700);
+  session->own_character->set_supporter(true, 3600);
+  session->own_character->local_spawn_in_guild = true;
+  session->own_character->local_spawn_guild_abbreviation = "KNT";
+  session->own_character->set_active_quests(OwnCharacter::quests_from_spawn(
       Array{Dictionary{{"quest_id", "slimes"},
                        {"quest_name", "Slime Hunt"},
                        {"progress", Array{2}},
                        {"objectives", Array{Dictionary{{"required_count", 5}}}}},
-            Dictionary{{"quest_name", "no id"}}};
-  session->local_spawn_stamina_minutes = 2400.0;
-  session->local_spawn_bonus_stamina_minutes = 60.0;
-  session->local_spawn_combat_state = 3;
-  session->local_spawn_training_seconds = 900;
-  session->local_spawn_pk_mode_enabled = true;
-  session->local_spawn_in_pz = true;
-  session->local_spawn_login_protected = true;
+            Dictionary{{"quest_name", "no id"}}}));
+  session->own_character->set_stamina(2400.0, 60.0);
+  session->own_character->set_combat_state(3);
+  session->own_character->set_training_seconds(900);
+  session->own_character->set_pk_mode_enabled(true);
+  session->own_character->set_in_pz(true);
+  session->own_character->set_in_login_protect(true);
 
   PlayerScene& p = enter();
   EXPECT_EQ(p.inventory_manager->get_item_count("Small Mana Potion"), 3);
   EXPECT_DOUBLE_EQ(p.attack_speed, 1.2);
   EXPECT_EQ(p.stats_manager->level(), 8);
   EXPECT_EQ(p.stats_manager->skills().size(), 2u);
-  EXPECT_EQ(p.bank_gold, 250);
-  EXPECT_EQ(p.bank_bank_gold, 4000);
-  EXPECT_EQ(p.kasdor_coins, 700);
-  EXPECT_TRUE(p.is_supporter);
-  EXPECT_EQ(p.supporter_seconds_left, 3600);
+  EXPECT_EQ(p.own_character().bank_gold(), 250);
+  EXPECT_EQ(p.own_character().bank_bank_gold(), 4000);
+  EXPECT_EQ(p.own_character().kasdor_coins(), 700);
+  EXPECT_TRUE(p.own_character().is_supporter());
+  EXPECT_EQ(p.own_character().supporter_seconds_left(), 3600);
   EXPECT_EQ(recorder->guild, "in KNT");
-  ASSERT_EQ(p.active_quests.size(), 1u);
-  const Dictionary& quest = p.active_quests.get("slimes").as_dictionary();
+  ASSERT_EQ(p.own_character().active_quests().size(), 1u);
+  const Dictionary& quest = p.own_character().active_quests().get("slimes").as_dictionary();
   EXPECT_EQ(quest.get("quest_name").as_string(), "Slime Hunt");
   EXPECT_EQ(quest.get("progress").as_array().size(), 1u);
-  EXPECT_DOUBLE_EQ(p.stamina_minutes, 2400.0);
-  EXPECT_DOUBLE_EQ(p.bonus_stamina_minutes, 60.0);
-  EXPECT_EQ(p.combat_state, 3);
-  EXPECT_EQ(p.training_seconds, 900);
-  EXPECT_TRUE(p.pk_mode_enabled);
-  EXPECT_TRUE(p.in_pz);
-  EXPECT_TRUE(p.in_login_protect);
+  EXPECT_DOUBLE_EQ(p.own_character().stamina_minutes(), 2400.0);
+  EXPECT_DOUBLE_EQ(p.own_character().bonus_stamina_minutes(), 60.0);
+  EXPECT_EQ(p.own_character().combat_state(), 3);
+  EXPECT_EQ(p.own_character().training_seconds(), 900);
+  EXPECT_TRUE(p.own_character().pk_mode_enabled());
+  EXPECT_TRUE(p.own_character().in_pz());
+  EXPECT_TRUE(p.own_character().in_login_protect());
   EXPECT_FALSE(p.is_adopting_spawn());
 
-  // Each refresh after its field, in the adoption's order, all while adopting.
-  EXPECT_EQ(
-      recorder->refreshes,
-      (std::vector<int>{
-          static_cast<int>(Refresh::STATUS_GOLD), static_cast<int>(Refresh::STATUS_KASDOR_COINS),
-          static_cast<int>(Refresh::STATUS_SUPPORTER),
-          static_cast<int>(Refresh::OVERHEAD_NAME_COLOR), static_cast<int>(Refresh::QUEST_TRACKER),
-          static_cast<int>(Refresh::STAMINA_BAR), static_cast<int>(Refresh::TRAINING_TIME),
-          static_cast<int>(Refresh::PK_MODE_BUTTON), static_cast<int>(Refresh::OWN_SKULL),
-          static_cast<int>(Refresh::OWN_PZ), static_cast<int>(Refresh::OWN_LOGIN_PROTECT)}));
-  EXPECT_TRUE(recorder->adopting_at_refresh);
+  // Each field announced once, in the adoption's order, all while adopting.
+  EXPECT_EQ(recorder->changes,
+            (std::vector<Field>{Field::BANK_GOLD, Field::BANK_BANK_GOLD, Field::KASDOR_COINS,
+                                Field::SUPPORTER, Field::GUILD, Field::ACTIVE_QUESTS,
+                                Field::STAMINA, Field::TRAINING, Field::PK_MODE,
+                                Field::COMBAT_STATE, Field::IN_PZ, Field::LOGIN_PROTECT}));
+  EXPECT_TRUE(recorder->adopting_at_change);
 
   // Level 1 to 8 and the raised sword skill are rises, but none may be announced; the level
   // line and the look follow the character.
@@ -687,10 +684,41 @@ TEST_F(PlayerSceneTest, TheClickIndicatorIsTheCurrentFloors) {
   EXPECT_EQ(p.click_indicator(), nullptr);
 }
 
-TEST_F(PlayerSceneTest, CloseAllPanelsAsksEveryComponent) {
+// A panel built in code, closed and faded through its own calls.
+struct CountingHudPanel : Control, HudPanel {
+  int closes = 0;
+  float opacity = -1;
+  void close() override { ++closes; }
+  void set_ui_opacity(float alpha) override { opacity = alpha; }
+};
+
+TEST_F(PlayerSceneTest, CloseAllAndTheOpacityWalkTheAddedPanelsOnceEach) {
   enter();
+  auto& plain = scene->canvas_layer->add<Panel>("BankPanel");
+  auto& built = scene->canvas_layer->add<CountingHudPanel>();
+  auto& other = scene->canvas_layer->add<Panel>("ChatWindow");
+  scene->add_ui_panel(plain);
+  scene->add_ui_panel(built);
+  scene->add_ui_panel(built); // a second add changes nothing
   scene->close_all_ui_panels();
-  EXPECT_EQ(recorder->closes, 1);
+  EXPECT_FALSE(plain.visible()) << "a plain panel is hidden";
+  EXPECT_EQ(built.closes, 1) << "a HudPanel closes itself, once";
+  EXPECT_TRUE(built.visible());
+  EXPECT_TRUE(other.visible()) << "a panel not added stays";
+  scene->apply_ui_panels_opacity(0.25f);
+  EXPECT_FLOAT_EQ(plain.modulate().a, 0.25f);
+  EXPECT_FLOAT_EQ(built.opacity, 0.25f);
+  EXPECT_FLOAT_EQ(built.modulate().a, 1.0f);
+  EXPECT_FLOAT_EQ(other.modulate().a, 1.0f);
+
+  // A panel freed before the scene drops out of the list.
+  auto gone = std::make_shared<Panel>("Gone");
+  scene->add_ui_panel(*gone);
+  ASSERT_EQ(scene->ui_panels().size(), 3u);
+  gone.reset();
+  EXPECT_EQ(scene->ui_panels(), (std::vector<Control*>{&plain, &built}));
+  scene->close_all_ui_panels();
+  EXPECT_EQ(built.closes, 2);
 }
 
 TEST_F(PlayerSceneTest, TheMapManagersHookBuildsThePlayerScene) {

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "client/app/player_scene_setup.hpp"
 #include "client/effects/area_spell_effect.hpp"
 #include "client/entities/remote_monster.hpp"
 #include "client/managers/map_manager.hpp"
@@ -31,33 +30,32 @@
 #include "server/world/world.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "shared/systems/stat_calculator.hpp"
-#include "tests/support/client_host_fixture.hpp"
+#include "tests/support/character_in_world.hpp"
 #include "tests/support/sent_requests.hpp"
 #include "tests/support/spell_effects.hpp"
-#include "tests/support/world_client.hpp"
 
 namespace kasdor {
 namespace {
 
-using testing::ClientHostFixture;
 using testing::SentRequests;
-using testing::WorldClient;
 
 constexpr Vector2 SPAWN{16, 16}; // the centre of tile (0, 0), in the walled town
 
 Vector2 tile_centre(int x, int y) { return MovementSystem::tile_to_world_center({x, y}); }
 
-class PlaytestHostTest : public ::testing::Test {
+// Made before the game client, whose links record into it.
+struct SentLog {
+  SentRequests sent;
+};
+
+class PlaytestHostTest : protected SentLog, public testing::CharacterInWorld {
 protected:
+  PlaytestHostTest() : CharacterInWorld(sent.factory()) {}
   void SetUp() override {
     Rng::install(std::make_unique<SeededRngSource>(20261231));
-    ASSERT_TRUE(f.started());
-    ASSERT_NE(world.screen, nullptr);
+    CharacterInWorld::SetUp();
     spell_table_from_source_tree();
     SpriteFrames::set_assets_dir(std::string(KASDOR_SOURCE_DIR) + "/assets");
-    // The game's own player scene: HUD, bars, server results (the path handler), NPC panels.
-    PlayerSceneSetup::install(*world.maps);
-    f.each_frame = [this] { world.step(); };
   }
   void TearDown() override { Rng::reset_to_os_seed(); }
 
@@ -65,35 +63,12 @@ protected:
   // state machine ready to walk.
   void enter(const std::string& name, const std::function<void(PlayerEntity&)>& prepare,
              std::optional<Vector2> at = std::nullopt) {
-    const std::string account = "acc_" + name;
-    const std::string token = f.hand_off_token(account, "password-" + account, name);
-    ASSERT_FALSE(token.empty());
-    Loaded<std::shared_ptr<PlayerEntity>> stored = PersistenceService::load_player(name);
-    ASSERT_TRUE(stored.found());
-    PlayerEntity p = *stored.value;
-    prepare(p);
-    ASSERT_TRUE(PersistenceService::save_player(p, name));
-    if (at)
-      PersistenceService::save_player_location(name, World::DEFAULT_FLOOR_ID, *at);
-    world.session->selected_character_name = name;
-    BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
-    ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
-    ASSERT_TRUE(attempt.value());
-    world.maps->transition_to(world.session->local_spawn_map_id,
-                              world.session->local_spawn_position);
-    ASSERT_TRUE(f.frames_until(
-        [&] {
-          return player() != nullptr && player()->combat_state_machine->is_active() &&
-                 !world.maps->current_map_id.empty();
-        },
-        3000));
+    ASSERT_TRUE(CharacterInWorld::enter(name, prepare, at));
+    ASSERT_TRUE(f.frames_until([&] { return player()->combat_state_machine->is_active(); }, 3000));
     // The first snapshot's puppets and pushes settle.
     f.frames(30);
   }
 
-  PlayerScene* player() const {
-    return dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));
-  }
   CombatStateMachine& machine() const { return *player()->combat_state_machine; }
   RemoteMonster* monster(std::int64_t id) const {
     WorldSync* view = world.world_view();
@@ -116,10 +91,6 @@ protected:
         out.push_back(t);
     return out;
   }
-
-  SentRequests sent;
-  ClientHostFixture f;
-  WorldClient world{sent.factory()};
 };
 
 TEST_F(PlaytestHostTest, AClickFiveTilesAwayWalksOneTileASecondUncorrected) {

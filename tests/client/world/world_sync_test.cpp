@@ -171,7 +171,7 @@ const ViewCase VIEW_CASES[] = {
        own["gold"] = 30;
        t.sync->on_player_spawned(own);
        EXPECT_EQ(spawned, 1);
-       EXPECT_EQ(t.session->local_spawn_gold, 30);
+       EXPECT_EQ(t.session->own_character->bank_gold(), 30);
        EXPECT_TRUE(t.sync->puppets.empty());
        // An empty name is always another player, even with no character selected.
        t.session->selected_character_name.clear();

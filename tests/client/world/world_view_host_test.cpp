@@ -21,21 +21,18 @@
 #include "server/world/map_instance.hpp"
 #include "server/world/world.hpp"
 #include "shared/systems/movement_system.hpp"
-#include "tests/support/client_host_fixture.hpp"
+#include "tests/support/character_in_world.hpp"
 #include "tests/support/spell_effects.hpp"
-#include "tests/support/world_client.hpp"
 
 namespace kasdor {
 namespace {
 
 using testing::ClientHostFixture;
-using testing::WorldClient;
 
-class WorldViewHostTest : public ::testing::Test {
+class WorldViewHostTest : public testing::CharacterInWorld {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(f.started());
-    ASSERT_NE(world.screen, nullptr);
+    CharacterInWorld::SetUp();
     f.each_frame = [this] {
       world.step();
       if (other)
@@ -45,15 +42,7 @@ protected:
 
   // Signs the world client in and shows its spawn floor.
   void enter_world(const std::string& account, const std::string& name) {
-    const std::string token = f.hand_off_token(account, "password-" + account, name);
-    ASSERT_FALSE(token.empty());
-    world.session->selected_character_name = name;
-    BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
-    ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
-    ASSERT_TRUE(attempt.value());
-    world.maps->transition_to(world.session->local_spawn_map_id,
-                              world.session->local_spawn_position);
-    ASSERT_TRUE(f.frames_until([&] { return !world.maps->current_map_id.empty(); }, 3000));
+    ASSERT_TRUE(enter(name, {}, std::nullopt, account));
   }
 
   // A walkable tile outside every protection zone, the nearest to `near`.
@@ -88,8 +77,6 @@ protected:
     ASSERT_TRUE(f.frames_until([&] { return other_authed; }, 200));
   }
 
-  ClientHostFixture f;
-  WorldClient world{&ClientHostFixture::waiting_transport};
   std::shared_ptr<NetworkClient> other;
   bool other_authed = false;
 };
@@ -134,9 +121,11 @@ TEST_F(WorldViewHostTest, SpawnFloorPuppetsAndTheStairs) {
       view_set.push_back(world.session->active_world_sync.lock() != nullptr);
     };
   };
-  world.maps->transition_started.connect(record("started"));
-  world.maps->map_unloading.connect(record("unloading"));
-  world.maps->map_loaded.connect(record("loaded"));
+  // The game screen unloads the floor when it goes: these listeners end with the test body.
+  auto listening = std::make_shared<const int>(0);
+  world.maps->transition_started.connect(LifetimeToken(listening), record("started"));
+  world.maps->map_unloading.connect(LifetimeToken(listening), record("unloading"));
+  world.maps->map_loaded.connect(LifetimeToken(listening), record("loaded"));
   int results = 0;
   world.session->client->map_transition_result_received.connect(
       [&](const Dictionary&) { ++results; });
@@ -170,7 +159,7 @@ TEST_F(WorldViewHostTest, AnotherPlayersSpellPlaysOnTheShownFloor) {
   enter_world("acc_olhar", "Olhar");
   WorldSync* view = world.world_view();
   ASSERT_NE(view, nullptr);
-  const Vector2 out = outside_the_zone(world.session->local_spawn_position);
+  const Vector2 out = outside_the_zone(world.session->own_character->local_spawn_position);
   enter_other("acc_lamina", "Lamina", out);
   std::optional<Dictionary> result;
   other->spell_result_received.connect([&](const Dictionary& d) { result = d; });

@@ -31,7 +31,8 @@ protected:
   void SetUp() override {
     PlayerHudTest::SetUp();
     spell_table_from_source_tree();
-    session->local_spawn_items = Array{Dictionary{{"name", "Small Mana Potion"}, {"quantity", 5}}};
+    session->own_character->local_spawn_items =
+        Array{Dictionary{{"name", "Small Mana Potion"}, {"quantity", 5}}};
     SpellHotkeysConfig c;
     c.slots[0] = {"spell", "Heal", SDL_SCANCODE_F1, "", std::nullopt};
     c.slots[6] = {"item", "Small Mana Potion", SDL_SCANCODE_F6, "", std::nullopt};

@@ -7,8 +7,6 @@
 #include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_scancode.h>
 
-#include "client/app/player_scene_setup.hpp"
-#include "client/managers/map_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/ui/hotkeys/hotkeys_component.hpp"
@@ -16,42 +14,33 @@
 #include "engine/label.hpp"
 #include "tests/client/ui/hotkeys/hotkey_test_dir.hpp"
 #include "tests/client/ui/hotkeys/physical_keys.hpp"
-#include "tests/support/client_host_fixture.hpp"
+#include "tests/support/character_in_world.hpp"
 #include "tests/support/spell_effects.hpp"
-#include "tests/support/world_client.hpp"
 
 namespace kasdor {
 namespace {
 
 using testing::ClientHostFixture;
-using testing::WorldClient;
+using testing::GameClient;
 
 TEST(HotkeysHostTest, ASpellSlotOnF1SendsOneCastAndCountsDownAfterItsResult) {
   ClientHostFixture f;
   ASSERT_TRUE(f.started());
-  WorldClient world{&ClientHostFixture::waiting_transport};
-  ASSERT_NE(world.screen, nullptr);
-  f.each_frame = [&] { world.step(); };
   spell_table_from_source_tree();
 
   HotkeyTestDir dir;
   SpellHotkeysConfig file;
   file.slots[0] = {"spell", "Heal", SDL_SCANCODE_F1, "", std::nullopt};
-  ASSERT_TRUE(file.save(dir.dir() / "spell_hotkeys.cfg"));
-
-  const std::string token = f.hand_off_token("acc_atalho", "password-atalho", "Atalho");
-  ASSERT_FALSE(token.empty());
   const std::filesystem::path cfg = dir.dir() / "spell_hotkeys.cfg";
-  PlayerSceneSetup::install(*world.maps, {[cfg] {
-    return std::make_shared<HotkeysComponent>(HotkeysComponent::Options{cfg});
-  }});
-  world.session->selected_character_name = "Atalho";
-  BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
-  ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
-  ASSERT_TRUE(attempt.value());
-  world.maps->transition_to(world.session->local_spawn_map_id, world.session->local_spawn_position);
-  ASSERT_TRUE(f.frames_until([&] { return !world.maps->current_map_id.empty(); }, 3000));
-  auto* player = dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));
+  ASSERT_TRUE(file.save(cfg));
+
+  GameClient world{&ClientHostFixture::waiting_transport, {[cfg] {
+                     return std::make_shared<HotkeysComponent>(HotkeysComponent::Options{cfg});
+                   }}};
+  ASSERT_NE(world.screen, nullptr);
+  f.each_frame = [&] { world.step(); };
+  ASSERT_TRUE(world.enter(f, "Atalho"));
+  PlayerScene* player = world.player();
   ASSERT_NE(player, nullptr);
   ASSERT_NE(player->spell_hotkey_bar, nullptr);
   f.frames(2);

@@ -16,8 +16,8 @@
 #include "client/ui/hotkeys/hotkey_slot_dialog.hpp"
 #include "client/ui/hotkeys/hotkeys_component.hpp"
 #include "client/ui/hotkeys/spell_hotkey_bar.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/kit/button_theme_utils.hpp"
 #include "client/ui/kit/tooltip_manager.hpp"
 #include "engine/label.hpp"
@@ -54,16 +54,17 @@ protected:
         net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
     session = std::make_shared<NetworkSession>();
     session->selected_character_name = "Aria";
-    session->local_spawn_stats =
+    session->own_character->local_spawn_stats =
         Dictionary{{"level", level}, {"vocation", vocation}, {"hp", 80.0},  {"max_hp", 100.0},
                    {"mana", 40.0},   {"max_mana", 60.0},     {"xp", 100.0}, {"max_xp", 400.0}};
-    session->local_spawn_items = Array{Dictionary{{"name", "Small Mana Potion"}, {"quantity", 12}},
-                                       Dictionary{{"name", "Small Health Potion"}, {"quantity", 4}},
-                                       Dictionary{{"name", "Bronze Sword"},
-                                                  {"slot", "weapon"},
-                                                  {"attack", 12},
-                                                  {"defense", 3},
-                                                  {"quantity", 1}}};
+    session->own_character->local_spawn_items =
+        Array{Dictionary{{"name", "Small Mana Potion"}, {"quantity", 12}},
+              Dictionary{{"name", "Small Health Potion"}, {"quantity", 4}},
+              Dictionary{{"name", "Bronze Sword"},
+                         {"slot", "weapon"},
+                         {"attack", 12},
+                         {"defense", 3},
+                         {"quantity", 1}}};
 
     SpellHotkeysConfig c;
     c.slots[0] = {"spell", vocation == 3 ? "Fire Storm" : "Ice Storm", SDL_SCANCODE_F1, "", {}};
@@ -76,10 +77,11 @@ protected:
     PlayerScene::Options po;
     po.client = client;
     po.session = session.get();
-    po.components = {std::make_shared<PlayerHud>(PlayerHud::Options{session.get()}),
-                     std::make_shared<HudBars>(),
-                     std::make_shared<HotkeysComponent>(
-                         HotkeysComponent::Options{dir.dir() / "spell_hotkeys.cfg"})};
+    po.components = {
+        std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()}),
+        std::make_shared<HudBarsComponent>(),
+        std::make_shared<HotkeysComponent>(
+            HotkeysComponent::Options{dir.dir() / "spell_hotkeys.cfg"})};
     scene = PlayerScene::create(po);
     scene->set_position(MovementSystem::snap_to_tile_center(data->player_anchor_position));
     Node* anchor = floor->find_child("PlayerAnchor");

@@ -1,7 +1,7 @@
 // The HUD bars and lines that follow the stats mirror, the skill rows, the level and skill
 // notices with the level-up burst, and the potions.
 
-#include "client/ui/hud/hud_bars.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -22,16 +22,16 @@ TEST(HudBarsTexts, SummariesAndPercentages) {
     std::string got;
     const char* want;
   } cases[] = {
-      {"health cuts both", HudBars::health_summary(87.9, 100), "87 / 100"},
-      {"health of a fraction of a point", HudBars::health_summary(0.4, 100.9), "0 / 100"},
-      {"experience rounds up at a half", HudBars::xp_summary(49.5, 100), "50%"},
-      {"experience rounds down", HudBars::xp_summary(49.4, 100), "49%"},
-      {"experience without a maximum", HudBars::xp_summary(10, 0), "0%"},
-      {"skill cuts", HudBars::skill_percent(33, 50), "66%"},
-      {"skill without a maximum", HudBars::skill_percent(33, 0), "0%"},
-      {"skill notice capitalised", HudBars::skill_notice("sword", 11),
+      {"health cuts both", HudBarsComponent::health_summary(87.9, 100), "87 / 100"},
+      {"health of a fraction of a point", HudBarsComponent::health_summary(0.4, 100.9), "0 / 100"},
+      {"experience rounds up at a half", HudBarsComponent::xp_summary(49.5, 100), "50%"},
+      {"experience rounds down", HudBarsComponent::xp_summary(49.4, 100), "49%"},
+      {"experience without a maximum", HudBarsComponent::xp_summary(10, 0), "0%"},
+      {"skill cuts", HudBarsComponent::skill_percent(33, 50), "66%"},
+      {"skill without a maximum", HudBarsComponent::skill_percent(33, 0), "0%"},
+      {"skill notice capitalised", HudBarsComponent::skill_notice("sword", 11),
        "Sword skill advanced to level 11!"},
-      {"level notice", HudBars::level_up_notice(9), "Level Up! You are now level 9!"},
+      {"level notice", HudBarsComponent::level_up_notice(9), "Level Up! You are now level 9!"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.got, c.want) << c.name;
@@ -105,8 +105,9 @@ TEST_F(HudBarsTest, SkillRowsOnTheStatusScreen) {
 }
 
 TEST_F(HudBarsTest, EnteringTheWorldAnnouncesNoRises) {
-  session->local_spawn_stats = Dictionary{{"level", 8}, {"xp", 10.0}, {"max_xp", 900.0}};
-  session->local_spawn_skills =
+  session->own_character->local_spawn_stats =
+      Dictionary{{"level", 8}, {"xp", 10.0}, {"max_xp", 900.0}};
+  session->own_character->local_spawn_skills =
       Dictionary{{"sword", Dictionary{{"level", 15}, {"exp", 1.0}, {"exp_to_next", 90.0}}}};
   start();
   screen->step_frames(5);
@@ -208,18 +209,18 @@ TEST_F(HudBarsTest, SuccessfulPotionHealsOnceAndReplacesTheBackpack) {
 class HudBarsPorts : public ::testing::Test {
 protected:
   void SetUp() override {
-    HudBars::Ports p;
+    HudBarsComponent::Ports p;
     p.show_notice = [this](const std::string& t) { notices.push_back(t); };
     p.play_potion_sound = [this] { sounds.push_back("potion"); };
     p.play_failure_sound = [this] { sounds.push_back("fail"); };
     p.start_item_cooldown = [this](const std::string& n) { cooldowns.push_back(n); };
     p.replace_backpack = [this](const Array& items) { backpacks.push_back(items); };
-    bars = std::make_unique<HudBars>(stats, HudBars::Widgets{}, p);
+    bars = std::make_unique<HudBarsComponent>(stats, HudBarsComponent::Widgets{}, p);
     stats.apply_authoritative_stats(
         Dictionary{{"hp", 50.0}, {"max_hp", 100.0}, {"mana", 10.0}, {"max_mana", 30.0}});
   }
   StatsManager stats;
-  std::unique_ptr<HudBars> bars;
+  std::unique_ptr<HudBarsComponent> bars;
   std::vector<std::string> notices, sounds, cooldowns;
   std::vector<Array> backpacks;
 };

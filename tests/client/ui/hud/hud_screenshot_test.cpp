@@ -14,8 +14,8 @@
 #include "client/network/network_session.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/scenes/floor_scene.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/hud/status_screen.hpp"
 #include "client/world/world_sync.hpp"
 #include "engine/particles.hpp"
@@ -51,24 +51,23 @@ protected:
         net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
     session = std::make_shared<NetworkSession>();
     session->selected_character_name = "Aria";
-    session->local_spawn_stats =
+    session->own_character->local_spawn_stats =
         Dictionary{{"level", 8},       {"hp", 87.9},    {"max_hp", 100.0},    {"mana", 20.0},
                    {"max_mana", 45.0}, {"xp", 1500.0},  {"max_xp", 3000.0},   {"attack", 14},
                    {"defense", 6},     {"speed", 32.0}, {"pvp_kill_count", 3}};
-    session->local_spawn_skills = Dictionary{{"sword", skill(12, 33, 50)},
-                                             {"magic", skill(3, 4, 80)},
-                                             {"distance", skill(10, 0, 50)},
-                                             {"shielding", skill(11, 45, 60)}};
-    session->local_spawn_gold = 1500;
-    session->local_spawn_kasdor_coins = 250;
-    session->local_spawn_is_supporter = true;
-    session->local_spawn_supporter_seconds_left = 29 * 86400 + 5000;
+    session->own_character->local_spawn_skills = Dictionary{{"sword", skill(12, 33, 50)},
+                                                            {"magic", skill(3, 4, 80)},
+                                                            {"distance", skill(10, 0, 50)},
+                                                            {"shielding", skill(11, 45, 60)}};
+    session->own_character->set_bank_gold(1500);
+    session->own_character->set_kasdor_coins(250);
+    session->own_character->set_supporter(true, 29 * 86400 + 5000);
 
-    hud = std::make_shared<PlayerHud>(PlayerHud::Options{session.get()});
+    hud = std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()});
     PlayerScene::Options po;
     po.client = client;
     po.session = session.get();
-    po.components = {hud, std::make_shared<HudBars>()};
+    po.components = {hud, std::make_shared<HudBarsComponent>()};
     scene = PlayerScene::create(po);
     scene->set_position(at);
     Node* anchor = floor->find_child("PlayerAnchor");
@@ -132,7 +131,7 @@ protected:
   std::shared_ptr<FloorScene> floor;
   std::shared_ptr<NetworkClient> client;
   std::shared_ptr<NetworkSession> session;
-  std::shared_ptr<PlayerHud> hud;
+  std::shared_ptr<PlayerHudComponent> hud;
   std::shared_ptr<PlayerScene> scene;
   Vector2 at;
 };

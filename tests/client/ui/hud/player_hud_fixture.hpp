@@ -15,8 +15,8 @@
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "tests/support/fake_client_transport.hpp"
 #include "tests/support/puppet_fixture.hpp"
 
@@ -36,7 +36,7 @@ protected:
     client->update(0.0);
     session = std::make_shared<NetworkSession>();
     session->selected_character_name = "Aria";
-    session->local_spawn_stats = Dictionary{{"level", 7}};
+    session->own_character->local_spawn_stats = Dictionary{{"level", 7}};
   }
   void TearDown() override {
     TargetRegistry::clear();
@@ -48,8 +48,8 @@ protected:
 
   // Builds and starts the scene (its start-up runs when it enters the floor).
   void start(std::vector<std::shared_ptr<PlayerSceneComponent>> extra = {}) {
-    hud = std::make_shared<PlayerHud>(PlayerHud::Options{session.get()});
-    bars = std::make_shared<HudBars>();
+    hud = std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()});
+    bars = std::make_shared<HudBarsComponent>();
     PlayerScene::Options o;
     o.client = client;
     o.session = session.get();
@@ -84,8 +84,8 @@ protected:
   testing::FakeNetwork net;
   std::shared_ptr<NetworkClient> client;
   std::shared_ptr<NetworkSession> session;
-  std::shared_ptr<PlayerHud> hud;
-  std::shared_ptr<HudBars> bars;
+  std::shared_ptr<PlayerHudComponent> hud;
+  std::shared_ptr<HudBarsComponent> bars;
   std::shared_ptr<PlayerScene> scene;
 };
 

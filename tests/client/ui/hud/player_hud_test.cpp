@@ -2,7 +2,7 @@
 // opacity, the status screen and its texts, the scene's own keys, the nearest enemy, the
 // selections from click targeting, loot nearby, and the ping and frame-rate lines.
 
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -20,15 +20,15 @@
 namespace kasdor {
 namespace {
 
-// A panel built in code, as the quest log or the trade panel will be.
-struct FakeHudPanel : HudPanel {
+// A panel built in code, as the quest log or the trade panel.
+struct FakeHudPanel : Control, HudPanel {
   int closes = 0;
   float opacity = -1;
   void close() override { ++closes; }
   void set_ui_opacity(float alpha) override { opacity = alpha; }
 };
 
-Label* status_label(PlayerHud& hud, const char* name) {
+Label* status_label(PlayerHudComponent& hud, const char* name) {
   return hud.status_screen() ? hud.status_screen()->content_label(name) : nullptr;
 }
 
@@ -108,10 +108,10 @@ TEST_F(PlayerHudTest, NameFollowsTheLevelAndTheSupporterColour) {
   EXPECT_EQ(name->text(), "Aria the Bold [Lv 12]");
   EXPECT_GT(shield->position().x, short_x);
 
-  scene->is_supporter = true;
+  scene->own_character().set_supporter(true, scene->own_character().supporter_seconds_left());
   hud->_update_overhead_name_color();
   EXPECT_EQ(name->font_color(), (Color{1.0f, 0.85f, 0.2f, 1}));
-  scene->is_supporter = false;
+  scene->own_character().set_supporter(false, scene->own_character().supporter_seconds_left());
   hud->_update_overhead_name_color();
   EXPECT_EQ(name->font_color(), (Color{1, 1, 1, 1}));
 }
@@ -120,14 +120,15 @@ TEST_F(PlayerHudTest, OnePanelAtATime) {
   start();
   auto& bank = scene->canvas_layer->add<Panel>("BankPanel");
   auto& inventory = scene->canvas_layer->add<Panel>("InventoryPanel");
-  FakeHudPanel quest_log, trade, settings;
-  hud->_quest_log_panel = &quest_log;
-  hud->_trade_panel = &trade;
-  hud->_settings_panel = &settings;
+  auto& quest_log = hud->top_ui_layer()->add<FakeHudPanel>();
+  auto& trade = hud->top_ui_layer()->add<FakeHudPanel>();
+  auto& settings = hud->top_ui_layer()->add<FakeHudPanel>();
+  for (Control* panel :
+       std::initializer_list<Control*>{&bank, &inventory, &quest_log, &trade, &settings})
+    scene->add_ui_panel(*panel);
+  // The chat and party panels are not closable panels.
   auto& chat = scene->canvas_layer->add<Panel>("ChatWindow");
   auto& party = hud->top_ui_layer()->add<Panel>("PartyPanel");
-  hud->_chat_panel = &chat;
-  hud->_party_panel = &party;
 
   // Opening the status screen closes the others; the chat and party panels stay.
   hud->_toggle_status_panel();
@@ -163,10 +164,11 @@ TEST_F(PlayerHudTest, OpacityReachesEveryPanelButTheChat) {
   start();
   auto& bank = scene->canvas_layer->add<Panel>("BankPanel");
   auto& chat = scene->canvas_layer->add<Panel>("ChatWindow");
-  FakeHudPanel market, player_info;
-  hud->_market_window = &market;
-  hud->_player_info_panel = &player_info;
-  hud->apply_ui_panels_opacity(0.4f);
+  auto& market = hud->top_ui_layer()->add<FakeHudPanel>();
+  auto& player_info = hud->top_ui_layer()->add<FakeHudPanel>();
+  for (Control* panel : std::initializer_list<Control*>{&bank, &market, &player_info})
+    scene->add_ui_panel(*panel);
+  scene->apply_ui_panels_opacity(0.4f);
   EXPECT_FLOAT_EQ(bank.modulate().a, 0.4f);
   EXPECT_FLOAT_EQ(hud->status_screen()->panel().modulate().a, 0.4f);
   EXPECT_FLOAT_EQ(market.opacity, 0.4f);
@@ -186,11 +188,10 @@ TEST_F(PlayerHudTest, StatusScreenTexts) {
                                                              {"max_xp", 300.0},
                                                              {"pvp_kill_count", 3},
                                                              {"skull_seconds", 5 * 3600 + 7 * 60}});
-  scene->combat_state = PlayerStateSystem::PK_RED;
-  scene->bank_gold = 1500;
-  scene->kasdor_coins = 2000;
-  scene->is_supporter = true;
-  scene->supporter_seconds_left = 86400;
+  scene->own_character().set_combat_state(PlayerStateSystem::PK_RED);
+  scene->own_character().set_bank_gold(1500);
+  scene->own_character().set_kasdor_coins(2000);
+  scene->own_character().set_supporter(true, 86400);
   hud->_refresh_status_kasdor_coins_label();
   hud->_refresh_status_supporter_label();
   hud->_toggle_status_panel();
@@ -241,9 +242,7 @@ TEST_F(PlayerHudTest, SupporterLineFollowsTheFields) {
       {"lapsed", false, 172800, "Supporter: not active"},
   };
   for (const Case& c : cases) {
-    scene->is_supporter = c.supporter;
-    scene->supporter_seconds_left = c.seconds;
-    hud->refresh(*scene, PlayerSceneComponent::Refresh::STATUS_SUPPORTER);
+    scene->own_character().set_supporter(c.supporter, c.seconds);
     EXPECT_EQ(status_label(*hud, "SupporterLabel")->text(), c.text) << c.name;
   }
   EXPECT_EQ(status_label(*hud, "SupporterLabel")->font_color(), (Color{1.0f, 0.3f, 0.3f, 1}));
@@ -256,7 +255,7 @@ TEST_F(PlayerHudTest, NearestEnemyTakesPlayersOnlyInPkMode) {
   auto& other = puppet<RemotePlayer>(3, AT + Vector2{-32, 0}, {{"character_name", "Bren"}});
   (void)far_monster;
   EXPECT_EQ(hud->find_nearest_enemy(), &monster);
-  scene->pk_mode_enabled = true;
+  scene->own_character().set_pk_mode_enabled(true);
   EXPECT_EQ(hud->find_nearest_enemy(), &other);
   // A puppet on its way out counts no more.
   other.queue_free();

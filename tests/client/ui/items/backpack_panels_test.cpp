@@ -181,7 +181,7 @@ TEST_F(BackpackPanels, PointingAtASlotTellsTheTooltipItsEntryOnceHoweverOftenItW
 
 TEST_F(BackpackPanels, TheScenesItemTooltipShowsTheEntryPointedAt) {
   scene->tooltip_manager = &scene->add<TooltipManager>();
-  ItemTooltipHooks hooks = ItemPanels::tooltip_of(*scene);
+  ItemTooltipHooks hooks = ItemPanelsComponent::tooltip_of(*scene);
   open_backpack();
   Button* sword = slots(item_grid())[1];
   hooks.entered(Variant(gear("Spike Sword")), sword);

@@ -13,7 +13,7 @@
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/stats_manager.hpp"
 #include "client/ui/items/depot_panel.hpp"
-#include "client/ui/items/item_panels.hpp"
+#include "client/ui/items/item_panels_component.hpp"
 #include "client/ui/items/merchant_panel.hpp"
 #include "engine/button.hpp"
 #include "engine/image_box.hpp"
@@ -34,9 +34,9 @@ protected:
   ItemPanelsTest() { with_hud = true; }
 
   void before_ready(PlayerScene& s) override {
-    items = std::make_shared<ItemPanels>();
+    items = std::make_shared<ItemPanelsComponent>();
     s.add_component(items);
-    session->local_spawn_items = spawn_backpack;
+    session->own_character->local_spawn_items = spawn_backpack;
   }
 
   InventoryManager& inventory() { return *scene->inventory_manager; }
@@ -103,7 +103,7 @@ protected:
 
   Array spawn_backpack{entry("Small Health Potion", 5), gear("Spike Sword"),
                        entry("Small Mana Potion", 2)};
-  std::shared_ptr<ItemPanels> items;
+  std::shared_ptr<ItemPanelsComponent> items;
 };
 
 } // namespace kasdor::testing

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "client/app/player_scene_setup.hpp"
 #include "client/entities/remote_npc.hpp"
 #include "client/managers/equipment_manager.hpp"
 #include "client/managers/inventory_manager.hpp"
@@ -18,79 +17,32 @@
 #include "client/managers/stats_manager.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/ui/items/depot_panel.hpp"
-#include "client/ui/items/item_panels.hpp"
+#include "client/ui/items/item_panels_component.hpp"
 #include "client/ui/items/merchant_panel.hpp"
-#include "client/ui/npc/player_npc_panels.hpp"
-#include "client/world/world_sync.hpp"
+#include "client/ui/npc/npc_panels_component.hpp"
 #include "engine/button.hpp"
 #include "engine/image_box.hpp"
 #include "engine/panel.hpp"
 #include "server/services/persistence_service.hpp"
 #include "shared/data/npc_data.hpp"
 #include "shared/data/weapon_data.hpp"
-#include "tests/support/client_host_fixture.hpp"
-#include "tests/support/world_client.hpp"
+#include "tests/support/character_in_world.hpp"
 
 namespace kasdor {
 namespace {
-
-using testing::ClientHostFixture;
-using testing::WorldClient;
 
 Dictionary entry(const std::string& name, std::int64_t quantity) {
   return Dictionary{{"name", name}, {"quantity", quantity}};
 }
 
-class ItemPanelsHostTest : public ::testing::Test {
+class ItemPanelsHostTest : public testing::CharacterInWorld {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(f.started());
-    ASSERT_NE(world.screen, nullptr);
-    // The game's own assembly with the item panels.
-    auto components = PlayerSceneSetup::default_components();
-    components.push_back([] { return std::make_shared<ItemPanels>(); });
-    PlayerSceneSetup::install(*world.maps, components);
-    f.each_frame = [this] { world.step(); };
-  }
-
   void enter(const std::string& name, const std::function<void(PlayerEntity&)>& prepare) {
-    const std::string account = "acc_" + name;
-    const std::string token = f.hand_off_token(account, "password-" + account, name);
-    ASSERT_FALSE(token.empty());
-    Loaded<std::shared_ptr<PlayerEntity>> stored = PersistenceService::load_player(name);
-    ASSERT_TRUE(stored.found());
-    PlayerEntity p = *stored.value;
-    prepare(p);
-    ASSERT_TRUE(PersistenceService::save_player(p, name));
-    world.session->selected_character_name = name;
-    BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
-    ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
-    ASSERT_TRUE(attempt.value());
-    world.maps->transition_to(world.session->local_spawn_map_id,
-                              world.session->local_spawn_position);
-    ASSERT_TRUE(f.frames_until([&] { return player() != nullptr; }, 3000));
-    items = player()->find_component<ItemPanels>();
+    ASSERT_TRUE(CharacterInWorld::enter(name, prepare));
+    items = player()->find_component<ItemPanelsComponent>();
     ASSERT_NE(items, nullptr);
   }
-
-  PlayerScene* player() const {
-    return dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));
-  }
-  void click_npc(NpcData::NpcType type) {
-    RemoteNpc* npc = nullptr;
-    ASSERT_TRUE(f.frames_until([&] {
-      WorldSync* view = world.world_view();
-      if (!view)
-        return false;
-      for (const auto& [id, p] : view->puppets)
-        if (auto* n = dynamic_cast<RemoteNpc*>(p.get());
-            n && n->npc_type == static_cast<std::int64_t>(type))
-          npc = n;
-      return npc != nullptr;
-    }));
-    player()->find_component<PlayerNpcPanels>()->panels()->on_npc_selected(npc);
-    f.frames(2);
-  }
+  void click_npc(NpcData::NpcType type) { ASSERT_TRUE(CharacterInWorld::click_npc(type)); }
   // Clicks the middle of a control by position.
   void click(const Control& c) {
     Rect2 r = c.global_rect();
@@ -126,9 +78,7 @@ protected:
     return out;
   }
 
-  ClientHostFixture f;
-  WorldClient world{&ClientHostFixture::waiting_transport};
-  ItemPanels* items = nullptr;
+  ItemPanelsComponent* items = nullptr;
 };
 
 TEST_F(ItemPanelsHostTest, TheSwordIsWornAndTakenOffByClicksAndARefusalChangesNothing) {

@@ -45,7 +45,7 @@ protected:
     }
     auto& cam = floor->add<Camera>("ShotCamera");
     cam.make_current();
-    scene->bank_gold = 1250;
+    scene->own_character().set_bank_gold(1250);
     screen->step();
   }
   void save(const char* file) {

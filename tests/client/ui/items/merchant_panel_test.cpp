@@ -24,7 +24,7 @@ protected:
                       {"sell_prices", Dictionary{{"Small Health Potion", 6}, {"Slime Jelly", 3}}}};
   }
   void open_shop() {
-    scene->bank_gold = 50;
+    scene->own_character().set_bank_gold(50);
     select_npc(NPC_ID, NpcData::NpcType::TRADE);
     deliver("npc_interact_result", catalog());
     screen->step();
@@ -32,8 +32,8 @@ protected:
 };
 
 TEST_F(MerchantPanelTest, OpensAskingForThePriceListsAndShowsTheGoldCarried) {
-  scene->bank_gold = 75;
-  scene->bank_bank_gold = 9000;
+  scene->own_character().set_bank_gold(75);
+  scene->own_character().set_bank_bank_gold(9000);
   merchant().message_label()->set_text("old");
   select_npc(NPC_ID, NpcData::NpcType::TRADE);
   EXPECT_TRUE(merchant().visible());

@@ -9,17 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "client/app/player_scene_setup.hpp"
 #include "client/entities/remote_npc.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/ui/items/item_panels.hpp"
+#include "client/ui/items/item_panels_component.hpp"
 #include "client/ui/items/merchant_panel.hpp"
 #include "client/ui/market/market_window.hpp"
 #include "client/ui/market/market_window_component.hpp"
 #include "client/ui/npc/npc_panels.hpp"
-#include "client/ui/npc/player_npc_panels.hpp"
+#include "client/ui/npc/npc_panels_component.hpp"
 #include "client/world/world_sync.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
@@ -27,47 +26,18 @@
 #include "engine/text_field.hpp"
 #include "server/services/persistence_service.hpp"
 #include "shared/data/npc_data.hpp"
-#include "tests/support/client_host_fixture.hpp"
+#include "tests/support/character_in_world.hpp"
 #include "tests/support/stored_character.hpp"
-#include "tests/support/world_client.hpp"
 
 namespace kasdor {
 namespace {
 
-using testing::ClientHostFixture;
-using testing::WorldClient;
-
-class MarketHostTest : public ::testing::Test {
+class MarketHostTest : public testing::CharacterInWorld {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(f.started());
-    ASSERT_NE(world.screen, nullptr);
-    auto components = PlayerSceneSetup::default_components();
-    components.push_back([] { return std::make_shared<ItemPanels>(); });
-    components.push_back([this] { return market = std::make_shared<MarketWindowComponent>(); });
-    PlayerSceneSetup::install(*world.maps, components);
-    f.each_frame = [this] { world.step(); };
-  }
-
-  PlayerScene* player() const {
-    return dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));
-  }
   void click(const Control& c) {
     Rect2 r = c.global_rect();
     world.screen->click({r.x + r.w / 2, r.y + r.h / 2});
     f.frames(1);
-  }
-  RemoteNpc* merchant() {
-    RemoteNpc* npc = nullptr;
-    f.frames_until([&] {
-      if (WorldSync* view = world.world_view())
-        for (const auto& [id, p] : view->puppets)
-          if (auto* n = dynamic_cast<RemoteNpc*>(p.get());
-              n && n->npc_type == static_cast<std::int64_t>(NpcData::NpcType::TRADE))
-            npc = n;
-      return npc != nullptr;
-    });
-    return npc;
   }
   std::vector<std::string> row_texts(MarketWindow& w) {
     std::vector<std::string> out;
@@ -79,10 +49,6 @@ protected:
     Node* row = w.rows().child(i);
     return row ? dynamic_cast<Button*>(row->find_child("ActionButton", false)) : nullptr;
   }
-
-  ClientHostFixture f;
-  WorldClient world{&ClientHostFixture::waiting_transport};
-  std::shared_ptr<MarketWindowComponent> market;
 };
 
 TEST_F(MarketHostTest, ASellOfferFromTheDepotIsTakenInPartByAnotherPlayer) {
@@ -100,21 +66,19 @@ TEST_F(MarketHostTest, ASellOfferFromTheDepotIsTakenInPartByAnotherPlayer) {
   auto bruno_in = f.enter("Bruno", buyer);
   ASSERT_TRUE(bruno_in.has_value() && *bruno_in);
 
-  world.session->selected_character_name = "Selma";
-  BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), seller);
-  ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
-  ASSERT_TRUE(attempt.value());
-  world.maps->transition_to(world.session->local_spawn_map_id, world.session->local_spawn_position);
-  ASSERT_TRUE(f.frames_until([&] { return player() != nullptr; }, 3000));
+  // The scene the game builds.
+  ASSERT_TRUE(world.enter_with_token(f, "Selma", seller));
+  auto* market = player()->find_component<MarketWindowComponent>();
   ASSERT_NE(market, nullptr);
   MarketWindow& w = *market->window();
 
   // The merchant's panel, then its "Market".
-  RemoteNpc* npc = merchant();
+  ASSERT_TRUE(click_npc(NpcData::NpcType::TRADE));
+  RemoteNpc* npc = puppet<RemoteNpc>([](RemoteNpc& n) {
+    return n.npc_type == static_cast<std::int64_t>(NpcData::NpcType::TRADE);
+  });
   ASSERT_NE(npc, nullptr);
-  player()->find_component<PlayerNpcPanels>()->panels()->on_npc_selected(npc);
-  f.frames(2);
-  MerchantPanel& shop = *player()->find_component<ItemPanels>()->merchant_panel();
+  MerchantPanel& shop = *player()->find_component<ItemPanelsComponent>()->merchant_panel();
   ASSERT_TRUE(shop.visible());
   click(*shop.market_button());
   ASSERT_TRUE(w.is_open());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/ui/market/market_icon_cache.hpp"
 #include "client/ui/market/market_listing.hpp"
 #include "client/ui/market/market_window.hpp"
@@ -91,7 +93,8 @@ TEST_F(MarketWindowTest, StartsHiddenOnSellOffersAndReadsGoldZero) {
   EXPECT_EQ(market->search_field().placeholder(), "Search item...");
   EXPECT_EQ(market->amount_field().placeholder(), "all");
   EXPECT_EQ(market->offer_type_list().item_text(market->offer_type_list().selected()), "Sell");
-  EXPECT_EQ(hud->_market_window, market);
+  std::vector<Control*> panels = scene->ui_panels();
+  EXPECT_EQ(std::count(panels.begin(), panels.end(), market), 1) << "one of the scene's panels";
 }
 
 TEST_F(MarketWindowTest, OpenAsksTheServerAndShowsTheReply) {
@@ -313,7 +316,7 @@ TEST_F(MarketWindowTest, CloseHidesItAndTheSceneClosesItWithTheOtherPanels) {
   market->open(77);
   scene->close_all_ui_panels();
   EXPECT_FALSE(market->is_open());
-  hud->apply_ui_panels_opacity(0.5f);
+  scene->apply_ui_panels_opacity(0.5f);
   EXPECT_FLOAT_EQ(market->modulate().a, 0.5f);
 }
 

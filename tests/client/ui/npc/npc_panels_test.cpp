@@ -40,8 +40,9 @@ public:
   Dictionary quests;
   std::int64_t vocation = 0;
   int close_all_calls = 0;
-  int status_gold_refreshes = 0;
-  int training_refreshes = 0;
+  // Each set is what the own character announces (to the status line, the training lines).
+  int gold_in_hand_sets = 0;
+  int training_sets = 0;
   std::vector<Array> backpacks;
   Label* tracker = nullptr;
   std::string map_id = "overworld";
@@ -49,19 +50,27 @@ public:
   std::function<void()> on_close_all;
 
   NetworkClient* network() override { return client; }
-  std::int64_t& gold_in_hand() override { return gold; }
-  std::int64_t& gold_in_bank() override { return bank; }
-  std::int64_t& training_seconds() override { return training; }
-  Dictionary& active_quests() override { return quests; }
+  std::int64_t gold_in_hand() override { return gold; }
+  void set_gold_in_hand(std::int64_t v) override {
+    gold = v;
+    ++gold_in_hand_sets;
+  }
+  std::int64_t gold_in_bank() override { return bank; }
+  void set_gold_in_bank(std::int64_t v) override { bank = v; }
+  std::int64_t training_seconds() override { return training; }
+  void set_training_seconds(std::int64_t v) override {
+    training = v;
+    ++training_sets;
+  }
+  Dictionary active_quests() override { return quests; }
+  void set_active_quests(Dictionary q) override { quests = std::move(q); }
   std::int64_t current_vocation() override { return vocation; }
   void close_all_ui_panels() override {
     ++close_all_calls;
     if (on_close_all)
       on_close_all();
   }
-  void refresh_status_gold_line() override { ++status_gold_refreshes; }
   void replace_backpack(const Array& items) override { backpacks.push_back(items); }
-  void refresh_training_lines() override { ++training_refreshes; }
   Label* quest_tracker_label() override { return tracker; }
   std::string current_map_id() override { return map_id; }
   void switch_floor(const std::string& id, Vector2 at) override { switches.emplace_back(id, at); }
@@ -272,7 +281,7 @@ TEST_F(NpcPanelsTest, ABankReplyUpdatesBothBalancesAndConfirms) {
   BankPanel& bank = *panels->bank_panel();
   EXPECT_EQ(host.gold, 50);
   EXPECT_EQ(host.bank, 50);
-  EXPECT_EQ(host.status_gold_refreshes, 1);
+  EXPECT_EQ(host.gold_in_hand_sets, 1);
   EXPECT_EQ(bank.message_label->text(), "OK.");
   EXPECT_EQ(bank.gold_label->text(), "Gold in hand: 50");
   EXPECT_EQ(bank.bank_gold_label->text(), "Gold in bank: 50");
@@ -314,7 +323,7 @@ TEST_F(NpcPanelsTest, ARefusalGoesToEveryVisiblePanelInItsWords) {
     EXPECT_EQ(merchant_results.back(), std::make_pair(false, std::string(row.text)));
   }
   // A refusal changes no balance.
-  EXPECT_EQ(host.status_gold_refreshes, 0);
+  EXPECT_EQ(host.gold_in_hand_sets, 0);
 }
 
 TEST_F(NpcPanelsTest, AReplyForAClosedPanelStillUpdatesGoldAndTheBackpack) {
@@ -412,7 +421,7 @@ TEST_F(NpcPanelsTest, ThePurchaseLineNamesTheHoursSentNotWhatTheFieldHoldsAtTheR
   deliver(P::NPC_INTERACT_RESULT,
           {{"success", true}, {"reason", ""}, {"gold", 0}, {"training_seconds", 29000}});
   EXPECT_EQ(host.training, 29000);
-  EXPECT_EQ(host.training_refreshes, 1);
+  EXPECT_EQ(host.training_sets, 1);
   EXPECT_EQ(panels->training_panel()->message_label->text(),
             "You purchased 5 training hours.\n\nRemaining training time:\n8 hour(s).");
   EXPECT_EQ(panels->training_panel()->hours_input->text(), "");
@@ -599,7 +608,7 @@ TEST_F(NpcPanelsTest, AcceptingAndCollectingAMissionThroughTheDialogue) {
   deliver(P::QUEST_ACTION_RESULT, {{"success", true}, {"quest_points", 2}, {"gold", 140}});
   EXPECT_EQ(d.text(), "You received 40 Gold and 90 Experience.");
   EXPECT_EQ(host.gold, 140);
-  EXPECT_EQ(host.status_gold_refreshes, 1);
+  EXPECT_EQ(host.gold_in_hand_sets, 1);
 
   deliver(P::QUEST_ACTION_RESULT, {{"success", false}, {"reason", "not_ready"}});
   EXPECT_EQ(d.text(), "Failed: not_ready");

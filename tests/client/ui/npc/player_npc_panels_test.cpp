@@ -17,7 +17,7 @@ namespace kasdor {
 namespace {
 
 using P = NetworkProtocol;
-using Refresh = PlayerSceneComponent::Refresh;
+using Field = OwnCharacter::Field;
 
 class PlayerNpcPanelsTest : public testing::PlayerResultsTest {
 protected:
@@ -48,27 +48,29 @@ TEST_F(PlayerNpcPanelsTest, ThePanelsLiveInTheHudLayerUnderTheirNames) {
 }
 
 TEST_F(PlayerNpcPanelsTest, TheSpawnsQuestsFillTheTracker) {
-  session->local_spawn_active_quests =
+  session->own_character->set_active_quests(OwnCharacter::quests_from_spawn(
       Array{Dictionary{{"quest_id", "slimes"},
                        {"quest_name", "Slime Hunt"},
                        {"progress", Array{3}},
-                       {"objectives", Array{Dictionary{{"required_count", 10}}}}}};
+                       {"objectives", Array{Dictionary{{"required_count", 10}}}}}}));
   scene->adopt_spawn();
   EXPECT_EQ(tracker()->text(), "Slime Hunt 3/10");
 }
 
 TEST_F(PlayerNpcPanelsTest, ABankRoundTripWritesTheScenesGold) {
-  scene->bank_gold = 100;
-  scene->bank_bank_gold = 0;
+  probe->unseen([&] {
+    scene->own_character().set_bank_gold(100);
+    scene->own_character().set_bank_bank_gold(0);
+  });
   click(NpcData::NpcType::BANK);
   EXPECT_EQ(panels().bank_panel()->gold_label->text(), "Gold in hand: 100");
   panels().bank_panel()->amount_input->set_text("50");
   panels().on_bank_deposit_pressed();
   ASSERT_EQ(sent(P::NPC_INTERACT_REQUEST).size(), 1u);
   deliver(P::NPC_INTERACT_RESULT, {{"success", true}, {"gold", 50}, {"bank_gold", 50}});
-  EXPECT_EQ(scene->bank_gold, 50);
-  EXPECT_EQ(scene->bank_bank_gold, 50);
-  EXPECT_EQ(probe->count(Refresh::STATUS_GOLD), 1);
+  EXPECT_EQ(scene->own_character().bank_gold(), 50);
+  EXPECT_EQ(scene->own_character().bank_bank_gold(), 50);
+  EXPECT_EQ(probe->count(Field::BANK_GOLD), 1);
   EXPECT_EQ(panels().bank_panel()->bank_gold_label->text(), "Gold in bank: 50");
 }
 
@@ -102,7 +104,7 @@ TEST_F(PlayerNpcPanelsTest, ATrainingPurchaseUpdatesTheScenesTrainingLines) {
   panels().training_panel()->hours_input->set_text("1");
   panels().on_training_buy_pressed();
   deliver(P::NPC_INTERACT_RESULT, {{"success", true}, {"gold", 0}, {"training_seconds", 3600}});
-  EXPECT_EQ(scene->training_seconds, 3600);
+  EXPECT_EQ(scene->own_character().training_seconds(), 3600);
   auto* hud = dynamic_cast<Label*>(scene->canvas_layer->find_child("TrainingHudLabel", false));
   ASSERT_NE(hud, nullptr);
   EXPECT_EQ(hud->text(), "Training Time: 01h 00m");

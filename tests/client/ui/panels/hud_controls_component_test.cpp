@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/ui/panels/minimap.hpp"
 #include "client/ui/panels/player_info_panel.hpp"
 #include "client/ui/panels/quest_log_panel.hpp"
@@ -15,7 +17,7 @@ namespace {
 
 using HudControlsComponentTest = HudControlsTest;
 
-TEST_F(HudControlsComponentTest, BuildsTheControlsOnTheirLayersAndHandsThemToTheHud) {
+TEST_F(HudControlsComponentTest, BuildsTheControlsOnTheirLayersAndAddsThePanelsToTheScene) {
   start_controls();
   ASSERT_NE(controls->touch_joystick(), nullptr);
   ASSERT_NE(controls->minimap(), nullptr);
@@ -25,10 +27,15 @@ TEST_F(HudControlsComponentTest, BuildsTheControlsOnTheirLayersAndHandsThemToThe
   EXPECT_EQ(controls->minimap()->parent(), scene->canvas_layer);
   EXPECT_EQ(controls->quest_log_panel()->parent(), hud->top_ui_layer());
   EXPECT_EQ(controls->player_info_panel()->parent(), hud->top_ui_layer());
-  EXPECT_EQ(hud->touch_joystick, controls->touch_joystick());
-  EXPECT_EQ(hud->_minimap, controls->minimap());
-  EXPECT_EQ(hud->_quest_log_panel, controls->quest_log_panel());
-  EXPECT_EQ(hud->_player_info_panel, controls->player_info_panel());
+  // The quest log and the popup are closable panels; the stick and the minimap are not.
+  std::vector<Control*> panels = scene->ui_panels();
+  auto added = [&](const Control* c) {
+    return std::find(panels.begin(), panels.end(), c) != panels.end();
+  };
+  EXPECT_FALSE(added(controls->touch_joystick()));
+  EXPECT_FALSE(added(controls->minimap()));
+  EXPECT_TRUE(added(controls->quest_log_panel()));
+  EXPECT_TRUE(added(controls->player_info_panel()));
   // The quest log works the scene's MissionsButton, and its files go to the folder given.
   EXPECT_EQ(controls->quest_log_panel()->toggle_button, hud->hud().missions_button);
   EXPECT_EQ(controls->minimap()->save_path(), dir / "minimap_explored.cfg");
@@ -64,7 +71,7 @@ TEST_F(HudControlsComponentTest, OnePanelAtATimeAcrossTheQuestLogThePopupAndTheS
   EXPECT_TRUE(info.is_shown());
 
   // The panels' opacity reaches both.
-  hud->apply_ui_panels_opacity(0.4f);
+  scene->apply_ui_panels_opacity(0.4f);
   EXPECT_FLOAT_EQ(info.popup()->modulate().a, 0.4f);
   EXPECT_FLOAT_EQ(log.panel()->modulate().a, 0.4f);
   // Closing every panel leaves the minimap and the stick alone.

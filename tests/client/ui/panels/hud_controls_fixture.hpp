@@ -12,7 +12,7 @@
 
 #include "client/managers/map_manager.hpp"
 #include "client/player/combat_state_machine.hpp"
-#include "client/player/player_results.hpp"
+#include "client/player/player_results_component.hpp"
 #include "client/player/targeting_manager.hpp"
 #include "client/ui/panels/hud_controls_component.hpp"
 #include "client/world/world_sync.hpp"
@@ -50,7 +50,7 @@ protected:
     o.map_manager = maps.get();
     o.session = session.get();
     controls = std::make_shared<HudControlsComponent>(o);
-    start({std::make_shared<PlayerResults>(), controls});
+    start({std::make_shared<PlayerResultsComponent>(), controls});
     paths = PathCount{};
     scene->targeting_manager->path_found.connect(LifetimeToken(_paths_life),
                                                  [this](const SharedTilePath& path) {

@@ -14,12 +14,12 @@
 #include "client/entities/remote_player.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/player/combat_state_machine.hpp"
-#include "client/player/player_results.hpp"
+#include "client/player/player_results_component.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/player/targeting_manager.hpp"
 #include "client/scenes/floor_scene.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/panels/hud_controls_component.hpp"
 #include "client/ui/panels/minimap.hpp"
 #include "client/ui/panels/player_info_panel.hpp"
@@ -32,22 +32,16 @@
 #include "platform/settings_file.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/systems/movement_system.hpp"
-#include "tests/support/client_host_fixture.hpp"
+#include "tests/support/character_in_world.hpp"
 #include "tests/support/spell_effects.hpp"
-#include "tests/support/world_client.hpp"
 
 namespace kasdor {
 namespace {
 
-using testing::ClientHostFixture;
-using testing::WorldClient;
-
-class PanelsHostTest : public ::testing::Test {
+class PanelsHostTest : public testing::CharacterInWorld {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(f.started());
-    ASSERT_NE(world.screen, nullptr);
-    f.each_frame = [this] { world.step(); };
+    CharacterInWorld::SetUp();
     spell_table_from_source_tree();
     SpriteFrames::set_assets_dir(std::string(KASDOR_SOURCE_DIR) + "/assets");
     std::string pattern = (std::filesystem::temp_directory_path() / "kasdor-ph-XXXXXX").string();
@@ -61,29 +55,21 @@ protected:
 
   // Signs the character in on the world client and shows its floor with the HUD controls.
   void enter(const std::string& account, const std::string& character) {
-    const std::string token = f.hand_off_token(account, "password-" + account, character);
-    ASSERT_FALSE(token.empty());
     HudControlsComponent::Options o;
     o.data_dir = dir;
     o.mobile = false;
-    o.map_manager = world.maps.get();
-    o.session = world.session.get();
+    o.map_manager = world.maps;
+    o.session = world.session;
     PlayerSceneSetup::install(
-        *world.maps,
-        {[this] {
-           return hud = std::make_shared<PlayerHud>(PlayerHud::Options{world.session.get()});
-         },
-         [] { return std::make_shared<HudBars>(); },
-         [] { return std::make_shared<PlayerResults>(); },
-         [this, o] { return controls = std::make_shared<HudControlsComponent>(o); }});
-    world.session->selected_character_name = character;
-    BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
-    ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
-    ASSERT_TRUE(attempt.value());
-    world.maps->transition_to(world.session->local_spawn_map_id,
-                              world.session->local_spawn_position);
-    ASSERT_TRUE(f.frames_until([&] { return !world.maps->current_map_id.empty(); }, 3000));
-    player = dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));
+        *world.maps, {[this] {
+                        return hud = std::make_shared<PlayerHudComponent>(
+                                   PlayerHudComponent::Options{world.session});
+                      },
+                      [] { return std::make_shared<HudBarsComponent>(); },
+                      [] { return std::make_shared<PlayerResultsComponent>(); },
+                      [this, o] { return controls = std::make_shared<HudControlsComponent>(o); }});
+    ASSERT_TRUE(CharacterInWorld::enter(character, {}, std::nullopt, account));
+    player = CharacterInWorld::player();
     ASSERT_NE(player, nullptr);
     ASSERT_NE(controls, nullptr);
     player->targeting_manager->path_found.connect(LifetimeToken(_paths_life),
@@ -98,10 +84,8 @@ protected:
     world.screen->click({r.x + r.w / 2, r.y + r.h / 2}, button);
   }
 
-  ClientHostFixture f;
-  WorldClient world{&ClientHostFixture::waiting_transport};
   std::filesystem::path dir;
-  std::shared_ptr<PlayerHud> hud;
+  std::shared_ptr<PlayerHudComponent> hud;
   std::shared_ptr<HudControlsComponent> controls;
   int path_count = 0;
   TilePath last_path;

@@ -19,8 +19,8 @@
 #include "client/player/player_scene.hpp"
 #include "client/player/targeting_manager.hpp"
 #include "client/scenes/floor_scene.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/panels/hud_controls_component.hpp"
 #include "client/ui/panels/minimap.hpp"
 #include "client/ui/panels/player_info_panel.hpp"
@@ -82,13 +82,13 @@ protected:
         net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
     session = std::make_shared<NetworkSession>();
     session->selected_character_name = "Aria";
-    session->local_spawn_stats = Dictionary{
+    session->own_character->local_spawn_stats = Dictionary{
         {"level", 8}, {"hp", 87.9}, {"max_hp", 100.0}, {"mana", 20.0}, {"max_mana", 45.0}};
     view = std::make_shared<WorldSync>();
     session->active_world_sync = view;
   }
   void start(bool mobile) {
-    hud = std::make_shared<PlayerHud>(PlayerHud::Options{session.get()});
+    hud = std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()});
     HudControlsComponent::Options co;
     co.data_dir = dir;
     co.mobile = mobile;
@@ -98,7 +98,7 @@ protected:
     PlayerScene::Options po;
     po.client = client;
     po.session = session.get();
-    po.components = {hud, std::make_shared<HudBars>(), controls};
+    po.components = {hud, std::make_shared<HudBarsComponent>(), controls};
     scene = PlayerScene::create(po);
     scene->set_position(at);
     Node* anchor = floor->find_child("PlayerAnchor");
@@ -173,7 +173,7 @@ protected:
   std::shared_ptr<NetworkClient> client;
   std::shared_ptr<NetworkSession> session;
   std::shared_ptr<WorldSync> view;
-  std::shared_ptr<PlayerHud> hud;
+  std::shared_ptr<PlayerHudComponent> hud;
   std::shared_ptr<HudControlsComponent> controls;
   std::shared_ptr<PlayerScene> scene;
   Node* ysort = nullptr;

@@ -1,9 +1,11 @@
-// The settings panel as the player scene builds it: on the top interface layer, handed to the
-// HUD, working the scene's gear button and the real joystick and minimap.
+// The settings panel as the player scene builds it: on the top interface layer, one of the
+// scene's closable panels, working the scene's gear button and the real joystick and minimap.
 
 #include "client/ui/settings/settings_panel_component.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "client/app/settings_adapters.hpp"
 #include "client/ui/hotkeys/hotkeys_component.hpp"
@@ -17,7 +19,7 @@
 #include "client/ui/settings/hotkeys_tab.hpp"
 #include "client/ui/settings/settings_panel.hpp"
 #include "client/ui/social/chat_window_panel.hpp"
-#include "client/ui/social/social_panels.hpp"
+#include "client/ui/social/social_panels_component.hpp"
 #include "engine/label.hpp"
 #include "tests/client/ui/panels/hud_controls_fixture.hpp"
 
@@ -38,7 +40,8 @@ protected:
     hotkeys =
         std::make_shared<HotkeysComponent>(HotkeysComponent::Options{dir / "spell_hotkeys.cfg"});
     // The settings panel comes before the others here: it finds them at each use.
-    social = std::make_shared<SocialPanels>(SocialPanels::Options{dir, session.get()});
+    social =
+        std::make_shared<SocialPanelsComponent>(SocialPanelsComponent::Options{dir, session.get()});
     start({settings, controls, hotkeys, social});
     screen->step();
     wire().sent.clear();
@@ -50,14 +53,15 @@ protected:
   }
   std::shared_ptr<SettingsPanelComponent> settings;
   std::shared_ptr<HotkeysComponent> hotkeys;
-  std::shared_ptr<SocialPanels> social;
+  std::shared_ptr<SocialPanelsComponent> social;
 };
 
-TEST_F(SettingsPanelComponentTest, ThePanelSitsOnTheTopLayerAndTheHudKnowsIt) {
+TEST_F(SettingsPanelComponentTest, ThePanelSitsOnTheTopLayerAmongTheScenesPanels) {
   start_all();
   SettingsPanel* p = settings->panel();
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(hud->_settings_panel, p);
+  std::vector<Control*> panels = scene->ui_panels();
+  EXPECT_EQ(std::count(panels.begin(), panels.end(), p), 1) << "one of the scene's panels";
   EXPECT_EQ(p->parent(), hud->top_ui_layer());
   EXPECT_EQ(p->panel()->parent(), hud->top_ui_layer());
   EXPECT_EQ(p->gear(), hud->hud().gear_button);

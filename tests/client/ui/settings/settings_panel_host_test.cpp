@@ -14,8 +14,8 @@
 #include "client/app/settings_adapters.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/settings/friends_tab.hpp"
 #include "client/ui/settings/guild_tab.hpp"
 #include "client/ui/settings/hunt_helper_tab.hpp"
@@ -26,56 +26,45 @@
 #include "engine/sprite_frames.hpp"
 #include "server/managers/shop_manager.hpp"
 #include "server/services/persistence_service.hpp"
-#include "tests/support/client_host_fixture.hpp"
+#include "tests/support/character_in_world.hpp"
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/spell_effects.hpp"
-#include "tests/support/world_client.hpp"
 
 namespace kasdor {
 namespace {
 
 using testing::ClientHostFixture;
-using testing::WorldClient;
+using testing::GameClient;
 
 // One signed-in game client with the HUD and the settings panel in its player scene.
 struct Player {
   // Joins `running` (the clients the host loop steps) for its whole life.
   Player(ClientHostFixture& f, std::vector<Player*>& running, const std::string& account,
          const std::string& character, std::int64_t coins = -1)
-      : world(&ClientHostFixture::waiting_transport), _running(running) {
+      : _running(running) {
     running.push_back(this);
     f.each_frame = [&running] {
       for (Player* q : running)
         q->world.step();
     };
-    std::string token = f.hand_off_token(account, "password-" + account, character);
-    if (token.empty())
-      return;
-    if (coins >= 0) {
-      Loaded<std::shared_ptr<PlayerEntity>> stored = PersistenceService::load_player(character);
-      if (!stored.found())
-        return;
-      PlayerEntity e = *stored.value;
-      e.kasdor_coins = coins;
-      PersistenceService::save_player(e, character);
-    }
-    NetworkSession* s = world.session.get();
+    NetworkSession* s = world.session;
     std::filesystem::path cfg = f.store.dir() / (character + "_settings_panel.cfg");
     PlayerSceneSetup::install(
-        *world.maps, {[s] { return std::make_shared<PlayerHud>(PlayerHud::Options{s}); },
-                      [] { return std::make_shared<HudBars>(); },
-                      [this, s, cfg] {
-                        auto c = std::make_shared<SettingsPanelComponent>(
-                            SettingsPanelComponent::Options{s, cfg, SettingsAdapters::game()});
-                        component = c;
-                        return c;
-                      }});
-    world.session->selected_character_name = character;
-    BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
-    if (!f.frames_until([&] { return attempt.done(); }, 400) || !attempt.value())
+        *world.maps,
+        {[s] { return std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{s}); },
+         [] { return std::make_shared<HudBarsComponent>(); },
+         [this, s, cfg] {
+           auto c = std::make_shared<SettingsPanelComponent>(
+               SettingsPanelComponent::Options{s, cfg, SettingsAdapters::game()});
+           component = c;
+           return c;
+         }});
+    auto prepare = [coins](PlayerEntity& e) {
+      if (coins >= 0)
+        e.kasdor_coins = coins;
+    };
+    if (!world.enter(f, character, prepare, std::nullopt, account))
       return;
-    world.maps->transition_to(world.session->local_spawn_map_id,
-                              world.session->local_spawn_position);
     f.frames_until([&] { return panel() != nullptr && panel()->panel()->parent(); }, 3000);
   }
   SettingsPanel* panel() const { return component ? component->panel() : nullptr; }
@@ -87,7 +76,7 @@ struct Player {
 
   ~Player() { _running.erase(std::find(_running.begin(), _running.end(), this)); }
 
-  WorldClient world;
+  GameClient world;
   std::shared_ptr<SettingsPanelComponent> component;
 
 private:

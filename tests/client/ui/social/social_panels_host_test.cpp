@@ -15,29 +15,27 @@
 #include "client/markers/guild_shield_indicator.hpp"
 #include "client/markers/party_shield_indicator.hpp"
 #include "client/network/network_client.hpp"
-#include "client/player/player_results.hpp"
+#include "client/player/player_results_component.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/social/chat_backlog.hpp"
 #include "client/ui/social/chat_window_panel.hpp"
 #include "client/ui/social/guild_panel.hpp"
 #include "client/ui/social/party_panel.hpp"
-#include "client/ui/social/social_panels.hpp"
+#include "client/ui/social/social_panels_component.hpp"
 #include "client/world/world_sync.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
 #include "engine/panel.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/text_field.hpp"
-#include "tests/support/client_host_fixture.hpp"
-#include "tests/support/world_client.hpp"
+#include "tests/support/character_in_world.hpp"
 
 namespace kasdor {
 namespace {
 
 using testing::ClientHostFixture;
-using testing::WorldClient;
 
 // A test client on a bare link: signed in, recording what reaches it.
 struct BareClient {
@@ -54,22 +52,21 @@ struct BareClient {
   }
 };
 
-class SocialHostTest : public ::testing::Test {
+class SocialHostTest : public testing::CharacterInWorld {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(f.started());
-    ASSERT_NE(world.screen, nullptr);
+    CharacterInWorld::SetUp();
     std::filesystem::path dir = f.store.dir() / "client";
-    PlayerSceneSetup::install(
-        *world.maps,
-        {
-            [] { return std::make_shared<PlayerHud>(); },
-            [] { return std::make_shared<HudBars>(); },
-            [] { return std::make_shared<PlayerResults>(); },
-            [dir] {
-              return std::make_shared<SocialPanels>(SocialPanels::Options{dir, nullptr});
-            },
-        });
+    PlayerSceneSetup::install(*world.maps,
+                              {
+                                  [] { return std::make_shared<PlayerHudComponent>(); },
+                                  [] { return std::make_shared<HudBarsComponent>(); },
+                                  [] { return std::make_shared<PlayerResultsComponent>(); },
+                                  [dir] {
+                                    return std::make_shared<SocialPanelsComponent>(
+                                        SocialPanelsComponent::Options{dir, nullptr});
+                                  },
+                              });
     f.each_frame = [this] {
       world.step();
       for (auto& o : others)
@@ -77,18 +74,9 @@ protected:
     };
   }
 
+  // The game screen holds the chat from the sign-in on (ChatBacklog), as the program does.
   void enter_world(const std::string& name) {
-    const std::string token = f.hand_off_token(name + "acc", "password-" + name, name);
-    ASSERT_FALSE(token.empty());
-    world.session->selected_character_name = name;
-    BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), token);
-    // Held from sign-in: the link exists once the attempt has started.
-    ASSERT_NE(world.session->client, nullptr);
-    ChatBacklog::attach(*world.session->client);
-    ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
-    ASSERT_TRUE(attempt.value());
-    world.maps->transition_to(world.session->local_spawn_map_id,
-                              world.session->local_spawn_position);
+    ASSERT_TRUE(enter(name, {}, std::nullopt, name + "acc"));
     ASSERT_TRUE(
         f.frames_until([&] { return scene() && social() && social()->chat_panel(); }, 3000));
     f.frames(3);
@@ -131,8 +119,8 @@ protected:
     std::vector<Node*> players = world.screen->nodes_in_group("player");
     return players.empty() ? nullptr : dynamic_cast<PlayerScene*>(players.front());
   }
-  SocialPanels* social() const {
-    return scene() ? scene()->find_component<SocialPanels>() : nullptr;
+  SocialPanelsComponent* social() const {
+    return scene() ? scene()->find_component<SocialPanelsComponent>() : nullptr;
   }
   ChatWindowPanel& chat() const { return *social()->chat_panel(); }
   PartyPanel& party() const { return *social()->party_panel(); }
@@ -170,8 +158,6 @@ protected:
     return it == view->puppets.end() ? nullptr : dynamic_cast<RemotePlayer*>(it->second.get());
   }
 
-  ClientHostFixture f;
-  WorldClient world{&ClientHostFixture::waiting_transport};
   std::vector<std::unique_ptr<BareClient>> others;
 };
 

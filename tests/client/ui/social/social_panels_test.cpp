@@ -5,7 +5,7 @@
 #include "client/ui/social/chat_window_panel.hpp"
 #include "client/ui/social/guild_panel.hpp"
 #include "client/ui/social/party_panel.hpp"
-#include "client/ui/social/social_panels.hpp"
+#include "client/ui/social/social_panels_component.hpp"
 #include "engine/panel.hpp"
 #include "engine/rich_text.hpp"
 #include "tests/client/ui/hud/player_hud_fixture.hpp"
@@ -17,20 +17,23 @@ namespace {
 class SocialPanelsOnTheScene : public PlayerHudTest {
 protected:
   void start_social() {
-    social = std::make_shared<SocialPanels>(SocialPanels::Options{store.dir(), session.get()});
+    social = std::make_shared<SocialPanelsComponent>(
+        SocialPanelsComponent::Options{store.dir(), session.get()});
     start({social});
   }
-  std::shared_ptr<SocialPanels> social;
+  std::shared_ptr<SocialPanelsComponent> social;
   TempStore store;
 };
 
-TEST_F(SocialPanelsOnTheScene, BuildsOnTheHudLayersAndFillsTheHudHooks) {
-  session->local_spawn_in_guild = true;
+TEST_F(SocialPanelsOnTheScene, BuildsOnTheHudLayersOutsideTheClosablePanels) {
+  session->own_character->local_spawn_in_guild = true;
   start_social();
   ASSERT_NE(social->chat_panel(), nullptr);
-  EXPECT_EQ(hud->_chat_panel, social->chat_panel());
-  EXPECT_EQ(hud->_party_panel, social->party_panel());
-  EXPECT_EQ(hud->_guild_panel, social->guild_panel());
+  for (Control* panel : scene->ui_panels()) {
+    EXPECT_NE(panel, social->chat_panel());
+    EXPECT_NE(panel, social->party_panel());
+    EXPECT_NE(panel, social->guild_panel());
+  }
   EXPECT_EQ(social->chat_panel()->parent(), scene->canvas_layer);
   EXPECT_EQ(social->party_panel()->parent(), hud->top_ui_layer());
   EXPECT_EQ(social->guild_panel()->parent(), hud->top_ui_layer());

@@ -14,12 +14,12 @@
 #include "client/network/network_session.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/scenes/floor_scene.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/social/chat_window_panel.hpp"
 #include "client/ui/social/guild_panel.hpp"
 #include "client/ui/social/party_panel.hpp"
-#include "client/ui/social/social_panels.hpp"
+#include "client/ui/social/social_panels_component.hpp"
 #include "client/world/world_sync.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
@@ -61,18 +61,19 @@ protected:
     session = std::make_shared<NetworkSession>();
     session->selected_character_name = "Aria";
     session->player_entity_id = OWN;
-    session->local_spawn_stats = Dictionary{
+    session->own_character->local_spawn_stats = Dictionary{
         {"level", 8}, {"hp", 90.0}, {"max_hp", 100.0}, {"mana", 30.0}, {"max_mana", 45.0}};
-    session->local_spawn_in_guild = true;
-    session->local_spawn_guild_abbreviation = "TWR";
-    session->local_spawn_guild_shield_color = RED_GUILD;
+    session->own_character->local_spawn_in_guild = true;
+    session->own_character->local_spawn_guild_abbreviation = "TWR";
+    session->own_character->local_spawn_guild_shield_color = RED_GUILD;
 
-    hud = std::make_shared<PlayerHud>(PlayerHud::Options{session.get()});
-    social = std::make_shared<SocialPanels>(SocialPanels::Options{store.dir(), session.get()});
+    hud = std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()});
+    social = std::make_shared<SocialPanelsComponent>(
+        SocialPanelsComponent::Options{store.dir(), session.get()});
     PlayerScene::Options po;
     po.client = client;
     po.session = session.get();
-    po.components = {hud, std::make_shared<HudBars>(), social};
+    po.components = {hud, std::make_shared<HudBarsComponent>(), social};
     scene = PlayerScene::create(po);
     scene->set_position(at);
     Node* anchor = floor->find_child("PlayerAnchor");
@@ -142,8 +143,8 @@ protected:
   std::shared_ptr<FloorScene> floor;
   std::shared_ptr<NetworkClient> client;
   std::shared_ptr<NetworkSession> session;
-  std::shared_ptr<PlayerHud> hud;
-  std::shared_ptr<SocialPanels> social;
+  std::shared_ptr<PlayerHudComponent> hud;
+  std::shared_ptr<SocialPanelsComponent> social;
   std::shared_ptr<PlayerScene> scene;
   Node* world = nullptr;
   Vector2 at;

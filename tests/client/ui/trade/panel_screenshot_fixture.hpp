@@ -14,8 +14,8 @@
 #include "client/network/network_session.hpp"
 #include "client/player/player_scene.hpp"
 #include "client/scenes/floor_scene.hpp"
-#include "client/ui/hud/hud_bars.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/market/market_window_component.hpp"
 #include "client/ui/trade/trade_panel_component.hpp"
 #include "engine/label.hpp"
@@ -44,16 +44,17 @@ protected:
         net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
     session = std::make_shared<NetworkSession>();
     session->selected_character_name = "Aria";
-    session->local_spawn_stats = Dictionary{{"level", 8}, {"hp", 100.0}, {"max_hp", 100.0}};
-    session->local_spawn_gold = 1500;
+    session->own_character->local_spawn_stats =
+        Dictionary{{"level", 8}, {"hp", 100.0}, {"max_hp", 100.0}};
+    session->own_character->set_bank_gold(1500);
 
     trade = std::make_shared<TradePanelComponent>();
     market = std::make_shared<MarketWindowComponent>();
-    hud = std::make_shared<PlayerHud>(PlayerHud::Options{session.get()});
+    hud = std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()});
     PlayerScene::Options po;
     po.client = client;
     po.session = session.get();
-    po.components = {hud, std::make_shared<HudBars>(), trade, market};
+    po.components = {hud, std::make_shared<HudBarsComponent>(), trade, market};
     scene = PlayerScene::create(po);
     scene->set_position(MovementSystem::snap_to_tile_center(data->player_anchor_position));
     Node* anchor = floor->find_child("PlayerAnchor");
@@ -90,7 +91,7 @@ protected:
   std::shared_ptr<FloorScene> floor;
   std::shared_ptr<NetworkClient> client;
   std::shared_ptr<NetworkSession> session;
-  std::shared_ptr<PlayerHud> hud;
+  std::shared_ptr<PlayerHudComponent> hud;
   std::shared_ptr<TradePanelComponent> trade;
   std::shared_ptr<MarketWindowComponent> market;
   std::shared_ptr<PlayerScene> scene;

@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "client/app/player_scene_setup.hpp"
 #include "client/managers/inventory_manager.hpp"
 #include "client/managers/map_manager.hpp"
 #include "client/network/network_client.hpp"
 #include "client/player/player_scene.hpp"
-#include "client/ui/items/item_panels.hpp"
+#include "client/ui/items/item_panels_component.hpp"
 #include "client/ui/trade/trade_panel.hpp"
 #include "client/ui/trade/trade_panel_component.hpp"
 #include "engine/button.hpp"
@@ -24,15 +23,11 @@
 #include "engine/text_field.hpp"
 #include "server/services/persistence_service.hpp"
 #include "shared/data/weapon_data.hpp"
-#include "tests/support/client_host_fixture.hpp"
+#include "tests/support/character_in_world.hpp"
 #include "tests/support/stored_character.hpp"
-#include "tests/support/world_client.hpp"
 
 namespace kasdor {
 namespace {
-
-using testing::ClientHostFixture;
-using testing::WorldClient;
 
 constexpr Vector2 ARIA_AT{16, 16}; // tile (0, 0)
 constexpr Vector2 BREN_AT{48, 16}; // tile (1, 0), side by side
@@ -54,18 +49,8 @@ std::string character(const std::string& name, Vector2 at,
   return token;
 }
 
-class TradeHostTest : public ::testing::Test {
+class TradeHostTest : public testing::CharacterInWorld {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(f.started());
-    ASSERT_NE(world.screen, nullptr);
-    auto components = PlayerSceneSetup::default_components();
-    components.push_back([] { return std::make_shared<ItemPanels>(); });
-    components.push_back([this] { return trade = std::make_shared<TradePanelComponent>(); });
-    PlayerSceneSetup::install(*world.maps, components);
-    f.each_frame = [this] { world.step(); };
-  }
-
   // Aria on the game screen, Bren on the test client beside her.
   void enter_both() {
     const std::string aria = character("Aria", ARIA_AT, [](PlayerEntity& p) {
@@ -80,13 +65,9 @@ protected:
     ASSERT_FALSE(bren.empty());
     auto entered = f.enter("Bren", bren);
     ASSERT_TRUE(entered.has_value() && *entered);
-    world.session->selected_character_name = "Aria";
-    BoolTask attempt = world.session->connect_and_authenticate("127.0.0.1", f.game_port(), aria);
-    ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
-    ASSERT_TRUE(attempt.value());
-    world.maps->transition_to(world.session->local_spawn_map_id,
-                              world.session->local_spawn_position);
-    ASSERT_TRUE(f.frames_until([&] { return player() != nullptr; }, 3000));
+    // The scene the game builds.
+    ASSERT_TRUE(world.enter_with_token(f, "Aria", aria));
+    auto* trade = player()->find_component<TradePanelComponent>();
     ASSERT_NE(trade, nullptr);
     panel = trade->panel();
     ASSERT_NE(panel, nullptr);
@@ -98,9 +79,6 @@ protected:
     b.trade_error_received.connect([this](const Dictionary& d) { bren_errors.push_back(d); });
   }
 
-  PlayerScene* player() const {
-    return dynamic_cast<PlayerScene*>(world.screen->first_in_group("player"));
-  }
   NetworkClient& bren_link() { return *f.client.session->client; }
   std::int64_t aria_id() const { return world.session->player_entity_id; }
   std::string notice() { return player()->level_up_notification_label()->text(); }
@@ -130,9 +108,6 @@ protected:
     return theirs.empty() ? 0 : theirs[0].as_dictionary().get("quantity").as_int();
   }
 
-  ClientHostFixture f;
-  WorldClient world{&ClientHostFixture::waiting_transport};
-  std::shared_ptr<TradePanelComponent> trade;
   TradePanel* panel = nullptr;
   std::vector<Dictionary> bren_states, bren_cancels, bren_done, bren_errors;
 };
@@ -163,7 +138,7 @@ TEST_F(TradeHostTest, AWholeTradeThreePotionsAndGoldForASword) {
   InventoryManager& bag = *player()->inventory_manager;
   EXPECT_EQ(bag.get_item_count("Small Health Potion"), 2);
   EXPECT_EQ(bag.get_item_count("Spike Sword"), 1);
-  EXPECT_EQ(player()->bank_gold, 250);
+  EXPECT_EQ(player()->own_character().bank_gold(), 250);
   ASSERT_TRUE(f.frames_until([&] { return !bren_done.empty(); }, 300));
   EXPECT_EQ(bren_done[0].get("gold").as_int(), 50);
   const Array& bren_items = bren_done[0].get("items").as_array();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "client/managers/inventory_manager.hpp"
@@ -41,7 +42,7 @@ protected:
     panel = component->panel();
     scene->inventory_manager->set_items(
         Array{item("Small Health Potion", 5), item("Spike Sword"), item("Slime Jelly", 3)});
-    scene->bank_gold = 100;
+    scene->own_character().set_bank_gold(100);
   }
 
   Dictionary state(std::int64_t session = 7) {
@@ -80,7 +81,8 @@ TEST_F(TradePanelTest, BuildsBothWindowsHiddenBesideItInTheTopLayer) {
   EXPECT_FALSE(panel->popup().visible());
   EXPECT_EQ(panel->mouse_filter(), Control::MouseFilter::IGNORE);
   EXPECT_EQ(panel->session_id(), -1);
-  EXPECT_EQ(hud->_trade_panel, panel);
+  std::vector<Control*> panels = scene->ui_panels();
+  EXPECT_EQ(std::count(panels.begin(), panels.end(), panel), 1) << "one of the scene's panels";
   EXPECT_EQ(panel->quantity_field().placeholder(), "all");
   EXPECT_EQ(panel->gold_field().placeholder(), "Transfer of Gold");
 }
@@ -146,7 +148,7 @@ TEST_F(TradePanelTest, StateFillsTheWindowAndTakesBackpackAndGoldFromTheServer) 
   EXPECT_EQ(panel->their_offer_grid().child_count(), 1u);
   EXPECT_EQ(scene->inventory_manager->items().size(), 2u);
   EXPECT_EQ(panel->backpack_grid().child_count(), 2u);
-  EXPECT_EQ(scene->bank_gold, 450);
+  EXPECT_EQ(scene->own_character().bank_gold(), 450);
   EXPECT_EQ(hud->status_screen()->content_label("GoldLabel")->text(), "Gold: 450");
 }
 
@@ -261,7 +263,7 @@ TEST_F(TradePanelTest, ConfirmAlwaysSendsAndCancelResetsWithoutWaiting) {
       {"reason", "cancelled_by_player"}, {"items", Array{item("Spike Sword")}}, {"gold", 500}});
   EXPECT_EQ(scene->level_up_notification_label()->text(), "Trade cancelled: Cancelled.");
   EXPECT_EQ(scene->inventory_manager->items().size(), 1u);
-  EXPECT_EQ(scene->bank_gold, 500);
+  EXPECT_EQ(scene->own_character().bank_gold(), 500);
 }
 
 TEST_F(TradePanelTest, CompletionResetsAndTakesTheSwappedBackpack) {
@@ -272,7 +274,7 @@ TEST_F(TradePanelTest, CompletionResetsAndTakesTheSwappedBackpack) {
   EXPECT_EQ(panel->session_id(), -1);
   EXPECT_EQ(scene->level_up_notification_label()->text(), "Trade completed!");
   EXPECT_EQ(scene->inventory_manager->items().size(), 2u);
-  EXPECT_EQ(scene->bank_gold, 400);
+  EXPECT_EQ(scene->own_character().bank_gold(), 400);
 }
 
 TEST_F(TradePanelTest, ATimedOutInvitationClosesThePopup) {
@@ -291,7 +293,7 @@ TEST_F(TradePanelTest, CloseHidesOnlyTheWindowAndTheNextStateShowsItAgain) {
   client->trade_state_received.emit(state());
   EXPECT_TRUE(panel->window().visible());
 
-  hud->apply_ui_panels_opacity(0.4f);
+  scene->apply_ui_panels_opacity(0.4f);
   EXPECT_FLOAT_EQ(panel->window().modulate().a, 0.4f);
   EXPECT_FLOAT_EQ(panel->popup().modulate().a, 0.4f);
 }

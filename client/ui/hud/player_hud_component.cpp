@@ -1,4 +1,4 @@
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +13,9 @@
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
 #include "client/player/targeting_manager.hpp"
+#include "client/ui/hud/panel_ports.hpp"
 #include "client/ui/hud/status_screen.hpp"
 #include "client/ui/hud/status_texts.hpp"
-#include "client/ui/kit/hud_panel.hpp"
 #include "engine/screen.hpp"
 #include "platform/readers.hpp"
 #include "shared/systems/loot_system.hpp"
@@ -23,12 +23,6 @@
 namespace kasdor {
 
 namespace {
-
-// The scene's HUD-layer panels, by name: the inventory and equipment panels, the five NPC
-// panels, the merchant and the depot.
-constexpr const char* SCENE_PANEL_NAMES[] = {"InventoryPanel", "EquipmentPanel", "QuestPanel",
-                                             "DialoguePanel",  "VocationPanel",  "BankPanel",
-                                             "TrainingPanel",  "MerchantPanel",  "DepotPanel"};
 
 Node* live(const std::weak_ptr<Node>& node) {
   std::shared_ptr<Node> n = node.lock();
@@ -45,16 +39,11 @@ std::int64_t entity_id_of(const Node& node) {
   return e ? e->entity_id : -1;
 }
 
-void set_alpha(Control& c, float alpha) {
-  Color m = c.modulate();
-  m.a = alpha;
-  c.set_modulate(m);
-}
-
 // Runs the scene's frame and input for the HUD: the frame-rate line and the scene's own keys.
 class PlayerHudNode : public Node {
 public:
-  explicit PlayerHudNode(std::weak_ptr<PlayerHud> hud) : Node("PlayerHud"), _hud(std::move(hud)) {}
+  explicit PlayerHudNode(std::weak_ptr<PlayerHudComponent> hud)
+      : Node("PlayerHud"), _hud(std::move(hud)) {}
 
 protected:
   void process(double) override {
@@ -71,20 +60,20 @@ protected:
   }
 
 private:
-  std::weak_ptr<PlayerHud> _hud;
+  std::weak_ptr<PlayerHudComponent> _hud;
 };
 
 } // namespace
 
-PlayerHud::PlayerHud() = default;
-PlayerHud::PlayerHud(Options options) : _options(options) {}
-PlayerHud::~PlayerHud() = default;
+PlayerHudComponent::PlayerHudComponent() = default;
+PlayerHudComponent::PlayerHudComponent(Options options) : _options(options) {}
+PlayerHudComponent::~PlayerHudComponent() = default;
 
-NetworkSession* PlayerHud::session() const {
+NetworkSession* PlayerHudComponent::session() const {
   return _options.session ? _options.session : NetworkSession::instance();
 }
 
-void PlayerHud::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
+void PlayerHudComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
   _scene = &scene;
   _scene_life = scene.lifetime();
   switch (step) {
@@ -101,17 +90,9 @@ void PlayerHud::on_start_up(PlayerScene& scene, Step step, NetworkClient* client
     _setup_own_login_protect_indicator();
     _setup_own_party_shield_indicator();
     _setup_own_guild_shield_indicator();
-    _setup_touch_joystick();
-    _setup_minimap();
+    // The touch joystick, the minimap and the panels between the top layer and the guild panel
+    // are built by their own features' components, in the list's order.
     _setup_top_ui_layer();
-    _setup_settings_panel();
-    _setup_quest_log_panel();
-    _setup_chat_panel();
-    _setup_trade_panel();
-    _setup_market_window();
-    _setup_player_info_panel();
-    _setup_party_panel();
-    _setup_guild_panel();
     break;
   case Step::CONNECT_BUTTONS:
     connect_buttons();
@@ -125,25 +106,26 @@ void PlayerHud::on_start_up(PlayerScene& scene, Step step, NetworkClient* client
         if (!_scene_life.expired())
           _on_ping_result(rtt);
       });
+    scene.own_character().changed.connect(_life, [this](OwnCharacter::Field f) {
+      if (!_scene_life.expired())
+        follow_own_character(f);
+    });
     break;
   default:
     break;
   }
 }
 
-void PlayerHud::refresh(PlayerScene& scene, Refresh what) {
-  _scene = &scene;
-  switch (what) {
-  case Refresh::STATUS_GOLD:
+void PlayerHudComponent::follow_own_character(OwnCharacter::Field field) {
+  switch (field) {
+  case OwnCharacter::Field::BANK_GOLD:
     _refresh_status_gold_label();
     break;
-  case Refresh::STATUS_KASDOR_COINS:
+  case OwnCharacter::Field::KASDOR_COINS:
     _refresh_status_kasdor_coins_label();
     break;
-  case Refresh::STATUS_SUPPORTER:
+  case OwnCharacter::Field::SUPPORTER:
     _refresh_status_supporter_label();
-    break;
-  case Refresh::OVERHEAD_NAME_COLOR:
     _update_overhead_name_color();
     break;
   default:
@@ -151,7 +133,7 @@ void PlayerHud::refresh(PlayerScene& scene, Refresh what) {
   }
 }
 
-void PlayerHud::build_scene_nodes() {
+void PlayerHudComponent::build_scene_nodes() {
   if (_scene->canvas_layer)
     _hud = HudLayout::build(*_scene->canvas_layer);
   _status_screen = dynamic_cast<StatusScreen*>(_scene->find_child(StatusScreen::NAME, false));
@@ -160,10 +142,11 @@ void PlayerHud::build_scene_nodes() {
     _status_screen = status.get();
     _scene->add_child(status);
   }
+  _scene->add_ui_panel(_status_screen->panel());
   _scene->add_child(std::make_shared<PlayerHudNode>(weak_from_this()));
 }
 
-void PlayerHud::_setup_overhead_name_label() {
+void PlayerHudComponent::_setup_overhead_name_label() {
   auto label = std::make_shared<Label>(std::string{}, "OverheadNameLabel");
   label->set_rect(NAME_LABEL_BOX);
   label->set_font_size(NAME_FONT_SIZE);
@@ -177,25 +160,25 @@ void PlayerHud::_setup_overhead_name_label() {
   _update_overhead_name_label();
 }
 
-void PlayerHud::_setup_own_skull_indicator() {
+void PlayerHudComponent::_setup_own_skull_indicator() {
   auto icon = SkullIndicator::make(OWN_INDICATOR_Y);
   _scene->own_skull_icon = icon.get();
   _scene->add_child(icon);
 }
 
-void PlayerHud::_setup_own_pz_indicator() {
+void PlayerHudComponent::_setup_own_pz_indicator() {
   auto icon = PZIndicator::make(OWN_INDICATOR_Y);
   _scene->own_pz_icon = icon.get();
   _scene->add_child(icon);
 }
 
-void PlayerHud::_setup_own_login_protect_indicator() {
+void PlayerHudComponent::_setup_own_login_protect_indicator() {
   auto icon = LoginProtectIndicator::make(OWN_INDICATOR_Y);
   _scene->own_login_protect_icon = icon.get();
   _scene->add_child(icon);
 }
 
-void PlayerHud::_setup_own_party_shield_indicator() {
+void PlayerHudComponent::_setup_own_party_shield_indicator() {
   auto icon = PartyShieldIndicator::make(OWN_INDICATOR_Y);
   _scene->own_party_shield_icon = icon.get();
   _scene->add_child(icon);
@@ -203,18 +186,13 @@ void PlayerHud::_setup_own_party_shield_indicator() {
     icon->follow_label(*_overhead_name_label);
 }
 
-void PlayerHud::_setup_own_guild_shield_indicator() {
+void PlayerHudComponent::_setup_own_guild_shield_indicator() {
   auto icon = GuildShieldIndicator::make(OWN_GUILD_TAG_Y);
   _scene->own_guild_shield_icon = icon.get();
   _scene->add_child(icon);
 }
 
-// The touch joystick, the minimap and the panels below come with their own features; until
-// then their steps make nothing and leave their references null.
-void PlayerHud::_setup_touch_joystick() {}
-void PlayerHud::_setup_minimap() {}
-
-void PlayerHud::_setup_top_ui_layer() {
+void PlayerHudComponent::_setup_top_ui_layer() {
   auto layer = std::make_shared<Layer>(TOP_UI_LAYER, "TopUiLayer");
   _top_ui_layer = layer.get();
   _scene->add_child(layer);
@@ -222,79 +200,32 @@ void PlayerHud::_setup_top_ui_layer() {
     _status_screen->set_number(TOP_UI_LAYER);
 }
 
-void PlayerHud::_setup_settings_panel() {}
-void PlayerHud::_setup_quest_log_panel() {}
-void PlayerHud::_setup_chat_panel() {}
-void PlayerHud::_setup_trade_panel() {}
-void PlayerHud::_setup_market_window() {}
-void PlayerHud::_setup_player_info_panel() {}
-void PlayerHud::_setup_party_panel() {}
-void PlayerHud::_setup_guild_panel() {}
-
-void PlayerHud::connect_buttons() {
+void PlayerHudComponent::connect_buttons() {
   if (_hud.status_button)
     _hud.status_button->pressed.connect(_life, [this] { _toggle_status_panel(); });
 }
 
-void PlayerHud::connect_targeting() {
+void PlayerHudComponent::connect_targeting() {
   TargetingManager* targeting = _scene->targeting_manager;
   if (!targeting)
     return;
   targeting->target_selected.connect(_life, [this](Node& n) { _on_target_selected(n); });
   targeting->loot_selected.connect(_life, [this](Node& n) { _on_loot_selected(n); });
-  targeting->player_inspect_requested.connect(_life,
-                                              [this](Node& n) { _on_player_inspect_requested(n); });
 }
 
-std::vector<Control*> PlayerHud::scene_panels() const {
-  std::vector<Control*> out;
-  if (_scene && _scene->canvas_layer) {
-    for (const char* name : SCENE_PANEL_NAMES)
-      if (auto* c = dynamic_cast<Control*>(_scene->canvas_layer->find_child(name, false)))
-        out.push_back(c);
-  }
-  if (_status_screen)
-    out.push_back(&_status_screen->panel());
-  return out;
+void PlayerHudComponent::open_market(std::int64_t npc_id) {
+  if (!_scene)
+    return;
+  _scene->close_all_ui_panels();
+  if (auto* market = _scene->find_component<MarketOpener>())
+    market->open_market_window(npc_id);
 }
 
-std::vector<HudPanel*> PlayerHud::built_panels() const {
-  std::vector<HudPanel*> out;
-  for (HudPanel* p :
-       {_quest_log_panel, _trade_panel, _market_window, _player_info_panel, _settings_panel})
-    if (p)
-      out.push_back(p);
-  return out;
-}
-
-void PlayerHud::close_ui_panels(PlayerScene& scene) {
-  _scene = &scene;
-  for (Control* c : scene_panels())
-    c->hide();
-  for (HudPanel* p : built_panels())
-    p->close();
-}
-
-void PlayerHud::apply_ui_panels_opacity(float alpha) {
-  for (Control* c : scene_panels())
-    set_alpha(*c, alpha);
-  for (HudPanel* p : built_panels())
-    p->set_ui_opacity(alpha);
-}
-
-void PlayerHud::open_market(std::int64_t npc_id) {
-  if (_scene)
-    _scene->close_all_ui_panels();
-  // The market window is built by its own feature; without it there is nothing to open.
-  if (open_market_window)
-    open_market_window(npc_id);
-}
-
-Node* PlayerHud::find_nearest_enemy() const {
+Node* PlayerHudComponent::find_nearest_enemy() const {
   if (!_scene || !_scene->screen())
     return nullptr;
   std::vector<Node*> candidates = _scene->screen()->nodes_in_group("enemies");
-  if (_scene->pk_mode_enabled) {
+  if (_scene->own_character().pk_mode_enabled()) {
     std::vector<Node*> players = _scene->screen()->nodes_in_group("pvp_targets");
     candidates.insert(candidates.end(), players.begin(), players.end());
   }
@@ -313,14 +244,14 @@ Node* PlayerHud::find_nearest_enemy() const {
   return best;
 }
 
-void PlayerHud::_tentar_atacar_mais_proximo() {
+void PlayerHudComponent::_tentar_atacar_mais_proximo() {
   Node* nearest = find_nearest_enemy();
   if (!nearest || nearest == live(_scene->target_mob))
     return;
   _on_target_selected(*nearest);
 }
 
-void PlayerHud::_tentar_coletar_loot() {
+void PlayerHudComponent::_tentar_coletar_loot() {
   if (!_scene || !_scene->screen())
     return;
   NetworkClient* client = _scene->network_client();
@@ -344,7 +275,7 @@ void PlayerHud::_tentar_coletar_loot() {
   }
 }
 
-void PlayerHud::_on_target_selected(Node& node) {
+void PlayerHudComponent::_on_target_selected(Node& node) {
   if (!_scene)
     return;
   if (TargetRegistry::toggle_target(node)) {
@@ -355,20 +286,16 @@ void PlayerHud::_on_target_selected(Node& node) {
   _scene->target_loot.reset();
 }
 
-void PlayerHud::_on_loot_selected(Node& node) {
+void PlayerHudComponent::_on_loot_selected(Node& node) {
   if (_scene)
     _scene->target_loot = node.shared();
 }
 
-void PlayerHud::_on_player_inspect_requested(Node& /*node*/) {
-  // Opens the player info panel on that player once that panel exists.
-}
-
-bool PlayerHud::status_visible() const {
+bool PlayerHudComponent::status_visible() const {
   return _status_screen && _status_screen->panel().visible();
 }
 
-void PlayerHud::_toggle_status_panel() {
+void PlayerHudComponent::_toggle_status_panel() {
   if (!_status_screen)
     return;
   bool opening = !_status_screen->panel().visible();
@@ -379,7 +306,7 @@ void PlayerHud::_toggle_status_panel() {
     atualizar_tela_status();
 }
 
-void PlayerHud::atualizar_tela_status() {
+void PlayerHudComponent::atualizar_tela_status() {
   if (!_scene || !_scene->stats_manager)
     return;
   StatsManager& stats = *_scene->stats_manager;
@@ -398,36 +325,38 @@ void PlayerHud::atualizar_tela_status() {
   write("SpeedLabel", StatusTexts::speed_line(readers::read_real(status, "Velocidade")));
   write("XpLabel", StatusTexts::xp_line(readers::read_string(status, "XP")));
   write("PvpKillsLabel", StatusTexts::pvp_kills_line(readers::read_string(status, "Kills PVP")));
-  write("SkullTimerLabel", StatusTexts::skull_line(_scene->combat_state, stats.skull_seconds));
+  write("SkullTimerLabel",
+        StatusTexts::skull_line(_scene->own_character().combat_state(), stats.skull_seconds));
   _refresh_status_gold_label();
 }
 
-void PlayerHud::_refresh_status_gold_label() {
+void PlayerHudComponent::_refresh_status_gold_label() {
   if (!_scene || !_status_screen)
     return;
   if (Label* l = _status_screen->content_label("GoldLabel"))
-    l->set_text(StatusTexts::gold_line(_scene->bank_gold));
+    l->set_text(StatusTexts::gold_line(_scene->own_character().bank_gold()));
 }
 
-void PlayerHud::_refresh_status_kasdor_coins_label() {
+void PlayerHudComponent::_refresh_status_kasdor_coins_label() {
   if (!_scene || !_status_screen)
     return;
   if (Label* l = _status_screen->content_label("KasdurCoinsLabel"))
-    l->set_text(StatusTexts::kasdor_coins_line(_scene->kasdor_coins));
+    l->set_text(StatusTexts::kasdor_coins_line(_scene->own_character().kasdor_coins()));
 }
 
-void PlayerHud::_refresh_status_supporter_label() {
+void PlayerHudComponent::_refresh_status_supporter_label() {
   if (!_scene || !_status_screen)
     return;
   Label* l = _status_screen->content_label("SupporterLabel");
   if (!l)
     return;
-  auto line = StatusTexts::supporter_line(_scene->is_supporter, _scene->supporter_seconds_left);
+  const OwnCharacter& own = _scene->own_character();
+  auto line = StatusTexts::supporter_line(own.is_supporter(), own.supporter_seconds_left());
   l->set_text(line.text);
   l->set_font_color(line.color);
 }
 
-void PlayerHud::_update_overhead_name_label() {
+void PlayerHudComponent::_update_overhead_name_label() {
   if (!_overhead_name_label || !_scene)
     return;
   NetworkSession* s = session();
@@ -444,22 +373,23 @@ void PlayerHud::_update_overhead_name_label() {
     shield->follow_label(*_overhead_name_label);
 }
 
-void PlayerHud::_update_overhead_name_color() {
+void PlayerHudComponent::_update_overhead_name_color() {
   if (_overhead_name_label && _scene)
-    _overhead_name_label->set_font_color(SupporterIndicator::name_color(_scene->is_supporter));
+    _overhead_name_label->set_font_color(
+        SupporterIndicator::name_color(_scene->own_character().is_supporter()));
 }
 
-void PlayerHud::_on_ping_result(int rtt_ms) {
+void PlayerHudComponent::_on_ping_result(int rtt_ms) {
   if (_hud.ping_label)
     _hud.ping_label->set_text("Ping: " + std::to_string(rtt_ms) + " ms");
 }
 
-void PlayerHud::update_fps_label() {
+void PlayerHudComponent::update_fps_label() {
   if (_hud.fps_label && _scene && _scene->screen())
     _hud.fps_label->set_text("FPS: " + std::to_string(_scene->screen()->frames_per_second()));
 }
 
-void PlayerHud::handle_input(InputEvent& event) {
+void PlayerHudComponent::handle_input(InputEvent& event) {
   if (!_scene || !_scene->screen())
     return;
   const InputMap& map = _scene->screen()->input_map();
@@ -476,7 +406,7 @@ void PlayerHud::handle_input(InputEvent& event) {
     atualizar_tela_status();
 }
 
-void PlayerHud::handle_unhandled_input(InputEvent& event) {
+void PlayerHudComponent::handle_unhandled_input(InputEvent& event) {
   if (!_scene || !_scene->screen() || event.handled)
     return;
   if (_scene->screen()->input_map().event_is_action_pressed(event, "cast_spell_1"))

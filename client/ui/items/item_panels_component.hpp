@@ -15,9 +15,10 @@ class Panel;
 // Puts the item panels into the player scene: the backpack (`InventoryPanel` with `ItemGrid`)
 // and the equipment (`EquipmentPanel` with its eight slot buttons), the gold and experience
 // rate lines, the depot panel and the merchant panel, all on the HUD layer and hidden until
-// opened. It hands the item nodes their tooltip and each other, routes the depot replies to
-// the depot panel, and lets the NPC panels open the depot and the merchant.
-class ItemPanels : public PlayerSceneComponent {
+// opened; the four panels are closable panels of the scene. It hands the item nodes their tooltip
+// and each other, routes the depot replies to the depot panel, and lets the NPC panels open the
+// depot and the merchant.
+class ItemPanelsComponent : public PlayerSceneComponent {
 public:
   static constexpr Rect2 EQUIPMENT_RECT{80, 36, 70, 104};
   static constexpr Rect2 BACKPACK_RECT{152, 36, 122, 104};
@@ -31,7 +32,6 @@ public:
 
   // PlayerSceneComponent
   void on_start_up(PlayerScene& scene, Step step, NetworkClient* client) override;
-  void close_ui_panels(PlayerScene& scene) override;
 
   // The scene's item tooltip node as the slots' hooks (none when the scene has no such node).
   static ItemTooltipHooks tooltip_of(PlayerScene& scene);

@@ -22,7 +22,7 @@ class StatusScreen;
 // server's "use_item_result"). A component of the player scene: it connects its handlers at
 // the scene's start-up steps and reaches the rest of the scene only through its ports, which it
 // takes from the scene unless they were given (a test drives it with a mirror and fakes).
-class HudBars : public PlayerSceneComponent {
+class HudBarsComponent : public PlayerSceneComponent {
 public:
   static constexpr const char* HEALTH_POTION = "Small Health Potion";
   static constexpr const char* MANA_POTION = "Small Mana Potion";
@@ -59,9 +59,9 @@ public:
   using EffectScene = std::function<std::shared_ptr<Visual>()>;
 
   // For the player scene: the mirror, the widgets and the ports come from it at start-up.
-  HudBars();
-  HudBars(StatsManager& stats, Widgets widgets, Ports ports);
-  ~HudBars() override;
+  HudBarsComponent();
+  HudBarsComponent(StatsManager& stats, Widgets widgets, Ports ports);
+  ~HudBarsComponent() override;
 
   // The scene's level_up_particles_scene; by default a burst of gold sparks.
   EffectScene level_up_particles_scene;

@@ -20,7 +20,7 @@ class PlayerWalkerPort;
 // supporter), the coin and gold figures of economy results, the PK mode button, the own
 // overhead indicators and the death sequence. The server decides all of it; this copies what
 // the results carry into the stats mirror, the item nodes, the wallet and the HUD.
-class PlayerResults : public PlayerSceneComponent {
+class PlayerResultsComponent : public PlayerSceneComponent {
 public:
   static constexpr Color XP_GAIN_COLOR{1.0f, 0.85f, 0.2f, 1};
   static constexpr Vector2 XP_GAIN_OFFSET{-10, -40};
@@ -29,9 +29,10 @@ public:
   static constexpr Color STAMINA_BONUS_TINT{1.0f, 1.0f, 0.0f, 1};
 
   // The floor switcher and the walker default to the process's MapManager and the scene's body.
-  PlayerResults();
-  PlayerResults(std::shared_ptr<FloorSwitchPort> floors, std::shared_ptr<PlayerWalkerPort> walker);
-  ~PlayerResults() override;
+  PlayerResultsComponent();
+  PlayerResultsComponent(std::shared_ptr<FloorSwitchPort> floors,
+                         std::shared_ptr<PlayerWalkerPort> walker);
+  ~PlayerResultsComponent() override;
 
   // The walker once the scene has one (the combat state machine).
   void set_walker(std::shared_ptr<PlayerWalkerPort> walker);
@@ -39,7 +40,6 @@ public:
 
   // PlayerSceneComponent
   void on_start_up(PlayerScene& scene, Step step, NetworkClient* client) override;
-  void refresh(PlayerScene& scene, Refresh what) override;
   void show_xp_gain(PlayerScene& scene, double amount) override;
 
   // Handlers.
@@ -67,7 +67,8 @@ public:
   void _on_pk_mode_button_pressed();
   void die();
 
-  // Refresh steps.
+  // What follows the own character's stamina, training time, PK mode, combat state, protection
+  // zone and login protection.
   void _update_stamina_bar();
   void _update_training_time_label();
   void _update_pk_mode_button();
@@ -86,6 +87,7 @@ public:
 
 private:
   Task toggle_pk_mode();
+  void follow_own_character(OwnCharacter::Field field);
   bool is_own(const Dictionary& payload) const;
   void hide_click_indicator();
 

@@ -9,22 +9,18 @@
 
 namespace kasdor {
 
-class HudPanel;
 class Label;
 class Layer;
 class NetworkSession;
 class StatusScreen;
 
-// The game screen's HUD on the player scene: the HUD nodes of the canvas, the status screen,
-// the name and own indicators over the character, the top interface layer, the rule that one
-// panel is open at a time with the panels' common opacity, the status screen's texts, the keys
-// the scene handles itself (loot nearby, status screen, arming "Fire Storm"), the nearest
-// enemy, the selections that click targeting makes, and the ping and frame-rate lines.
-//
-// The panels that later features build in code (settings, quest log, chat, trade, market,
-// player info, party, guild, touch joystick, minimap) have their building step here, which
-// makes nothing yet; a panel that is not there is skipped by closing and by the opacity.
-class PlayerHud : public PlayerSceneComponent, public std::enable_shared_from_this<PlayerHud> {
+// The game screen's HUD on the player scene: the HUD nodes of the canvas, the status screen (a
+// closable panel of the scene), the name and own indicators over the character, the top
+// interface layer that the other features' panels go into, the status screen's texts, the keys
+// the scene handles itself (loot nearby, status screen, arming "Fire Storm"), the nearest enemy,
+// the target and loot selections that click targeting makes, and the ping and frame-rate lines.
+class PlayerHudComponent : public PlayerSceneComponent,
+                           public std::enable_shared_from_this<PlayerHudComponent> {
 public:
   static constexpr int TOP_UI_LAYER = 20;
   static constexpr Rect2 NAME_LABEL_BOX{-20, -55, 40, 12};
@@ -38,18 +34,15 @@ public:
     NetworkSession* session = nullptr;
   };
 
-  PlayerHud();
-  explicit PlayerHud(Options options);
-  ~PlayerHud() override;
+  PlayerHudComponent();
+  explicit PlayerHudComponent(Options options);
+  ~PlayerHudComponent() override;
 
   // PlayerSceneComponent.
   void on_start_up(PlayerScene& scene, Step step, NetworkClient* client) override;
-  void refresh(PlayerScene& scene, Refresh what) override;
-  void close_ui_panels(PlayerScene& scene) override;
 
-  // Called by the settings panel with its "UI Opacity".
-  void apply_ui_panels_opacity(float alpha);
-  // The merchant panel's "Market" button.
+  // The merchant panel's "Market" button: closes every panel, then opens the market window of
+  // the scene's MarketOpener, when there is one.
   void open_market(std::int64_t npc_id);
 
   // The closest monster (and, in PK mode, other player); null when none.
@@ -59,7 +52,6 @@ public:
 
   void _on_target_selected(Node& node);
   void _on_loot_selected(Node& node);
-  void _on_player_inspect_requested(Node& node);
 
   void _toggle_status_panel();
   void atualizar_tela_status();
@@ -82,20 +74,6 @@ public:
   Label* overhead_name_label() const { return _overhead_name_label; }
   bool status_visible() const;
 
-  // What later features build in code; null until they exist.
-  Node* touch_joystick = nullptr;
-  Node* _minimap = nullptr;
-  HudPanel* _settings_panel = nullptr;
-  HudPanel* _quest_log_panel = nullptr;
-  Node* _chat_panel = nullptr;
-  HudPanel* _trade_panel = nullptr;
-  HudPanel* _market_window = nullptr;
-  // Opens the market window for a merchant's NPC id; set by the window's own feature.
-  std::function<void(std::int64_t npc_id)> open_market_window;
-  HudPanel* _player_info_panel = nullptr;
-  Node* _party_panel = nullptr;
-  Node* _guild_panel = nullptr;
-
 private:
   void build_scene_nodes();
   void _setup_overhead_name_label();
@@ -104,22 +82,11 @@ private:
   void _setup_own_login_protect_indicator();
   void _setup_own_party_shield_indicator();
   void _setup_own_guild_shield_indicator();
-  void _setup_touch_joystick();
-  void _setup_minimap();
   void _setup_top_ui_layer();
-  void _setup_settings_panel();
-  void _setup_quest_log_panel();
-  void _setup_chat_panel();
-  void _setup_trade_panel();
-  void _setup_market_window();
-  void _setup_player_info_panel();
-  void _setup_party_panel();
-  void _setup_guild_panel();
+  // The status screen's gold, coin and supporter lines and the name's colour.
+  void follow_own_character(OwnCharacter::Field field);
   void connect_buttons();
   void connect_targeting();
-  // The scene's own panels that closing hides and the opacity fades.
-  std::vector<Control*> scene_panels() const;
-  std::vector<HudPanel*> built_panels() const;
   NetworkSession* session() const;
 
   Options _options;

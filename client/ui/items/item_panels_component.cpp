@@ -1,17 +1,17 @@
-#include "client/ui/items/item_panels.hpp"
+#include "client/ui/items/item_panels_component.hpp"
 
 #include "client/audio/audio_manager.hpp"
 #include "client/managers/equipment_manager.hpp"
 #include "client/managers/gold_wallet.hpp"
 #include "client/network/network_client.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/items/depot_panel.hpp"
 #include "client/ui/items/item_grid_box.hpp"
 #include "client/ui/items/merchant_panel.hpp"
 #include "client/ui/kit/button_theme_utils.hpp"
 #include "client/ui/kit/shared_theme.hpp"
 #include "client/ui/kit/tooltip_manager.hpp"
-#include "client/ui/npc/player_npc_panels.hpp"
+#include "client/ui/npc/npc_panels_component.hpp"
 #include "engine/label.hpp"
 #include "engine/panel.hpp"
 #include "engine/scroll_area.hpp"
@@ -65,7 +65,7 @@ Label& rate_line(Layer& hud, const char* name, const char* caption, Rect2 at, Co
 
 } // namespace
 
-ItemTooltipHooks ItemPanels::tooltip_of(PlayerScene& scene) {
+ItemTooltipHooks ItemPanelsComponent::tooltip_of(PlayerScene& scene) {
   if (!scene.tooltip_manager)
     return {};
   std::weak_ptr<Node> node = scene.tooltip_manager->shared();
@@ -86,7 +86,7 @@ ItemTooltipHooks ItemPanels::tooltip_of(PlayerScene& scene) {
   return hooks;
 }
 
-void ItemPanels::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
+void ItemPanelsComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
   _scene = &scene;
   switch (step) {
   case Step::BUILD_HUD:
@@ -113,7 +113,7 @@ void ItemPanels::on_start_up(PlayerScene& scene, Step step, NetworkClient* clien
   }
 }
 
-void ItemPanels::build(PlayerScene& scene) {
+void ItemPanelsComponent::build(PlayerScene& scene) {
   if (!scene.canvas_layer)
     return;
   Layer& hud = *scene.canvas_layer;
@@ -131,6 +131,8 @@ void ItemPanels::build(PlayerScene& scene) {
   }
   build_backpack_and_equipment(hud);
   build_rate_lines(hud);
+  scene.add_ui_panel(*_inventory_panel);
+  scene.add_ui_panel(*_equipment_panel);
   if (scene.gold_wallet)
     scene.gold_wallet->update_ui();
 
@@ -146,18 +148,20 @@ void ItemPanels::build(PlayerScene& scene) {
     host.network = network;
     host.inventory = inventory;
     host.tooltip = tooltip;
-    host.gold = [s] { return s->bank_gold; };
+    host.gold = [s] { return s->own_character().bank_gold(); };
     host.open_market = [s](std::int64_t npc_id) {
-      if (auto* hud_component = s->find_component<PlayerHud>())
+      if (auto* hud_component = s->find_component<PlayerHudComponent>())
         hud_component->open_market(npc_id);
       else
         s->close_all_ui_panels();
     };
     _merchant->setup(std::move(host));
   }
+  scene.add_ui_panel(*_merchant);
+  scene.add_ui_panel(*_depot);
 }
 
-void ItemPanels::build_backpack_and_equipment(Layer& hud) {
+void ItemPanelsComponent::build_backpack_and_equipment(Layer& hud) {
   _equipment_panel = child_as<Panel>(hud, EquipmentManager::PANEL_NAME);
   if (!_equipment_panel) {
     _equipment_panel =
@@ -183,39 +187,31 @@ void ItemPanels::build_backpack_and_equipment(Layer& hud) {
   }
 }
 
-void ItemPanels::build_rate_lines(Layer& hud) {
+void ItemPanelsComponent::build_rate_lines(Layer& hud) {
   if (!child_as<Label>(hud, "GoldLabel"))
     rate_line(hud, "GoldLabel", "Gold", GOLD_RATE_RECT, GOLD_RATE_COLOR);
   if (!child_as<Label>(hud, "XPLabel"))
     rate_line(hud, "XPLabel", "XP", XP_RATE_RECT, XP_RATE_COLOR);
 }
 
-void ItemPanels::hook_npc_panels(PlayerScene& scene) {
-  auto* component = scene.find_component<PlayerNpcPanels>();
-  NpcPanels* npc = component ? component->panels() : nullptr;
+void ItemPanelsComponent::hook_npc_panels(PlayerScene& scene) {
+  auto* npc = scene.find_component<NpcPanelsComponent>();
   if (!npc)
     return;
-  MerchantPanel* merchant = _merchant;
-  DepotPanel* depot = _depot;
-  if (merchant) {
-    npc->merchant.open = [merchant](std::int64_t id) { merchant->open(id); };
-    npc->merchant.visible = [merchant] { return merchant->visible(); };
-    npc->merchant.on_trade_result = [merchant](bool ok, const std::string& text) {
+  if (MerchantPanel* merchant = _merchant) {
+    NpcPanels::MerchantHooks hooks;
+    hooks.open = [merchant](std::int64_t id) { merchant->open(id); };
+    hooks.visible = [merchant] { return merchant->visible(); };
+    hooks.on_trade_result = [merchant](bool ok, const std::string& text) {
       merchant->on_trade_result(ok, text);
     };
-    npc->merchant.on_shop_catalog_received = [merchant](const Dictionary& reply) {
+    hooks.on_shop_catalog_received = [merchant](const Dictionary& reply) {
       merchant->on_shop_catalog_received(reply);
     };
+    npc->use_merchant(std::move(hooks));
   }
-  if (depot)
-    npc->open_depot = [depot](std::int64_t id) { depot->open(id); };
-}
-
-void ItemPanels::close_ui_panels(PlayerScene&) {
-  for (Control* c :
-       std::initializer_list<Control*>{_inventory_panel, _equipment_panel, _depot, _merchant})
-    if (c)
-      c->hide();
+  if (DepotPanel* depot = _depot)
+    npc->use_depot([depot](std::int64_t id) { depot->open(id); });
 }
 
 } // namespace kasdor

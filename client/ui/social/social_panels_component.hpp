@@ -12,10 +12,10 @@ class GuildPanel;
 class PartyPanel;
 
 // The social panels of the player scene: the chat window on the HUD layer, the party panel and
-// the guild panel on the top interface layer. Built right after the HUD's own building step,
-// they take the HUD's empty chat, party and guild hooks. Any chat held by the link since the
-// sign-in (ChatBacklog) goes to the chat window once it is listening.
-class SocialPanels : public PlayerSceneComponent {
+// the guild panel on the top interface layer. None of them is a closable panel: closing the
+// others leaves them as they are. Any chat held by the link since the sign-in (ChatBacklog) goes
+// to the chat window once it is listening.
+class SocialPanelsComponent : public PlayerSceneComponent {
 public:
   struct Options {
     // Where the two position files live; empty: the client's data folder.
@@ -24,12 +24,10 @@ public:
     NetworkSession* session = nullptr;
   };
 
-  SocialPanels();
-  explicit SocialPanels(Options options);
+  SocialPanelsComponent();
+  explicit SocialPanelsComponent(Options options);
 
   void on_start_up(PlayerScene& scene, Step step, NetworkClient* client) override;
-  void on_guild_state_adopted(PlayerScene& scene, bool in_guild, const std::string& abbreviation,
-                              Color shield) override;
 
   ChatWindowPanel* chat_panel() const { return _chat; }
   PartyPanel* party_panel() const { return _party; }

@@ -1,4 +1,4 @@
-#include "client/ui/hud/hud_bars.hpp"
+#include "client/ui/hud/hud_bars_component.hpp"
 
 #include <cctype>
 #include <cmath>
@@ -35,15 +35,15 @@ void set_text(Label* label, std::string text) {
 
 } // namespace
 
-HudBars::HudBars() : level_up_particles_scene(make_level_up_burst) {}
+HudBarsComponent::HudBarsComponent() : level_up_particles_scene(make_level_up_burst) {}
 
-HudBars::HudBars(StatsManager& stats, Widgets widgets, Ports ports)
+HudBarsComponent::HudBarsComponent(StatsManager& stats, Widgets widgets, Ports ports)
     : level_up_particles_scene(make_level_up_burst), _stats(&stats), _w(widgets),
       _ports(std::move(ports)), _ports_given(true) {}
 
-HudBars::~HudBars() = default;
+HudBarsComponent::~HudBarsComponent() = default;
 
-std::shared_ptr<Visual> HudBars::make_level_up_burst() {
+std::shared_ptr<Visual> HudBarsComponent::make_level_up_burst() {
   Particles::Settings s;
   s.amount = 32;
   s.lifetime = 1.0;
@@ -55,7 +55,7 @@ std::shared_ptr<Visual> HudBars::make_level_up_burst() {
   return std::make_shared<Particles>(s, "LevelUpBurst");
 }
 
-void HudBars::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
+void HudBarsComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
   if (!_ports_given)
     bind_scene(scene);
   switch (step) {
@@ -82,7 +82,7 @@ void HudBars::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) 
   }
 }
 
-void HudBars::bind_scene(PlayerScene& scene) {
+void HudBarsComponent::bind_scene(PlayerScene& scene) {
   if (_stats)
     return;
   _scene_life = scene.lifetime();
@@ -116,7 +116,7 @@ void HudBars::bind_scene(PlayerScene& scene) {
   };
 }
 
-void HudBars::find_widgets(PlayerScene& scene) {
+void HudBarsComponent::find_widgets(PlayerScene& scene) {
   if (scene.canvas_layer) {
     HudLayout::Nodes n = HudLayout::find(*scene.canvas_layer);
     _w.hp_bar = n.hp_bar;
@@ -130,7 +130,7 @@ void HudBars::find_widgets(PlayerScene& scene) {
   _w.status_screen = dynamic_cast<StatusScreen*>(scene.find_child(StatusScreen::NAME, false));
 }
 
-void HudBars::spawn_level_up_effect(PlayerScene& scene) {
+void HudBarsComponent::spawn_level_up_effect(PlayerScene& scene) {
   if (!level_up_particles_scene || !scene.screen())
     return;
   Node* floor = scene.screen()->current_scene();
@@ -142,35 +142,35 @@ void HudBars::spawn_level_up_effect(PlayerScene& scene) {
   effect->set_global_position(scene.global_position());
 }
 
-void HudBars::connect_inventory(InventoryManager& inventory) {
+void HudBarsComponent::connect_inventory(InventoryManager& inventory) {
   inventory.consumable_used.connect(_life,
                                     [this](const Dictionary& item) { on_consumable_used(item); });
 }
 
-void HudBars::connect_client(NetworkClient& client) {
+void HudBarsComponent::connect_client(NetworkClient& client) {
   client.use_item_result_received.connect(_life, [this](const Dictionary& result) {
     if (!_scene_life || !_scene_life->expired())
       on_use_item_result(result);
   });
 }
 
-std::string HudBars::health_summary(double value, double max_value) {
+std::string HudBarsComponent::health_summary(double value, double max_value) {
   return std::to_string(whole(value)) + " / " + std::to_string(whole(max_value));
 }
 
-std::string HudBars::xp_summary(double xp, double max_xp) {
+std::string HudBarsComponent::xp_summary(double xp, double max_xp) {
   double pct = max_xp > 0 && std::isfinite(xp) && std::isfinite(max_xp) ? xp / max_xp * 100 : 0;
   return std::to_string(static_cast<std::int64_t>(std::llround(pct))) + "%";
 }
 
-std::string HudBars::skill_percent(double current_exp, double max_exp) {
+std::string HudBarsComponent::skill_percent(double current_exp, double max_exp) {
   double pct = max_exp > 0 && std::isfinite(current_exp) && std::isfinite(max_exp)
                    ? current_exp / max_exp * 100
                    : 0;
   return std::to_string(whole(pct)) + "%";
 }
 
-std::string HudBars::skill_row(const std::string& skill_name) {
+std::string HudBarsComponent::skill_row(const std::string& skill_name) {
   if (skill_name == "sword")
     return "Melee";
   if (skill_name == "magic")
@@ -182,18 +182,18 @@ std::string HudBars::skill_row(const std::string& skill_name) {
   return {};
 }
 
-std::string HudBars::skill_notice(const std::string& skill_name, std::int64_t new_level) {
+std::string HudBarsComponent::skill_notice(const std::string& skill_name, std::int64_t new_level) {
   std::string name = skill_name;
   if (!name.empty())
     name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
   return name + " skill advanced to level " + std::to_string(new_level) + "!";
 }
 
-std::string HudBars::level_up_notice(std::int64_t new_level) {
+std::string HudBarsComponent::level_up_notice(std::int64_t new_level) {
   return "Level Up! You are now level " + std::to_string(new_level) + "!";
 }
 
-void HudBars::connect_stats() {
+void HudBarsComponent::connect_stats() {
   if (!_stats)
     return;
   LifetimeToken life = _life;
@@ -210,7 +210,7 @@ void HudBars::connect_stats() {
       life, [this](const std::string& s, std::int64_t l) { on_skill_leveled_up(s, l); });
 }
 
-void HudBars::configurar_barras_iniciais() {
+void HudBarsComponent::configurar_barras_iniciais() {
   if (!_stats)
     return;
   set_bar(_w.hp_bar, _stats->max_hp(), _stats->hp());
@@ -222,7 +222,7 @@ void HudBars::configurar_barras_iniciais() {
   write_level(_stats->level());
 }
 
-void HudBars::on_stats_updated() {
+void HudBarsComponent::on_stats_updated() {
   if (!_stats)
     return;
   set_bar(_w.hp_bar, _stats->max_hp(), _stats->hp());
@@ -231,7 +231,7 @@ void HudBars::on_stats_updated() {
   write_level(_stats->level());
 }
 
-void HudBars::on_health_updated(double new_hp) {
+void HudBarsComponent::on_health_updated(double new_hp) {
   if (!_stats)
     return;
   // The maximum waits for the next stats update; the summaries show it at once.
@@ -240,7 +240,7 @@ void HudBars::on_health_updated(double new_hp) {
   write_health(new_hp);
 }
 
-void HudBars::on_mana_updated(double new_mp) {
+void HudBarsComponent::on_mana_updated(double new_mp) {
   if (!_stats)
     return;
   if (_w.mana_bar)
@@ -248,14 +248,15 @@ void HudBars::on_mana_updated(double new_mp) {
   set_text(_w.mp_resumo, health_summary(new_mp, _stats->max_mp()));
 }
 
-void HudBars::on_xp_updated(double new_xp, double new_max_xp) {
+void HudBarsComponent::on_xp_updated(double new_xp, double new_max_xp) {
   set_bar(_w.xp_bar, new_max_xp, new_xp);
   set_text(_w.xp_resumo, xp_summary(new_xp, new_max_xp));
 }
 
-void HudBars::on_level_up_updated(std::int64_t new_level) { write_level(new_level); }
+void HudBarsComponent::on_level_up_updated(std::int64_t new_level) { write_level(new_level); }
 
-void HudBars::on_skill_updated(const std::string& skill_name, double current_exp, double max_exp) {
+void HudBarsComponent::on_skill_updated(const std::string& skill_name, double current_exp,
+                                        double max_exp) {
   if (!_stats)
     return;
   std::string row = skill_row(skill_name);
@@ -268,7 +269,7 @@ void HudBars::on_skill_updated(const std::string& skill_name, double current_exp
   set_text(_w.status_screen->content_label(row + "LevelPrct"), skill_percent(current_exp, max_exp));
 }
 
-void HudBars::on_player_leveled_up(std::int64_t new_level) {
+void HudBarsComponent::on_player_leveled_up(std::int64_t new_level) {
   if (!announcing())
     return;
   if (_ports.show_notice)
@@ -277,12 +278,12 @@ void HudBars::on_player_leveled_up(std::int64_t new_level) {
     _ports.spawn_level_up_effect();
 }
 
-void HudBars::on_skill_leveled_up(const std::string& skill_name, std::int64_t new_level) {
+void HudBarsComponent::on_skill_leveled_up(const std::string& skill_name, std::int64_t new_level) {
   if (announcing() && _ports.show_notice)
     _ports.show_notice(skill_notice(skill_name, new_level));
 }
 
-void HudBars::on_consumable_used(const Dictionary& item_data) {
+void HudBarsComponent::on_consumable_used(const Dictionary& item_data) {
   if (!_stats)
     return;
   std::string name = readers::read_string(item_data, "name");
@@ -303,7 +304,7 @@ void HudBars::on_consumable_used(const Dictionary& item_data) {
   }
 }
 
-void HudBars::on_mana_potion_hotkey_used() {
+void HudBarsComponent::on_mana_potion_hotkey_used() {
   if (!_stats)
     return;
   if (_stats->mp() >= _stats->max_mp()) {
@@ -318,7 +319,7 @@ void HudBars::on_mana_potion_hotkey_used() {
   send_potion(MANA_POTION);
 }
 
-void HudBars::on_use_item_result(const Dictionary& result) {
+void HudBarsComponent::on_use_item_result(const Dictionary& result) {
   if (!_stats)
     return;
   if (!readers::read_bool(result, "ok")) {
@@ -349,17 +350,17 @@ void HudBars::on_use_item_result(const Dictionary& result) {
     _ports.replace_backpack(items->as_array());
 }
 
-void HudBars::write_health(double hp) {
+void HudBarsComponent::write_health(double hp) {
   std::string text = health_summary(hp, _stats->max_hp());
   set_text(_w.hp_resumo, text);
   set_text(_w.hp_resumo2, text);
 }
 
-void HudBars::write_level(std::int64_t level) {
+void HudBarsComponent::write_level(std::int64_t level) {
   set_text(_w.level_label, StatusTexts::level_line(level));
 }
 
-void HudBars::send_potion(const std::string& name) {
+void HudBarsComponent::send_potion(const std::string& name) {
   if (_ports.send_use_item)
     _ports.send_use_item(name);
 }

@@ -1,4 +1,4 @@
-#include "client/player/player_results.hpp"
+#include "client/player/player_results_component.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -28,7 +28,7 @@ namespace kasdor {
 
 using namespace readers;
 using Step = PlayerSceneComponent::Step;
-using Refresh = PlayerSceneComponent::Refresh;
+using Field = OwnCharacter::Field;
 
 namespace {
 
@@ -50,26 +50,26 @@ template <typename T> T* status_node(PlayerScene& scene, const char* name) {
 
 } // namespace
 
-PlayerResults::PlayerResults()
-    : PlayerResults(std::make_shared<MapManagerFloorSwitch>(), nullptr) {}
+PlayerResultsComponent::PlayerResultsComponent()
+    : PlayerResultsComponent(std::make_shared<MapManagerFloorSwitch>(), nullptr) {}
 
-PlayerResults::PlayerResults(std::shared_ptr<FloorSwitchPort> floors,
-                             std::shared_ptr<PlayerWalkerPort> walker)
+PlayerResultsComponent::PlayerResultsComponent(std::shared_ptr<FloorSwitchPort> floors,
+                                               std::shared_ptr<PlayerWalkerPort> walker)
     : _floors(floors ? std::move(floors) : std::make_shared<MapManagerFloorSwitch>()),
       _walker(std::move(walker)) {}
 
-PlayerResults::~PlayerResults() = default;
+PlayerResultsComponent::~PlayerResultsComponent() = default;
 
-void PlayerResults::set_walker(std::shared_ptr<PlayerWalkerPort> walker) {
+void PlayerResultsComponent::set_walker(std::shared_ptr<PlayerWalkerPort> walker) {
   if (walker)
     _walker = std::move(walker);
 }
 
-bool PlayerResults::is_own(const Dictionary& payload) const {
+bool PlayerResultsComponent::is_own(const Dictionary& payload) const {
   return read_int(payload, "entity_id", -1) == PlayerSceneRelay::own_entity_id();
 }
 
-void PlayerResults::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
+void PlayerResultsComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
   if (!_scene) {
     _scene = &scene;
     if (!_walker)
@@ -108,6 +108,7 @@ void PlayerResults::on_start_up(PlayerScene& scene, Step step, NetworkClient* cl
       client->training_update_received.connect(life, [this](D r) { _on_training_update(r); });
     break;
   case Step::CONNECT_PUSHES:
+    scene.own_character().changed.connect(life, [this](Field f) { follow_own_character(f); });
     if (!client)
       break;
     client->stamina_update_received.connect(life, [this](D r) { _on_stamina_update(r); });
@@ -143,24 +144,24 @@ void PlayerResults::on_start_up(PlayerScene& scene, Step step, NetworkClient* cl
   }
 }
 
-void PlayerResults::refresh(PlayerScene&, Refresh what) {
-  switch (what) {
-  case Refresh::STAMINA_BAR:
+void PlayerResultsComponent::follow_own_character(Field field) {
+  switch (field) {
+  case Field::STAMINA:
     _update_stamina_bar();
     break;
-  case Refresh::TRAINING_TIME:
+  case Field::TRAINING:
     _update_training_time_label();
     break;
-  case Refresh::PK_MODE_BUTTON:
+  case Field::PK_MODE:
     _update_pk_mode_button();
     break;
-  case Refresh::OWN_SKULL:
+  case Field::COMBAT_STATE:
     _update_own_skull_indicator();
     break;
-  case Refresh::OWN_PZ:
+  case Field::IN_PZ:
     _update_own_pz_indicator();
     break;
-  case Refresh::OWN_LOGIN_PROTECT:
+  case Field::LOGIN_PROTECT:
     _update_own_login_protect_indicator();
     break;
   default:
@@ -168,11 +169,13 @@ void PlayerResults::refresh(PlayerScene&, Refresh what) {
   }
 }
 
-void PlayerResults::show_xp_gain(PlayerScene&, double amount) { _show_xp_gain_label(amount); }
+void PlayerResultsComponent::show_xp_gain(PlayerScene&, double amount) {
+  _show_xp_gain_label(amount);
+}
 
 // --- own attacks, pickups, hits -----------------------------------------------------------------
 
-void PlayerResults::_on_attack_result(const Dictionary& result) {
+void PlayerResultsComponent::_on_attack_result(const Dictionary& result) {
   if (!_scene)
     return;
   PlayerScene& scene = *_scene;
@@ -197,10 +200,10 @@ void PlayerResults::_on_attack_result(const Dictionary& result) {
     scene.gold_wallet->gain_xp_progress(gained);
   _show_xp_gain_label(gained);
   if (result.has("quest_events"))
-    PlayerSceneRelay::apply_quest_events(scene, read_array(result, "quest_events"));
+    scene._apply_quest_events(read_array(result, "quest_events"));
 }
 
-void PlayerResults::_show_xp_gain_label(double amount) {
+void PlayerResultsComponent::_show_xp_gain_label(double amount) {
   if (!_scene || !std::isfinite(amount) || amount <= 0)
     return;
   char text[48];
@@ -212,7 +215,7 @@ void PlayerResults::_show_xp_gain_label(double amount) {
                            _scene->damage_label_scene);
 }
 
-void PlayerResults::_on_pickup_result(const Dictionary& result) {
+void PlayerResultsComponent::_on_pickup_result(const Dictionary& result) {
   if (!_scene)
     return;
   PlayerScene& scene = *_scene;
@@ -226,8 +229,8 @@ void PlayerResults::_on_pickup_result(const Dictionary& result) {
   const std::int64_t gained = read_int(result, "gold_gained", 0);
   if (gained > 0) {
     scene.gain_gold(gained);
-    scene.bank_gold = read_int(result, "gold", scene.bank_gold);
-    PlayerSceneRelay::refresh(scene, Refresh::STATUS_GOLD);
+    OwnCharacter& own = scene.own_character();
+    own.set_bank_gold(read_int(result, "gold", own.bank_gold()));
   }
   if (const Variant* items = result.find("items"); items && items->is_array())
     PlayerSceneRelay::replace_backpack(scene, items->as_array());
@@ -236,7 +239,7 @@ void PlayerResults::_on_pickup_result(const Dictionary& result) {
     scene._show_level_notification(message);
 }
 
-void PlayerResults::_on_monster_attack(const Dictionary& result) {
+void PlayerResultsComponent::_on_monster_attack(const Dictionary& result) {
   if (!_scene || !_scene->stats_manager)
     return;
   StatsManager& stats = *_scene->stats_manager;
@@ -245,7 +248,7 @@ void PlayerResults::_on_monster_attack(const Dictionary& result) {
                                    read_int(result, "damage", 0), _scene->damage_label_scene);
 }
 
-void PlayerResults::_on_pvp_attack_result(const Dictionary& result) {
+void PlayerResultsComponent::_on_pvp_attack_result(const Dictionary& result) {
   if (!_scene || !_scene->stats_manager)
     return;
   StatsManager& stats = *_scene->stats_manager;
@@ -254,7 +257,7 @@ void PlayerResults::_on_pvp_attack_result(const Dictionary& result) {
                                    read_int(result, "damage", 0), _scene->damage_label_scene);
 }
 
-void PlayerResults::_on_ally_heal_result(const Dictionary& result) {
+void PlayerResultsComponent::_on_ally_heal_result(const Dictionary& result) {
   if (!_scene)
     return;
   if (StatsManager* stats = _scene->stats_manager)
@@ -268,12 +271,12 @@ void PlayerResults::_on_ally_heal_result(const Dictionary& result) {
 
 // --- movement -----------------------------------------------------------------------------------
 
-void PlayerResults::hide_click_indicator() {
+void PlayerResultsComponent::hide_click_indicator() {
   if (ClickIndicator* indicator = _scene ? _scene->click_indicator() : nullptr)
     indicator->hide();
 }
 
-void PlayerResults::_on_path_found(const SharedTilePath& path) {
+void PlayerResultsComponent::_on_path_found(const SharedTilePath& path) {
   if (!_scene)
     return;
   PlayerScene& scene = *_scene;
@@ -291,14 +294,14 @@ void PlayerResults::_on_path_found(const SharedTilePath& path) {
   }
 }
 
-void PlayerResults::_on_move_result(const Dictionary& result) {
+void PlayerResultsComponent::_on_move_result(const Dictionary& result) {
   if (read_bool(result, "ok", true))
     return;
   _walker->clear_path();
   hide_click_indicator();
 }
 
-void PlayerResults::_on_move_unreachable(const Dictionary&) {
+void PlayerResultsComponent::_on_move_unreachable(const Dictionary&) {
   if (!_scene)
     return;
   _walker->clear_path();
@@ -310,7 +313,7 @@ void PlayerResults::_on_move_unreachable(const Dictionary&) {
 
 // --- stamina and training -----------------------------------------------------------------------
 
-std::string PlayerResults::stamina_text(double stamina_minutes, double bonus_minutes) {
+std::string PlayerResultsComponent::stamina_text(double stamina_minutes, double bonus_minutes) {
   const std::int64_t total =
       std::max<std::int64_t>(0, whole_numbers::truncate(stamina_minutes + bonus_minutes));
   char text[48];
@@ -319,7 +322,7 @@ std::string PlayerResults::stamina_text(double stamina_minutes, double bonus_min
   return text;
 }
 
-std::string PlayerResults::training_text(std::int64_t seconds) {
+std::string PlayerResultsComponent::training_text(std::int64_t seconds) {
   if (seconds <= 0)
     return "No training hours.";
   char text[64];
@@ -329,93 +332,93 @@ std::string PlayerResults::training_text(std::int64_t seconds) {
   return text;
 }
 
-void PlayerResults::_on_stamina_update(const Dictionary& payload) {
+void PlayerResultsComponent::_on_stamina_update(const Dictionary& payload) {
   if (!_scene)
     return;
-  _scene->stamina_minutes = read_real(payload, "stamina_minutes", _scene->stamina_minutes);
-  _scene->bonus_stamina_minutes =
-      read_real(payload, "bonus_stamina_minutes", _scene->bonus_stamina_minutes);
-  _update_stamina_bar();
+  OwnCharacter& own = _scene->own_character();
+  own.set_stamina(read_real(payload, "stamina_minutes", own.stamina_minutes()),
+                  read_real(payload, "bonus_stamina_minutes", own.bonus_stamina_minutes()));
 }
 
-void PlayerResults::_update_stamina_bar() {
+void PlayerResultsComponent::_update_stamina_bar() {
   if (!_scene)
     return;
   PlayerScene& scene = *_scene;
-  const bool bonus = scene.bonus_stamina_minutes > 0.0;
+  const OwnCharacter& own = scene.own_character();
+  const bool bonus = own.bonus_stamina_minutes() > 0.0;
   if (auto* bar = status_node<ProgressBar>(scene, "StaminaBarProgress")) {
     bar->set_range(0, 2 * StaminaSystem::MAX_STAMINA_MINUTES);
-    bar->set_value(scene.stamina_minutes + scene.bonus_stamina_minutes);
+    bar->set_value(own.stamina_minutes() + own.bonus_stamina_minutes());
     Color tint = bonus ? STAMINA_BONUS_TINT : WHITE;
     tint.a = bar->modulate().a;
     bar->set_modulate(tint);
   }
   if (auto* label = status_node<Label>(scene, "StaminaLabel"))
-    label->set_text(stamina_text(scene.stamina_minutes, scene.bonus_stamina_minutes));
+    label->set_text(stamina_text(own.stamina_minutes(), own.bonus_stamina_minutes()));
 }
 
-void PlayerResults::_on_training_update(const Dictionary& payload) {
+void PlayerResultsComponent::_on_training_update(const Dictionary& payload) {
   if (!_scene)
     return;
-  _scene->training_seconds = read_int(payload, "training_seconds", _scene->training_seconds);
-  _update_training_time_label();
+  OwnCharacter& own = _scene->own_character();
+  own.set_training_seconds(read_int(payload, "training_seconds", own.training_seconds()));
 }
 
-void PlayerResults::_update_training_time_label() {
+void PlayerResultsComponent::_update_training_time_label() {
   if (!_scene)
     return;
-  const std::string text = training_text(_scene->training_seconds);
+  const std::int64_t seconds = _scene->own_character().training_seconds();
+  const std::string text = training_text(seconds);
   if (auto* line = status_node<Label>(*_scene, "TrainingTimeLabel"))
     line->set_text(text);
   if (auto* hud = hud_node<Label>(*_scene, "TrainingHudLabel")) {
     hud->set_text(text);
-    hud->set_visible(_scene->training_seconds > 0);
+    hud->set_visible(seconds > 0);
   }
 }
 
 // --- own states ---------------------------------------------------------------------------------
 
-void PlayerResults::_on_player_state_update(const Dictionary& payload) {
+void PlayerResultsComponent::_on_player_state_update(const Dictionary& payload) {
   if (!_scene || !is_own(payload))
     return;
-  _scene->combat_state = read_int(payload, "combat_state", _scene->combat_state);
-  _update_own_skull_indicator();
+  OwnCharacter& own = _scene->own_character();
+  own.set_combat_state(read_int(payload, "combat_state", own.combat_state()));
 }
 
-void PlayerResults::_update_own_skull_indicator() {
+void PlayerResultsComponent::_update_own_skull_indicator() {
   if (!_scene || !_scene->own_skull_icon)
     return;
-  _scene->own_skull_icon->set_visible(
-      SkullIndicator::should_show(static_cast<int>(_scene->combat_state)));
-  _scene->own_skull_icon->set_self_modulate(
-      SkullIndicator::tint_for(static_cast<int>(_scene->combat_state)));
+  const int state = static_cast<int>(_scene->own_character().combat_state());
+  _scene->own_skull_icon->set_visible(SkullIndicator::should_show(state));
+  _scene->own_skull_icon->set_self_modulate(SkullIndicator::tint_for(state));
 }
 
-void PlayerResults::_on_player_pz_state(const Dictionary& payload) {
+void PlayerResultsComponent::_on_player_pz_state(const Dictionary& payload) {
   if (!_scene || !is_own(payload))
     return;
-  _scene->in_pz = read_bool(payload, "in_pz", _scene->in_pz);
-  _update_own_pz_indicator();
+  OwnCharacter& own = _scene->own_character();
+  own.set_in_pz(read_bool(payload, "in_pz", own.in_pz()));
 }
 
-void PlayerResults::_update_own_pz_indicator() {
+void PlayerResultsComponent::_update_own_pz_indicator() {
   if (_scene && _scene->own_pz_icon)
-    _scene->own_pz_icon->set_visible(_scene->in_pz);
+    _scene->own_pz_icon->set_visible(_scene->own_character().in_pz());
 }
 
-void PlayerResults::_on_player_login_protect_state(const Dictionary& payload) {
+void PlayerResultsComponent::_on_player_login_protect_state(const Dictionary& payload) {
   if (!_scene || !is_own(payload))
     return;
-  _scene->in_login_protect = read_bool(payload, "protected", _scene->in_login_protect);
-  _update_own_login_protect_indicator();
+  OwnCharacter& own = _scene->own_character();
+  own.set_in_login_protect(read_bool(payload, "protected", own.in_login_protect()));
 }
 
-void PlayerResults::_update_own_login_protect_indicator() {
+void PlayerResultsComponent::_update_own_login_protect_indicator() {
   if (_scene && _scene->own_login_protect_icon)
-    _scene->own_login_protect_icon->set_visible(_scene->in_login_protect);
+    _scene->own_login_protect_icon->set_visible(_scene->own_character().in_login_protect());
 }
 
-void PlayerResults::_on_player_party_state(const Dictionary& payload) {
+void PlayerResultsComponent::_on_player_party_state(const Dictionary& payload) {
   if (!_scene || !is_own(payload))
     return;
   auto* shield = dynamic_cast<PartyShieldIndicator*>(_scene->own_party_shield_icon);
@@ -427,7 +430,7 @@ void PlayerResults::_on_player_party_state(const Dictionary& payload) {
                                                   read_bool(payload, "shared_exp_enabled", false)));
 }
 
-void PlayerResults::_on_player_guild_state(const Dictionary& payload) {
+void PlayerResultsComponent::_on_player_guild_state(const Dictionary& payload) {
   if (!_scene || !is_own(payload))
     return;
   auto* tag = dynamic_cast<GuildShieldIndicator*>(_scene->own_guild_shield_icon);
@@ -437,59 +440,50 @@ void PlayerResults::_on_player_guild_state(const Dictionary& payload) {
                  read_color(payload, "shield_color", WHITE));
 }
 
-void PlayerResults::_on_player_supporter_state(const Dictionary& payload) {
+void PlayerResultsComponent::_on_player_supporter_state(const Dictionary& payload) {
   if (!_scene || !is_own(payload))
     return;
-  _scene->is_supporter = read_bool(payload, "is_supporter", false);
-  if (!_scene->is_supporter)
-    _scene->supporter_seconds_left = 0;
-  PlayerSceneRelay::refresh(*_scene, Refresh::STATUS_SUPPORTER);
-  PlayerSceneRelay::refresh(*_scene, Refresh::OVERHEAD_NAME_COLOR);
+  OwnCharacter& own = _scene->own_character();
+  const bool supporter = read_bool(payload, "is_supporter", false);
+  own.set_supporter(supporter, supporter ? own.supporter_seconds_left() : 0);
 }
 
 // --- economy figures ----------------------------------------------------------------------------
 
-void PlayerResults::_on_market_data(const Dictionary& payload) {
+void PlayerResultsComponent::_on_market_data(const Dictionary& payload) {
   if (!_scene)
     return;
-  if (auto gold = opt_int(payload, "gold")) {
-    _scene->bank_gold = *gold;
-    PlayerSceneRelay::refresh(*_scene, Refresh::STATUS_GOLD);
-  }
+  if (auto gold = opt_int(payload, "gold"))
+    _scene->own_character().set_bank_gold(*gold);
   if (const Variant* items = payload.find("items"); items && items->is_array())
     PlayerSceneRelay::replace_backpack(*_scene, items->as_array());
 }
 
-void PlayerResults::_on_coin_result(const Dictionary& result) {
+void PlayerResultsComponent::_on_coin_result(const Dictionary& result) {
   if (!_scene || !read_bool(result, "ok", false))
     return;
-  _scene->kasdor_coins = read_int(result, "kasdor_coins", _scene->kasdor_coins);
-  PlayerSceneRelay::refresh(*_scene, Refresh::STATUS_KASDOR_COINS);
+  OwnCharacter& own = _scene->own_character();
+  own.set_kasdor_coins(read_int(result, "kasdor_coins", own.kasdor_coins()));
 }
 
-void PlayerResults::_on_shop_purchase_result(const Dictionary& result) {
+void PlayerResultsComponent::_on_shop_purchase_result(const Dictionary& result) {
   if (!_scene || !read_bool(result, "ok", false))
     return;
-  PlayerScene& scene = *_scene;
-  scene.kasdor_coins = read_int(result, "kasdor_coins", scene.kasdor_coins);
-  PlayerSceneRelay::refresh(scene, Refresh::STATUS_KASDOR_COINS);
-  scene.is_supporter = true;
-  scene.supporter_seconds_left =
-      read_int(result, "supporter_seconds_left", scene.supporter_seconds_left);
-  PlayerSceneRelay::refresh(scene, Refresh::STATUS_SUPPORTER);
-  PlayerSceneRelay::refresh(scene, Refresh::OVERHEAD_NAME_COLOR);
+  OwnCharacter& own = _scene->own_character();
+  own.set_kasdor_coins(read_int(result, "kasdor_coins", own.kasdor_coins()));
+  own.set_supporter(true, read_int(result, "supporter_seconds_left", own.supporter_seconds_left()));
 }
 
 // --- PK mode ------------------------------------------------------------------------------------
 
-void PlayerResults::_on_pk_mode_button_pressed() {
+void PlayerResultsComponent::_on_pk_mode_button_pressed() {
   // One toggle at a time: a second press before the answer would flip the server twice.
   if (!_scene || *_pk_pending)
     return;
   toggle_pk_mode();
 }
 
-Task PlayerResults::toggle_pk_mode() {
+Task PlayerResultsComponent::toggle_pk_mode() {
   NetworkClient* client = _scene->network_client();
   if (!client)
     co_return;
@@ -505,24 +499,24 @@ Task PlayerResults::toggle_pk_mode() {
     Log::info("PK Mode: pedido rejeitado (" + read_string(result, "reason", "unknown") + ")");
     co_return;
   }
-  _scene->pk_mode_enabled = read_bool(result, "enabled", _scene->pk_mode_enabled);
-  _update_pk_mode_button();
+  OwnCharacter& own = _scene->own_character();
+  own.set_pk_mode_enabled(read_bool(result, "enabled", own.pk_mode_enabled()));
 }
 
-void PlayerResults::_update_pk_mode_button() {
+void PlayerResultsComponent::_update_pk_mode_button() {
   if (!_scene)
     return;
   auto* button = hud_node<Button>(*_scene, "PkModeButton");
   if (!button)
     return;
-  Color tint = _scene->pk_mode_enabled ? PK_ON_TINT : WHITE;
+  Color tint = _scene->own_character().pk_mode_enabled() ? PK_ON_TINT : WHITE;
   tint.a = button->modulate().a; // the button opacity setting stays
   button->set_modulate(tint);
 }
 
 // --- death --------------------------------------------------------------------------------------
 
-void PlayerResults::die() {
+void PlayerResultsComponent::die() {
   if (_death)
     _death->die();
 }

@@ -1,7 +1,7 @@
-#include "client/ui/social/social_panels.hpp"
+#include "client/ui/social/social_panels_component.hpp"
 
 #include "client/network/network_client.hpp"
-#include "client/ui/hud/player_hud.hpp"
+#include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/social/chat_backlog.hpp"
 #include "client/ui/social/chat_window_panel.hpp"
 #include "client/ui/social/guild_panel.hpp"
@@ -10,13 +10,13 @@
 
 namespace kasdor {
 
-SocialPanels::SocialPanels() = default;
-SocialPanels::SocialPanels(Options options) : _options(std::move(options)) {}
+SocialPanelsComponent::SocialPanelsComponent() = default;
+SocialPanelsComponent::SocialPanelsComponent(Options options) : _options(std::move(options)) {}
 
-void SocialPanels::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
+void SocialPanelsComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
   if (step != Step::BUILD_HUD)
     return;
-  PlayerHud* hud = scene.find_component<PlayerHud>();
+  PlayerHudComponent* hud = scene.find_component<PlayerHudComponent>();
   auto path = [this](const char* file) {
     return _options.config_dir.empty() ? std::filesystem::path{} : _options.config_dir / file;
   };
@@ -39,11 +39,11 @@ void SocialPanels::on_start_up(PlayerScene& scene, Step step, NetworkClient* cli
   _guild = guild.get();
   top->add_child(guild);
 
-  if (hud) {
-    hud->_chat_panel = _chat;
-    hud->_party_panel = _party;
-    hud->_guild_panel = _guild;
-  }
+  // The chat's guild tab follows the spawn's guild tag.
+  scene.own_character().changed.connect(_chat->lifetime(), [this, &scene](OwnCharacter::Field f) {
+    if (f == OwnCharacter::Field::GUILD && _chat)
+      _chat->set_in_guild(scene.own_character().local_spawn_in_guild);
+  });
   if (!client)
     return;
   _chat->attach(*client);
@@ -51,11 +51,6 @@ void SocialPanels::on_start_up(PlayerScene& scene, Step step, NetworkClient* cli
   _guild->attach(*client);
   if (ChatBacklog* held = ChatBacklog::find(*client))
     held->replay_into(*_chat);
-}
-
-void SocialPanels::on_guild_state_adopted(PlayerScene&, bool in_guild, const std::string&, Color) {
-  if (_chat)
-    _chat->set_in_guild(in_guild);
 }
 
 } // namespace kasdor
