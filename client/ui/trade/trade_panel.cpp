@@ -330,10 +330,8 @@ void TradePanel::offer_backpack_entry(std::int64_t index) {
 }
 
 void TradePanel::apply_wallet_and_backpack(const Dictionary& payload) {
-  if (payload.has("items") && inventory_manager) {
-    inventory_manager->set_items(readers::read_array(payload, "items"));
-    inventory_manager->update_ui();
-  }
+  if (payload.has("items") && inventory_manager)
+    inventory_manager->replace_items(readers::read_array(payload, "items"));
   if (payload.has("gold") && player) {
     player->bank_gold = readers::read_int(payload, "gold", player->bank_gold);
     if (auto* hud = player->find_component<PlayerHud>())
