@@ -120,11 +120,7 @@ Dictionary attack_monster(World& world, ClientConnection& connection, std::int64
   if (const std::optional<KillResult>& kill = struck.kill) {
     result.set("loot", Dictionary{{"gold", kill->gold}, {"items", kill->items}});
     result.set("quest_events", kill->quest_events);
-    result.set("xp_gained", kill->xp_gained);
-    result.set("new_xp", kill->new_xp);
-    result.set("new_max_xp", kill->new_max_xp);
-    result.set("new_level", kill->new_level);
-    result.set("leveled_up", kill->leveled_up);
+    kill->xp.write_to(result);
   }
   return result;
 }
@@ -269,12 +265,7 @@ KillResult CombatManager::_finalize_kill(World& world, ServerMonster& monster,
   }
 
   if (connection.session && connection.session->entity) {
-    const XpGrantResult xp = PartyManager::award_kill_xp(world, connection, monster.xp_reward);
-    result.xp_gained = xp.xp_gained;
-    result.new_xp = xp.new_xp;
-    result.new_max_xp = xp.new_max_xp;
-    result.new_level = xp.new_level;
-    result.leveled_up = xp.leveled_up;
+    result.xp = PartyManager::award_kill_xp(world, connection, monster.xp_reward);
     result.quest_events = QuestSystem::report_event(
         *connection.session->entity, world.quest_definitions, QuestData::KILL, monster.species, 1);
   }
