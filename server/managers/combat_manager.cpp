@@ -246,7 +246,8 @@ KillResult CombatManager::_finalize_kill(World& world, ServerMonster& monster,
   LootRoll loot;
   {
     ProfileScope scope("Loot");
-    loot = LootSystem::roll_loot(monster.min_gold, monster.max_gold, monster.drop_table);
+    loot = LootSystem::roll_loot(monster.data.min_gold, monster.data.max_gold,
+                                 monster.data.drop_table);
   }
   result.gold = loot.gold;
   result.items = loot.items;
@@ -265,7 +266,7 @@ KillResult CombatManager::_finalize_kill(World& world, ServerMonster& monster,
   }
 
   if (connection.session && connection.session->entity) {
-    result.xp = PartyManager::award_kill_xp(world, connection, monster.xp_reward);
+    result.xp = PartyManager::award_kill_xp(world, connection, monster.data.xp_reward);
     result.quest_events = QuestSystem::report_event(
         *connection.session->entity, world.quest_definitions, QuestData::KILL, monster.species, 1);
   }
