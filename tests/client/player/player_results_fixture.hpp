@@ -24,6 +24,7 @@
 #include "engine/screen.hpp"
 #include "shared/data/resource_paths.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 
 namespace kasdor::testing {
@@ -91,11 +92,8 @@ protected:
     session = std::make_shared<NetworkSession>();
     session->player_entity_id = OWN_ID;
     screen->root().add_child(session);
-    client = std::make_shared<NetworkClient>(net.factory());
+    client = connected_fake_link(net, NetworkClient::LogHooks{});
     screen->root().add_child(client);
-    ASSERT_TRUE(client->connect_to_server("127.0.0.1", 9999));
-    net.last().on_next_poll = ClientTransport::Status::CONNECTED;
-    client->update(0.0);
 
     auto f = std::make_shared<Visual>("Floor");
     floor = f.get();

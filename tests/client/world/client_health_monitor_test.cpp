@@ -16,6 +16,7 @@
 #include "engine/screen.hpp"
 #include "platform/clock.hpp"
 #include "platform/log.hpp"
+#include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 
 namespace kasdor {
@@ -82,11 +83,7 @@ protected:
     floor = std::make_shared<Visual>("Floor");
     screen->change_scene(floor);
 
-    session->client = std::make_shared<NetworkClient>(net.factory());
-    ASSERT_TRUE(session->client->connect_to_server("127.0.0.1", 9999));
-    net.last().on_next_poll = Status::CONNECTED;
-    session->client->update(Screen::FRAME_SECONDS);
-    net.last().sent.clear();
+    session->client = testing::connected_fake_link(net, NetworkClient::LogHooks{});
 
     sync = std::make_shared<WorldSync>();
     session->add_child(sync);

@@ -32,6 +32,7 @@
 #include "shared/data/floor_scene_loader.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/systems/movement_system.hpp"
+#include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 #include "tests/support/overworld_screen.hpp"
 #include "tests/support/temp_store.hpp"
@@ -53,11 +54,7 @@ protected:
     auto data = stage.data;
     at = MovementSystem::snap_to_tile_center(data->player_anchor_position);
 
-    client = std::make_shared<NetworkClient>(
-        net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
-    ASSERT_TRUE(client->connect_to_server("127.0.0.1", 9999));
-    net.last().on_next_poll = ClientTransport::Status::CONNECTED;
-    client->update(0.0);
+    client = testing::connected_fake_link(net);
     session = std::make_shared<NetworkSession>();
     session->selected_character_name = "Aria";
     session->player_entity_id = OWN;
