@@ -19,7 +19,8 @@ struct OverworldScreen {
   std::shared_ptr<const TilemapGridMap> data;
 };
 
-inline OverworldScreen make_overworld_screen() {
+// `walls`, when given, is the grid the floor's walls go to (the one the player walks on).
+inline OverworldScreen make_overworld_screen(MorkaAStarGrid2D* walls = nullptr) {
   OverworldScreen stage;
   const std::string assets = std::string(KASDOR_SOURCE_DIR) + "/assets";
   SpriteFrames::set_assets_dir(assets);
@@ -36,6 +37,8 @@ inline OverworldScreen make_overworld_screen() {
     return stage;
   stage.data = std::make_shared<const TilemapGridMap>(std::move(*loaded.scene));
   stage.floor = FloorScene::instantiate(stage.data);
+  if (walls)
+    stage.floor->set_active_grid(walls);
   stage.screen->change_scene(stage.floor);
   return stage;
 }
