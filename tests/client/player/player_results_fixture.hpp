@@ -22,8 +22,10 @@
 #include "client/ui/npc/player_npc_panels.hpp"
 #include "engine/label.hpp"
 #include "engine/screen.hpp"
+#include "engine/shape.hpp"
 #include "shared/data/resource_paths.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "shared/systems/movement_system.hpp"
 #include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 
@@ -148,6 +150,22 @@ protected:
   void step_seconds(double s) {
     int n = static_cast<int>(s * 60.0 + 0.5);
     screen->step_frames(n);
+  }
+  // A grass floor under the player and a camera over it, so that the panels of a screenshot
+  // are seen over a game.
+  void lay_grass_floor() {
+    constexpr float TILE = MovementSystem::TILE_SIZE;
+    for (int ty = -4; ty < 4; ++ty) {
+      for (int tx = -6; tx < 6; ++tx) {
+        auto t = std::make_shared<Shape>(Shape::Kind::RECT);
+        t->set_rect({tx * TILE, ty * TILE, TILE, TILE});
+        bool odd = (tx + ty) % 2 != 0;
+        t->set_fill(odd ? Color{0.33f, 0.55f, 0.24f, 1} : Color{0.36f, 0.58f, 0.26f, 1});
+        t->set_z_index(-10);
+        floor->add_child(t);
+      }
+    }
+    floor->add<Camera>("ShotCamera").make_current();
   }
   // Labels with this text anywhere under the floor (the floating texts live there).
   int floating_texts(const std::string& text) const {
