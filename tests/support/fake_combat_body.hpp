@@ -67,12 +67,7 @@ public:
 
   // --- what the test reads
   std::vector<Dictionary> sent(std::string_view type) const {
-    std::vector<Dictionary> out;
-    for (const Dictionary& e : net.wires.back()->sent_envelopes()) {
-      if (e.get("type").to_string() == type)
-        out.push_back(e.get("payload").as_dictionary());
-    }
-    return out;
+    return net.wires.back()->sent_payloads(type);
   }
   std::vector<Vector2> move_targets() const {
     std::vector<Vector2> out;

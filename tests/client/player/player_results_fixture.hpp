@@ -141,11 +141,7 @@ protected:
     client->update(0.0);
   }
   std::vector<Dictionary> sent(std::string_view type) const {
-    std::vector<Dictionary> out;
-    for (const Dictionary& e : net.wires.back()->sent_envelopes())
-      if (e.get("type").to_string() == type)
-        out.push_back(e.get("payload").as_dictionary());
-    return out;
+    return net.wires.back()->sent_payloads(type);
   }
   void step_seconds(double s) {
     int n = static_cast<int>(s * 60.0 + 0.5);

@@ -62,11 +62,7 @@ protected:
 
   testing::FakeWire& wire() { return net.last(); }
   std::vector<Dictionary> sent_of(const std::string& type) const {
-    std::vector<Dictionary> out;
-    for (const Dictionary& e : net.wires.back()->sent_envelopes())
-      if (e.get("type").to_string() == type)
-        out.push_back(e.get("payload").as_dictionary());
-    return out;
+    return net.wires.back()->sent_payloads(type);
   }
 
   template <typename T> T& puppet(std::int64_t id, Vector2 at, Dictionary extra = {}) {

@@ -85,11 +85,7 @@ protected:
 
   // The NPC requests sent since the last call, payloads only.
   std::vector<Dictionary> take_sent(std::string_view type = P::NPC_INTERACT_REQUEST) {
-    std::vector<Dictionary> out;
-    for (const Dictionary& e : net.last().sent_envelopes()) {
-      if (e.get("type").to_string() == type)
-        out.push_back(e.get("payload").as_dictionary());
-    }
+    std::vector<Dictionary> out = net.last().sent_payloads(type);
     std::vector<Dictionary> fresh(
         out.begin() + static_cast<std::ptrdiff_t>(std::min(seen[std::string(type)], out.size())),
         out.end());

@@ -212,11 +212,7 @@ protected:
   FakeWire& wire() { return net.last(); }
   std::vector<std::string> sent_types() const { return net.wires.back()->sent_types(); }
   std::vector<Dictionary> sent_of(const std::string& type) const {
-    std::vector<Dictionary> out;
-    for (const Dictionary& e : net.wires.back()->sent_envelopes())
-      if (e.get("type").to_string() == type)
-        out.push_back(e.get("payload").as_dictionary());
-    return out;
+    return net.wires.back()->sent_payloads(type);
   }
   // A press and release in the middle of a control.
   void click(Control& c) {

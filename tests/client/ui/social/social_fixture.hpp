@@ -40,11 +40,7 @@ protected:
     client->update(0.0);
   }
   std::vector<Dictionary> sent_of(const std::string& type) const {
-    std::vector<Dictionary> out;
-    for (const Dictionary& e : net.wires.back()->sent_envelopes())
-      if (e.get("type").to_string() == type)
-        out.push_back(e.get("payload").as_dictionary());
-    return out;
+    return net.wires.back()->sent_payloads(type);
   }
   std::size_t sent_count() const { return net.wires.back()->sent.size(); }
   void clear_sent() { net.last().sent.clear(); }
