@@ -236,13 +236,19 @@ void Launcher::on_exit_pressed() {
   log("Launcher: Disconnected.");
 }
 
+bool Launcher::typed_credentials(std::string& username, std::string& password) {
+  username = trimmed(_username_field->text());
+  password = trimmed(_password_field->text());
+  if (!username.empty() && !password.empty())
+    return true;
+  show_message(_friendly_reason("missing_credentials"));
+  return false;
+}
+
 Task Launcher::on_login_pressed() {
-  std::string username = trimmed(_username_field->text());
-  std::string password = trimmed(_password_field->text());
-  if (username.empty() || password.empty()) {
-    show_message(_friendly_reason("missing_credentials"));
+  std::string username, password;
+  if (!typed_credentials(username, password))
     co_return;
-  }
   BoolTask link = _ensure_login_connected();
   if (!co_await link)
     co_return;
@@ -254,12 +260,9 @@ Task Launcher::on_login_pressed() {
 }
 
 Task Launcher::on_register_pressed() {
-  std::string username = trimmed(_username_field->text());
-  std::string password = trimmed(_password_field->text());
-  if (username.empty() || password.empty()) {
-    show_message(_friendly_reason("missing_credentials"));
+  std::string username, password;
+  if (!typed_credentials(username, password))
     co_return;
-  }
   BoolTask link = _ensure_login_connected();
   if (!co_await link)
     co_return;
