@@ -8,6 +8,7 @@
 #include "engine/sprite_frames.hpp"
 #include "shared/data/floor_scene_loader.hpp"
 #include "shared/data/map_registry.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace kasdor {
 
@@ -22,13 +23,8 @@ struct OverworldScreen {
 // `walls`, when given, is the grid the floor's walls go to (the one the player walks on).
 inline OverworldScreen make_overworld_screen(MorkaAStarGrid2D* walls = nullptr) {
   OverworldScreen stage;
-  const std::string assets = std::string(KASDOR_SOURCE_DIR) + "/assets";
-  SpriteFrames::set_assets_dir(assets);
-  Screen::Options o;
-  o.pixel_width = 1280;
-  o.pixel_height = 720;
-  o.assets_dir = assets;
-  stage.screen = Screen::create(o);
+  SpriteFrames::set_assets_dir(std::string(KASDOR_SOURCE_DIR) + "/assets");
+  stage.screen = make_game_window();
   auto def = MapRegistry::instance().get_data("overworld");
   if (!stage.screen || !def)
     return stage;
