@@ -232,7 +232,8 @@ TEST_F(HealthMonitorTest, TwoFreedPuppetsAreRebuiltAfterAFloorChange) {
   session->local_player_spawned.emit();
   for (int id : {1, 2, 3})
     sync->on_monster_spawned(Dictionary{{"entity_id", id}, {"position", Vector2{16, 16}}});
-  RemoteEntity* one = sync->puppets.at(1).get();
+  // Held weakly: a new puppet may well take the freed one's address.
+  std::weak_ptr<RemoteEntity> one = sync->puppets.at(1);
   sync->puppets.at(1)->queue_free();
   sync->puppets.at(2)->queue_free();
   screen->step();
@@ -243,7 +244,7 @@ TEST_F(HealthMonitorTest, TwoFreedPuppetsAreRebuiltAfterAFloorChange) {
   EXPECT_EQ(last("action"), "rebuild_individual");
   EXPECT_EQ(last("outcome"), "puppets_reconstruidos");
   EXPECT_EQ(monitor->state, H::OK);
-  EXPECT_NE(sync->puppets.at(1).get(), one);
+  EXPECT_TRUE(one.expired()) << "the freed puppet is replaced";
   EXPECT_TRUE(sync->puppets.at(1)->is_inside_tree());
 }
 
