@@ -65,11 +65,8 @@ Color Button::font_color() const {
 Vector2 Button::content_minimum_size() {
   StyleBox b = style(State::NORMAL);
   TextStyle s = text_style();
-  Fonts* f = screen() ? &screen()->fonts() : nullptr;
-  static Fonts standalone;
-  if (!f)
-    f = &standalone;
-  Vector2 t = _text.empty() ? Vector2{0, f->line_height(s)} : f->measure(s, _text);
+  Fonts& f = fonts();
+  Vector2 t = _text.empty() ? Vector2{0, f.line_height(s)} : f.measure(s, _text);
   float icon_w = 0;
   if (!_icon.empty())
     icon_w = (_icon_size.x > 0 ? _icon_size.x : t.y) + (_text.empty() ? 0 : 2);
@@ -142,8 +139,7 @@ CheckBox::CheckBox(std::string text, std::string name) : Button(std::move(text),
 
 Vector2 CheckBox::content_minimum_size() {
   TextStyle s = text_style();
-  static Fonts standalone;
-  Fonts& f = screen() ? screen()->fonts() : standalone;
+  Fonts& f = fonts();
   Vector2 t = text().empty() ? Vector2{0, f.line_height(s)} : f.measure(s, text());
   float box = t.y;
   return {box + 3 + t.x, t.y};

@@ -116,6 +116,11 @@ TextStyle Control::text_style() const {
   return s;
 }
 
+Fonts& Control::fonts() const {
+  static Fonts standalone;
+  return screen() ? screen()->fonts() : standalone;
+}
+
 bool Control::has_point(Vector2 local) const {
   return local.x >= 0 && local.y >= 0 && local.x < _size.x && local.y < _size.y;
 }

@@ -82,6 +82,9 @@ public:
   int font_size_override() const { return _font_size; }
   void set_font_size(int px) { _font_size = px; }
   TextStyle text_style() const;
+  // What text is measured with: the screen's fonts, or outside a screen one process-wide set, so
+  // that a control can be sized before it is shown.
+  Fonts& fonts() const;
 
   // Raw input that reached this control, in local coordinates; connected handlers may set
   // `handled`.

@@ -7,14 +7,6 @@
 
 namespace kasdor {
 
-namespace {
-Fonts& fonts_of(const Node& n) {
-  // Measuring works outside a screen too, with a process-wide font set.
-  static Fonts standalone;
-  return n.screen() ? n.screen()->fonts() : standalone;
-}
-} // namespace
-
 Label::Label(std::string text, std::string name)
     : Control(std::move(name)), _text(std::move(text)) {
   set_mouse_filter(MouseFilter::IGNORE);
@@ -31,7 +23,7 @@ TextStyle Label::style() const {
 }
 
 std::vector<std::string> Label::lines() {
-  Fonts& f = fonts_of(*this);
+  Fonts& f = fonts();
   if (_wrap == Wrap::NONE || size().x <= 0) {
     std::vector<std::string> out;
     std::size_t start = 0;
@@ -48,7 +40,7 @@ std::vector<std::string> Label::lines() {
 }
 
 Vector2 Label::text_size() {
-  Fonts& f = fonts_of(*this);
+  Fonts& f = fonts();
   TextStyle s = style();
   float w = 0;
   std::vector<std::string> ls = lines();

@@ -14,6 +14,19 @@ std::vector<Control*> visible_controls(const Node& n) {
   }
   return out;
 }
+
+// The widest child of each column and the tallest of each row, children filling rows in order.
+void cell_sizes(const std::vector<Control*>& kids, int columns, std::vector<float>& col,
+                std::vector<float>& row) {
+  const auto per_row = static_cast<std::size_t>(columns);
+  col.assign(per_row, 0.0f);
+  row.assign((kids.size() + per_row - 1) / per_row, 0.0f);
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    Vector2 s = kids[i]->minimum_size();
+    col[i % per_row] = std::max(col[i % per_row], s.x);
+    row[i / per_row] = std::max(row[i / per_row], s.y);
+  }
+}
 } // namespace
 
 Vector2 PanelBox::content_minimum_size() {
@@ -95,13 +108,8 @@ std::vector<Control*> GridBox::shown_children() const { return visible_controls(
 
 Vector2 GridBox::content_minimum_size() {
   auto kids = shown_children();
-  std::vector<float> col(static_cast<std::size_t>(_columns), 0.0f);
-  std::vector<float> row((kids.size() + _columns - 1) / _columns, 0.0f);
-  for (std::size_t i = 0; i < kids.size(); ++i) {
-    Vector2 s = kids[i]->minimum_size();
-    col[i % _columns] = std::max(col[i % _columns], s.x);
-    row[i / _columns] = std::max(row[i / _columns], s.y);
-  }
+  std::vector<float> col, row;
+  cell_sizes(kids, _columns, col, row);
   Vector2 m{0, 0};
   for (float c : col)
     m.x += c;
@@ -117,13 +125,8 @@ Vector2 GridBox::content_minimum_size() {
 
 void GridBox::layout_children() {
   auto kids = shown_children();
-  std::vector<float> col(static_cast<std::size_t>(_columns), 0.0f);
-  std::vector<float> row((kids.size() + _columns - 1) / _columns, 0.0f);
-  for (std::size_t i = 0; i < kids.size(); ++i) {
-    Vector2 s = kids[i]->minimum_size();
-    col[i % _columns] = std::max(col[i % _columns], s.x);
-    row[i / _columns] = std::max(row[i / _columns], s.y);
-  }
+  std::vector<float> col, row;
+  cell_sizes(kids, _columns, col, row);
   float y = 0;
   for (std::size_t r = 0; r < row.size(); ++r) {
     float x = 0;

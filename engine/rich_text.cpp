@@ -12,13 +12,6 @@
 
 namespace kasdor {
 
-namespace {
-Fonts& fonts_for(const Node& n) {
-  static Fonts standalone;
-  return n.screen() ? n.screen()->fonts() : standalone;
-}
-} // namespace
-
 RichText::RichText(std::string name) : Control(std::move(name)) {
   set_mouse_filter(MouseFilter::IGNORE);
 }
@@ -167,14 +160,14 @@ void RichText::update_layout(float width) {
     _cursor_x = _cursor_y = 0;
     _laid_width = width;
     _laid_style = base;
-    _line_height = fonts_for(*this).line_height(base);
+    _line_height = fonts().line_height(base);
   }
   while (_laid_spans < _spans.size())
     lay_out_span(_laid_spans++);
 }
 
 void RichText::lay_out_span(std::size_t si) {
-  Fonts& f = fonts_for(*this);
+  Fonts& f = fonts();
   TextStyle st = _laid_style;
   st.bold = _spans[si].bold;
   const float width = _laid_width;
@@ -314,7 +307,7 @@ std::size_t RichText::offset_at(Vector2 local) {
   const Piece& piece = _pieces[pick];
   TextStyle st = _laid_style;
   st.bold = _spans[piece.span].bold;
-  Fonts& f = fonts_for(*this);
+  Fonts& f = fonts();
   float x = local.x - piece.at.x;
   if (x <= 0)
     return piece.offset;

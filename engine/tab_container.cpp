@@ -7,13 +7,6 @@
 
 namespace kasdor {
 
-namespace {
-Fonts& fonts_for(const Node& n) {
-  static Fonts standalone;
-  return n.screen() ? n.screen()->fonts() : standalone;
-}
-} // namespace
-
 std::vector<Control*> TabContainer::tabs() const {
   std::vector<Control*> out;
   for (const auto& c : children()) {
@@ -58,7 +51,7 @@ std::string TabContainer::tab_title(int index) const {
 
 float TabContainer::bar_height() {
   StyleBox b = theme().box("tab_selected");
-  return fonts_for(*this).line_height(text_style()) + b.margin_top + b.margin_bottom;
+  return fonts().line_height(text_style()) + b.margin_top + b.margin_bottom;
 }
 
 std::vector<Rect2> TabContainer::tab_rects() {
@@ -66,8 +59,7 @@ std::vector<Rect2> TabContainer::tab_rects() {
   StyleBox b = theme().box("tab_selected");
   float x = 0, h = bar_height();
   for (int i = 0; i < tab_count(); ++i) {
-    float w =
-        fonts_for(*this).measure(text_style(), tab_title(i)).x + b.margin_left + b.margin_right;
+    float w = fonts().measure(text_style(), tab_title(i)).x + b.margin_left + b.margin_right;
     out.push_back({x, 0, w, h});
     x += w + 1;
   }

@@ -12,11 +12,6 @@ namespace kasdor {
 
 namespace {
 constexpr const char* BULLET = "\xE2\x80\xA2";
-
-Fonts& fonts_for(const Node& n) {
-  static Fonts standalone;
-  return n.screen() ? n.screen()->fonts() : standalone;
-}
 } // namespace
 
 TextField::TextField(std::string name) : Control(std::move(name)) {
@@ -102,13 +97,13 @@ void TextField::on_focus_changed(bool focused) {
 
 Vector2 TextField::content_minimum_size() {
   StyleBox b = theme().box("field");
-  float lh = fonts_for(*this).line_height(text_style());
+  float lh = fonts().line_height(text_style());
   return {20 + b.margin_left + b.margin_right, lh + b.margin_top + b.margin_bottom};
 }
 
 float TextField::x_of(std::size_t index) {
   std::string shown = display_text();
-  return fonts_for(*this).measure(text_style(), utf8::substr(shown, 0, index)).x;
+  return fonts().measure(text_style(), utf8::substr(shown, 0, index)).x;
 }
 
 std::size_t TextField::index_at(float local_x) {

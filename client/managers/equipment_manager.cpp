@@ -71,14 +71,10 @@ void EquipmentManager::_on_equip_result(const Dictionary& result) {
   }
   if (const Variant* slots = result.find("equipment"); slots && slots->is_dictionary())
     set_equipment(slots->as_dictionary());
+  _recalculate_bonuses();
   const Variant* items = result.find("items");
   if (_inventory && items && items->is_array())
-    _inventory->set_items(items->as_array());
-  _recalculate_bonuses();
-  if (_inventory && items && items->is_array()) {
-    _inventory->update_ui();
-    _inventory->inventory_changed.emit();
-  }
+    _inventory->replace_items(items->as_array());
   update_ui();
 }
 

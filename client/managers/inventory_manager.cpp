@@ -52,6 +52,13 @@ void InventoryManager::set_items(const Array& items) {
   items_replaced.emit();
 }
 
+void InventoryManager::replace_items(const Array& items) {
+  set_items(items);
+  update_ui();
+  // The fixed hotkeys' potion counter listens here.
+  inventory_changed.emit();
+}
+
 void InventoryManager::process(double) {
   if (_change_unannounced)
     inventory_changed.emit();

@@ -48,6 +48,9 @@ public:
   // unless someone raised it meanwhile.
   const Array& items() const;
   void set_items(const Array& items);
+  // A whole new backpack from the server: replaced, the grid rebuilt and inventory_changed
+  // raised at once. Every reply that carries the backpack goes through here.
+  void replace_items(const Array& items);
   // The quantity of the first entry of that name; 0 when none.
   std::int64_t get_item_count(const std::string& item_name) const;
 

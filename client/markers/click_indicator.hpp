@@ -11,7 +11,6 @@ namespace kasdor {
 // and click targeting move and show it; it only draws and pulses.
 class ClickIndicator : public Visual {
 public:
-  static constexpr float TILE_SIZE = 32;
   static constexpr Color COR{1, 0.95f, 0.4f, 0.9f};
 
   ClickIndicator();

@@ -6,6 +6,10 @@
 
 namespace kasdor {
 
+namespace {
+constexpr float TILE = MovementSystem::TILE_SIZE;
+}
+
 SQMSelecionado::SQMSelecionado() : Visual("SQMSelecionado") { hide(); }
 
 void SQMSelecionado::process(double) {
@@ -27,12 +31,10 @@ void SQMSelecionado::process(double) {
     return;
   }
   show();
-  set_position({tile.x * TILE_SIZE, tile.y * TILE_SIZE});
+  set_position({tile.x * TILE, tile.y * TILE});
   _color = MovementSystem::is_tile_walkable(tile) ? COLOR_LIVRE : COLOR_BLOQUEADO;
 }
 
-void SQMSelecionado::draw(Painter& p) {
-  p.rect_outline({0, 0, TILE_SIZE, TILE_SIZE}, _color, BORDER_WIDTH);
-}
+void SQMSelecionado::draw(Painter& p) { p.rect_outline({0, 0, TILE, TILE}, _color, BORDER_WIDTH); }
 
 } // namespace kasdor

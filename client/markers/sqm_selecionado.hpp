@@ -11,7 +11,6 @@ namespace kasdor {
 // blocked one. Walkability is read only when the mouse enters a new tile.
 class SQMSelecionado : public Visual {
 public:
-  static constexpr float TILE_SIZE = 32;
   static constexpr float BORDER_WIDTH = 2.0f;
   static constexpr Color COLOR_LIVRE{0, 1, 0, 0.9f};
   static constexpr Color COLOR_BLOQUEADO{1, 0, 0, 0.9f};

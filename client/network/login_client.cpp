@@ -1,10 +1,7 @@
 #include "client/network/login_client.hpp"
 
-#include <cstdio>
-
 #include "client/network/network_session.hpp"
 #include "client/network/secret_wipe.hpp"
-#include "platform/log.hpp"
 #include "shared/config/game_version_config.hpp"
 #include "shared/events/network_protocol.hpp"
 
@@ -13,12 +10,16 @@ namespace kasdor {
 using P = NetworkProtocol;
 
 LoginClient::LoginClient(TransportFactory make_transport, LogHooks log)
-    : Node("LoginClient"), _make_transport(std::move(make_transport)), _log(std::move(log)) {}
+    : Node("LoginClient"), _log(std::move(log)),
+      _link("LoginClient", std::move(make_transport),
+            {[this] { on_connected(); }, [this] { on_lost(); },
+             [this](std::string& bytes) {
+               handle_packet(bytes);
+               // A reply may carry the hand-off or provider session token.
+               wipe_secret(bytes);
+             }}) {}
 
-LoginClient::~LoginClient() {
-  if (_peer)
-    _peer->close();
-}
+LoginClient::~LoginClient() = default;
 
 void LoginClient::log_message(std::string_view m) const {
   if (NetworkSession* s = NetworkSession::instance(); !_log.message && s)
@@ -39,18 +40,7 @@ bool LoginClient::connect_to_server(const std::string& address, int port) {
   log_dev("LoginClient: Connecting to login server at " + server_address_text(address, port) +
           "...");
   // The earlier peer of this link is closed, not left open on the server.
-  if (_peer) {
-    _peer->close();
-    _peer.reset();
-  }
-  _connected = false;
-  _peer = _make_transport();
-  bool started = _peer && port >= 0 && port <= 0xFFFF &&
-                 _peer->connect(address, static_cast<std::uint16_t>(port));
-  if (!started) {
-    int code = _peer ? _peer->last_error() : -1;
-    Log::error("LoginClient: failed to start connecting to " + server_address_text(address, port) +
-               " (error " + std::to_string(code) + ")");
+  if (!_link.open(address, port)) {
     log_message("Server unavailable.");
     // The failed peer reports itself disconnected: the next frame writes "Connection lost.".
     return false;
@@ -60,52 +50,20 @@ bool LoginClient::connect_to_server(const std::string& address, int port) {
 
 void LoginClient::disconnect_from_server() {
   log_dev("LoginClient: Disconnecting from login server.");
-  if (_peer) {
-    _peer->close();
-    _peer.reset();
-  }
-  _connected = false;
+  _link.close();
+}
+
+void LoginClient::on_connected() {
+  log_message("Connected.");
+  connected_to_server.emit();
 }
 
 void LoginClient::on_lost() {
   log_message("Connection lost.");
-  if (_peer) {
-    _peer->close();
-    _peer.reset();
-  }
-  _connected = false;
+  _link.close();
 }
 
-void LoginClient::update(double /*delta*/) {
-  if (!_peer)
-    return;
-  if (_peer->status() == ClientTransport::Status::DISCONNECTED) {
-    on_lost();
-    return;
-  }
-  _peer->poll();
-  if (!_peer)
-    return;
-  ClientTransport::Status status = _peer->status();
-  if (status == ClientTransport::Status::CONNECTED && !_connected) {
-    _connected = true;
-    log_message("Connected.");
-    connected_to_server.emit();
-  } else if (status == ClientTransport::Status::DISCONNECTED) {
-    on_lost();
-  }
-  if (!_peer)
-    return;
-  std::size_t waiting = _peer->available_packet_count();
-  for (std::size_t i = 0; i < waiting && _peer; ++i) {
-    std::optional<std::string> bytes = _peer->take_packet();
-    if (!bytes)
-      break;
-    handle_packet(*bytes);
-    // A reply may carry the hand-off or provider session token.
-    wipe_secret(*bytes);
-  }
-}
+void LoginClient::update(double /*delta*/) { _link.update(); }
 
 void LoginClient::handle_packet(std::string_view bytes) {
   Dictionary envelope = P::decode(bytes);
@@ -132,9 +90,9 @@ void LoginClient::handle_packet(std::string_view bytes) {
 }
 
 void LoginClient::send_request(std::string_view type, Dictionary& payload) {
-  if (_peer) {
+  if (ClientTransport* peer = _link.peer()) {
     std::string bytes = P::encode(type, payload);
-    _peer->send(bytes);
+    peer->send(bytes);
     wipe_secret(bytes);
   }
   for (std::string_view key : {"password", "session_token", "id_token"})

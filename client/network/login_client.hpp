@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "client/network/client_transport.hpp"
+#include "client/network/server_link.hpp"
 #include "engine/node.hpp"
 #include "engine/signal.hpp"
 #include "platform/variant.hpp"
@@ -29,8 +30,8 @@ public:
 
   bool connect_to_server(const std::string& address, int port);
   void disconnect_from_server();
-  bool is_connected_to_server() const { return _connected; }
-  bool has_peer() const { return _peer != nullptr; }
+  bool is_connected_to_server() const { return _link.connected(); }
+  bool has_peer() const { return _link.peer() != nullptr; }
 
   void send_register_request(const std::string& username, const std::string& password);
   void send_login_request(const std::string& username, const std::string& password,
@@ -58,16 +59,15 @@ protected:
 
 private:
   void handle_packet(std::string_view bytes);
+  void on_connected();
   void on_lost();
   // Sends one request and wipes the secrets it carried from our copies.
   void send_request(std::string_view type, Dictionary& payload);
   void log_message(std::string_view m) const;
   void log_dev(std::string_view m) const;
 
-  TransportFactory _make_transport;
   LogHooks _log;
-  std::unique_ptr<ClientTransport> _peer;
-  bool _connected = false;
+  ServerLink _link;
 };
 
 } // namespace kasdor

@@ -7,7 +7,6 @@
 
 #include "client/network/secret_wipe.hpp"
 #include "platform/clock.hpp"
-#include "platform/log.hpp"
 #include "platform/readers.hpp"
 #include "shared/events/network_protocol.hpp"
 
@@ -131,12 +130,12 @@ const RouteInfo* find_route(std::string_view type) {
 } // namespace
 
 NetworkClient::NetworkClient(TransportFactory make_transport, LogHooks log)
-    : Node("NetworkClient"), _make_transport(std::move(make_transport)), _log(std::move(log)) {}
+    : Node("NetworkClient"), _log(std::move(log)),
+      _link("NetworkClient", std::move(make_transport),
+            {[this] { on_connected(); }, [this] { on_link_lost(); },
+             [this](std::string& bytes) { dispatch(bytes); }}) {}
 
-NetworkClient::~NetworkClient() {
-  if (_peer)
-    _peer->close();
-}
+NetworkClient::~NetworkClient() = default;
 
 void NetworkClient::log_message(std::string_view m) const { _log.write_message(m); }
 
@@ -148,19 +147,8 @@ bool NetworkClient::connect_to_server(const std::string& address, int port) {
           "...");
   // A retried sign-in must not leave the earlier attempt open on the server: it is closed
   // first, silently (no line, no signal).
-  if (_peer) {
-    _peer->close();
-    _peer.reset();
-  }
-  _connected = false;
   _ping_accum = 0.0;
-  _peer = _make_transport();
-  bool started = _peer && port >= 0 && port <= 0xFFFF &&
-                 _peer->connect(address, static_cast<std::uint16_t>(port));
-  if (!started) {
-    int code = _peer ? _peer->last_error() : -1;
-    Log::error("NetworkClient: failed to start connecting to " +
-               server_address_text(address, port) + " (error " + std::to_string(code) + ")");
+  if (!_link.open(address, port)) {
     log_message("Server unavailable.");
     // The failed peer stays: it reports itself disconnected, so the next frame runs the
     // lost-link handler.
@@ -172,15 +160,10 @@ bool NetworkClient::connect_to_server(const std::string& address, int port) {
 void NetworkClient::disconnect_from_server() {
   log_dev("NetworkClient: Disconnecting from game server.");
   _disconnect_requested = true;
-  if (_peer) {
-    _peer->close();
-    _peer.reset();
-  }
-  _connected = false;
+  _link.close();
 }
 
 void NetworkClient::on_connected() {
-  _connected = true;
   log_message("Connected to world.");
   connected_to_server.emit();
 }
@@ -188,46 +171,22 @@ void NetworkClient::on_connected() {
 void NetworkClient::on_link_lost() {
   log_message("Connection lost.");
   bool requested = _disconnect_requested;
-  if (_peer) {
-    _peer->close();
-    _peer.reset();
-  }
-  _connected = false;
+  _link.close();
   if (!requested)
     server_disconnected.emit();
 }
 
 void NetworkClient::update(double delta) {
-  if (!_peer)
+  if (!_link.peer())
     return;
-  if (_connected) {
+  if (_link.connected()) {
     _ping_accum += delta;
     if (_ping_accum >= PING_INTERVAL_SEC) {
       _ping_accum = 0.0;
       send_ping_request(Clock::now_ms());
     }
   }
-  if (_peer->status() == ClientTransport::Status::DISCONNECTED) {
-    on_link_lost();
-    return;
-  }
-  _peer->poll();
-  if (!_peer)
-    return;
-  ClientTransport::Status status = _peer->status();
-  if (status == ClientTransport::Status::CONNECTED && !_connected)
-    on_connected();
-  else if (status == ClientTransport::Status::DISCONNECTED)
-    on_link_lost();
-  if (!_peer)
-    return;
-  std::size_t waiting = _peer->available_packet_count();
-  for (std::size_t i = 0; i < waiting && _peer; ++i) {
-    std::optional<std::string> bytes = _peer->take_packet();
-    if (!bytes)
-      break; // a read error: the rest waits for the next frame
-    dispatch(*bytes);
-  }
+  _link.update();
 }
 
 void NetworkClient::dispatch(std::string_view bytes) {
@@ -259,12 +218,13 @@ void NetworkClient::dispatch(std::string_view bytes) {
 }
 
 void NetworkClient::_send(std::string_view type, const Dictionary& payload) {
-  if (!_peer)
+  ClientTransport* peer = _link.peer();
+  if (!peer)
     return;
   if (type != P::MOVE_REQUEST && type != P::PING_REQUEST)
     log_dev("NetworkClient: Sending request '" + std::string(type) + "'");
   std::string bytes = P::encode(type, payload);
-  _peer->send(bytes);
+  peer->send(bytes);
   // The transport has its own copy; the hand-off token must not linger in ours.
   if (type == P::AUTH_REQUEST)
     wipe_secret(bytes);

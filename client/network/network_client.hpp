@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "client/network/client_transport.hpp"
+#include "client/network/server_link.hpp"
 #include "engine/node.hpp"
 #include "engine/signal.hpp"
 #include "platform/variant.hpp"
@@ -38,8 +39,8 @@ public:
 
   bool connect_to_server(const std::string& address, int port);
   void disconnect_from_server();
-  bool is_connected_to_server() const { return _connected; }
-  bool has_peer() const { return _peer != nullptr; }
+  bool is_connected_to_server() const { return _link.connected(); }
+  bool has_peer() const { return _link.peer() != nullptr; }
   bool disconnect_requested() const { return _disconnect_requested; }
   // -1 until the first round trip has been measured.
   int ping_ms = -1;
@@ -204,7 +205,7 @@ public:
   void _send(std::string_view type, const Dictionary& payload);
 
   // The transport of the current attempt (the launcher reads it for its status line).
-  ClientTransport* peer() const { return _peer.get(); }
+  ClientTransport* peer() const { return _link.peer(); }
 
 protected:
   void process(double delta) override { update(delta); }
@@ -216,10 +217,8 @@ private:
   void log_message(std::string_view m) const;
   void log_dev(std::string_view m) const;
 
-  TransportFactory _make_transport;
   LogHooks _log;
-  std::unique_ptr<ClientTransport> _peer;
-  bool _connected = false;
+  ServerLink _link;
   bool _disconnect_requested = false;
   double _ping_accum = 0.0;
 };

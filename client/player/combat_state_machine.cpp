@@ -241,7 +241,8 @@ void CombatStateMachine::handle_keyboard() {
   if (_state == State::ATTACK || _state == State::CHASE)
     enter_state(State::IDLE);
 
-  const Vector2 destination = path_origin_position() + dir * static_cast<float>(TILE_SIZE);
+  const Vector2 destination =
+      path_origin_position() + dir * static_cast<float>(MovementSystem::TILE_SIZE);
   const Vector2i tile = MovementSystem::world_to_tile(destination);
   if (!MovementSystem::is_tile_walkable(tile) || tile_has_puppet(tile, puppet_blocked_tiles()))
     return;

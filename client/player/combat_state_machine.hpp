@@ -26,7 +26,6 @@ class CombatStateMachine : public Node, public PlayerMotionPort {
 public:
   enum class State { IDLE, CHASE, ATTACK, FOLLOW_PATH };
 
-  static constexpr std::int32_t TILE_SIZE = 32;
   static constexpr double CHASE_RECALC_INTERVAL = 0.4;
   static constexpr std::int64_t BLOCKED_RECALC_INTERVAL_MS = 500;
   static constexpr double RECONCILE_TOLERANCE_PX = 64.0;

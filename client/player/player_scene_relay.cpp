@@ -6,13 +6,8 @@
 namespace kasdor {
 
 void PlayerSceneRelay::replace_backpack(PlayerScene& scene, const Array& items) {
-  InventoryManager* inventory = scene.inventory_manager;
-  if (!inventory)
-    return;
-  inventory->set_items(items);
-  inventory->update_ui();
-  // The fixed hotkeys' potion counter listens here (connected at the scene's start-up).
-  inventory->inventory_changed.emit();
+  if (InventoryManager* inventory = scene.inventory_manager)
+    inventory->replace_items(items);
 }
 
 std::int64_t PlayerSceneRelay::own_entity_id() {

@@ -42,7 +42,7 @@ bool ServerMonster::is_challenged(std::int64_t now_ms) const {
 }
 
 void ServerMonster::recompute_leash() {
-  leash_distance = max_wander_radius * (data ? data->leash_multiplier : 2.0);
+  leash_distance = max_wander_radius * data.leash_multiplier;
 }
 
 } // namespace kasdor

@@ -17,8 +17,9 @@
 
 namespace kasdor {
 
-// One live monster. Defaults marked in the species table are overwritten at spawn. Target
-// fields hold PEER ids; damage_by_player is keyed by ENTITY ids.
+// One live monster: its species row, copied at spawn, and what is its own (where it is, its
+// spawn point's radius and respawn delay, its decisions and timers). Target fields hold PEER
+// ids; damage_by_player is keyed by ENTITY ids.
 struct ServerMonster {
   ServerMonster(std::int64_t id, std::string species, Vector2 position);
 
@@ -27,43 +28,20 @@ struct ServerMonster {
   std::shared_ptr<MonsterEntity> entity;
   Vector2 position;
   std::string map_id{MapRegistry::DEFAULT_MAP_ID};
-  std::int64_t hit_chance = 65;
-  std::int64_t min_damage = 0;
-  std::int64_t max_damage = 12;
-  std::int64_t xp_reward = 40;
-  std::int64_t min_gold = 5;
-  std::int64_t max_gold = 15;
-  std::vector<MonsterData::DropChance> drop_table;
+  // Combat numbers, loot, ranges, weights and abilities; a monster without a species record
+  // has the defaults of the table.
+  MonsterData data;
   Vector2 spawn_position;
   AiSystem::State ai_state = AiSystem::State::SPAWNING;
-  double speed = 20.0;
-  double sight_range = 150.0;
-  double chase_range = 150.0;
-  double attack_range = 48.0;
+  // The species' home radius unless its spawn point names one.
   double max_wander_radius = 160.0;
-  double flee_hp_percent = 0.0;
   double respawn_delay_sec = -1.0;
   Vector2 wander_direction;
   std::int64_t _next_attack_ready_ms = 0;
   std::int64_t _next_wander_pick_ms = 0;
-  // The species row; it lives in the process-wide species table.
-  const MonsterData* data = nullptr;
   double leash_distance = 320.0;
-  double attack_interval_sec = 2.0;
-  double target_switch_cooldown_sec = 2.0;
-  std::int64_t target_weight_nearest = 100;
-  std::int64_t target_weight_health = 0;
-  std::int64_t target_weight_damage = 0;
-  std::int64_t change_target_chance_percent = 100;
   int _challenge_target_peer_id = -1;
   std::int64_t _challenge_until_ms = 0;
-  bool can_walk = true;
-  bool can_target_players = true;
-  bool can_retarget = true;
-  bool can_flee = true;
-  bool can_heal = false;
-  double heal_chance_percent = 0.0;
-  std::int64_t heal_amount = 0;
   int current_target_peer_id = -1;
   std::int64_t _next_target_switch_ms = 0;
   std::int64_t _idle_until_ms = 0;
@@ -86,11 +64,10 @@ struct ServerMonster {
   std::int64_t get_top_damage_player_id() const;
   void apply_challenge(int peer_id, std::int64_t now_ms, double duration_sec);
   bool is_challenged(std::int64_t now_ms) const;
-  // leash = wander radius times the species' leash multiplier (2.0 without a species record).
+  // leash = wander radius times the species' leash multiplier.
   void recompute_leash();
   bool is_alive() const { return entity->hp > 0.0; }
-  // Marked by its species row; a monster without one is never the dummy.
-  bool is_training_dummy() const { return data != nullptr && data->is_training_dummy; }
+  bool is_training_dummy() const { return data.is_training_dummy; }
 };
 
 } // namespace kasdor

@@ -121,11 +121,7 @@ Dictionary attack_monster(World& world, ClientConnection& connection, std::int64
   if (const std::optional<KillResult>& kill = struck.kill) {
     result.set("loot", Dictionary{{"gold", kill->gold}, {"items", kill->items}});
     result.set("quest_events", kill->quest_events);
-    result.set("xp_gained", kill->xp_gained);
-    result.set("new_xp", kill->new_xp);
-    result.set("new_max_xp", kill->new_max_xp);
-    result.set("new_level", kill->new_level);
-    result.set("leveled_up", kill->leveled_up);
+    kill->xp.write_to(result);
   }
   return result;
 }
@@ -251,7 +247,8 @@ KillResult CombatManager::_finalize_kill(World& world, ServerMonster& monster,
   LootRoll loot;
   {
     ProfileScope scope("Loot");
-    loot = LootSystem::roll_loot(monster.min_gold, monster.max_gold, monster.drop_table);
+    loot = LootSystem::roll_loot(monster.data.min_gold, monster.data.max_gold,
+                                 monster.data.drop_table);
   }
   result.gold = loot.gold;
   result.items = loot.items;
@@ -270,12 +267,7 @@ KillResult CombatManager::_finalize_kill(World& world, ServerMonster& monster,
   }
 
   if (connection.session && connection.session->entity) {
-    const XpGrantResult xp = PartyManager::award_kill_xp(world, connection, monster.xp_reward);
-    result.xp_gained = xp.xp_gained;
-    result.new_xp = xp.new_xp;
-    result.new_max_xp = xp.new_max_xp;
-    result.new_level = xp.new_level;
-    result.leveled_up = xp.leveled_up;
+    result.xp = PartyManager::award_kill_xp(world, connection, monster.data.xp_reward);
     result.quest_events = QuestSystem::report_event(
         *connection.session->entity, world.quest_definitions, QuestData::KILL, monster.species, 1);
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/variant.hpp"
+#include "server/managers/party_manager.hpp"
 
 namespace kasdor {
 
@@ -20,11 +21,7 @@ struct KillResult {
   std::int64_t gold = 0;
   Array items;        // item names, in roll order
   Array quest_events; // QuestEvent dictionaries
-  std::int64_t xp_gained = 0;
-  double new_xp = 0.0;
-  double new_max_xp = 0.0;
-  std::int64_t new_level = 0;
-  bool leveled_up = false;
+  XpGrantResult xp;
 };
 
 // The outcome of the shared attack roll: a refusal reason, or the raw damage.

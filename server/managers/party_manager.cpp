@@ -76,11 +76,17 @@ void push_notice(World& world, const ClientConnection& c, std::string_view text,
 } // namespace
 
 Dictionary XpGrantResult::to_dict() const {
-  return Dictionary{{"xp_gained", xp_gained},
-                    {"new_xp", new_xp},
-                    {"new_max_xp", new_max_xp},
-                    {"new_level", new_level},
-                    {"leveled_up", leveled_up}};
+  Dictionary d;
+  write_to(d);
+  return d;
+}
+
+void XpGrantResult::write_to(Dictionary& out) const {
+  out.set("xp_gained", xp_gained);
+  out.set("new_xp", new_xp);
+  out.set("new_max_xp", new_max_xp);
+  out.set("new_level", new_level);
+  out.set("leveled_up", leveled_up);
 }
 
 Dictionary LootCascadeResult::to_dict() const {

@@ -13,7 +13,7 @@ class World;
 struct ClientConnection;
 struct Party;
 
-// What a kill's experience did to the killer; combat copies the five keys into its result.
+// What a kill's experience did to the killer; an attack's result carries the five keys.
 struct XpGrantResult {
   std::int64_t xp_gained = 0;
   double new_xp = 0.0;
@@ -22,6 +22,8 @@ struct XpGrantResult {
   bool leveled_up = false;
 
   Dictionary to_dict() const;
+  // The five keys, added to `out` in this order.
+  void write_to(Dictionary& out) const;
 };
 
 // Who of an active party took a whole ground bag.

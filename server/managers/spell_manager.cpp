@@ -56,7 +56,7 @@ struct KillTotals {
   Array quest_events;
   double xp_gained = 0.0;
   bool any_grant = false;
-  KillResult last;
+  XpGrantResult last;
   bool leveled_up = false;
 
   void add(const KillResult& k) {
@@ -65,12 +65,12 @@ struct KillTotals {
       items.push_back(item);
     for (const Variant& event : k.quest_events)
       quest_events.push_back(event);
-    if (k.xp_gained > 0) {
-      xp_gained += static_cast<double>(k.xp_gained);
+    if (k.xp.xp_gained > 0) {
+      xp_gained += static_cast<double>(k.xp.xp_gained);
       any_grant = true;
-      last = k;
+      last = k.xp;
     }
-    leveled_up = leveled_up || k.leveled_up;
+    leveled_up = leveled_up || k.xp.leveled_up;
   }
 
   void write(Dictionary& result) const {

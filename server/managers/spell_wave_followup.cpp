@@ -58,7 +58,7 @@ void SpellWaveFollowUp::run(World& world, Scheduler& scheduler, WaveFollowUpStat
     const MonsterStrikeResult struck =
         CombatManager::_strike_monster(world, *caster, *monster, strike, scheduler);
     if (struck.kill) {
-      if (struck.kill->xp_gained > 0)
+      if (struck.kill->xp.xp_gained > 0)
         WorldSyncService::push_stats(world, *caster);
       if (!struck.kill->quest_events.empty()) {
         world.push_to(caster->peer_id, NetworkProtocol::QUEST_EVENTS_PUSH,

@@ -108,11 +108,11 @@ std::string describe_transition_reason(const ServerMonster& m, State new_state,
     return "no target detectable, patrolling";
   case State::CHASE:
     std::snprintf(buf, sizeof buf, "player within chase_range (%.0f <= %.0f)", distance_to_target,
-                  m.chase_range);
+                  m.data.chase_range);
     return buf;
   case State::ATTACK:
     std::snprintf(buf, sizeof buf, "adjacent and in attack_range (%.0f <= %.0f, tile_adjacent=%s)",
-                  distance_to_target, m.attack_range, target_tile_adjacent ? "true" : "false");
+                  distance_to_target, m.data.attack_range, target_tile_adjacent ? "true" : "false");
     return buf;
   case State::RETURN_HOME:
     if (!target_detectable_now)
@@ -187,7 +187,7 @@ bool WorldTick::_is_detectable(const MapInstance& instance, const ServerMonster&
   const PlayerSession& s = *connection.session;
   if (s.entity->is_dead())
     return false;
-  if (distance(monster.position, s.position) > monster.sight_range)
+  if (distance(monster.position, s.position) > monster.data.sight_range)
     return false;
   if (!LineOfSightSystem::has_line_of_sight(monster.position, s.position, instance.movement_grid)) {
     return false;
@@ -201,7 +201,7 @@ bool WorldTick::_is_detectable(const MapInstance& instance, const ServerMonster&
 
 void WorldTick::_refresh_target(const MapInstance& instance, ServerMonster& monster,
                                 std::int64_t now_ms) {
-  if (!monster.can_target_players || monster.is_challenged(now_ms))
+  if (!monster.data.can_target_players || monster.is_challenged(now_ms))
     return;
   static thread_local std::vector<AiSystem::TargetCandidate> candidates; // kept between turns
   candidates.clear();
@@ -215,16 +215,16 @@ void WorldTick::_refresh_target(const MapInstance& instance, ServerMonster& mons
     t.damage_dealt = monster.damage_by_player.get(c->session->entity_id);
     candidates.push_back(t);
   }
-  AiSystem::TargetStrategy strategy =
-      AiSystem::roll_target_strategy(Rng::randi_range(1, 100), monster.target_weight_nearest,
-                                     monster.target_weight_health, monster.target_weight_damage);
+  AiSystem::TargetStrategy strategy = AiSystem::roll_target_strategy(
+      Rng::randi_range(1, 100), monster.data.target_weight_nearest,
+      monster.data.target_weight_health, monster.data.target_weight_damage);
   std::optional<AiSystem::TargetCandidate> chosen =
       AiSystem::select_target(candidates, monster.position, monster.spawn_position, strategy,
                               Rng::randi_range(0, std::numeric_limits<std::uint32_t>::max()));
   if (!chosen)
     return;
   const bool has_target = monster.current_target_peer_id >= 0;
-  if (!monster.can_retarget && has_target)
+  if (!monster.data.can_retarget && has_target)
     return;
   if (!AiSystem::can_switch_target(monster.current_target_peer_id, chosen->peer_id, now_ms,
                                    monster._next_target_switch_ms)) {
@@ -233,11 +233,11 @@ void WorldTick::_refresh_target(const MapInstance& instance, ServerMonster& mons
   if (chosen->peer_id == monster.current_target_peer_id)
     return;
   if (has_target && !AiSystem::should_change_target(Rng::randi_range(1, 100),
-                                                    monster.change_target_chance_percent)) {
+                                                    monster.data.change_target_chance_percent)) {
     return;
   }
   monster.current_target_peer_id = static_cast<int>(chosen->peer_id);
-  monster._next_target_switch_ms = now_ms + whole_ms(monster.target_switch_cooldown_sec);
+  monster._next_target_switch_ms = now_ms + whole_ms(monster.data.target_switch_cooldown_sec);
 }
 
 bool WorldTick::_step_toward(MapInstance& instance, ServerMonster& monster, Vector2 move_target,
@@ -286,10 +286,10 @@ void WorldTick::_step_wander(MapInstance& instance, ServerMonster& monster, doub
 bool WorldTick::_attack_player(World& world, ServerMonster& monster, ClientConnection& connection,
                                std::int64_t now_ms, Scheduler* scheduler) {
   PlayerEntity& player = *connection.session->entity;
-  const std::int64_t raw =
-      CombatSystem::roll_monster_attack(monster.hit_chance, monster.min_damage, monster.max_damage);
+  const std::int64_t raw = CombatSystem::roll_monster_attack(
+      monster.data.hit_chance, monster.data.min_damage, monster.data.max_damage);
   const std::int64_t final_damage = DamageSystem::apply_to_player(player, raw);
-  monster._next_attack_ready_ms = now_ms + whole_ms(monster.attack_interval_sec);
+  monster._next_attack_ready_ms = now_ms + whole_ms(monster.data.attack_interval_sec);
   land_hit_on_player(world, monster, connection, raw, final_damage, true, now_ms, scheduler);
   return final_damage > 0;
 }
@@ -300,10 +300,11 @@ void WorldTick::_monster_cast_ultimate(World& world, ServerMonster& monster,
   PlayerEntity& player = *connection.session->entity;
   std::shared_ptr<const SpellData> spell =
       SpellSystem::instance().get_spell("Ultimate Fire Explosion");
-  const std::int64_t raw = spell ? spell->roll_damage(0, 0, 0)
-                                 : Rng::randi_range(monster.min_damage, monster.max_damage);
+  const std::int64_t raw = spell
+                               ? spell->roll_damage(0, 0, 0)
+                               : Rng::randi_range(monster.data.min_damage, monster.data.max_damage);
   const std::int64_t final_damage = DamageSystem::apply_to_player(player, raw);
-  monster._next_attack_ready_ms = now_ms + whole_ms(monster.attack_interval_sec);
+  monster._next_attack_ready_ms = now_ms + whole_ms(monster.data.attack_interval_sec);
   broadcast(world, monster, NetworkProtocol::ENTITY_SPELL_EFFECT,
             Dictionary{{"caster_id", monster.id},
                        {"position", monster.position},
@@ -313,8 +314,8 @@ void WorldTick::_monster_cast_ultimate(World& world, ServerMonster& monster,
 
 void WorldTick::_monster_self_heal(World& world, ServerMonster& monster, std::int64_t now_ms) {
   MonsterEntity& e = *monster.entity;
-  e.hp = std::min(e.hp + static_cast<double>(monster.heal_amount), e.max_hp);
-  monster._next_attack_ready_ms = now_ms + whole_ms(monster.attack_interval_sec);
+  e.hp = std::min(e.hp + static_cast<double>(monster.data.heal_amount), e.max_hp);
+  monster._next_attack_ready_ms = now_ms + whole_ms(monster.data.attack_interval_sec);
   WorldSyncService::broadcast_entity_damaged(world, monster.id, e, monster.map_id);
 }
 
@@ -324,7 +325,7 @@ void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster
   // 1. Sleep while nobody is near.
   if (now_ms < monster._next_awareness_check_ms)
     return;
-  if (!_any_player_within_range(instance, monster.position, monster.sight_range)) {
+  if (!_any_player_within_range(instance, monster.position, monster.data.sight_range)) {
     monster._next_awareness_check_ms = now_ms + whole_ms(AWARENESS_CHECK_INTERVAL_SEC);
     return;
   }
@@ -348,8 +349,7 @@ void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster
   const bool adjacent = detectable && AiSystem::is_tile_adjacent(
                                           MovementSystem::world_to_tile(monster.position),
                                           MovementSystem::world_to_tile(target->session->position));
-  const bool needs_adjacency =
-      !monster.data || monster.data->attack_pattern != MonsterData::AttackPattern::SPELL;
+  const bool needs_adjacency = monster.data.attack_pattern != MonsterData::AttackPattern::SPELL;
 
   // 5. Decide.
   const State old_state = state_of(monster);
@@ -359,21 +359,21 @@ void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster
   in.max_hp = monster.entity->max_hp;
   in.distance_to_target = distance_to_target;
   in.distance_to_spawn = distance_to_spawn;
-  in.sight_range = monster.sight_range;
-  in.attack_range = monster.attack_range;
+  in.sight_range = monster.data.sight_range;
+  in.attack_range = monster.data.attack_range;
   in.max_wander_radius = monster.max_wander_radius;
-  in.flee_hp_percent = monster.flee_hp_percent;
+  in.flee_hp_percent = monster.data.flee_hp_percent;
   in.leash_distance = monster.leash_distance;
-  in.can_flee = monster.can_flee;
+  in.can_flee = monster.data.can_flee;
   in.target_tile_adjacent = adjacent;
-  in.chase_range = monster.chase_range;
+  in.chase_range = monster.data.chase_range;
   in.requires_tile_adjacency = needs_adjacency;
   in.challenge_active = monster.is_challenged(now_ms);
   const State new_state = AiSystem::decide_state(in);
   monster.ai_state = new_state;
 
   // 6. Speed under conditions.
-  const double speed = monster.speed * ConditionSystem::get_speed_multiplier(*monster.entity);
+  const double speed = monster.data.speed * ConditionSystem::get_speed_multiplier(*monster.entity);
 
   // 7. A supporter's knight throws at a monster that starts to flee from it.
   if (new_state == State::FLEE && old_state != State::FLEE && target) {
@@ -409,7 +409,7 @@ void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster
   const Vector2 before = monster.position;
   switch (new_state) {
   case State::CHASE: {
-    if (!monster.can_walk || !target)
+    if (!monster.data.can_walk || !target)
       break;
     const Vector2 target_pos = target->session->position;
     bool still_free = false, still_near = false;
@@ -453,7 +453,7 @@ void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster
   }
   case State::FLEE:
   case State::RETURN_HOME: {
-    if (!monster.can_walk)
+    if (!monster.data.can_walk)
       break;
     const Vector2 from = target ? target->session->position : monster.spawn_position;
     const Vector2 goal =
@@ -462,13 +462,13 @@ void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster
     break;
   }
   case State::WANDER: {
-    if (!monster.can_walk)
+    if (!monster.data.can_walk)
       break;
     if (now_ms >= monster._next_wander_pick_ms) {
       monster.wander_direction = AiSystem::pick_wander_direction(
           monster.position, monster.spawn_position, monster.max_wander_radius, TILE);
-      const double lo = monster.data ? monster.data->walk_interval_min_sec : 2.0;
-      const double hi = monster.data ? monster.data->walk_interval_max_sec : 5.0;
+      const double lo = monster.data.walk_interval_min_sec;
+      const double hi = monster.data.walk_interval_max_sec;
       monster._next_wander_pick_ms = now_ms + Rng::randi_range(whole_ms(lo), whole_ms(hi));
     }
     if (monster.wander_direction.x != 0.0f || monster.wander_direction.y != 0.0f) {
@@ -483,16 +483,16 @@ void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster
     }
     ProfileScope scope("CombatSystem");
     const MonsterEntity& e = *monster.entity;
-    if (monster.can_heal && e.hp < e.max_hp && Rng::chance_percent(monster.heal_chance_percent)) {
+    if (monster.data.can_heal && e.hp < e.max_hp &&
+        Rng::chance_percent(monster.data.heal_chance_percent)) {
       _monster_self_heal(world, monster, now_ms);
-    } else if (monster.data && monster.data->can_cast_ultimate &&
-               Rng::chance_percent(monster.data->ultimate_chance_percent)) {
+    } else if (monster.data.can_cast_ultimate &&
+               Rng::chance_percent(monster.data.ultimate_chance_percent)) {
       _monster_cast_ultimate(world, monster, *target, now_ms, scheduler);
     } else {
       _attack_player(world, monster, *target, now_ms, scheduler);
-      const bool spell_pattern =
-          monster.data && monster.data->attack_pattern == MonsterData::AttackPattern::SPELL;
-      const double gfb = monster.data ? monster.data->gfb_chance_percent : 0.0;
+      const bool spell_pattern = monster.data.attack_pattern == MonsterData::AttackPattern::SPELL;
+      const double gfb = monster.data.gfb_chance_percent;
       if (spell_pattern || (gfb > 0.0 && Rng::chance_percent(gfb))) {
         broadcast(world, monster, NetworkProtocol::ENTITY_SPELL_EFFECT,
                   Dictionary{{"caster_id", monster.id},

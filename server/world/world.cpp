@@ -313,37 +313,12 @@ PlayerEntity World::owned_character(std::int64_t entity_id, PlayerEntity charact
 void World::apply_species(ServerMonster& monster) {
   // An unknown species gets the "slime" row and keeps its own name.
   const MonsterData& d = MonsterRegistry::instance().get_data(monster.species);
-  monster.data = &d;
+  monster.data = d;
   monster.entity->max_hp = static_cast<double>(d.max_hp);
   monster.entity->hp = static_cast<double>(d.max_hp);
   monster.entity->defense = d.defense;
-  monster.hit_chance = d.hit_chance;
-  monster.min_damage = d.min_damage;
-  monster.max_damage = d.max_damage;
-  monster.xp_reward = d.xp_reward;
-  monster.min_gold = d.min_gold;
-  monster.max_gold = d.max_gold;
-  monster.drop_table = d.drop_table;
-  monster.sight_range = d.sight_range;
-  monster.chase_range = d.chase_range;
-  monster.attack_range = d.attack_range;
-  monster.attack_interval_sec = d.attack_interval_sec;
-  monster.target_switch_cooldown_sec = d.target_switch_cooldown_sec;
-  monster.target_weight_nearest = d.target_weight_nearest;
-  monster.target_weight_health = d.target_weight_health;
-  monster.target_weight_damage = d.target_weight_damage;
-  monster.change_target_chance_percent = d.change_target_chance_percent;
-  monster.speed = d.speed;
-  monster.flee_hp_percent = d.flee_hp_percent;
   monster.max_wander_radius = d.home_radius;
   monster.respawn_delay_sec = d.respawn_delay_sec;
-  monster.can_walk = d.can_walk;
-  monster.can_target_players = d.can_target_players;
-  monster.can_retarget = d.can_retarget;
-  monster.can_flee = d.can_flee;
-  monster.can_heal = d.can_heal;
-  monster.heal_chance_percent = d.heal_chance_percent;
-  monster.heal_amount = d.heal_amount;
   monster.recompute_leash();
 }
 

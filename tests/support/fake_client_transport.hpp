@@ -43,6 +43,14 @@ struct FakeWire {
       out.push_back(NetworkProtocol::decode(b));
     return out;
   }
+  // The payloads of the sent requests of that type, in the order they left.
+  std::vector<Dictionary> sent_payloads(std::string_view type) const {
+    std::vector<Dictionary> out;
+    for (const Dictionary& e : sent_envelopes())
+      if (e.get("type").to_string() == type)
+        out.push_back(e.get("payload").as_dictionary());
+    return out;
+  }
   std::vector<std::string> sent_types() const {
     std::vector<std::string> out;
     for (const Dictionary& e : sent_envelopes())

@@ -17,6 +17,7 @@
 #include "client/world/world_sync.hpp"
 #include "engine/sprite.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 
 namespace kasdor::testing {
@@ -32,12 +33,7 @@ public:
       _sprite = s.get();
       add_child(s);
     }
-    client = std::make_shared<NetworkClient>(
-        net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
-    client->connect_to_server("127.0.0.1", 9999);
-    net.last().on_next_poll = ClientTransport::Status::CONNECTED;
-    client->update(0.0);
-    net.last().sent.clear();
+    client = connected_fake_link(net);
     view = std::make_shared<WorldSync>();
   }
 
@@ -71,12 +67,7 @@ public:
 
   // --- what the test reads
   std::vector<Dictionary> sent(std::string_view type) const {
-    std::vector<Dictionary> out;
-    for (const Dictionary& e : net.wires.back()->sent_envelopes()) {
-      if (e.get("type").to_string() == type)
-        out.push_back(e.get("payload").as_dictionary());
-    }
-    return out;
+    return net.wires.back()->sent_payloads(type);
   }
   std::vector<Vector2> move_targets() const {
     std::vector<Vector2> out;

@@ -8,6 +8,7 @@
 #include "engine/sprite_frames.hpp"
 #include "shared/data/floor_scene_loader.hpp"
 #include "shared/data/map_registry.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace kasdor {
 
@@ -19,15 +20,11 @@ struct OverworldScreen {
   std::shared_ptr<const TilemapGridMap> data;
 };
 
-inline OverworldScreen make_overworld_screen() {
+// `walls`, when given, is the grid the floor's walls go to (the one the player walks on).
+inline OverworldScreen make_overworld_screen(MorkaAStarGrid2D* walls = nullptr) {
   OverworldScreen stage;
-  const std::string assets = std::string(KASDOR_SOURCE_DIR) + "/assets";
-  SpriteFrames::set_assets_dir(assets);
-  Screen::Options o;
-  o.pixel_width = 1280;
-  o.pixel_height = 720;
-  o.assets_dir = assets;
-  stage.screen = Screen::create(o);
+  SpriteFrames::set_assets_dir(std::string(KASDOR_SOURCE_DIR) + "/assets");
+  stage.screen = make_game_window();
   auto def = MapRegistry::instance().get_data("overworld");
   if (!stage.screen || !def)
     return stage;
@@ -36,6 +33,8 @@ inline OverworldScreen make_overworld_screen() {
     return stage;
   stage.data = std::make_shared<const TilemapGridMap>(std::move(*loaded.scene));
   stage.floor = FloorScene::instantiate(stage.data);
+  if (walls)
+    stage.floor->set_active_grid(walls);
   stage.screen->change_scene(stage.floor);
   return stage;
 }

@@ -20,6 +20,16 @@ inline std::unique_ptr<Screen> make_world_screen() {
   return Screen::create(o);
 }
 
+// A headless game window: the 320 by 180 canvas drawn at 1280 by 720, four pixels a unit, with
+// the checkout's art (null when the screen cannot start).
+inline std::unique_ptr<Screen> make_game_window() {
+  Screen::Options o;
+  o.pixel_width = 1280;
+  o.pixel_height = 720;
+  o.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
+  return Screen::create(o);
+}
+
 // A headless 320 by 180 screen drawn at one pixel per canvas unit, with a HUD layer.
 class ScreenTest : public ::testing::Test {
 protected:

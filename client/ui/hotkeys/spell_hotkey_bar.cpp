@@ -1,3 +1,5 @@
+// The spell hotkey bar: its slots, their looks and the file they persist in, and firing a slot.
+// The slot dialog, the countdowns and the gestures have files of their own.
 #include "client/ui/hotkeys/spell_hotkey_bar.hpp"
 
 #include <SDL2/SDL_keyboard.h>
@@ -8,14 +10,11 @@
 #include <cstdio>
 
 #include "client/managers/inventory_manager.hpp"
-#include "client/managers/stats_manager.hpp"
 #include "client/ui/hotkeys/hotkey_bar_owner.hpp"
-#include "client/ui/hotkeys/hotkey_slot_dialog.hpp"
 #include "client/ui/kit/icon_lookup.hpp"
 #include "engine/label.hpp"
 #include "engine/screen.hpp"
 #include "engine/tween.hpp"
-#include "platform/clock.hpp"
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
 #include "shared/data/spell_data.hpp"
@@ -25,30 +24,10 @@ namespace kasdor {
 
 namespace {
 
-constexpr Color WHITE{1, 1, 1, 1};
 constexpr Color QTY_GREEN{0, 1, 0, 1};
-constexpr Color BLACK{0, 0, 0, 1};
-constexpr const char* COOLDOWN_LABEL = "CooldownLabel";
 constexpr const char* QTY_LABEL = "QtyLabel";
 
-Node* live(const std::weak_ptr<Node>& n) {
-  auto s = n.lock();
-  return s && !s->is_freed() && !s->is_queued_for_deletion() && s->is_inside_tree() ? s.get()
-                                                                                    : nullptr;
-}
-
 void tint(Control& c, Color rgb) { c.set_modulate({rgb.r, rgb.g, rgb.b, c.modulate().a}); }
-
-// A label over the whole button that the pointer goes through.
-Label& overlay_label(Button& b, const char* name) {
-  if (auto* l = dynamic_cast<Label*>(b.find_child(name, false)))
-    return *l;
-  auto& l = b.add<Label>(std::string{}, name);
-  l.set_anchors(0, 0, 1, 1);
-  l.set_offsets(0, 0, 0, 0);
-  l.set_mouse_filter(Control::MouseFilter::IGNORE);
-  return l;
-}
 
 std::string short_name(const HotkeySlot& s) {
   if (s.type == "action") {
@@ -91,12 +70,20 @@ SpellHotkeyBar::SpellHotkeyBar(std::unique_ptr<HotkeyBarOwner> owner,
 
 SpellHotkeyBar::~SpellHotkeyBar() = default;
 
-std::function<void()> SpellHotkeyBar::guarded(std::function<void()> fn) const {
-  // The dialog lives in the floor scene and may outlast the bar for a frame.
-  return [life = LifetimeToken(_life), fn = std::move(fn)] {
-    if (!life.expired())
-      fn();
-  };
+Node* SpellHotkeyBar::live(const std::weak_ptr<Node>& n) {
+  auto s = n.lock();
+  return s && !s->is_freed() && !s->is_queued_for_deletion() && s->is_inside_tree() ? s.get()
+                                                                                    : nullptr;
+}
+
+Label& SpellHotkeyBar::overlay_label(Button& b, const char* name) {
+  if (auto* l = dynamic_cast<Label*>(b.find_child(name, false)))
+    return *l;
+  auto& l = b.add<Label>(std::string{}, name);
+  l.set_anchors(0, 0, 1, 1);
+  l.set_offsets(0, 0, 0, 0);
+  l.set_mouse_filter(Control::MouseFilter::IGNORE);
+  return l;
 }
 
 std::string SpellHotkeyBar::key_text(std::int64_t keycode) {
@@ -104,20 +91,6 @@ std::string SpellHotkeyBar::key_text(std::int64_t keycode) {
     return {};
   const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(keycode));
   return name ? name : "";
-}
-
-std::string SpellHotkeyBar::spell_option_text(const std::string& spell_name,
-                                              std::int64_t min_level) {
-  static constexpr std::pair<const char*, const char*> SHORT[] = {
-      {"Ultimate Fire Explosion", "Ult. Fire Explosion"},
-      {"Ultimate Energy Explosion", "Ult. Energy Explosion"},
-      {"Ultimate Earth Explosion", "Ult. Earth Explosion"},
-      {"Ultimate Ice Explosion", "Ult. Ice Explosion"}};
-  std::string text = spell_name;
-  for (const auto& [from, to] : SHORT)
-    if (spell_name == from)
-      text = to;
-  return text + " (Lv " + std::to_string(min_level) + ")";
 }
 
 Button* SpellHotkeyBar::find_button(const char* name) const {
@@ -130,21 +103,6 @@ Button* SpellHotkeyBar::lock_button() const { return find_button(LOCK_BUTTON); }
 
 Vector2 SpellHotkeyBar::canvas() const {
   return screen() ? screen()->canvas_size() : Vector2{320, 180};
-}
-
-HotkeySlotDialog* SpellHotkeyBar::dialog() const {
-  if (live(_prompt))
-    return nullptr;
-  return dynamic_cast<HotkeySlotDialog*>(live(_dialogo));
-}
-
-HotkeyAllyPrompt* SpellHotkeyBar::ally_prompt() const {
-  return dynamic_cast<HotkeyAllyPrompt*>(live(_prompt));
-}
-
-Label* SpellHotkeyBar::cooldown_label(int i) const {
-  Button* b = _slots[static_cast<std::size_t>(i)].button();
-  return b ? dynamic_cast<Label*>(b->find_child(COOLDOWN_LABEL, false)) : nullptr;
 }
 
 Label* SpellHotkeyBar::quantity_label(int i) const {
@@ -508,116 +466,6 @@ void SpellHotkeyBar::use_item_from_slot(const HotkeySlot& slot) {
   inv->_on_inventory_item_used(Dictionary{{"name", name}, {"quantity", count}}, index);
 }
 
-void SpellHotkeyBar::abrir_configuracao_slot(int i) {
-  if (i < 0 || i >= NUM_SLOTS || live(_dialogo) || !screen())
-    return;
-  std::vector<HotkeySlotDialog::Entry> entries;
-  IconLookup icons = IconLookup::of(screen());
-  StatsManager* stats = _owner.stats();
-
-  entries.push_back({"Spells:", true, {}, {}, {}});
-  for (const std::string& spell_name : SpellSystem::instance().get_all_spell_names()) {
-    std::shared_ptr<const SpellData> spell = SpellSystem::instance().get_spell(spell_name);
-    if (!spell || (stats && !spell->can_be_used_by(stats->current_vocation())))
-      continue;
-    HotkeySlotDialog::Entry e;
-    e.text = spell_option_text(spell_name, spell->min_level);
-    e.icon = icons.spell_icon(spell_name);
-    if (stats && stats->level() < spell->min_level)
-      e.tint = LOCKED_OUT_TINT;
-    const bool ally = spell->placement == SpellData::Placement::ALLY_TARGET;
-    e.on_choose = guarded([this, i, spell_name, ally] {
-      if (ally)
-        open_ally_prompt(i, spell_name);
-      else
-        set_slot(i, "spell", spell_name, "");
-    });
-    entries.push_back(std::move(e));
-  }
-
-  if (InventoryManager* inv = _owner.inventory()) {
-    std::vector<std::string> names;
-    for (const Variant& v : inv->items()) {
-      if (!v.is_dictionary() || v.as_dictionary().has("slot"))
-        continue;
-      std::string n = readers::read_string(v.as_dictionary(), "name");
-      if (std::find(names.begin(), names.end(), n) == names.end())
-        names.push_back(n);
-    }
-    if (!names.empty()) {
-      entries.push_back({"Potions:", true, {}, {}, {}});
-      for (const std::string& n : names) {
-        char text[300];
-        std::snprintf(text, sizeof text, "%s (x%lld)", n.c_str(),
-                      static_cast<long long>(inv->get_item_count(n)));
-        entries.push_back({text, false, icons.item_icon(n), {}, guarded([this, i, n] {
-                             set_slot(i, "item", n, "");
-                           })});
-      }
-    }
-  }
-
-  entries.push_back({"Actions:", true, {}, {}, {}});
-  for (const Action& a : ACOES_DISPONIVEIS) {
-    std::string id = a.id;
-    entries.push_back({a.label, false, icons.action_icon(id), {}, guarded([this, i, id] {
-                         set_slot(i, "action", id, "");
-                       })});
-  }
-  entries.push_back({"None", false, {}, {}, guarded([this, i] { set_slot(i, "", "", ""); })});
-  const std::int64_t key = _slots[static_cast<std::size_t>(i)].keycode;
-  entries.push_back({"Key: " + (key != 0 ? key_text(key) : std::string("none")),
-                     false,
-                     {},
-                     {},
-                     guarded([this, i] { start_key_capture(i); })});
-  entries.push_back({"Close", false, {}, {}, guarded([this] { close_dialog(); })});
-
-  auto d = std::make_shared<HotkeySlotDialog>(canvas(), "Atalho " + std::to_string(i + 1),
-                                              std::move(entries));
-  Node* parent = screen()->current_scene() ? screen()->current_scene() : &screen()->root();
-  parent->add_child(d);
-  _dialogo = d;
-}
-
-void SpellHotkeyBar::start_key_capture(int i) {
-  _slot_aguardando_tecla = i;
-  if (HotkeySlotDialog* d = dialog())
-    if (!d->options().empty()) {
-      // The key option sits second to last, above "Close".
-      const auto& opts = d->options();
-      if (opts.size() >= 2)
-        opts[opts.size() - 2]->set_text("Press a key... (ESC cancels)");
-    }
-}
-
-void SpellHotkeyBar::close_dialog() {
-  if (Node* p = live(_prompt))
-    p->queue_free();
-  _prompt.reset();
-  if (Node* d = live(_dialogo))
-    d->queue_free();
-  _dialogo.reset();
-  // Closing the dialog, in any way, ends a key capture, so no later key binds a slot unseen.
-  _slot_aguardando_tecla = -1;
-}
-
-void SpellHotkeyBar::open_ally_prompt(int i, const std::string& spell_name) {
-  if (!screen() || live(_prompt))
-    return;
-  auto p = std::make_shared<HotkeyAllyPrompt>(canvas(), spell_name,
-                                              _slots[static_cast<std::size_t>(i)].target_name,
-                                              [this, i, spell_name](const std::string& name) {
-                                                if (Node* prompt = live(_prompt))
-                                                  prompt->queue_free();
-                                                _prompt.reset();
-                                                set_slot(i, "spell", spell_name, name);
-                                              });
-  Node* parent = screen()->current_scene() ? screen()->current_scene() : &screen()->root();
-  parent->add_child(p);
-  _prompt = p;
-}
-
 void SpellHotkeyBar::set_slot(int i, const std::string& type, const std::string& name,
                               const std::string& target_name) {
   HotkeySlot& s = _slots[static_cast<std::size_t>(i)];
@@ -665,144 +513,6 @@ void SpellHotkeyBar::set_width_scale(double value) {
       std::isfinite(value) ? std::clamp(value, MIN_WIDTH_SCALE, MAX_WIDTH_SCALE) : MIN_WIDTH_SCALE;
   apply_width_scale();
   save_config();
-}
-
-void SpellHotkeyBar::end_countdown(int i) {
-  _cooldowns_ativos.erase(i);
-  if (Label* l = cooldown_label(i))
-    l->hide();
-}
-
-void SpellHotkeyBar::start_countdown(const std::string& type, const std::string& name,
-                                     double seconds) {
-  if (name.empty() || !(seconds > 0) || !std::isfinite(seconds))
-    return;
-  const auto ms = static_cast<std::int64_t>(seconds * 1000.0);
-  const std::int64_t end = Clock::now_ms() + ms;
-  for (int i = 0; i < NUM_SLOTS; ++i) {
-    const HotkeySlot& s = _slots[static_cast<std::size_t>(i)];
-    if (s.type != type || s.name != name)
-      continue;
-    _cooldowns_ativos[i] = end;
-    if (Button* b = s.button()) {
-      Label& l = overlay_label(*b, COOLDOWN_LABEL);
-      l.set_h_align(HAlign::CENTER);
-      l.set_v_align(VAlign::CENTER);
-      l.set_font_size(6);
-      l.set_font_color(WHITE);
-      l.set_outline(3, BLACK);
-      l.set_text(std::to_string(ms));
-      l.show();
-    }
-  }
-  if (!_cooldowns_ativos.empty())
-    _processing = true;
-}
-
-void SpellHotkeyBar::iniciar_cooldown_spell(const std::string& spell_name, double duracao_seg) {
-  start_countdown("spell", spell_name, duracao_seg);
-}
-
-void SpellHotkeyBar::iniciar_cooldown_item(const std::string& item_name) {
-  start_countdown("item", item_name, POTION_COOLDOWN_SEC);
-}
-
-void SpellHotkeyBar::process(double) {
-  if (!_processing)
-    return;
-  if (_cooldowns_ativos.empty()) {
-    _processing = false;
-    return;
-  }
-  const std::int64_t now = Clock::now_ms();
-  for (auto it = _cooldowns_ativos.begin(); it != _cooldowns_ativos.end();) {
-    const int i = it->first;
-    const double left = static_cast<double>(it->second - now) / 1000.0;
-    if (left <= 0) {
-      it = _cooldowns_ativos.erase(it);
-      if (Label* l = cooldown_label(i))
-        l->hide();
-      continue;
-    }
-    if (Label* l = cooldown_label(i))
-      l->set_text(std::to_string(std::llround(left * 1000.0)));
-    ++it;
-  }
-}
-
-bool SpellHotkeyBar::follow_gesture(Gesture& g, Button* b, InputEvent& e) {
-  if (!b) {
-    g = Gesture{};
-    return false;
-  }
-  if (e.kind == InputEvent::Kind::MOUSE_MOTION) {
-    if (g.dragging) {
-      b->set_position(b->position() + e.relative);
-      clamp_to_screen(*b);
-      return true;
-    }
-    g.travel += e.relative;
-    if (length(g.travel) > LIMIAR_ARRASTO) {
-      g.dragging = true;
-      b->set_position(b->position() + g.travel);
-      clamp_to_screen(*b);
-      return true;
-    }
-    return false;
-  }
-  if (e.is_left_release()) {
-    const bool dragged = g.dragging;
-    g = Gesture{};
-    save_config();
-    if (dragged) {
-      // The button's own press comes with this release: it fires nothing. Dropped at the end of
-      // the frame in case the release lands outside the button.
-      _swallow_press = b;
-      if (screen())
-        screen()->call_deferred(_life, [this] { _swallow_press = nullptr; });
-    }
-  }
-  return false;
-}
-
-void SpellHotkeyBar::input(InputEvent& e) {
-  if (e.kind != InputEvent::Kind::MOUSE_MOTION && e.kind != InputEvent::Kind::MOUSE_BUTTON)
-    return;
-  if (_slot_gesture.active) {
-    Button* b =
-        _gesture_slot >= 0 ? _slots[static_cast<std::size_t>(_gesture_slot)].button() : nullptr;
-    if (follow_gesture(_slot_gesture, b, e))
-      e.handled = true;
-    if (!_slot_gesture.active)
-      _gesture_slot = -1;
-  }
-  if (_lock_gesture.active && follow_gesture(_lock_gesture, lock_button(), e))
-    e.handled = true;
-}
-
-void SpellHotkeyBar::unhandled_input(InputEvent& e) {
-  if (e.kind != InputEvent::Kind::KEY || !e.pressed || e.echo)
-    return;
-  const std::int64_t code = e.scancode;
-  // A dialog that went with its floor took the capture with it.
-  if (_slot_aguardando_tecla >= 0 && !live(_dialogo))
-    _slot_aguardando_tecla = -1;
-  if (_slot_aguardando_tecla >= 0) {
-    const int i = _slot_aguardando_tecla;
-    if (code != SDL_SCANCODE_ESCAPE) {
-      _slots[static_cast<std::size_t>(i)].keycode = code;
-      refresh_slot(i);
-      save_config();
-    }
-    close_dialog();
-    e.handled = true;
-    return;
-  }
-  if (code == 0)
-    return;
-  for (int i = 0; i < NUM_SLOTS; ++i)
-    if (_slots[static_cast<std::size_t>(i)].keycode == code)
-      _lancar_slot(i);
 }
 
 } // namespace kasdor

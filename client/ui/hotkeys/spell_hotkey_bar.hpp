@@ -138,6 +138,12 @@ private:
   void load_config();
   void wire_slot(int i);
   std::function<void()> guarded(std::function<void()> fn) const;
+  // What the bar's files share: a node still alive in the tree (else null), and the label laid
+  // over a whole slot that the pointer goes through.
+  static Node* live(const std::weak_ptr<Node>& node);
+  static Label& overlay_label(Button& button, const char* name);
+  static constexpr Color WHITE{1, 1, 1, 1};
+  static constexpr Color BLACK{0, 0, 0, 1};
 
   std::unique_ptr<HotkeyBarOwner> _owned;
   HotkeyBarOwner& _owner;

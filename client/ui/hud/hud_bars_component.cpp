@@ -107,12 +107,8 @@ void HudBarsComponent::bind_scene(PlayerScene& scene) {
       s->audio_manager->play_fail();
   };
   _ports.replace_backpack = [s](const Array& items) {
-    if (!s->inventory_manager)
-      return;
-    s->inventory_manager->set_items(items);
-    s->inventory_manager->update_ui();
-    // The fixed hotkeys' potion counter follows inventory_changed.
-    s->inventory_manager->inventory_changed.emit();
+    if (s->inventory_manager)
+      s->inventory_manager->replace_items(items);
   };
 }
 

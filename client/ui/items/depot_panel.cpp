@@ -51,9 +51,7 @@ void DepotPanel::apply(const Dictionary& payload) {
   _depot = read_array(payload, "depot_items");
   if (_inventory) {
     // The deposit grid follows through items_replaced.
-    _inventory->set_items(_backpack);
-    _inventory->update_ui();
-    _inventory->inventory_changed.emit();
+    _inventory->replace_items(_backpack);
   } else {
     rebuild_deposit_grid();
   }

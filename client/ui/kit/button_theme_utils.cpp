@@ -49,6 +49,15 @@ std::shared_ptr<Button> ButtonThemeUtils::create_button(const std::string& text,
   return b;
 }
 
+Button& ButtonThemeUtils::add_button(Node& parent, const std::string& text, std::string name,
+                                     int font_size) {
+  auto b = create_button(text, font_size);
+  b->set_name(std::move(name));
+  Button& ref = *b;
+  parent.add_child(std::move(b));
+  return ref;
+}
+
 void ButtonThemeUtils::apply_opacity_to_tree(Node* root, float opacity) {
   set_global_opacity(opacity);
   if (root)

@@ -22,6 +22,9 @@ public:
   static void apply_to(Button& button, int font_size = DEFAULT_FONT_SIZE);
   static std::shared_ptr<Button> create_button(const std::string& text,
                                                int font_size = DEFAULT_FONT_SIZE);
+  // A button of create_button's named `name`, added as the last child of `parent`.
+  static Button& add_button(Node& parent, const std::string& text, std::string name,
+                            int font_size = DEFAULT_FONT_SIZE);
   // Stores `opacity` as the global opacity and sets it on every button under `root` (the root
   // included), check boxes, option lists and colour buttons too.
   static void apply_opacity_to_tree(Node* root, float opacity);

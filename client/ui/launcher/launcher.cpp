@@ -12,11 +12,8 @@
 #include "client/network/network_session.hpp"
 #include "client/ui/launcher/friendly_reasons.hpp"
 #include "client/ui/launcher/launcher_world_port.hpp"
-#include "engine/button.hpp"
 #include "engine/label.hpp"
-#include "engine/modal_dialog.hpp"
 #include "engine/option_list.hpp"
-#include "engine/panel.hpp"
 #include "engine/screen.hpp"
 #include "engine/text_field.hpp"
 #include "platform/log.hpp"
@@ -34,9 +31,6 @@ const Color Launcher::NOTICE_COLOR{0.5f, 1.0f, 0.5f, 1};
 namespace {
 
 constexpr int LINK_WAIT_FRAMES = 60;
-const Color DOT_GREEN{0.4f, 0.9f, 0.4f, 1};
-const Color DOT_YELLOW{0.95f, 0.8f, 0.3f, 1};
-const Color DOT_RED{0.7f, 0.3f, 0.3f, 1};
 
 std::string trimmed(const std::string& s) {
   const char* blanks = " \t\r\n\v\f";
@@ -61,9 +55,6 @@ std::string reason_of(const Dictionary& result, const std::string& fallback) {
   std::string r = read_string(result, "reason");
   return r.empty() ? fallback : r;
 }
-
-// The game link does not learn its own peer id from the transport; 1 stands for it.
-std::int64_t own_peer_id(const NetworkSession&) { return 1; }
 
 std::string env_or(const char* name, const std::string& fallback) {
   const char* v = std::getenv(name);
@@ -239,13 +230,25 @@ void Launcher::on_connect_pressed() {
   _switch_screen("auth");
 }
 
+void Launcher::on_exit_pressed() {
+  close_login_link();
+  _switch_screen("auth");
+  log("Launcher: Disconnected.");
+}
+
+bool Launcher::typed_credentials(std::string& username, std::string& password) {
+  username = trimmed(_username_field->text());
+  password = trimmed(_password_field->text());
+  if (!username.empty() && !password.empty())
+    return true;
+  show_message(_friendly_reason("missing_credentials"));
+  return false;
+}
+
 Task Launcher::on_login_pressed() {
-  std::string username = trimmed(_username_field->text());
-  std::string password = trimmed(_password_field->text());
-  if (username.empty() || password.empty()) {
-    show_message(_friendly_reason("missing_credentials"));
+  std::string username, password;
+  if (!typed_credentials(username, password))
     co_return;
-  }
   BoolTask link = _ensure_login_connected();
   if (!co_await link)
     co_return;
@@ -257,12 +260,9 @@ Task Launcher::on_login_pressed() {
 }
 
 Task Launcher::on_register_pressed() {
-  std::string username = trimmed(_username_field->text());
-  std::string password = trimmed(_password_field->text());
-  if (username.empty() || password.empty()) {
-    show_message(_friendly_reason("missing_credentials"));
+  std::string username, password;
+  if (!typed_credentials(username, password))
     co_return;
-  }
   BoolTask link = _ensure_login_connected();
   if (!co_await link)
     co_return;
@@ -480,7 +480,7 @@ Task Launcher::enter_after_selection(std::string token) {
   s->pending_reconnect_character.clear();
   log("Launcher: Session Authenticated successfully!");
   if (s->client && s->client->has_peer()) {
-    _status_bar->set_text("Connection ID: " + std::to_string(own_peer_id(*s)) +
+    _status_bar->set_text("Connection ID: " + std::to_string(OWN_PEER_ID) +
                           " | Entity ID: Authenticating... | Entities: 0");
   }
   _set_loading(85, "Loading world...");
@@ -542,204 +542,6 @@ void Launcher::on_entry_failed(const std::string& reason) {
   _switch_screen("char");
   if (!text.empty())
     _char_error->set_text(text);
-}
-
-// --- re-entry ---------------------------------------------------------------------------------
-
-Task Launcher::_auto_resume_session() {
-  NetworkSession* s = session();
-  if (!s)
-    co_return;
-  auth_username = s->logged_in_username;
-  auth_password = s->logged_in_password;
-  auth_session_token = s->logged_in_session_token;
-  log("Launcher: Resuming session for '" + auth_username + "'...");
-  const bool reentering = !s->pending_reconnect_character.empty();
-  if (reentering)
-    _set_loading(10, "Connection lost -- reconnecting...");
-  BoolTask link = _ensure_login_connected();
-  if (!co_await link) {
-    if (reentering) {
-      _set_loading(10, "No connection -- retrying in 5 seconds...");
-      _schedule_resume_retry();
-    }
-    co_return;
-  }
-  _reentry_login_waiting = reentering;
-  const int seen = _login_results_seen;
-  login_client->send_login_request(auth_username, auth_password, auth_session_token);
-  if (!reentering)
-    co_return;
-  FramesUntil answer{*this, [this, seen] { return _login_results_seen != seen; },
-                     RESUME_WAIT_FRAMES};
-  if (co_await answer)
-    co_return;
-  _reentry_login_waiting = false;
-  s = session();
-  if (!s || s->pending_reconnect_character.empty() || s->is_online())
-    co_return;
-  _set_loading(10, "No connection -- retrying in 5 seconds...");
-  _schedule_resume_retry();
-}
-
-Task Launcher::_schedule_resume_retry() {
-  if (_resume_retry_pending)
-    co_return;
-  _resume_retry_pending = true;
-  log("Waiting for connection -- retrying in 5 seconds...");
-  SecondsAwaiter wait = seconds(*this, RETRY_SECONDS);
-  co_await wait;
-  _resume_retry_pending = false;
-  NetworkSession* s = session();
-  if (!s || s->pending_reconnect_character.empty() || s->is_online())
-    co_return;
-  _auto_resume_session();
-}
-
-Task Launcher::_schedule_reconnect_retry(std::string char_name) {
-  if (!_reconnect_waiting.insert(char_name).second)
-    co_return; // the waiting one covers this request
-  log("Trying to reconnect to '" + char_name + "' in 5 seconds...");
-  SecondsAwaiter wait = seconds(*this, RETRY_SECONDS);
-  co_await wait;
-  _reconnect_waiting.erase(char_name);
-  NetworkSession* s = session();
-  if (!s || s->pending_reconnect_character != char_name)
-    co_return;
-  _on_character_btn_pressed(char_name);
-}
-
-void Launcher::on_exit_pressed() {
-  close_login_link();
-  _switch_screen("auth");
-  log("Launcher: Disconnected.");
-}
-
-// --- administrator dialog ---------------------------------------------------------------------
-
-bool Launcher::admin_password_matches(const std::string& entry) const {
-  const std::string& hash = _options.admin_password_hash;
-  if (hash.empty() || entry.empty() || sodium_init() < 0)
-    return false;
-  return crypto_pwhash_str_verify(hash.c_str(), entry.c_str(), entry.size()) == 0;
-}
-
-std::string Launcher::hash_admin_password(const std::string& password) {
-  if (password.empty() || sodium_init() < 0)
-    return {};
-  char out[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(out, password.c_str(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-    return {};
-  return out;
-}
-
-void Launcher::open_admin_dialog() {
-  _admin_field->set_text("");
-  _admin_error->set_text("");
-  _admin_dialog->open();
-  _admin_field->grab_focus();
-}
-
-void Launcher::on_admin_confirm() {
-  std::string entry = _admin_field->text();
-  bool match = admin_password_matches(entry);
-  sodium_memzero(entry.data(), entry.size());
-  _admin_field->set_text("");
-  if (match) {
-    _admin_dialog->close();
-    _address_label->show();
-    _address_field->show();
-    _address_field->set_text("");
-    log("Admin: IP config unlocked.");
-    return;
-  }
-  _admin_dialog->close();
-  open_admin_dialog();
-  _admin_error->set_text("Incorrect password.");
-}
-
-void Launcher::unhandled_input(InputEvent& event) {
-  if (event.kind != InputEvent::Kind::KEY || !event.pressed || event.echo || event.handled)
-    return;
-  if (event.keycode == 'r' && (event.modifiers & 0x00C0) != 0) { // KMOD_CTRL
-    event.handled = true;
-    open_admin_dialog();
-  }
-}
-
-// --- cards, status --------------------------------------------------------------------------
-
-void Launcher::_switch_screen(const std::string& name) {
-  current_screen = name;
-  _main_card->set_visible(name == "main");
-  _auth_card->set_visible(name == "auth");
-  _char_card->set_visible(name == "char");
-  _loading_card->set_visible(name == "loading");
-  _message->set_text("");
-  _char_error->set_text("");
-}
-
-void Launcher::_set_loading(double percent, const std::string& text) {
-  current_screen = "loading";
-  _main_card->hide();
-  _auth_card->hide();
-  _char_card->hide();
-  _loading_card->show();
-  _loading_value = percent;
-  _loading_status->set_text(text);
-  loading_shown.emit(percent, text);
-}
-
-void Launcher::show_message(const std::string& text, bool notice) {
-  _message->set_text(text);
-  _message->set_font_color(notice ? NOTICE_COLOR : ERROR_COLOR);
-}
-
-void Launcher::toggle_logs() {
-  _logs_shown = !_logs_shown;
-  _logs_panel->set_visible(_logs_shown);
-  _logs_toggle->set_text(_logs_shown ? "Logs >>" : "<< Logs");
-}
-
-Color Launcher::status_dot_color() const {
-  NetworkSession* s = session();
-  if (s && s->is_online())
-    return DOT_GREEN;
-  if (login_client && login_client->is_connected_to_server())
-    return DOT_YELLOW;
-  if (_server_status == "online")
-    return DOT_GREEN;
-  if (_server_status == "checking")
-    return DOT_YELLOW;
-  return DOT_RED;
-}
-
-void Launcher::update_status() {
-  NetworkSession* s = session();
-  std::string text = "Connection ID: Offline | Entity ID: -1 | Entities: 0";
-  if (s && s->is_online()) {
-    std::int64_t peer = own_peer_id(*s);
-    int puppets = _options.world ? _options.world->puppet_count() : 0;
-    text = "Connection ID: " + std::to_string(peer) +
-           " | Entity ID: " + std::to_string(s->player_entity_id) +
-           " | Entities: " + std::to_string(puppets);
-  }
-  if (text != _last_status_text) {
-    _last_status_text = text;
-    _status_bar->set_text(text);
-  }
-  const char* dot_text = "Disconnected";
-  if (s && s->is_online())
-    dot_text = "Connected to server";
-  else if (login_client && login_client->is_connected_to_server())
-    dot_text = "Connected to login";
-  else if (_server_status == "online")
-    dot_text = "Server on";
-  else if (_server_status == "checking")
-    dot_text = "Checking...";
-  _status_text->set_text(dot_text);
-  paint_status_dot(status_dot_color());
 }
 
 void Launcher::process(double /*delta*/) {

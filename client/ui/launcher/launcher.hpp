@@ -162,6 +162,9 @@ private:
   void show_message(const std::string& text, bool notice = false);
   void append_log(const std::string& line);
   std::string field_address() const;
+  // The sign-in card's name and password, trimmed; false, with the message shown, when one is
+  // empty.
+  bool typed_credentials(std::string& username, std::string& password);
   void rebuild_character_list();
   void on_register_result(const Dictionary& result);
   void on_create_result(const Dictionary& result);
@@ -173,6 +176,8 @@ private:
   void close_login_link();
   bool admin_password_matches(const std::string& entry) const;
   static std::shared_ptr<LoginClient> make_link(const Options& o);
+  // The game link does not learn its own peer id from the transport; 1 stands for it.
+  static constexpr std::int64_t OWN_PEER_ID = 1;
 
   Options _options;
   NetworkSession* session() const;

@@ -1,12 +1,15 @@
 // The launcher's widgets: the four cards, the log panel, the bottom row and the administrator
-// dialog, built in code on the shared theme, and their placement on the canvas.
+// dialog, built in code on the shared theme, their placement on the canvas, which card shows
+// and what the status row says.
 
 #include <algorithm>
 
+#include "client/network/login_client.hpp"
 #include "client/network/network_session.hpp"
 #include "client/ui/kit/button_theme_utils.hpp"
 #include "client/ui/kit/shared_theme.hpp"
 #include "client/ui/launcher/launcher.hpp"
+#include "client/ui/launcher/launcher_world_port.hpp"
 #include "engine/button.hpp"
 #include "engine/image_box.hpp"
 #include "engine/label.hpp"
@@ -32,6 +35,9 @@ constexpr int TEXT_SIZE = 6;
 const Color TEXT_COLOR{0.92f, 0.9f, 0.86f, 1};
 const Color DIM_TEXT{0.7f, 0.68f, 0.62f, 1};
 const Color NEAR_BLACK{0.08f, 0.07f, 0.05f, 1};
+const Color DOT_GREEN{0.4f, 0.9f, 0.4f, 1};
+const Color DOT_YELLOW{0.95f, 0.8f, 0.3f, 1};
+const Color DOT_RED{0.7f, 0.3f, 0.3f, 1};
 
 Label& text(Node& parent, const std::string& t, int size = TEXT_SIZE, Color c = TEXT_COLOR) {
   auto& l = parent.add<Label>(t);
@@ -356,5 +362,77 @@ void Launcher::layout_children() {
 }
 
 void Launcher::draw(Painter& p) { p.fill_rect({0, 0, size().x, size().y}, {0, 0, 0, 1}); }
+
+void Launcher::_switch_screen(const std::string& name) {
+  current_screen = name;
+  _main_card->set_visible(name == "main");
+  _auth_card->set_visible(name == "auth");
+  _char_card->set_visible(name == "char");
+  _loading_card->set_visible(name == "loading");
+  _message->set_text("");
+  _char_error->set_text("");
+}
+
+void Launcher::_set_loading(double percent, const std::string& text) {
+  current_screen = "loading";
+  _main_card->hide();
+  _auth_card->hide();
+  _char_card->hide();
+  _loading_card->show();
+  _loading_value = percent;
+  _loading_status->set_text(text);
+  loading_shown.emit(percent, text);
+}
+
+void Launcher::show_message(const std::string& text, bool notice) {
+  _message->set_text(text);
+  _message->set_font_color(notice ? NOTICE_COLOR : ERROR_COLOR);
+}
+
+void Launcher::toggle_logs() {
+  _logs_shown = !_logs_shown;
+  _logs_panel->set_visible(_logs_shown);
+  _logs_toggle->set_text(_logs_shown ? "Logs >>" : "<< Logs");
+}
+
+Color Launcher::status_dot_color() const {
+  NetworkSession* s = session();
+  if (s && s->is_online())
+    return DOT_GREEN;
+  if (login_client && login_client->is_connected_to_server())
+    return DOT_YELLOW;
+  if (_server_status == "online")
+    return DOT_GREEN;
+  if (_server_status == "checking")
+    return DOT_YELLOW;
+  return DOT_RED;
+}
+
+void Launcher::update_status() {
+  NetworkSession* s = session();
+  std::string text = "Connection ID: Offline | Entity ID: -1 | Entities: 0";
+  if (s && s->is_online()) {
+    std::int64_t peer = OWN_PEER_ID;
+    int puppets = _options.world ? _options.world->puppet_count() : 0;
+    text = "Connection ID: " + std::to_string(peer) +
+           " | Entity ID: " + std::to_string(s->player_entity_id) +
+           " | Entities: " + std::to_string(puppets);
+  }
+  if (text != _last_status_text) {
+    _last_status_text = text;
+    _status_bar->set_text(text);
+  }
+  const char* dot_text = "Disconnected";
+  if (s && s->is_online())
+    dot_text = "Connected to server";
+  else if (login_client && login_client->is_connected_to_server())
+    dot_text = "Connected to login";
+  else if (_server_status == "online")
+    dot_text = "Server on";
+  else if (_server_status == "checking")
+    dot_text = "Checking...";
+  _status_text->set_text(dot_text);
+  paint_status_dot(status_dot_color());
+}
 
 } // namespace kasdor

@@ -37,14 +37,6 @@ constexpr Color QUIET{0.75f, 0.75f, 0.75f, 1};
 constexpr const char* TAB_NAMES[] = {"Sell Offers", "Buy Offers", "My Offers", "History"};
 constexpr const char* TYPE_ENTRIES[] = {"Sell", "Buy"};
 
-Button& add_button(Control& parent, const std::string& text, std::string name) {
-  auto b = ButtonThemeUtils::create_button(text);
-  b->set_name(std::move(name));
-  Button& ref = *b;
-  parent.add_child(std::move(b));
-  return ref;
-}
-
 TextField& add_field(Control& parent, std::string name, std::string hint, Rect2 at) {
   auto& f = parent.add<TextField>(std::move(name));
   f.set_placeholder(std::move(hint));
@@ -84,7 +76,7 @@ void MarketWindow::build() {
   _gold_label->set_rect({MARGIN + 44, 4, 140, 10});
   _gold_label->set_font_size(LINE_FONT);
   _gold_label->set_font_color(GOLD);
-  _close = &add_button(*this, "X", "CloseButton");
+  _close = &ButtonThemeUtils::add_button(*this, "X", "CloseButton");
   _close->set_rect({WINDOW_SIZE.x - MARGIN - 12, 3, 12, 10});
   _close->pressed.connect(lifetime(), [this] { close(); });
 
@@ -92,7 +84,8 @@ void MarketWindow::build() {
   tabs.set_rect({MARGIN, 16, inner, 11});
   tabs.set_separation(2);
   for (int t = 0; t < 4; ++t) {
-    Button& b = add_button(tabs, TAB_NAMES[t], std::string("Tab") + std::to_string(t));
+    Button& b =
+        ButtonThemeUtils::add_button(tabs, TAB_NAMES[t], std::string("Tab") + std::to_string(t));
     b.set_toggle_mode(true);
     b.set_size_flags_horizontal(Control::FILL | Control::EXPAND);
     b.pressed.connect(lifetime(), [this, t] { select_tab(t); });
@@ -138,7 +131,7 @@ void MarketWindow::build() {
   });
   _quantity = &add_field(create, "QuantityField", "qty", {0, 0, 28, 12});
   _price = &add_field(create, "PriceField", "price", {0, 0, 36, 12});
-  _create = &add_button(create, "Create", "CreateButton");
+  _create = &ButtonThemeUtils::add_button(create, "Create", "CreateButton");
   _create->pressed.connect(lifetime(), [this] { on_create(); });
 
   _message = &add<Label>("", "MessageLine");
@@ -277,7 +270,7 @@ void MarketWindow::add_offer_row(const MarketListing::Row& row, float y) {
   text.set_font_size(ROW_FONT);
   text.set_v_align(VAlign::CENTER);
   text.set_size_flags_horizontal(Control::FILL | Control::EXPAND);
-  Button& action = add_button(line, row.action, "ActionButton");
+  Button& action = ButtonThemeUtils::add_button(line, row.action, "ActionButton");
   action.set_custom_minimum_size({30, ROW_HEIGHT - 1});
   action.set_disabled(!row.enabled);
   const std::int64_t id = row.offer_id;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "client/ui/social/invitation_popup.hpp"
 #include "engine/control.hpp"
 #include "platform/variant.hpp"
 
@@ -30,11 +31,11 @@ public:
   void on_guild_invitation(const Dictionary& payload);
   void on_guild_error(const Dictionary& payload);
 
-  Panel& popup() const { return *_popup; }
-  Label& invitation_label() const { return *_text; }
-  Label& error_label() const { return *_error; }
-  Button& accept_button() const { return *_accept; }
-  Button& reject_button() const { return *_reject; }
+  Panel& popup() const { return _popup->panel(); }
+  Label& invitation_label() const { return _popup->text(); }
+  Label& error_label() const { return _popup->message(); }
+  Button& accept_button() const { return _popup->accept(); }
+  Button& reject_button() const { return _popup->reject(); }
 
 protected:
   void on_ready() override;
@@ -42,11 +43,7 @@ protected:
 private:
   NetworkClient* client() const;
 
-  Panel* _popup = nullptr;
-  Label* _text = nullptr;
-  Label* _error = nullptr;
-  Button* _accept = nullptr;
-  Button* _reject = nullptr;
+  std::unique_ptr<InvitationPopup> _popup;
   NetworkClient* _client = nullptr;
   LifetimeToken _client_life;
   std::shared_ptr<const int> _life = std::make_shared<const int>(0);

@@ -47,7 +47,6 @@ PartyPanel::PartyPanel(Options options) : Control("PartyPanel"), _options(std::m
 
   _window->hide();
   _folded_button->hide();
-  _popup->hide();
 }
 
 PartyPanel::~PartyPanel() = default;
@@ -125,48 +124,19 @@ void PartyPanel::build_window() {
 }
 
 void PartyPanel::build_popup() {
-  auto popup = std::make_shared<Panel>("PartyInvitePopup");
-  popup->set_size(POPUP_SIZE);
-  _popup = popup.get();
-  add_child(popup);
-
-  auto text = std::make_shared<Label>(std::string{}, "InviteText");
-  text->set_font_size(FONT_SIZE + 1);
-  text->set_wrap(Label::Wrap::WORD_SMART);
-  text->set_h_align(HAlign::CENTER);
-  text->set_rect({PAD, PAD, POPUP_SIZE.x - 2 * PAD, 20});
-  _popup_text = text.get();
-  _popup->add_child(text);
-
-  auto message = std::make_shared<Label>(std::string{}, "InviteMessage");
-  message->set_font_size(FONT_SIZE);
-  message->set_font_color(INACTIVE_COLOR);
-  message->set_h_align(HAlign::CENTER);
-  message->set_rect({PAD, 25, POPUP_SIZE.x - 2 * PAD, 10});
-  _popup_message = message.get();
-  _popup->add_child(message);
-
-  auto accept = button("Accept");
-  accept->set_name("AcceptButton");
-  accept->set_rect({POPUP_SIZE.x / 2 - 44, 40, 40, 14});
-  accept->pressed.connect(LifetimeToken(_life), [this] {
-    if (NetworkClient* c = client())
-      c->send_party_invite_accept();
-    _popup->hide();
-  });
-  _accept = accept.get();
-  _popup->add_child(accept);
-
-  auto reject = button("Reject");
-  reject->set_name("RejectButton");
-  reject->set_rect({POPUP_SIZE.x / 2 + 4, 40, 40, 14});
-  reject->pressed.connect(LifetimeToken(_life), [this] {
-    if (NetworkClient* c = client())
-      c->send_party_invite_reject();
-    _popup->hide();
-  });
-  _reject = reject.get();
-  _popup->add_child(reject);
+  _popup = std::make_unique<InvitationPopup>(
+      *this,
+      InvitationPopup::Look{"PartyInvitePopup", "InviteText", "InviteMessage", POPUP_SIZE,
+                            FONT_SIZE, INACTIVE_COLOR},
+      LifetimeToken(_life),
+      [this] {
+        if (NetworkClient* c = client())
+          c->send_party_invite_accept();
+      },
+      [this] {
+        if (NetworkClient* c = client())
+          c->send_party_invite_reject();
+      });
 }
 
 Vector2 PartyPanel::screen_size() const {
@@ -178,7 +148,7 @@ std::filesystem::path PartyPanel::config_path() const {
 }
 
 void PartyPanel::on_ready() {
-  _popup->set_position({(screen_size().x - POPUP_SIZE.x) / 2, POPUP_TOP});
+  _popup->place(screen_size().x, POPUP_TOP);
   call_deferred([this] { load_config(); });
 }
 
@@ -316,16 +286,10 @@ void PartyPanel::rebuild_rows(const Array& members, std::int64_t leader_id, bool
 }
 
 void PartyPanel::on_party_invitation(const Dictionary& p) {
-  _popup_text->set_text(readers::read_string(p, "from_name", "?") + " invited you to a party.");
-  _popup_message->set_text({});
-  _popup->show();
+  _popup->show(readers::read_string(p, "from_name", "?") + " invited you to a party.");
 }
 
-void PartyPanel::on_party_error(const Dictionary& p) {
-  if (!_popup->visible() || readers::read_bool(p, "ok", true))
-    return;
-  _popup_message->set_text("Error: " + readers::read_string(p, "reason"));
-}
+void PartyPanel::on_party_error(const Dictionary& p) { _popup->on_error(p); }
 
 void PartyPanel::fold() {
   _folded = true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "client/ui/social/invitation_popup.hpp"
 #include "engine/control.hpp"
 #include "platform/variant.hpp"
 
@@ -72,7 +73,7 @@ public:
 
   Panel& window() const { return *_window; }
   Button& folded_button() const { return *_folded_button; }
-  Panel& popup() const { return *_popup; }
+  Panel& popup() const { return _popup->panel(); }
   Label& title_label() const { return *_title; }
   Label& status_label() const { return *_status; }
   Label& leader_label() const { return *_leader; }
@@ -84,10 +85,10 @@ public:
   Button& shared_button() const { return *_shared_button; }
   Button& leave_button() const { return *_leave_button; }
   const std::vector<Row>& rows() const { return _rows; }
-  Label& popup_text() const { return *_popup_text; }
-  Label& popup_message() const { return *_popup_message; }
-  Button& accept_button() const { return *_accept; }
-  Button& reject_button() const { return *_reject; }
+  Label& popup_text() const { return _popup->text(); }
+  Label& popup_message() const { return _popup->message(); }
+  Button& accept_button() const { return _popup->accept(); }
+  Button& reject_button() const { return _popup->reject(); }
 
   void load_config();
   void save_config() const;
@@ -124,11 +125,7 @@ private:
   std::vector<Row> _rows;
   Button* _folded_button = nullptr;
   std::unique_ptr<DraggableHudButton> _folded_gesture;
-  Panel* _popup = nullptr;
-  Label* _popup_text = nullptr;
-  Label* _popup_message = nullptr;
-  Button* _accept = nullptr;
-  Button* _reject = nullptr;
+  std::unique_ptr<InvitationPopup> _popup;
   NetworkClient* _client = nullptr;
   LifetimeToken _client_life;
   std::shared_ptr<const int> _life = std::make_shared<const int>(0);

@@ -35,14 +35,6 @@ Label& line(Control& parent, std::string name, std::string text = {}, int font =
   return l;
 }
 
-Button& button(Control& parent, const std::string& text, std::string name) {
-  auto b = ButtonThemeUtils::create_button(text);
-  b->set_name(std::move(name));
-  Button& ref = *b;
-  parent.add_child(std::move(b));
-  return ref;
-}
-
 TextField& field(Control& parent, std::string name, std::string placeholder, float width) {
   auto& f = parent.add<TextField>(std::move(name));
   f.set_placeholder(std::move(placeholder));
@@ -94,8 +86,8 @@ void TradePanel::build_popup() {
   auto& row = p.add<HBox>("Buttons");
   row.set_rect({MARGIN, POPUP_SIZE.y - 15, POPUP_SIZE.x - 2 * MARGIN, 11});
   row.set_separation(8);
-  _accept = &button(row, "Accept", "AcceptButton");
-  _decline = &button(row, "Decline", "DeclineButton");
+  _accept = &ButtonThemeUtils::add_button(row, "Accept", "AcceptButton");
+  _decline = &ButtonThemeUtils::add_button(row, "Decline", "DeclineButton");
   _accept->set_size_flags_horizontal(FILL | EXPAND);
   _decline->set_size_flags_horizontal(FILL | EXPAND);
   _accept->pressed.connect(lifetime(), [this] { on_accept(); });
@@ -142,7 +134,7 @@ void TradePanel::build_window() {
   auto& gold_row = content.add<HBox>("GoldRow");
   gold_row.set_separation(4);
   _gold = &field(gold_row, "GoldField", "Transfer of Gold", 70);
-  _gold_ok = &button(gold_row, "OK", "GoldOkButton");
+  _gold_ok = &ButtonThemeUtils::add_button(gold_row, "OK", "GoldOkButton");
   _gold_ok->pressed.connect(lifetime(), [this] { on_gold_ok(); });
   // The gold line follows on the same row, to leave the window room for both grids.
   _gold_line = &line(gold_row, "GoldLine", "", SMALL_FONT);
@@ -157,8 +149,8 @@ void TradePanel::build_window() {
 
   auto& buttons = content.add<HBox>("Buttons");
   buttons.set_separation(8);
-  _confirm = &button(buttons, "Confirm", "ConfirmButton");
-  _cancel = &button(buttons, "Cancel", "CancelButton");
+  _confirm = &ButtonThemeUtils::add_button(buttons, "Confirm", "ConfirmButton");
+  _cancel = &ButtonThemeUtils::add_button(buttons, "Cancel", "CancelButton");
   _confirm->set_size_flags_horizontal(FILL | EXPAND);
   _cancel->set_size_flags_horizontal(FILL | EXPAND);
   _confirm->pressed.connect(lifetime(), [this] { on_confirm(); });
@@ -329,10 +321,8 @@ void TradePanel::offer_backpack_entry(std::int64_t index) {
 }
 
 void TradePanel::apply_wallet_and_backpack(const Dictionary& payload) {
-  if (payload.has("items") && inventory_manager) {
-    inventory_manager->set_items(readers::read_array(payload, "items"));
-    inventory_manager->update_ui();
-  }
+  if (payload.has("items") && inventory_manager)
+    inventory_manager->replace_items(readers::read_array(payload, "items"));
   if (payload.has("gold") && player) {
     OwnCharacter& own = player->own_character();
     own.set_bank_gold(readers::read_int(payload, "gold", own.bank_gold()));

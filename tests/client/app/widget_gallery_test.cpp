@@ -1,4 +1,5 @@
 #include "client/app/widget_gallery.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -13,11 +14,7 @@ namespace {
 // Renders every widget under the offscreen driver and keeps the picture in the build folder
 // (screenshots/widget_gallery.png) for a reviewer.
 TEST(WidgetGallery, RendersEveryWidgetToAPng) {
-  Screen::Options o;
-  o.pixel_width = 1280;
-  o.pixel_height = 720;
-  o.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
-  auto screen = Screen::create(o);
+  auto screen = make_game_window();
   ASSERT_NE(screen, nullptr);
   WidgetGallery::build(*screen);
   screen->step_frames(10);

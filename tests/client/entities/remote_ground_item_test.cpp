@@ -6,6 +6,7 @@
 #include "client/network/network_session.hpp"
 #include "engine/click_area.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 #include "tests/support/puppet_fixture.hpp"
 
@@ -18,12 +19,7 @@ protected:
   void SetUp() override {
     PuppetTest::SetUp();
     session = std::make_shared<NetworkSession>();
-    session->client = std::make_shared<NetworkClient>(
-        net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
-    ASSERT_TRUE(session->client->connect_to_server("127.0.0.1", 9999));
-    net.last().on_next_poll = ClientTransport::Status::CONNECTED;
-    session->client->update(0.0);
-    net.last().sent.clear();
+    session->client = testing::connected_fake_link(net);
     auto& cam = floor->add<Camera>("Camera");
     cam.set_position({0, 0});
   }

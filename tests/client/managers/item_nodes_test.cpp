@@ -16,6 +16,7 @@
 #include "client/network/network_client.hpp"
 #include "platform/clock.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 
 namespace kasdor {
@@ -61,11 +62,7 @@ TEST(InventoryManager, AUsedEntryWithASlotIsEquipmentElseAConsumable) {
 class EquipmentNode : public ::testing::Test {
 protected:
   void SetUp() override {
-    client = std::make_shared<NetworkClient>(
-        net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
-    ASSERT_TRUE(client->connect_to_server("127.0.0.1", 9999));
-    net.last().on_next_poll = ClientTransport::Status::CONNECTED;
-    client->update(0.0);
+    client = testing::connected_fake_link(net);
     equipment = std::make_shared<EquipmentManager>();
     equipment->set_stats_manager(&stats);
     equipment->set_client(client);

@@ -18,6 +18,7 @@
 #include "platform/log.hpp"
 #include "shared/data/floor_scene_loader.hpp"
 #include "shared/data/map_registry.hpp"
+#include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 
 namespace kasdor {
@@ -125,11 +126,7 @@ public:
   }
   // A connected link to the game server over the fake network.
   testing::FakeWire& connect() {
-    session->client = std::make_shared<NetworkClient>(net.factory());
-    EXPECT_TRUE(session->client->connect_to_server("127.0.0.1", 9999));
-    net.last().on_next_poll = Status::CONNECTED;
-    session->client->update(Screen::FRAME_SECONDS);
-    net.last().sent.clear();
+    session->client = testing::connected_fake_link(net, NetworkClient::LogHooks{});
     return net.last();
   }
 

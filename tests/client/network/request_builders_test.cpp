@@ -9,6 +9,7 @@
 
 #include "client/network/network_client.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 
 namespace kasdor {
@@ -19,16 +20,12 @@ using testing::FakeNetwork;
 
 class RequestBuildersTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    client = std::make_shared<NetworkClient>(
-        net.factory(),
-        NetworkClient::LogHooks{[](std::string_view) {},
-                                [this](std::string_view m) { dev.emplace_back(m); }});
+  NetworkClient::LogHooks hooks() {
+    return {[](std::string_view) {}, [this](std::string_view m) { dev.emplace_back(m); }};
   }
+  void SetUp() override { client = std::make_shared<NetworkClient>(net.factory(), hooks()); }
   void connect() {
-    ASSERT_TRUE(client->connect_to_server("127.0.0.1", 9999));
-    net.last().on_next_poll = ClientTransport::Status::CONNECTED;
-    client->update(0.0);
+    client = testing::connected_fake_link(net, hooks());
     dev.clear();
   }
 

@@ -15,7 +15,6 @@
 #include "client/ui/npc/training_panel.hpp"
 #include "client/ui/npc/vocation_panel.hpp"
 #include "engine/button.hpp"
-#include "engine/shape.hpp"
 #include "shared/data/npc_data.hpp"
 #include "tests/client/player/player_results_fixture.hpp"
 
@@ -32,19 +31,7 @@ protected:
   }
   void SetUp() override {
     PlayerResultsTest::SetUp();
-    // A grass floor under the player, so the panels are seen over a game.
-    for (int ty = -4; ty < 4; ++ty) {
-      for (int tx = -6; tx < 6; ++tx) {
-        auto t = std::make_shared<Shape>(Shape::Kind::RECT);
-        t->set_rect({tx * 32.0f, ty * 32.0f, 32, 32});
-        bool odd = (tx + ty) % 2 != 0;
-        t->set_fill(odd ? Color{0.33f, 0.55f, 0.24f, 1} : Color{0.36f, 0.58f, 0.26f, 1});
-        t->set_z_index(-10);
-        floor->add_child(t);
-      }
-    }
-    auto& cam = floor->add<Camera>("ShotCamera");
-    cam.make_current();
+    lay_grass_floor();
     scene->own_character().set_bank_gold(1250);
     scene->own_character().set_bank_bank_gold(48000);
     screen->step();

@@ -22,8 +22,11 @@
 #include "client/ui/npc/npc_panels_component.hpp"
 #include "engine/label.hpp"
 #include "engine/screen.hpp"
+#include "engine/shape.hpp"
 #include "shared/data/resource_paths.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "shared/systems/movement_system.hpp"
+#include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 
 namespace kasdor::testing {
@@ -108,11 +111,8 @@ protected:
     session = std::make_shared<NetworkSession>();
     session->player_entity_id = OWN_ID;
     screen->root().add_child(session);
-    client = std::make_shared<NetworkClient>(net.factory());
+    client = connected_fake_link(net, NetworkClient::LogHooks{});
     screen->root().add_child(client);
-    ASSERT_TRUE(client->connect_to_server("127.0.0.1", 9999));
-    net.last().on_next_poll = ClientTransport::Status::CONNECTED;
-    client->update(0.0);
 
     auto f = std::make_shared<Visual>("Floor");
     floor = f.get();
@@ -159,15 +159,27 @@ protected:
     client->update(0.0);
   }
   std::vector<Dictionary> sent(std::string_view type) const {
-    std::vector<Dictionary> out;
-    for (const Dictionary& e : net.wires.back()->sent_envelopes())
-      if (e.get("type").to_string() == type)
-        out.push_back(e.get("payload").as_dictionary());
-    return out;
+    return net.wires.back()->sent_payloads(type);
   }
   void step_seconds(double s) {
     int n = static_cast<int>(s * 60.0 + 0.5);
     screen->step_frames(n);
+  }
+  // A grass floor under the player and a camera over it, so that the panels of a screenshot
+  // are seen over a game.
+  void lay_grass_floor() {
+    constexpr float TILE = MovementSystem::TILE_SIZE;
+    for (int ty = -4; ty < 4; ++ty) {
+      for (int tx = -6; tx < 6; ++tx) {
+        auto t = std::make_shared<Shape>(Shape::Kind::RECT);
+        t->set_rect({tx * TILE, ty * TILE, TILE, TILE});
+        bool odd = (tx + ty) % 2 != 0;
+        t->set_fill(odd ? Color{0.33f, 0.55f, 0.24f, 1} : Color{0.36f, 0.58f, 0.26f, 1});
+        t->set_z_index(-10);
+        floor->add_child(t);
+      }
+    }
+    floor->add<Camera>("ShotCamera").make_current();
   }
   // Labels with this text anywhere under the floor (the floating texts live there).
   int floating_texts(const std::string& text) const {

@@ -15,17 +15,14 @@
 #include "engine/screen.hpp"
 #include "engine/shape.hpp"
 #include "platform/rng.hpp"
+#include "tests/support/screen_fixture.hpp"
 #include "tests/support/spell_effects.hpp"
 
 namespace kasdor {
 namespace {
 
 TEST(PlayerSceneScreenshot, SorcererCastsBesideASlime) {
-  Screen::Options o;
-  o.pixel_width = 1280;
-  o.pixel_height = 720;
-  o.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
-  std::unique_ptr<Screen> screen = Screen::create(o);
+  std::unique_ptr<Screen> screen = make_game_window();
   ASSERT_NE(screen, nullptr);
   const std::filesystem::path root_before = ResourcePaths::root();
   spell_table_from_source_tree();

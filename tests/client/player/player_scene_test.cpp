@@ -36,6 +36,7 @@
 #include "engine/sprite.hpp"
 #include "platform/log.hpp"
 #include "shared/events/network_protocol.hpp"
+#include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 #include "tests/support/puppet_fixture.hpp"
 #include "tests/support/spell_effects.hpp"
@@ -107,11 +108,7 @@ protected:
     PuppetTest::SetUp();
     GameKeys::bind(screen->input_map());
     spell_table_from_source_tree();
-    client = std::make_shared<NetworkClient>(
-        net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
-    ASSERT_TRUE(client->connect_to_server("127.0.0.1", 9999));
-    net.last().on_next_poll = ClientTransport::Status::CONNECTED;
-    client->update(0.0);
+    client = testing::connected_fake_link(net);
     session = std::make_shared<NetworkSession>();
     session->player_entity_id = 1;
     recorder = std::make_shared<RecordingComponent>();

@@ -946,7 +946,7 @@ TEST(PartyKills, AnAttackKillSharesAndTheResultCarriesTheShare) {
   const auto slime = h.fx.world.spawn_monster("slime", tile_centre(-1, 0));
   slime->entity->hp = 1.0;
   slime->entity->defense = 0;
-  slime->xp_reward = 400;
+  slime->data.xp_reward = 400;
 
   const Dictionary r = CombatManager::handle_attack(
       h.fx.world, *h.ann, Dictionary{{"target_id", slime->id}}, h.fx.scheduler);
@@ -970,7 +970,7 @@ TEST(PartyKills, ALateWaveHitKillSharesToo) {
   const auto slime = h.fx.world.spawn_monster("slime", {home.x + 2000, home.y + 2000});
   slime->entity->hp = 1.0;
   slime->entity->defense = 0;
-  slime->xp_reward = 400;
+  slime->data.xp_reward = 400;
   ASSERT_EQ(SpellManager::handle_cast_spell(
                 h.fx.world, *h.ann,
                 Dictionary{{"spell_name", "Fire Blast"}, {"direction", Vector2{1, 0}}},

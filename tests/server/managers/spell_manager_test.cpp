@@ -543,9 +543,7 @@ TEST(SpellManager, TrainingDummyHalvesMagicAndNeverDies) {
   Arena a;
   const Conn knight = a.caster(V::KNIGHT, 1);
   const Mon dummy = a.monster(tile_centre(1, 0), 5);
-  MonsterData data;
-  data.is_training_dummy = true;
-  dummy->data = &data;
+  dummy->data.is_training_dummy = true;
   a.protect_tile(dummy->position);
   a.protect_tile(tile_centre(3, 0));
   const Dictionary result =
@@ -601,7 +599,7 @@ TEST(SpellManager, AKillsExperienceAlwaysSaysWhetherALevelWasGained) {
     const Conn knight = a.caster(V::KNIGHT, 1);
     knight->session->entity->xp = c.xp_before;
     const Mon doomed = a.monster(tile_centre(1, 0), 1);
-    doomed->xp_reward = c.xp_reward;
+    doomed->data.xp_reward = c.xp_reward;
     const Dictionary result = a.cast(knight, "Blade Storm");
     ASSERT_EQ(result.get("died"), Variant(true)) << c.shows;
     EXPECT_EQ(result.has("xp_gained"), c.leveled_up.has_value()) << c.shows;

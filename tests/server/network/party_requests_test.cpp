@@ -92,7 +92,7 @@ TEST(PartyRequests, InviteAcceptAndAKillSharedOverTheWire) {
   const auto slime = f.wf.world.spawn_monster("slime", tile_centre(4, 5));
   slime->entity->hp = 1.0;
   slime->entity->defense = 0;
-  slime->xp_reward = 60;
+  slime->data.xp_reward = 60;
   const double bob_xp = bob_c->session->entity->xp;
 
   auto attack = ann.request(P::ATTACK_REQUEST, Dictionary{{"target_id", slime->id}});

@@ -26,7 +26,7 @@ TEST(PickupRequests, TheOwnerPicksUpItsKillsBag) {
   const auto slime = f.wf.world.spawn_monster("slime", tile_centre(5, 4));
   slime->entity->hp = 1.0;
   slime->entity->defense = 0;
-  slime->min_gold = slime->max_gold = 25;
+  slime->data.min_gold = slime->data.max_gold = 25;
   ann.drain();
 
   auto attack = ann.request(P::ATTACK_REQUEST, Dictionary{{"target_id", slime->id}});

@@ -29,8 +29,8 @@ protected:
   // A hard-hitting, sure-hitting slime for scripted fights.
   std::shared_ptr<ServerMonster> brute(int tx, int ty) {
     auto m = spawn("slime", tx, ty);
-    m->hit_chance = 100;
-    m->min_damage = m->max_damage = 30;
+    m->data.hit_chance = 100;
+    m->data.min_damage = m->data.max_damage = 30;
     return m;
   }
   State state(const ServerMonster& m) { return m.ai_state; }
@@ -86,7 +86,7 @@ TEST_F(MonsterTurnTest, ChasesThenAttacksWithTheExactMessages) {
   EXPECT_EQ(moved.keys(), (std::vector<std::string>{"entity_id", "position", "duration"}));
   EXPECT_EQ(moved.get("entity_id").as_int(), m->id);
   EXPECT_TRUE(moved.get("position").is_vector2());
-  EXPECT_NEAR(moved.get("duration").as_real(), 32.0 / m->speed, 0.101);
+  EXPECT_NEAR(moved.get("duration").as_real(), 32.0 / m->data.speed, 0.101);
 
   fx.clear_queues();
   ASSERT_TRUE(tick_until([&] { return !broadcasts(NetworkProtocol::ENTITY_ATTACK).empty(); }));
@@ -133,7 +133,7 @@ TEST_F(MonsterTurnTest, IdlesThenWandersWhileNobodyCanBeSeenThenEngages) {
   ASSERT_EQ(moved.size(), 1u) << "the first wander step starts on the turn it starts wandering";
   EXPECT_EQ(moved[0].get("entity_id").as_int(), m->id);
   EXPECT_EQ(moved[0].get("position").as_vector2(), tile_centre(1, 0));
-  EXPECT_NEAR(moved[0].get("duration").as_real(), 32.0 / m->speed, 0.001);
+  EXPECT_NEAR(moved[0].get("duration").as_real(), 32.0 / m->data.speed, 0.001);
 
   // Wandering walks up to the zone's edge and never into it, and keeps no target.
   for (int i = 0; i < 150; ++i) {
@@ -162,7 +162,7 @@ TEST_F(MonsterTurnTest, ATauntHoldsTheTargetAndStopsTheFlight) {
     // The low end of every roll: the nearest target, and every change of target allowed.
     f.rng->set_when_empty(ScriptedRngSource::WhenEmpty::LOW);
     auto m = f.world.spawn_monster(c.species, tile_centre(0, 0));
-    m->flee_hp_percent = 0.5;
+    m->data.flee_hp_percent = 0.5;
     m->entity->hp = 1;
     auto taunter = f.connect("Kay", tile_centre(1, 1));
     auto nearer_and_weaker = f.connect("Bob", tile_centre(1, 0));
@@ -191,7 +191,7 @@ TEST_F(MonsterTurnTest, ATauntHoldsTheTargetAndStopsTheFlight) {
 
 TEST_F(MonsterTurnTest, AHitTheArmourAbsorbsStillTrainsShieldingAndSendsNoDamage) {
   auto m = brute(0, 0);
-  m->min_damage = m->max_damage = 3; // below the base defense of 5
+  m->data.min_damage = m->data.max_damage = 3; // below the base defense of 5
   auto p = fx.connect("Ann", tile_centre(1, 0));
   PlayerEntity& pe = *p->session->entity;
   pe.equipment.set("shield",
@@ -312,8 +312,8 @@ TEST_F(MonsterTurnTest, ASurroundTileIsGivenUpAfterTheBlockedTime) {
 TEST_F(MonsterTurnTest, PlayerDiedGoesOutOnceAndTheDeadAreLeftAlone) {
   auto first = brute(0, 0);
   auto second = brute(2, 1);
-  first->min_damage = first->max_damage = 500;
-  second->min_damage = second->max_damage = 500;
+  first->data.min_damage = first->data.max_damage = 500;
+  second->data.min_damage = second->data.max_damage = 500;
   auto p = fx.connect("Ann", tile_centre(1, 0));
   ASSERT_TRUE(tick_until([&] { return p->session->entity->is_dead(); }));
   fx.tick(40);
@@ -327,8 +327,8 @@ TEST_F(MonsterTurnTest, PlayerDiedGoesOutOnceAndTheDeadAreLeftAlone) {
 
 TEST_F(MonsterTurnTest, DevilSlimeCastsFromRangeWithAFireStorm) {
   auto m = spawn("devil_slime", 0, 0);
-  m->hit_chance = 100;
-  m->can_walk = false;                           // it must reach from where it stands
+  m->data.hit_chance = 100;
+  m->data.can_walk = false;                      // it must reach from where it stands
   auto p = fx.connect("Ann", tile_centre(5, 0)); // 160 units
   p->session->entity->hp = p->session->entity->max_hp = 100000;
   ASSERT_TRUE(tick_until([&] { return !broadcasts(NetworkProtocol::ENTITY_ATTACK).empty(); }));
@@ -371,7 +371,7 @@ TEST_F(MonsterTurnTest, SelfHealNeverPassesTheMaximum) {
 
 TEST_F(MonsterTurnTest, AHurtHealerHealsInsteadOfAttacking) {
   auto m = spawn("devil_slime", 0, 0);
-  m->heal_chance_percent = 100.0;
+  m->data.heal_chance_percent = 100.0;
   m->entity->hp = m->entity->max_hp - 500; // hurt, but not enough to flee
   const double hurt = m->entity->hp;
   auto p = fx.connect("Ann", tile_centre(1, 0));
@@ -407,7 +407,7 @@ protected:
   }
   std::shared_ptr<ServerMonster> fleeing_slime() {
     auto m = spawn("slime", 0, 0);
-    m->flee_hp_percent = 0.5;
+    m->data.flee_hp_percent = 0.5;
     m->entity->hp = 1; // below half: it flees at its first decision with a target
     return m;
   }
@@ -434,7 +434,7 @@ TEST_F(MonsterFleeTest, NothingIsThrownForOthers) {
     WorldFixture f;
     f.rng->set_when_empty(ScriptedRngSource::WhenEmpty::HIGH);
     auto m = f.world.spawn_monster("slime", tile_centre(0, 0));
-    m->flee_hp_percent = 0.5;
+    m->data.flee_hp_percent = 0.5;
     m->entity->hp = 1;
     auto p = f.connect("Kay", tile_centre(2, 0));
     p->session->entity->vocation = c.vocation;

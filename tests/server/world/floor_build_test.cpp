@@ -131,13 +131,13 @@ TEST(FloorBuild, SpeciesNumbersAreCopiedAndAnUnknownSpeciesGetsTheSlimeRow) {
   EXPECT_EQ(dragon->species, "dragon");
   EXPECT_DOUBLE_EQ(dragon->entity->max_hp, 30.0);
   EXPECT_DOUBLE_EQ(dragon->entity->hp, 30.0);
-  EXPECT_EQ(dragon->xp_reward, 40);
-  EXPECT_EQ(dragon->max_damage, 17);
-  EXPECT_DOUBLE_EQ(dragon->flee_hp_percent, 0.2);
+  EXPECT_EQ(dragon->data.xp_reward, 40);
+  EXPECT_EQ(dragon->data.max_damage, 17);
+  EXPECT_DOUBLE_EQ(dragon->data.flee_hp_percent, 0.2);
   EXPECT_DOUBLE_EQ(boss->entity->hp, 7500.0);
   EXPECT_EQ(boss->entity->defense, 10);
   EXPECT_DOUBLE_EQ(boss->respawn_delay_sec, 1200.0);
-  EXPECT_EQ(boss->data->species, "slime_boss");
+  EXPECT_EQ(boss->data.species, "slime_boss");
   // spawn_monster broadcasts each spawn on the floor.
   EXPECT_EQ(f.world.outbound_broadcasts.size(), 2u);
   EXPECT_EQ(f.world.outbound_broadcasts[0].payload().get("species").to_string(), "dragon");

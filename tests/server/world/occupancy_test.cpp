@@ -124,9 +124,9 @@ TEST(WallsHold, MonstersNeverStepOntoTheWall) {
     f.rng->set_when_empty(ScriptedRngSource::WhenEmpty::HIGH);
     auto m = f.world.spawn_monster("slime", tile_centre(c.monster.x, c.monster.y));
     if (c.flees) {
-      m->flee_hp_percent = 0.5;
+      m->data.flee_hp_percent = 0.5;
       m->entity->hp = 1;
-      m->speed = 200.0; // its planned path is walked to the end before the next plan
+      m->data.speed = 200.0; // its planned path is walked to the end before the next plan
     }
     auto p = f.connect("Ann", tile_centre(c.player.x, c.player.y));
     p->session->entity->max_hp = p->session->entity->hp = 1e9; // outlives the test

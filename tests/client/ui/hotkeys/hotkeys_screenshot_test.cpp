@@ -31,8 +31,7 @@
 #include "shared/data/map_registry.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "tests/client/ui/hotkeys/hotkey_test_dir.hpp"
-#include "tests/support/fake_client_transport.hpp"
-#include "tests/support/overworld_screen.hpp"
+#include "tests/support/screenshot_stage.hpp"
 #include "tests/support/spell_effects.hpp"
 
 namespace kasdor {
@@ -40,20 +39,10 @@ namespace {
 
 constexpr float PX = 4; // pixels per canvas unit
 
-class HotkeysScreenshot : public ::testing::Test {
+class HotkeysScreenshot : public ScreenshotStageTest {
 protected:
   void build(std::int64_t vocation, std::int64_t level) {
     spell_table_from_source_tree();
-    OverworldScreen stage = make_overworld_screen();
-    ASSERT_NE(stage.floor, nullptr);
-    screen = std::move(stage.screen);
-    floor = stage.floor;
-    auto data = stage.data;
-
-    client = std::make_shared<NetworkClient>(
-        net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
-    session = std::make_shared<NetworkSession>();
-    session->selected_character_name = "Aria";
     session->own_character->local_spawn_stats =
         Dictionary{{"level", level}, {"vocation", vocation}, {"hp", 80.0},  {"max_hp", 100.0},
                    {"mana", 40.0},   {"max_mana", 60.0},     {"xp", 100.0}, {"max_xp", 400.0}};
@@ -74,29 +63,11 @@ protected:
     c.slots[6] = {"action", "attack_nearest", SDL_SCANCODE_3, "", {}};
     ASSERT_TRUE(c.save(dir.dir() / "spell_hotkeys.cfg"));
 
-    PlayerScene::Options po;
-    po.client = client;
-    po.session = session.get();
-    po.components = {
-        std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()}),
-        std::make_shared<HudBarsComponent>(),
-        std::make_shared<HotkeysComponent>(
-            HotkeysComponent::Options{dir.dir() / "spell_hotkeys.cfg"})};
-    scene = PlayerScene::create(po);
-    scene->set_position(MovementSystem::snap_to_tile_center(data->player_anchor_position));
-    Node* anchor = floor->find_child("PlayerAnchor");
-    ASSERT_NE(anchor, nullptr);
-    anchor->parent()->add_child(scene);
+    place_scene({std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()}),
+                 std::make_shared<HudBarsComponent>(),
+                 std::make_shared<HotkeysComponent>(
+                     HotkeysComponent::Options{dir.dir() / "spell_hotkeys.cfg"})});
     screen->step_frames(2);
-  }
-  void TearDown() override {
-    scene.reset();
-    floor.reset();
-    session.reset();
-    screen.reset();
-  }
-  std::filesystem::path shot(const char* name) const {
-    return std::filesystem::path(KASDOR_BINARY_DIR) / "screenshots" / name;
   }
   // Every label and option of a panel lies inside it.
   void expect_inside(const Control& panel) {
@@ -115,12 +86,6 @@ protected:
 
   HotkeyTestDir dir;
   ScopedFakeClock clock{5'000};
-  testing::FakeNetwork net;
-  std::unique_ptr<Screen> screen;
-  std::shared_ptr<FloorScene> floor;
-  std::shared_ptr<NetworkClient> client;
-  std::shared_ptr<NetworkSession> session;
-  std::shared_ptr<PlayerScene> scene;
 };
 
 TEST_F(HotkeysScreenshot, SlotDialog) {

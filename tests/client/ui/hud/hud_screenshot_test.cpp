@@ -25,8 +25,7 @@
 #include "shared/data/floor_scene_loader.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/systems/movement_system.hpp"
-#include "tests/support/fake_client_transport.hpp"
-#include "tests/support/overworld_screen.hpp"
+#include "tests/support/screenshot_stage.hpp"
 
 namespace kasdor {
 namespace {
@@ -35,22 +34,10 @@ Dictionary skill(std::int64_t level, double exp, double next) {
   return Dictionary{{"level", level}, {"exp", exp}, {"exp_to_next", next}};
 }
 
-class HudScreenshot : public ::testing::Test {
+class HudScreenshot : public ScreenshotStageTest {
 protected:
   void SetUp() override {
-    // Seeded, so the level-up sparks spread the same way on every run.
-    Rng::install(std::make_unique<SeededRngSource>(7));
-    OverworldScreen stage = make_overworld_screen();
-    ASSERT_NE(stage.floor, nullptr);
-    screen = std::move(stage.screen);
-    floor = stage.floor;
-    auto data = stage.data;
-    at = MovementSystem::snap_to_tile_center(data->player_anchor_position);
-
-    client = std::make_shared<NetworkClient>(
-        net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
-    session = std::make_shared<NetworkSession>();
-    session->selected_character_name = "Aria";
+    ScreenshotStageTest::SetUp();
     session->own_character->local_spawn_stats =
         Dictionary{{"level", 8},       {"hp", 87.9},    {"max_hp", 100.0},    {"mana", 20.0},
                    {"max_mana", 45.0}, {"xp", 1500.0},  {"max_xp", 3000.0},   {"attack", 14},
@@ -64,15 +51,7 @@ protected:
     session->own_character->set_supporter(true, 29 * 86400 + 5000);
 
     hud = std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()});
-    PlayerScene::Options po;
-    po.client = client;
-    po.session = session.get();
-    po.components = {hud, std::make_shared<HudBarsComponent>()};
-    scene = PlayerScene::create(po);
-    scene->set_position(at);
-    Node* anchor = floor->find_child("PlayerAnchor");
-    ASSERT_NE(anchor, nullptr);
-    anchor->parent()->add_child(scene);
+    place_scene({hud, std::make_shared<HudBarsComponent>()});
 
     // Someone to fight, someone to meet, something to pick up.
     auto slime = std::make_shared<RemoteMonster>();
@@ -81,20 +60,20 @@ protected:
                             {"position", at + Vector2{64, 32}},
                             {"hp", 30.0},
                             {"max_hp", 40.0}});
-    anchor->parent()->add_child(slime);
+    world->add_child(slime);
     auto other = std::make_shared<RemotePlayer>();
     other->setup(Dictionary{{"entity_id", 11},
                             {"character_name", "Bren"},
                             {"level", 5},
                             {"vocation", 2},
                             {"position", at + Vector2{-64, 0}}});
-    anchor->parent()->add_child(other);
+    world->add_child(other);
     auto bag = std::make_shared<RemoteGroundItem>();
     bag->setup(Dictionary{{"entity_id", 12}, {"position", at + Vector2{32, -32}}});
     bag->set_z_index(WorldSync::GROUND_ITEM_Z);
     slime->set_z_index(WorldSync::PUPPET_Z);
     other->set_z_index(WorldSync::PUPPET_Z);
-    anchor->parent()->add_child(bag);
+    world->add_child(bag);
     // What the training and quest handlers write there, to see the whole HUD laid out.
     HudLayout::Nodes n = hud->hud();
     n.training_hud_label->set_text("Training Time: 01h 00m");
@@ -109,16 +88,6 @@ protected:
     client->ping_result_received.emit(23);
     screen->step();
   }
-  void TearDown() override {
-    scene.reset();
-    floor.reset();
-    session.reset();
-    screen.reset();
-    Rng::reset_to_os_seed();
-  }
-  std::filesystem::path shot(const char* name) const {
-    return std::filesystem::path(KASDOR_BINARY_DIR) / "screenshots" / name;
-  }
   // Dark text on dark panel or light on light would be unreadable: the pixel at a label's text
   // differs clearly from the panel behind it.
   float brightness(Vector2 canvas) const {
@@ -126,14 +95,7 @@ protected:
     return (c.r + c.g + c.b) / 3;
   }
 
-  testing::FakeNetwork net;
-  std::unique_ptr<Screen> screen;
-  std::shared_ptr<FloorScene> floor;
-  std::shared_ptr<NetworkClient> client;
-  std::shared_ptr<NetworkSession> session;
   std::shared_ptr<PlayerHudComponent> hud;
-  std::shared_ptr<PlayerScene> scene;
-  Vector2 at;
 };
 
 TEST_F(HudScreenshot, PlayingStatusAndLevelUp) {

@@ -17,6 +17,7 @@
 #include "client/player/player_scene.hpp"
 #include "client/ui/hud/hud_bars_component.hpp"
 #include "client/ui/hud/player_hud_component.hpp"
+#include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 #include "tests/support/puppet_fixture.hpp"
 
@@ -29,11 +30,7 @@ protected:
   void SetUp() override {
     PuppetTest::SetUp();
     GameKeys::bind(screen->input_map());
-    client = std::make_shared<NetworkClient>(
-        net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
-    ASSERT_TRUE(client->connect_to_server("127.0.0.1", 9999));
-    net.last().on_next_poll = ClientTransport::Status::CONNECTED;
-    client->update(0.0);
+    client = testing::connected_fake_link(net);
     session = std::make_shared<NetworkSession>();
     session->selected_character_name = "Aria";
     session->own_character->local_spawn_stats = Dictionary{{"level", 7}};
@@ -65,11 +62,7 @@ protected:
 
   testing::FakeWire& wire() { return net.last(); }
   std::vector<Dictionary> sent_of(const std::string& type) const {
-    std::vector<Dictionary> out;
-    for (const Dictionary& e : net.wires.back()->sent_envelopes())
-      if (e.get("type").to_string() == type)
-        out.push_back(e.get("payload").as_dictionary());
-    return out;
+    return net.wires.back()->sent_payloads(type);
   }
 
   template <typename T> T& puppet(std::int64_t id, Vector2 at, Dictionary extra = {}) {

@@ -61,9 +61,8 @@ protected:
   std::vector<Dictionary> sent(const std::string& type) const {
     std::vector<Dictionary> out;
     for (const auto& w : wires)
-      for (const Dictionary& e : w->sent_envelopes())
-        if (e.get("type").to_string() == type)
-          out.push_back(e.get("payload").as_dictionary());
+      for (const Dictionary& payload : w->sent_payloads(type))
+        out.push_back(payload);
     return out;
   }
   std::string selected_name(std::size_t i) const {

@@ -26,6 +26,7 @@
 #include "tests/support/fake_client_transport.hpp"
 #include "tests/support/launcher_driver.hpp"
 #include "tests/support/launcher_fixture.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace kasdor {
 namespace {
@@ -557,11 +558,7 @@ TEST_F(LauncherTest, Screenshots) {
 }
 
 TEST(LauncherWide, Screenshot1280) {
-  Screen::Options so;
-  so.pixel_width = 1280;
-  so.pixel_height = 720;
-  so.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
-  auto screen = Screen::create(so);
+  auto screen = make_game_window();
   ASSERT_NE(screen, nullptr);
   auto session = std::make_shared<NetworkSession>();
   screen->root().add_child(session);

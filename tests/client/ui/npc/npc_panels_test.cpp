@@ -22,6 +22,7 @@
 #include "shared/data/tilemap_grid_map.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/quest_system.hpp"
+#include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 #include "tests/support/screen_fixture.hpp"
 
@@ -80,11 +81,8 @@ class NpcPanelsTest : public ScreenTest {
 protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    client = std::make_shared<NetworkClient>(net.factory());
+    client = testing::connected_fake_link(net, NetworkClient::LogHooks{});
     screen->root().add_child(client);
-    ASSERT_TRUE(client->connect_to_server("127.0.0.1", 9999));
-    net.last().on_next_poll = ClientTransport::Status::CONNECTED;
-    client->update(0.0);
     host.client = client.get();
     host.tracker = &hud->add<Label>("", "QuestTrackerLabel");
     panels = &hud->add<NpcPanels>(host);
@@ -96,11 +94,7 @@ protected:
 
   // The NPC requests sent since the last call, payloads only.
   std::vector<Dictionary> take_sent(std::string_view type = P::NPC_INTERACT_REQUEST) {
-    std::vector<Dictionary> out;
-    for (const Dictionary& e : net.last().sent_envelopes()) {
-      if (e.get("type").to_string() == type)
-        out.push_back(e.get("payload").as_dictionary());
-    }
+    std::vector<Dictionary> out = net.last().sent_payloads(type);
     std::vector<Dictionary> fresh(
         out.begin() + static_cast<std::ptrdiff_t>(std::min(seen[std::string(type)], out.size())),
         out.end());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/network/network_client.hpp"
+#include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 #include "tests/support/screen_fixture.hpp"
 
@@ -26,12 +27,7 @@ protected:
         (std::filesystem::temp_directory_path() / "kasdor-panels-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
-    client = std::make_shared<NetworkClient>(
-        net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
-    ASSERT_TRUE(client->connect_to_server("127.0.0.1", 9999));
-    net.last().on_next_poll = ClientTransport::Status::CONNECTED;
-    client->update(0.0);
-    net.last().sent.clear();
+    client = testing::connected_fake_link(net);
   }
   void TearDown() override {
     ScreenTest::TearDown();
@@ -41,11 +37,7 @@ protected:
   }
 
   std::vector<Dictionary> sent_of(const std::string& type) const {
-    std::vector<Dictionary> out;
-    for (const Dictionary& e : net.wires.back()->sent_envelopes())
-      if (e.get("type").to_string() == type)
-        out.push_back(e.get("payload").as_dictionary());
-    return out;
+    return net.wires.back()->sent_payloads(type);
   }
   std::size_t sent_count() const { return net.wires.back()->sent.size(); }
 

@@ -37,7 +37,7 @@
 #include "shared/data/floor_scene_loader.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/systems/movement_system.hpp"
-#include "tests/support/fake_client_transport.hpp"
+#include "tests/support/screenshot_stage.hpp"
 
 namespace kasdor {
 namespace {
@@ -50,38 +50,18 @@ Dictionary quest(const std::string& name, std::int64_t state, bool main,
                     {"state", state}};
 }
 
-class PanelsScreenshot : public ::testing::Test {
+class PanelsScreenshot : public ScreenshotStageTest {
 protected:
+  // The minimap draws the grid the player walks on.
+  PanelsScreenshot() { walls_on_the_active_grid = true; }
   void SetUp() override {
-    SpriteFrames::set_assets_dir(std::string(KASDOR_SOURCE_DIR) + "/assets");
-    Rng::install(std::make_unique<SeededRngSource>(7));
     std::string pattern = (std::filesystem::temp_directory_path() / "kasdor-shots-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
-    Screen::Options o;
-    o.pixel_width = 1280;
-    o.pixel_height = 720;
-    o.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
-    screen = Screen::create(o);
-    ASSERT_NE(screen, nullptr);
-    auto def = MapRegistry::instance().get_data("overworld");
-    ASSERT_TRUE(def);
-    auto loaded = FloorSceneLoader::load(def->scene_path);
-    ASSERT_TRUE(loaded.scene);
-    auto data = std::make_shared<const TilemapGridMap>(std::move(*loaded.scene));
-    floor = FloorScene::instantiate(data);
-    // The floor's walls go to the grid the player walks on, which the minimap draws.
-    MovementSystem::instance().active_grid = MovementSystem::new_grid();
-    floor->set_active_grid(&MovementSystem::instance().active_grid);
-    screen->change_scene(floor);
-    at = MovementSystem::snap_to_tile_center(data->player_anchor_position);
+    ScreenshotStageTest::SetUp();
     maps = std::make_unique<MapManager>();
     maps->current_map_id = "overworld";
 
-    client = std::make_shared<NetworkClient>(
-        net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
-    session = std::make_shared<NetworkSession>();
-    session->selected_character_name = "Aria";
     session->own_character->local_spawn_stats = Dictionary{
         {"level", 8}, {"hp", 87.9}, {"max_hp", 100.0}, {"mana", 20.0}, {"max_mana", 45.0}};
     view = std::make_shared<WorldSync>();
@@ -95,16 +75,7 @@ protected:
     co.map_manager = maps.get();
     co.session = session.get();
     controls = std::make_shared<HudControlsComponent>(co);
-    PlayerScene::Options po;
-    po.client = client;
-    po.session = session.get();
-    po.components = {hud, std::make_shared<HudBarsComponent>(), controls};
-    scene = PlayerScene::create(po);
-    scene->set_position(at);
-    Node* anchor = floor->find_child("PlayerAnchor");
-    ASSERT_NE(anchor, nullptr);
-    ysort = anchor->parent();
-    ysort->add_child(scene);
+    place_scene({hud, std::make_shared<HudBarsComponent>(), controls});
 
     add_puppet<RemoteMonster>(Dictionary{{"entity_id", 10},
                                          {"monster_type", "slime"},
@@ -131,7 +102,7 @@ protected:
     auto p = std::make_shared<T>();
     p->setup(payload);
     p->set_z_index(WorldSync::PUPPET_Z);
-    ysort->add_child(p);
+    world->add_child(p);
     view->puppets[p->entity_id] = p;
     return *p;
   }
@@ -142,13 +113,9 @@ protected:
     view.reset();
     session.reset();
     maps.reset();
-    MovementSystem::instance().active_grid = MovementSystem::new_grid();
-    Rng::reset_to_os_seed();
+    ScreenshotStageTest::TearDown();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-  }
-  std::filesystem::path shot(const char* name) const {
-    return std::filesystem::path(KASDOR_BINARY_DIR) / "screenshots" / name;
   }
   // Every label under `root` that shows text fits inside `box`.
   static void expect_labels_inside(Node& root, Rect2 box) {
@@ -166,19 +133,11 @@ protected:
   }
 
   std::filesystem::path dir;
-  testing::FakeNetwork net;
-  std::unique_ptr<Screen> screen;
-  std::shared_ptr<FloorScene> floor;
   std::unique_ptr<MapManager> maps;
-  std::shared_ptr<NetworkClient> client;
-  std::shared_ptr<NetworkSession> session;
   std::shared_ptr<WorldSync> view;
   std::shared_ptr<PlayerHudComponent> hud;
   std::shared_ptr<HudControlsComponent> controls;
-  std::shared_ptr<PlayerScene> scene;
-  Node* ysort = nullptr;
   RemotePlayer* bren = nullptr;
-  Vector2 at;
 };
 
 TEST_F(PanelsScreenshot, QuestLogAndPlayerInfo) {

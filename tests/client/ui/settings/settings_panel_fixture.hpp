@@ -28,6 +28,7 @@
 #include "engine/button.hpp"
 #include "engine/screen.hpp"
 #include "engine/sprite_frames.hpp"
+#include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 #include "tests/support/temp_store.hpp"
 
@@ -166,11 +167,7 @@ protected:
     gear = g.get();
     hud->add_child(g);
 
-    client = std::make_shared<NetworkClient>(
-        net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
-    ASSERT_TRUE(client->connect_to_server("127.0.0.1", 9999));
-    net.last().on_next_poll = ClientTransport::Status::CONNECTED;
-    client->update(0.0);
+    client = connected_fake_link(net);
     session = std::make_shared<NetworkSession>();
     session->selected_character_name = "Aria";
   }
@@ -215,11 +212,7 @@ protected:
   FakeWire& wire() { return net.last(); }
   std::vector<std::string> sent_types() const { return net.wires.back()->sent_types(); }
   std::vector<Dictionary> sent_of(const std::string& type) const {
-    std::vector<Dictionary> out;
-    for (const Dictionary& e : net.wires.back()->sent_envelopes())
-      if (e.get("type").to_string() == type)
-        out.push_back(e.get("payload").as_dictionary());
-    return out;
+    return net.wires.back()->sent_payloads(type);
   }
   // A press and release in the middle of a control.
   void click(Control& c) {

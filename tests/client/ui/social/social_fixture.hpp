@@ -11,6 +11,7 @@
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
 #include "platform/settings_file.hpp"
+#include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 #include "tests/support/screen_fixture.hpp"
 #include "tests/support/temp_store.hpp"
@@ -23,11 +24,7 @@ protected:
 
   void SetUp() override {
     ScreenTest::SetUp();
-    client = std::make_shared<NetworkClient>(
-        net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
-    ASSERT_TRUE(client->connect_to_server("127.0.0.1", 9999));
-    net.last().on_next_poll = ClientTransport::Status::CONNECTED;
-    client->update(0.0);
+    client = testing::connected_fake_link(net);
     session = std::make_shared<NetworkSession>();
     session->player_entity_id = OWN_ID;
   }
@@ -43,11 +40,7 @@ protected:
     client->update(0.0);
   }
   std::vector<Dictionary> sent_of(const std::string& type) const {
-    std::vector<Dictionary> out;
-    for (const Dictionary& e : net.wires.back()->sent_envelopes())
-      if (e.get("type").to_string() == type)
-        out.push_back(e.get("payload").as_dictionary());
-    return out;
+    return net.wires.back()->sent_payloads(type);
   }
   std::size_t sent_count() const { return net.wires.back()->sent.size(); }
   void clear_sent() { net.last().sent.clear(); }

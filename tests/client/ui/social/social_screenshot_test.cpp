@@ -32,8 +32,8 @@
 #include "shared/data/floor_scene_loader.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/systems/movement_system.hpp"
-#include "tests/support/fake_client_transport.hpp"
-#include "tests/support/overworld_screen.hpp"
+#include "tests/support/connected_link.hpp"
+#include "tests/support/screenshot_stage.hpp"
 #include "tests/support/temp_store.hpp"
 
 namespace kasdor {
@@ -42,24 +42,11 @@ namespace {
 constexpr std::int64_t OWN = 7, BOB = 8, CID = 9;
 const Color RED_GUILD{0.9f, 0.2f, 0.2f, 1};
 
-class SocialScreenshot : public ::testing::Test {
+class SocialScreenshot : public ScreenshotStageTest {
 protected:
   void SetUp() override {
-    Rng::install(std::make_unique<SeededRngSource>(7));
-    OverworldScreen stage = make_overworld_screen();
-    ASSERT_NE(stage.floor, nullptr);
-    screen = std::move(stage.screen);
-    floor = stage.floor;
-    auto data = stage.data;
-    at = MovementSystem::snap_to_tile_center(data->player_anchor_position);
-
-    client = std::make_shared<NetworkClient>(
-        net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
-    ASSERT_TRUE(client->connect_to_server("127.0.0.1", 9999));
-    net.last().on_next_poll = ClientTransport::Status::CONNECTED;
-    client->update(0.0);
-    session = std::make_shared<NetworkSession>();
-    session->selected_character_name = "Aria";
+    ScreenshotStageTest::SetUp();
+    client = testing::connected_fake_link(net);
     session->player_entity_id = OWN;
     session->own_character->local_spawn_stats = Dictionary{
         {"level", 8}, {"hp", 90.0}, {"max_hp", 100.0}, {"mana", 30.0}, {"max_mana", 45.0}};
@@ -70,27 +57,8 @@ protected:
     hud = std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()});
     social = std::make_shared<SocialPanelsComponent>(
         SocialPanelsComponent::Options{store.dir(), session.get()});
-    PlayerScene::Options po;
-    po.client = client;
-    po.session = session.get();
-    po.components = {hud, std::make_shared<HudBarsComponent>(), social};
-    scene = PlayerScene::create(po);
-    scene->set_position(at);
-    Node* anchor = floor->find_child("PlayerAnchor");
-    ASSERT_NE(anchor, nullptr);
-    anchor->parent()->add_child(scene);
-    world = anchor->parent();
+    place_scene({hud, std::make_shared<HudBarsComponent>(), social});
     screen->step_frames(2);
-  }
-  void TearDown() override {
-    scene.reset();
-    floor.reset();
-    session.reset();
-    screen.reset();
-    Rng::reset_to_os_seed();
-  }
-  std::filesystem::path shot(const char* name) const {
-    return std::filesystem::path(KASDOR_BINARY_DIR) / "screenshots" / name;
   }
   void push(const std::string& type, const Dictionary& payload) {
     net.last().push(type, payload);
@@ -137,17 +105,9 @@ protected:
     EXPECT_LE(r.y + r.h, b.y + b.h + 0.5f) << l.name() << " " << l.text();
   }
 
-  testing::FakeNetwork net;
   TempStore store;
-  std::unique_ptr<Screen> screen;
-  std::shared_ptr<FloorScene> floor;
-  std::shared_ptr<NetworkClient> client;
-  std::shared_ptr<NetworkSession> session;
   std::shared_ptr<PlayerHudComponent> hud;
   std::shared_ptr<SocialPanelsComponent> social;
-  std::shared_ptr<PlayerScene> scene;
-  Node* world = nullptr;
-  Vector2 at;
 };
 
 TEST_F(SocialScreenshot, PartyWindowFoldedAndInvitations) {

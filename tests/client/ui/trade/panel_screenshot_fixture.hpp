@@ -25,25 +25,14 @@
 #include "shared/data/floor_scene_loader.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/systems/movement_system.hpp"
-#include "tests/support/fake_client_transport.hpp"
-#include "tests/support/overworld_screen.hpp"
+#include "tests/support/screenshot_stage.hpp"
 
 namespace kasdor {
 
-class PanelScreenshot : public ::testing::Test {
+class PanelScreenshot : public ScreenshotStageTest {
 protected:
   void SetUp() override {
-    Rng::install(std::make_unique<SeededRngSource>(7));
-    OverworldScreen stage = make_overworld_screen();
-    ASSERT_NE(stage.floor, nullptr);
-    screen = std::move(stage.screen);
-    floor = stage.floor;
-    auto data = stage.data;
-
-    client = std::make_shared<NetworkClient>(
-        net.factory(), NetworkClient::LogHooks{[](std::string_view) {}, [](std::string_view) {}});
-    session = std::make_shared<NetworkSession>();
-    session->selected_character_name = "Aria";
+    ScreenshotStageTest::SetUp();
     session->own_character->local_spawn_stats =
         Dictionary{{"level", 8}, {"hp", 100.0}, {"max_hp", 100.0}};
     session->own_character->set_bank_gold(1500);
@@ -51,26 +40,8 @@ protected:
     trade = std::make_shared<TradePanelComponent>();
     market = std::make_shared<MarketWindowComponent>();
     hud = std::make_shared<PlayerHudComponent>(PlayerHudComponent::Options{session.get()});
-    PlayerScene::Options po;
-    po.client = client;
-    po.session = session.get();
-    po.components = {hud, std::make_shared<HudBarsComponent>(), trade, market};
-    scene = PlayerScene::create(po);
-    scene->set_position(MovementSystem::snap_to_tile_center(data->player_anchor_position));
-    Node* anchor = floor->find_child("PlayerAnchor");
-    ASSERT_NE(anchor, nullptr);
-    anchor->parent()->add_child(scene);
+    place_scene({hud, std::make_shared<HudBarsComponent>(), trade, market});
     screen->step_frames(2);
-  }
-  void TearDown() override {
-    scene.reset();
-    floor.reset();
-    session.reset();
-    screen.reset();
-    Rng::reset_to_os_seed();
-  }
-  std::filesystem::path shot(const char* name) const {
-    return std::filesystem::path(KASDOR_BINARY_DIR) / "screenshots" / name;
   }
   // Every label under `root` that shows text keeps it inside `box` (canvas units).
   void expect_texts_inside(Node& root, Rect2 box) {
@@ -86,15 +57,9 @@ protected:
     }
   }
 
-  testing::FakeNetwork net;
-  std::unique_ptr<Screen> screen;
-  std::shared_ptr<FloorScene> floor;
-  std::shared_ptr<NetworkClient> client;
-  std::shared_ptr<NetworkSession> session;
   std::shared_ptr<PlayerHudComponent> hud;
   std::shared_ptr<TradePanelComponent> trade;
   std::shared_ptr<MarketWindowComponent> market;
-  std::shared_ptr<PlayerScene> scene;
 };
 
 } // namespace kasdor

@@ -312,6 +312,37 @@ TEST_F(TradePanelTest, TheBackpackGridFollowsEveryReplacementOfTheBackpack) {
   EXPECT_EQ(added[0].get("item_index").as_int(), 2) << "the index of the jelly it shows";
 }
 
+// A backpack that comes with a trade push reaches every listener of the backpack (the fixed
+// hotkeys' potion counter among them) at once, not a frame later, and only once.
+TEST_F(TradePanelTest, ABackpackInATradePushIsAnnouncedAtOnceAndOnlyOnce) {
+  struct Row {
+    const char* shows;
+    Signal<const Dictionary&> NetworkClient::*push;
+    Dictionary payload;
+  };
+  const Array after{item("Spike Sword"), item("Slime Jelly", 3)};
+  const Row rows[] = {
+      {"a trade state", &NetworkClient::trade_state_received, state()},
+      {"a cancelled trade",
+       &NetworkClient::trade_cancelled_received,
+       {{"reason", "cancelled_by_player"}, {"items", after}, {"gold", 500}}},
+      {"a completed trade",
+       &NetworkClient::trade_completed_received,
+       {{"items", after}, {"gold", 400}}},
+  };
+  for (const Row& row : rows) {
+    screen->step(); // what was announced before stays out of the count
+    int announced = 0;
+    const std::uint64_t id =
+        scene->inventory_manager->inventory_changed.connect([&] { ++announced; });
+    ((*client).*row.push).emit(row.payload);
+    EXPECT_EQ(announced, 1) << row.shows;
+    screen->step();
+    EXPECT_EQ(announced, 1) << row.shows << ": announced again the next frame";
+    scene->inventory_manager->inventory_changed.disconnect(id);
+  }
+}
+
 // The player information popup's "Trade" goes through the trade panel, whichever of the two
 // components the scene lists first.
 class TradeFromPlayerInfoTest : public PlayerHudTest, public ::testing::WithParamInterface<bool> {
