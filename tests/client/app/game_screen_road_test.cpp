@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/app/game_screen.hpp"
 #include "client/effects/area_spell_effect.hpp"
@@ -236,6 +237,16 @@ TEST_F(GameScreenRoadTest, ANewPlayerWalksToASlimeAndKillsIt) {
   }
   ASSERT_NE(slime, nullptr) << "no slime came into view";
   const std::int64_t slime_id = slime->entity_id;
+  // Alone with it: how many others wander close depends on when the sign-in's hashing ended on
+  // this machine, and a pack kills a new knight.
+  std::vector<std::int64_t> others;
+  if (WorldSync* v = view())
+    for (const auto& [id, p] : v->puppets)
+      if (auto* m = dynamic_cast<RemoteMonster*>(p.get()); m && id != slime_id)
+        others.push_back(id);
+  for (std::int64_t id : others)
+    f.host.world()->remove_monster(id);
+  f.frames(2);
   const double xp_before = scene->stats_manager->xp();
   auto* xp_bar = dynamic_cast<ProgressBar*>(scene->canvas_layer->find_child("XpBar"));
   ASSERT_NE(xp_bar, nullptr);
