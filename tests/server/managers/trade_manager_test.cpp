@@ -604,7 +604,7 @@ TEST_F(TradeManagerTest, ADeathCancelsTheVictimsOpenTradeBeforeItsRespawnInTheSa
   for (const auto& side : {ann, bob}) {
     const auto cancelled = fx.queued_to(side->peer_id, P::TRADE_CANCELLED);
     ASSERT_EQ(cancelled.size(), 1u) << side->session->display_name;
-    EXPECT_EQ(cancelled[0].payload.get("reason"), Variant("player_dead"));
+    EXPECT_EQ(cancelled[0].payload().get("reason"), Variant("player_dead"));
   }
   fx.tick();
   EXPECT_EQ(of(bob).items, Array{}) << "nothing comes back after the respawn";
