@@ -142,6 +142,8 @@ const char* type_name(Variant::Type type) {
     return "Array";
   case Variant::Type::DICTIONARY:
     return "Dictionary";
+  case Variant::Type::ENCODED:
+    return "encoded";
   }
   return "?";
 }
@@ -210,6 +212,8 @@ std::string to_debug_string(const Variant& v) {
     }
     return s + "}";
   }
+  case Variant::Type::ENCODED:
+    return "encoded(" + std::to_string(v.as_encoded().bytes().size()) + " bytes)";
   }
   return "?";
 }
