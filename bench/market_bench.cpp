@@ -20,6 +20,7 @@
 #include "server/services/persistence_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
+#include "shared/systems/market_index.hpp"
 #include "shared/systems/market_system.hpp"
 
 namespace kasdor {
@@ -31,8 +32,8 @@ using M = MarketSystem;
 
 // A board of n offers by 1000 owners (100 each at most), with a full history; the requester
 // owns some of them.
-Dictionary board(std::int64_t n, double now) {
-  Dictionary market = M::default_state();
+MarketRecord board(std::int64_t n, double now) {
+  MarketRecord market = M::default_state();
   M::create_offer(market, "Owner1", "sell", "Arrow", 10000, 1, now);
   for (std::size_t i = 0; i < M::MAX_HISTORY_ENTRIES; ++i)
     M::execute_trade(market, 1, 1, i % 2 ? "Owner1" : "Buyer", "Owner1", now);
@@ -46,7 +47,7 @@ Dictionary board(std::int64_t n, double now) {
 struct MarketBench {
   explicit MarketBench(std::int64_t n) {
     world.add_map_instance(World::DEFAULT_FLOOR_ID);
-    world.market_state = board(n, Clock::unix_seconds());
+    world.market_state.replace(board(n, Clock::unix_seconds()));
     me = std::make_shared<ClientConnection>();
     me->peer_id = 2;
     me->session = std::make_shared<PlayerSession>(2, "Owner1");
@@ -81,12 +82,15 @@ BENCHMARK(BM_MarketOpenRequest)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 // path of every request.
 void BM_MarketRequestWork(benchmark::State& state) {
   MarketBench b(state.range(0));
-  const std::int64_t last = readers::read_int(b.world.market_state, "next_offer_id") - 1;
+  const std::int64_t last = b.world.market_state.record().next_offer_id - 1;
   for (auto _ : state) {
     Dictionary reply = MarketManager::handle_cancel_offer(b.world, *b.me, {{"offer_id", last}});
     benchmark::DoNotOptimize(reply);
-    Array mine = b.world.market_index.offers_by_owner(b.world.market_state, "Owner1");
-    Array history = M::history_for(b.world.market_state, "Owner1", MarketManager::HISTORY_SHOWN);
+    Array mine;
+    for (const MarketOffer* offer : b.world.market_state.offers_by_owner("Owner1"))
+      mine.push_back(offer->to_dict());
+    Array history =
+        M::history_for(b.world.market_state.record(), "Owner1", MarketManager::HISTORY_SHOWN);
     benchmark::DoNotOptimize(mine);
     benchmark::DoNotOptimize(history);
   }
@@ -96,16 +100,17 @@ BENCHMARK(BM_MarketRequestWork)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 // What the first request after a change pays on top: the board's index built anew.
 void BM_MarketIndexRebuild(benchmark::State& state) {
   MarketBench b(state.range(0));
+  MarketIndex index;
   for (auto _ : state) {
-    b.world.market_index.invalidate();
-    benchmark::DoNotOptimize(b.world.market_index.any_lapsed(b.world.market_state, 0.0));
+    index.invalidate();
+    benchmark::DoNotOptimize(index.any_lapsed(b.world.market_state.record(), 0.0));
   }
 }
 BENCHMARK(BM_MarketIndexRebuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_MarketSave(benchmark::State& state) {
   BenchStore store{BenchStore::Place::TMPFS};
-  const Dictionary market = board(state.range(0), Clock::unix_seconds());
+  const MarketRecord market = board(state.range(0), Clock::unix_seconds());
   for (auto _ : state) {
     if (!PersistenceService::save_market(market))
       state.SkipWithError("save failed");
