@@ -1,14 +1,18 @@
 // Market requests over a large board: the work of every request (sweep with nothing lapsed, the
-// offer lookup, the requester's own offers and history), a whole open reply with every offer
-// encoded, and the save of the whole market.
+// offer lookup, the requester's own offers and history), a whole open reply (its offer list
+// encoded once per change of the board, so only the first reply after a change pays for it), and
+// the save of the whole market.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/bench_stats.hpp"
 #include "bench/bench_store.hpp"
 #include "platform/clock.hpp"
 #include "platform/message_pack_codec.hpp"
@@ -44,6 +48,21 @@ MarketRecord board(std::int64_t n, double now) {
   return market;
 }
 
+// The time of each iteration, for the median and the 99th percentile beside the mean.
+struct IterationTimes {
+  std::vector<double> ms;
+  std::chrono::steady_clock::time_point t0;
+  void start() { t0 = std::chrono::steady_clock::now(); }
+  void stop() {
+    ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  void report(benchmark::State& state) const {
+    state.counters["p50_ms"] = percentile(ms, 0.5);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+  }
+};
+
 struct MarketBench {
   explicit MarketBench(std::int64_t n) {
     world.add_map_instance(World::DEFAULT_FLOOR_ID);
@@ -67,15 +86,39 @@ struct MarketBench {
 void BM_MarketOpenRequest(benchmark::State& state) {
   MarketBench b(state.range(0));
   std::size_t bytes = 0;
+  IterationTimes times;
   for (auto _ : state) {
+    times.start();
     Dictionary reply = MarketManager::handle_open(b.world, *b.me, {{"npc_id", b.npc_id}});
     if (!readers::read_bool(reply, "success"))
       state.SkipWithError("open refused");
     bytes = MessagePackCodec::encode(Variant(std::move(reply))).size();
+    times.stop();
   }
+  times.report(state);
   state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_MarketOpenRequest)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The first open reply after the board changed: its offer list is encoded anew.
+void BM_MarketOpenAfterChange(benchmark::State& state) {
+  MarketBench b(state.range(0));
+  const MarketRecord record = b.world.market_state.record();
+  IterationTimes times;
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.world.market_state.replace(record);
+    state.ResumeTiming();
+    times.start();
+    Dictionary reply = MarketManager::handle_open(b.world, *b.me, {{"npc_id", b.npc_id}});
+    if (!readers::read_bool(reply, "success"))
+      state.SkipWithError("open refused");
+    benchmark::DoNotOptimize(MessagePackCodec::encode(Variant(std::move(reply))));
+    times.stop();
+  }
+  times.report(state);
+}
+BENCHMARK(BM_MarketOpenAfterChange)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // What every request does before its own change: the sweep (nothing lapsed), the lookup of an
 // offer, and the requester's own offers (as the manager finds them) and history; the refusal
@@ -83,7 +126,9 @@ BENCHMARK(BM_MarketOpenRequest)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 void BM_MarketRequestWork(benchmark::State& state) {
   MarketBench b(state.range(0));
   const std::int64_t last = b.world.market_state.record().next_offer_id - 1;
+  IterationTimes times;
   for (auto _ : state) {
+    times.start();
     Dictionary reply = MarketManager::handle_cancel_offer(b.world, *b.me, {{"offer_id", last}});
     benchmark::DoNotOptimize(reply);
     Array mine;
@@ -93,7 +138,9 @@ void BM_MarketRequestWork(benchmark::State& state) {
         M::history_for(b.world.market_state.record(), "Owner1", MarketManager::HISTORY_SHOWN);
     benchmark::DoNotOptimize(mine);
     benchmark::DoNotOptimize(history);
+    times.stop();
   }
+  times.report(state);
 }
 BENCHMARK(BM_MarketRequestWork)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -101,20 +148,28 @@ BENCHMARK(BM_MarketRequestWork)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 void BM_MarketIndexRebuild(benchmark::State& state) {
   MarketBench b(state.range(0));
   MarketIndex index;
+  IterationTimes times;
   for (auto _ : state) {
+    times.start();
     index.invalidate();
     benchmark::DoNotOptimize(index.any_lapsed(b.world.market_state.record(), 0.0));
+    times.stop();
   }
+  times.report(state);
 }
 BENCHMARK(BM_MarketIndexRebuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_MarketSave(benchmark::State& state) {
   BenchStore store{BenchStore::Place::TMPFS};
   const MarketRecord market = board(state.range(0), Clock::unix_seconds());
+  IterationTimes times;
   for (auto _ : state) {
+    times.start();
     if (!PersistenceService::save_market(market))
       state.SkipWithError("save failed");
+    times.stop();
   }
+  times.report(state);
 }
 BENCHMARK(BM_MarketSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

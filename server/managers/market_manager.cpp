@@ -362,16 +362,11 @@ Dictionary MarketManager::build_data(const World& world, const PlayerSession& se
     counts.set(name, sum);
   }
   const MarketBoard& board = world.market_state;
-  Array listed;
-  for (const MarketOffer& offer : board.record().offers) {
-    if (offer.is_active())
-      listed.push_back(offer.to_dict());
-  }
   Array mine;
   for (const MarketOffer* offer : board.offers_by_owner(session.display_name))
     mine.push_back(offer->to_dict());
   return SuccessResult::ok(
-      {{"offers", std::move(listed)},
+      {{"offers", board.listed_offers()},
        {"my_offers", std::move(mine)},
        {"history", M::history_for(board.record(), session.display_name, HISTORY_SHOWN)},
        {"gold", session.entity->gold},

@@ -29,7 +29,7 @@ Dictionary stack(const char* name, std::int64_t quantity) {
   return Dictionary{{"name", name}, {"quantity", quantity}};
 }
 
-// A reply as the client reads it.
+// A reply as the client reads it: the offer list travels already encoded.
 Dictionary as_received(const Dictionary& reply) {
   std::optional<Variant> back = MessagePackCodec::decode(MessagePackCodec::encode(reply));
   return back && back->is_dictionary() ? back->as_dictionary() : Dictionary{};
@@ -225,6 +225,35 @@ TEST_F(MarketManagerTest, TakingASellOfferPaysTheSellerAndPushesOnce) {
   EXPECT_EQ(stored_gold("Sam"), 48);
   EXPECT_EQ(stored_gold("Bea"), 50);
   EXPECT_TRUE(fx.drain_for(bea->peer_id).empty()) << "the requester has its reply";
+}
+
+// The whole offer list is encoded once per change of the board and shared by every reply and
+// push until the next change.
+TEST_F(MarketManagerTest, RepliesAndPushesShareOneEncodedListPerChange) {
+  put_in_depot(sam, stack("Slime Jelly", 5));
+  ASSERT_TRUE(ok(create(sam, "sell", "Slime Jelly", 5, 10)));
+  entity(bea).gold = 100;
+  fx.drain();
+  auto list_of = [](const Dictionary& reply) {
+    const Variant& offers = reply.get("offers");
+    return offers.is_encoded() ? &offers.as_encoded().bytes() : nullptr;
+  };
+  const Dictionary before = open(bea, merchant_id);
+  ASSERT_NE(list_of(before), nullptr);
+  EXPECT_EQ(list_of(open(sam, merchant_id)), list_of(before));
+
+  const Dictionary taken = accept(bea, 1, 2);
+  ASSERT_TRUE(ok(taken));
+  EXPECT_NE(list_of(taken), list_of(before));
+  const std::vector<OutboundEvent> pushed =
+      fx.queued_to(sam->peer_id, NetworkProtocol::MARKET_DATA);
+  ASSERT_EQ(pushed.size(), 1u);
+  EXPECT_EQ(list_of(pushed[0].payload()), list_of(taken));
+  const Array now_listed = readers::read_array(as_received(taken), "offers");
+  ASSERT_EQ(now_listed.size(), 1u);
+  EXPECT_EQ(readers::read_int(now_listed[0].as_dictionary(), "remaining"), 3);
+  EXPECT_EQ(fx.drain_for(sam->peer_id, NetworkProtocol::MARKET_DATA)[0].payload.get("offers"),
+            Variant(now_listed));
 }
 
 TEST_F(MarketManagerTest, SellingIntoABuyOfferDeliversToTheOwner) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/message_pack_codec.hpp"
 #include "shared/systems/market_system.hpp"
 
 namespace kasdor {
@@ -14,6 +15,37 @@ MarketRecord two_offers() {
   M::create_offer(r, "Ann", "sell", "Dagger", 2, 50, 100.0);
   M::create_offer(r, "Bob", "buy", "Arrow", 30, 2, 200.0);
   return r;
+}
+
+std::string active_list_bytes(const MarketRecord& r) {
+  Array list;
+  for (const MarketOffer& o : M::active_offers(r))
+    list.push_back(o.to_dict());
+  return MessagePackCodec::encode(list);
+}
+
+TEST(MarketBoard, TheOfferListIsEncodedOncePerReplacement) {
+  MarketBoard board;
+  EXPECT_FALSE(board.loaded());
+  MarketRecord record = two_offers();
+  record.offers[0].status = "completed"; // listed offers that ended are left out
+  board.replace(record);
+  EXPECT_TRUE(board.loaded());
+
+  const Variant& first = board.listed_offers();
+  ASSERT_TRUE(first.is_encoded());
+  EXPECT_EQ(first.as_encoded().bytes(), active_list_bytes(record));
+  const std::string* shared = &first.as_encoded().bytes();
+  EXPECT_EQ(&board.listed_offers().as_encoded().bytes(), shared) << "reused until a change";
+
+  // A copy held by a queued message outlives the next change unchanged.
+  const Variant queued = board.listed_offers();
+  const std::string before = active_list_bytes(record);
+  M::create_offer(record, "Cid", "sell", "Arrow", 1, 1, 300.0);
+  board.replace(record);
+  EXPECT_EQ(board.listed_offers().as_encoded().bytes(), active_list_bytes(record));
+  EXPECT_NE(board.listed_offers().as_encoded().bytes(), before);
+  EXPECT_EQ(queued.as_encoded().bytes(), before);
 }
 
 TEST(MarketBoard, LookupsFollowEveryReplacementAndAnUnloadForgetsTheBoard) {
@@ -37,6 +69,7 @@ TEST(MarketBoard, LookupsFollowEveryReplacementAndAnUnloadForgetsTheBoard) {
   board.unload();
   EXPECT_FALSE(board.loaded());
   EXPECT_EQ(board.find_offer(1), nullptr);
+  EXPECT_EQ(board.listed_offers().as_encoded().bytes(), MessagePackCodec::encode(Array{}));
 }
 
 } // namespace
