@@ -131,8 +131,10 @@ void BM_MarketRequestWork(benchmark::State& state) {
     times.start();
     Dictionary reply = MarketManager::handle_cancel_offer(b.world, *b.me, {{"offer_id", last}});
     benchmark::DoNotOptimize(reply);
+    const std::vector<const MarketOffer*> own = b.world.market_state.offers_by_owner("Owner1");
     Array mine;
-    for (const MarketOffer* offer : b.world.market_state.offers_by_owner("Owner1"))
+    mine.reserve(own.size());
+    for (const MarketOffer* offer : own)
       mine.push_back(offer->to_dict());
     Array history =
         M::history_for(b.world.market_state.record(), "Owner1", MarketManager::HISTORY_SHOWN);

@@ -31,6 +31,10 @@ Dictionary::Dictionary(DistinctKeys,
   // Lookups stay linear until a key is added: index_of reads the index only when it is built.
 }
 
+void Dictionary::assert_distinct([[maybe_unused]] std::string_view key) const {
+  assert(index_of(key) == NPOS && "Dictionary::append with a repeated key");
+}
+
 std::size_t Dictionary::index_of(std::string_view key) const {
   if (!_index.empty()) {
     auto it = _index.find(std::string(key));

@@ -64,6 +64,9 @@ public:
   struct DistinctKeys {};
   static constexpr DistinctKeys DISTINCT{};
   Dictionary(DistinctKeys, std::initializer_list<std::pair<std::string_view, Variant>> items);
+  // The same one key at a time, the value made in place rather than copied out of a list
+  // (records written out field by field).
+  template <class T> void append(DistinctKeys, std::string_view key, T&& value);
 
   std::size_t size() const { return _keys.size(); }
   bool empty() const { return _keys.empty(); }
@@ -92,6 +95,7 @@ public:
 
 private:
   std::size_t index_of(std::string_view key) const; // npos when absent
+  void assert_distinct(std::string_view key) const; // debug builds only
   void rebuild_index();
 
   std::vector<std::string> _keys;
@@ -170,6 +174,13 @@ private:
 inline void Dictionary::reserve(std::size_t n) {
   _keys.reserve(n);
   _values.reserve(n);
+}
+template <class T> void Dictionary::append(DistinctKeys, std::string_view key, T&& value) {
+  assert_distinct(key);
+  _keys.emplace_back(key);
+  _values.emplace_back(std::forward<T>(value));
+  if (!_index.empty())
+    _index.emplace(_keys.back(), _keys.size() - 1);
 }
 inline const Variant& Dictionary::value_at(std::size_t i) const { return _values[i]; }
 inline Variant& Dictionary::value_at(std::size_t i) { return _values[i]; }

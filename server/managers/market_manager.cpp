@@ -362,8 +362,10 @@ Dictionary MarketManager::build_data(const World& world, const PlayerSession& se
     counts.set(name, sum);
   }
   const MarketBoard& board = world.market_state;
+  const std::vector<const MarketOffer*> own = board.offers_by_owner(session.display_name);
   Array mine;
-  for (const MarketOffer* offer : board.offers_by_owner(session.display_name))
+  mine.reserve(own.size());
+  for (const MarketOffer* offer : own)
     mine.push_back(offer->to_dict());
   return SuccessResult::ok(
       {{"offers", board.listed_offers()},

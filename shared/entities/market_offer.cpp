@@ -1,6 +1,7 @@
 #include "shared/entities/market_offer.hpp"
 
 #include <array>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -66,16 +67,19 @@ Dictionary MarketOffer::to_dict() const {
       d.set("status", status);
     return d;
   }
-  return Dictionary(Dictionary::DISTINCT, {{"offer_id", offer_id},
-                                           {"owner_name", owner_name},
-                                           {"offer_type", offer_type},
-                                           {"item_name", item_name},
-                                           {"quantity", quantity},
-                                           {"remaining", remaining},
-                                           {"unit_price", unit_price},
-                                           {"created_at", created_at},
-                                           {"expires_at", expires_at},
-                                           {"status", status}});
+  Dictionary d;
+  d.reserve(WRITTEN_FORM.size());
+  d.append(Dictionary::DISTINCT, "offer_id", offer_id);
+  d.append(Dictionary::DISTINCT, "owner_name", owner_name);
+  d.append(Dictionary::DISTINCT, "offer_type", offer_type);
+  d.append(Dictionary::DISTINCT, "item_name", item_name);
+  d.append(Dictionary::DISTINCT, "quantity", quantity);
+  d.append(Dictionary::DISTINCT, "remaining", remaining);
+  d.append(Dictionary::DISTINCT, "unit_price", unit_price);
+  d.append(Dictionary::DISTINCT, "created_at", created_at);
+  d.append(Dictionary::DISTINCT, "expires_at", expires_at);
+  d.append(Dictionary::DISTINCT, "status", status);
+  return d;
 }
 
 } // namespace kasdor
