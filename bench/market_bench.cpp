@@ -1,7 +1,9 @@
 // Market requests over a large board: the work of every request (sweep with nothing lapsed, the
 // offer lookup, the requester's own offers and history), a whole open reply (its offer list
 // encoded once per change of the board, so only the first reply after a change pays for it), and
-// the save of the whole market.
+// the save of the whole market. Goals (Release): one request's work under 5 ms with 100,000 offers
+// (under 1 ms with 10,000); the open reply's offer list encoded once per change of the board, not
+// once per reply.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -83,8 +85,10 @@ struct MarketBench {
   std::int64_t npc_id = 0;
 };
 
+// Open replies while the board stays as it is (the first reply after a change is below).
 void BM_MarketOpenRequest(benchmark::State& state) {
   MarketBench b(state.range(0));
+  MarketManager::handle_open(b.world, *b.me, {{"npc_id", b.npc_id}});
   std::size_t bytes = 0;
   IterationTimes times;
   for (auto _ : state) {
