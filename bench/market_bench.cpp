@@ -1,14 +1,20 @@
 // Market requests over a large board: the work of every request (sweep with nothing lapsed, the
-// offer lookup, the requester's own offers and history), a whole open reply with every offer
-// encoded, and the save of the whole market.
+// offer lookup, the requester's own offers and history), a whole open reply (its offer list
+// encoded once per change of the board, so only the first reply after a change pays for it), and
+// the save of the whole market. Goals (Release): one request's work under 5 ms with 100,000 offers
+// (under 1 ms with 10,000); the open reply's offer list encoded once per change of the board, not
+// once per reply.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/bench_stats.hpp"
 #include "bench/bench_store.hpp"
 #include "platform/clock.hpp"
 #include "platform/message_pack_codec.hpp"
@@ -20,6 +26,7 @@
 #include "server/services/persistence_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
+#include "shared/systems/market_index.hpp"
 #include "shared/systems/market_system.hpp"
 
 namespace kasdor {
@@ -31,8 +38,8 @@ using M = MarketSystem;
 
 // A board of n offers by 1000 owners (100 each at most), with a full history; the requester
 // owns some of them.
-Dictionary board(std::int64_t n, double now) {
-  Dictionary market = M::default_state();
+MarketRecord board(std::int64_t n, double now) {
+  MarketRecord market = M::default_state();
   M::create_offer(market, "Owner1", "sell", "Arrow", 10000, 1, now);
   for (std::size_t i = 0; i < M::MAX_HISTORY_ENTRIES; ++i)
     M::execute_trade(market, 1, 1, i % 2 ? "Owner1" : "Buyer", "Owner1", now);
@@ -43,10 +50,25 @@ Dictionary board(std::int64_t n, double now) {
   return market;
 }
 
+// The time of each iteration, for the median and the 99th percentile beside the mean.
+struct IterationTimes {
+  std::vector<double> ms;
+  std::chrono::steady_clock::time_point t0;
+  void start() { t0 = std::chrono::steady_clock::now(); }
+  void stop() {
+    ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  void report(benchmark::State& state) const {
+    state.counters["p50_ms"] = percentile(ms, 0.5);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+  }
+};
+
 struct MarketBench {
   explicit MarketBench(std::int64_t n) {
     world.add_map_instance(World::DEFAULT_FLOOR_ID);
-    world.market_state = board(n, Clock::unix_seconds());
+    world.market_state.replace(board(n, Clock::unix_seconds()));
     me = std::make_shared<ClientConnection>();
     me->peer_id = 2;
     me->session = std::make_shared<PlayerSession>(2, "Owner1");
@@ -63,53 +85,97 @@ struct MarketBench {
   std::int64_t npc_id = 0;
 };
 
+// Open replies while the board stays as it is (the first reply after a change is below).
 void BM_MarketOpenRequest(benchmark::State& state) {
   MarketBench b(state.range(0));
+  MarketManager::handle_open(b.world, *b.me, {{"npc_id", b.npc_id}});
   std::size_t bytes = 0;
+  IterationTimes times;
   for (auto _ : state) {
+    times.start();
     Dictionary reply = MarketManager::handle_open(b.world, *b.me, {{"npc_id", b.npc_id}});
     if (!readers::read_bool(reply, "success"))
       state.SkipWithError("open refused");
     bytes = MessagePackCodec::encode(Variant(std::move(reply))).size();
+    times.stop();
   }
+  times.report(state);
   state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_MarketOpenRequest)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The first open reply after the board changed: its offer list is encoded anew.
+void BM_MarketOpenAfterChange(benchmark::State& state) {
+  MarketBench b(state.range(0));
+  const MarketRecord record = b.world.market_state.record();
+  IterationTimes times;
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.world.market_state.replace(record);
+    state.ResumeTiming();
+    times.start();
+    Dictionary reply = MarketManager::handle_open(b.world, *b.me, {{"npc_id", b.npc_id}});
+    if (!readers::read_bool(reply, "success"))
+      state.SkipWithError("open refused");
+    benchmark::DoNotOptimize(MessagePackCodec::encode(Variant(std::move(reply))));
+    times.stop();
+  }
+  times.report(state);
+}
+BENCHMARK(BM_MarketOpenAfterChange)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // What every request does before its own change: the sweep (nothing lapsed), the lookup of an
 // offer, and the requester's own offers (as the manager finds them) and history; the refusal
 // path of every request.
 void BM_MarketRequestWork(benchmark::State& state) {
   MarketBench b(state.range(0));
-  const std::int64_t last = readers::read_int(b.world.market_state, "next_offer_id") - 1;
+  const std::int64_t last = b.world.market_state.record().next_offer_id - 1;
+  IterationTimes times;
   for (auto _ : state) {
+    times.start();
     Dictionary reply = MarketManager::handle_cancel_offer(b.world, *b.me, {{"offer_id", last}});
     benchmark::DoNotOptimize(reply);
-    Array mine = b.world.market_index.offers_by_owner(b.world.market_state, "Owner1");
-    Array history = M::history_for(b.world.market_state, "Owner1", MarketManager::HISTORY_SHOWN);
+    const std::vector<const MarketOffer*> own = b.world.market_state.offers_by_owner("Owner1");
+    Array mine;
+    mine.reserve(own.size());
+    for (const MarketOffer* offer : own)
+      mine.push_back(offer->to_dict());
+    Array history =
+        M::history_for(b.world.market_state.record(), "Owner1", MarketManager::HISTORY_SHOWN);
     benchmark::DoNotOptimize(mine);
     benchmark::DoNotOptimize(history);
+    times.stop();
   }
+  times.report(state);
 }
 BENCHMARK(BM_MarketRequestWork)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // What the first request after a change pays on top: the board's index built anew.
 void BM_MarketIndexRebuild(benchmark::State& state) {
   MarketBench b(state.range(0));
+  MarketIndex index;
+  IterationTimes times;
   for (auto _ : state) {
-    b.world.market_index.invalidate();
-    benchmark::DoNotOptimize(b.world.market_index.any_lapsed(b.world.market_state, 0.0));
+    times.start();
+    index.invalidate();
+    benchmark::DoNotOptimize(index.any_lapsed(b.world.market_state.record(), 0.0));
+    times.stop();
   }
+  times.report(state);
 }
 BENCHMARK(BM_MarketIndexRebuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_MarketSave(benchmark::State& state) {
   BenchStore store{BenchStore::Place::TMPFS};
-  const Dictionary market = board(state.range(0), Clock::unix_seconds());
+  const MarketRecord market = board(state.range(0), Clock::unix_seconds());
+  IterationTimes times;
   for (auto _ : state) {
+    times.start();
     if (!PersistenceService::save_market(market))
       state.SkipWithError("save failed");
+    times.stop();
   }
+  times.report(state);
 }
 BENCHMARK(BM_MarketSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -94,6 +94,11 @@ void pack_value(msgpack::packer<msgpack::sbuffer>& pk, const Variant& v) {
   case Variant::Type::DICTIONARY:
     pack_dictionary(pk, v.as_dictionary());
     break;
+  case Variant::Type::ENCODED: {
+    const std::string& bytes = v.as_encoded().bytes();
+    pk.pack_bin_body(bytes.data(), static_cast<std::uint32_t>(bytes.size())); // no header
+    break;
+  }
   }
 }
 
@@ -239,6 +244,10 @@ std::string MessagePackCodec::encode(const Variant& value) {
   msgpack::packer<msgpack::sbuffer> pk(buffer);
   pack_value(pk, value);
   return std::string(buffer.data(), buffer.size());
+}
+
+EncodedValue MessagePackCodec::encode_for_reuse(const Variant& value) {
+  return EncodedValue(encode(value));
 }
 
 std::string MessagePackCodec::encode_two_entry_map(std::string_view first_key,

@@ -22,6 +22,9 @@ public:
   };
 
   static std::string encode(const Variant& value);
+  // The value written once, to be placed in any number of messages: each encode() of them then
+  // copies these bytes where the value stands, byte for byte what the value itself gives.
+  static EncodedValue encode_for_reuse(const Variant& value);
   // {first_key: first_text, second_key: second}, byte for byte what encode() writes for that
   // dictionary, without copying `second` into one first (packet envelopes).
   static std::string encode_two_entry_map(std::string_view first_key, std::string_view first_text,

@@ -31,6 +31,10 @@ Dictionary::Dictionary(DistinctKeys,
   // Lookups stay linear until a key is added: index_of reads the index only when it is built.
 }
 
+void Dictionary::assert_distinct([[maybe_unused]] std::string_view key) const {
+  assert(index_of(key) == NPOS && "Dictionary::append with a repeated key");
+}
+
 std::size_t Dictionary::index_of(std::string_view key) const {
   if (!_index.empty()) {
     auto it = _index.find(std::string(key));
@@ -142,6 +146,8 @@ const char* type_name(Variant::Type type) {
     return "Array";
   case Variant::Type::DICTIONARY:
     return "Dictionary";
+  case Variant::Type::ENCODED:
+    return "encoded";
   }
   return "?";
 }
@@ -210,6 +216,8 @@ std::string to_debug_string(const Variant& v) {
     }
     return s + "}";
   }
+  case Variant::Type::ENCODED:
+    return "encoded(" + std::to_string(v.as_encoded().bytes().size()) + " bytes)";
   }
   return "?";
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +31,26 @@ struct Color {
 class Variant;
 using Array = std::vector<Variant>;
 
+// A value already written as MessagePack, for a large part that many messages carry unchanged
+// (the market's offer list in every market reply): the encoder copies its bytes instead of
+// walking the value again. Only the encoder makes one, from a value it wrote itself, and the
+// decoder never does, so no outside input can place raw bytes in a message. Readers see a type
+// of its own, not the value inside: decode the encoded message to look into it.
+class EncodedValue {
+public:
+  const std::string& bytes() const { return *_bytes; }
+  bool operator==(const EncodedValue& other) const {
+    return _bytes == other._bytes || *_bytes == *other._bytes;
+  }
+
+private:
+  friend class MessagePackCodec;
+  explicit EncodedValue(std::string bytes)
+      : _bytes(std::make_shared<const std::string>(std::move(bytes))) {}
+
+  std::shared_ptr<const std::string> _bytes; // shared by every message that carries it
+};
+
 // A text-keyed dictionary that keeps insertion order; iteration, encoding and
 // equality follow that order, so payloads and stored records stay reproducible.
 class Dictionary {
@@ -43,6 +64,9 @@ public:
   struct DistinctKeys {};
   static constexpr DistinctKeys DISTINCT{};
   Dictionary(DistinctKeys, std::initializer_list<std::pair<std::string_view, Variant>> items);
+  // The same one key at a time, the value made in place rather than copied out of a list
+  // (records written out field by field).
+  template <class T> void append(DistinctKeys, std::string_view key, T&& value);
 
   std::size_t size() const { return _keys.size(); }
   bool empty() const { return _keys.empty(); }
@@ -71,6 +95,7 @@ public:
 
 private:
   std::size_t index_of(std::string_view key) const; // npos when absent
+  void assert_distinct(std::string_view key) const; // debug builds only
   void rebuild_index();
 
   std::vector<std::string> _keys;
@@ -82,7 +107,7 @@ private:
 // The dynamic value that payloads, stored records and settings are made of.
 class Variant {
 public:
-  enum class Type { NIL, BOOL, INT, REAL, STRING, VECTOR2, COLOR, ARRAY, DICTIONARY };
+  enum class Type { NIL, BOOL, INT, REAL, STRING, VECTOR2, COLOR, ARRAY, DICTIONARY, ENCODED };
 
   Variant() = default;
   Variant(std::nullptr_t) {}
@@ -100,6 +125,7 @@ public:
   Variant(Color v) : _v(v) {}
   Variant(Array v) : _v(std::move(v)) {}
   Variant(Dictionary v) : _v(std::move(v)) {}
+  Variant(EncodedValue v) : _v(std::move(v)) {}
 
   Type type() const { return static_cast<Type>(_v.index()); }
   bool is_nil() const { return type() == Type::NIL; }
@@ -112,6 +138,7 @@ public:
   bool is_color() const { return type() == Type::COLOR; }
   bool is_array() const { return type() == Type::ARRAY; }
   bool is_dictionary() const { return type() == Type::DICTIONARY; }
+  bool is_encoded() const { return type() == Type::ENCODED; }
 
   // Unchecked accessors: call only after the matching is_...() test.
   bool as_bool() const { return std::get<bool>(_v); }
@@ -124,6 +151,7 @@ public:
   Array& as_array() { return std::get<Array>(_v); }
   const Dictionary& as_dictionary() const { return std::get<Dictionary>(_v); }
   Dictionary& as_dictionary() { return std::get<Dictionary>(_v); }
+  const EncodedValue& as_encoded() const { return std::get<EncodedValue>(_v); }
 
   // Checked conversions with a default: a value of another type counts as missing.
   // to_real accepts integers too (a whole number is a valid real); to_int does not accept reals.
@@ -138,7 +166,7 @@ public:
 
 private:
   std::variant<std::monostate, bool, std::int64_t, double, std::string, Vector2, Color, Array,
-               Dictionary>
+               Dictionary, EncodedValue>
       _v;
 };
 
@@ -146,6 +174,13 @@ private:
 inline void Dictionary::reserve(std::size_t n) {
   _keys.reserve(n);
   _values.reserve(n);
+}
+template <class T> void Dictionary::append(DistinctKeys, std::string_view key, T&& value) {
+  assert_distinct(key);
+  _keys.emplace_back(key);
+  _values.emplace_back(std::forward<T>(value));
+  if (!_index.empty())
+    _index.emplace(_keys.back(), _keys.size() - 1);
 }
 inline const Variant& Dictionary::value_at(std::size_t i) const { return _values[i]; }
 inline Variant& Dictionary::value_at(std::size_t i) { return _values[i]; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -70,7 +71,7 @@ struct MarketParty {
 // The market and the characters of one request or one sweep.
 class MarketChange {
 public:
-  explicit MarketChange(World& world) : _world(world), market(world.market_state) {}
+  explicit MarketChange(World& world) : _world(world), market(world.market_state.record()) {}
 
   // The requester itself.
   MarketParty& requester(ClientConnection& connection) {
@@ -195,19 +196,19 @@ public:
   }
 
   // The escrow still open of an ended offer goes back to its owner; false when it must wait.
-  bool refund(const Dictionary& offer) {
-    const std::int64_t remaining = readers::read_int(offer, "remaining");
+  bool refund(const MarketOffer& offer) {
+    const std::int64_t remaining = offer.remaining;
     if (remaining <= 0)
       return true;
-    const std::string item = readers::read_string(offer, "item_name");
-    const bool expired = readers::read_string(offer, "status") == M::STATUS_EXPIRED;
+    const std::string& item = offer.item_name;
+    const bool expired = offer.status == M::STATUS_EXPIRED;
     const std::string notice =
         format_count_item("Market: your offer for %lldx %s ", remaining, item) +
         (expired ? "expired." : "was cancelled.");
-    MarketParty* party = owner(readers::read_string(offer, "owner_name"));
+    MarketParty* party = owner(offer.owner_name);
     if (party == nullptr)
       return false;
-    if (readers::read_string(offer, "offer_type") == M::OFFER_TYPE_SELL) {
+    if (offer.offer_type == M::OFFER_TYPE_SELL) {
       if (!add_to_depot(*party, item, remaining))
         return false;
       if (party->online())
@@ -239,8 +240,7 @@ public:
     writes.push_back(PersistenceService::market_write(market));
     if (!DatabaseService::save_group(writes))
       return false;
-    _world.market_state = std::move(market);
-    _world.market_index.invalidate();
+    _world.market_state.replace(std::move(market));
     for (const auto& party : _parties) {
       if (!party->found.in_world())
         continue;
@@ -275,7 +275,7 @@ private:
   World& _world;
 
 public:
-  Dictionary market;
+  MarketRecord market;
 
 private:
   std::vector<std::unique_ptr<MarketParty>> _parties;
@@ -285,25 +285,29 @@ private:
 // The world's market, read from the store by the first request. An unreadable record is kept
 // and every request answers "storage_error" until it is mended.
 bool ensure_loaded(World& world) {
-  if (!world.market_state.empty())
+  if (world.market_state.loaded())
     return true;
-  Loaded<Dictionary> stored = PersistenceService::load_market();
+  Loaded<MarketRecord> stored = PersistenceService::load_market();
   if (stored.unreadable()) {
     Log::error("MarketManager: " +
                DatabaseService::unreadable_record(PersistenceService::MARKET_TABLE,
                                                   PersistenceService::MARKET_KEY));
     return false;
   }
-  world.market_state = std::move(stored.value);
-  world.market_index.invalidate();
+  world.market_state.replace(std::move(stored.value));
   return true;
 }
 
 // A listed, active offer whose time has not run out (a lapsed one may still be listed while
 // its owner's records cannot be read).
-bool is_open(const Dictionary& offer, double now) {
-  return !offer.empty() && readers::read_string(offer, "status") == M::STATUS_ACTIVE &&
-         readers::read_real(offer, "expires_at") > now;
+bool is_open(const MarketOffer* offer, double now) {
+  return offer != nullptr && offer->is_active() && offer->expires_at > now;
+}
+
+// An offer's id as the list's order knows it: a hand-made entry without a whole-number id
+// counts as 0 there.
+std::int64_t listed_id(const MarketOffer& offer) {
+  return offer.stored_form ? offer.stored_form->get("offer_id").to_int() : offer.offer_id;
 }
 
 // Lapsed offers go back to their owners in one group. An offer whose owner's records cannot be
@@ -312,27 +316,26 @@ bool sweep(World& world) {
   const double now = Clock::unix_seconds();
   // Most requests find nothing lapsed (the earliest expiry is still ahead); only then is the
   // market copied.
-  if (!world.market_index.any_lapsed(world.market_state, now))
+  if (!world.market_state.any_lapsed(now))
     return true;
   MarketChange change(world);
-  Array lapsed = M::sweep_expired(change.market, now);
+  std::vector<MarketOffer> lapsed = M::sweep_expired(change.market, now);
   if (lapsed.empty())
     return true;
-  Array waiting;
-  for (const Variant& v : lapsed) {
-    if (!change.refund(v.as_dictionary())) {
-      Dictionary kept = v.as_dictionary();
-      kept.set("status", M::STATUS_ACTIVE);
-      waiting.push_back(std::move(kept));
+  std::vector<MarketOffer> waiting;
+  for (MarketOffer& offer : lapsed) {
+    if (!change.refund(offer)) {
+      offer.status = M::STATUS_ACTIVE;
+      waiting.push_back(std::move(offer));
     }
   }
   if (!waiting.empty()) {
     // Back in creation order, before the offers that had not lapsed.
-    Array& offers = change.market["offers"].as_array();
-    offers.insert(offers.begin(), waiting.rbegin(), waiting.rend());
-    std::stable_sort(offers.begin(), offers.end(), [](const Variant& a, const Variant& b) {
-      return readers::read_int(a.as_dictionary(), "offer_id") <
-             readers::read_int(b.as_dictionary(), "offer_id");
+    std::vector<MarketOffer>& offers = change.market.offers;
+    offers.insert(offers.begin(), std::make_move_iterator(waiting.rbegin()),
+                  std::make_move_iterator(waiting.rend()));
+    std::stable_sort(offers.begin(), offers.end(), [](const MarketOffer& a, const MarketOffer& b) {
+      return listed_id(a) < listed_id(b);
     });
   }
   return change.commit();
@@ -358,10 +361,16 @@ Dictionary MarketManager::build_data(const World& world, const PlayerSession& se
       sum = std::numeric_limits<std::int64_t>::max();
     counts.set(name, sum);
   }
+  const MarketBoard& board = world.market_state;
+  const std::vector<const MarketOffer*> own = board.offers_by_owner(session.display_name);
+  Array mine;
+  mine.reserve(own.size());
+  for (const MarketOffer* offer : own)
+    mine.push_back(offer->to_dict());
   return SuccessResult::ok(
-      {{"offers", M::active_offers(world.market_state)},
-       {"my_offers", world.market_index.offers_by_owner(world.market_state, session.display_name)},
-       {"history", M::history_for(world.market_state, session.display_name, HISTORY_SHOWN)},
+      {{"offers", board.listed_offers()},
+       {"my_offers", std::move(mine)},
+       {"history", M::history_for(board.record(), session.display_name, HISTORY_SHOWN)},
        {"gold", session.entity->gold},
        {"items", session.entity->items},
        {"depot_counts", std::move(counts)}});
@@ -392,8 +401,7 @@ Dictionary MarketManager::handle_create_offer(World& world, ClientConnection& co
   const std::string item(text::trim_whitespace(readers::read_string(payload, "item_name")));
   const std::int64_t quantity = readers::read_int(payload, "quantity");
   const std::int64_t unit_price = readers::read_int(payload, "unit_price");
-  const std::int64_t own =
-      world.market_index.active_offer_count(world.market_state, session.display_name);
+  const std::int64_t own = world.market_state.active_offer_count(session.display_name);
   if (std::string code = M::validate_new_offer(own, type, item, quantity, unit_price);
       !code.empty()) {
     return SuccessResult::refuse(code);
@@ -427,15 +435,15 @@ Dictionary MarketManager::handle_cancel_offer(World& world, ClientConnection& co
     return refused;
   PlayerSession& session = *connection.session;
   const std::int64_t id = readers::read_int(payload, "offer_id", -1);
-  const Dictionary* listed = world.market_index.find_offer(world.market_state, id);
-  Dictionary offer = listed ? *listed : Dictionary{};
-  if (!is_open(offer, Clock::unix_seconds()))
+  const MarketOffer* listed = world.market_state.find_offer(id);
+  if (!is_open(listed, Clock::unix_seconds()))
     return SuccessResult::refuse("offer_not_found");
-  if (!text::equals_ignoring_case(readers::read_string(offer, "owner_name"), session.display_name))
+  if (!text::equals_ignoring_case(listed->owner_name, session.display_name))
     return SuccessResult::refuse("not_your_offer");
+  MarketOffer offer = *listed;
   MarketChange change(world);
   change.requester(connection);
-  offer.set("status", M::STATUS_CANCELLED);
+  offer.status = M::STATUS_CANCELLED;
   M::remove_offer(change.market, id);
   if (!change.refund(offer) || !change.commit())
     return SuccessResult::refuse("storage_error");
@@ -451,25 +459,26 @@ Dictionary MarketManager::handle_accept_offer(World& world, ClientConnection& co
   PlayerSession& session = *connection.session;
   const std::int64_t id = readers::read_int(payload, "offer_id", -1);
   const double now = Clock::unix_seconds();
-  const Dictionary* listed = world.market_index.find_offer(world.market_state, id);
-  const Dictionary offer = listed ? *listed : Dictionary{};
-  if (!is_open(offer, now))
+  const MarketOffer* listed = world.market_state.find_offer(id);
+  if (!is_open(listed, now))
     return SuccessResult::refuse("offer_not_found");
-  const std::string owner_name = readers::read_string(offer, "owner_name");
+  // A copy: the board is replaced when the change is committed.
+  const MarketOffer offer = *listed;
+  const std::string& owner_name = offer.owner_name;
   if (text::equals_ignoring_case(owner_name, session.display_name))
     return SuccessResult::refuse("own_offer");
   const std::int64_t quantity = readers::read_int(payload, "quantity");
-  if (quantity < 1 || quantity > readers::read_int(offer, "remaining"))
+  if (quantity < 1 || quantity > offer.remaining)
     return SuccessResult::refuse("invalid_quantity");
-  const std::string item = readers::read_string(offer, "item_name");
+  const std::string& item = offer.item_name;
   std::int64_t total = 0;
-  if (__builtin_mul_overflow(quantity, readers::read_int(offer, "unit_price"), &total) || total < 0)
+  if (__builtin_mul_overflow(quantity, offer.unit_price, &total) || total < 0)
     return SuccessResult::refuse("invalid_quantity");
 
   MarketChange change(world);
   MarketParty& me = change.requester(connection);
   me.entity_changed = true;
-  if (readers::read_string(offer, "offer_type") == M::OFFER_TYPE_SELL) {
+  if (offer.offer_type == M::OFFER_TYPE_SELL) {
     if (me.entity.gold < total)
       return SuccessResult::refuse("insufficient_gold");
     me.entity.gold -= total;

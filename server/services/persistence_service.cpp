@@ -32,19 +32,6 @@ Dictionary depot_record(const Array& items, std::int64_t next_uid) {
   return Dictionary{{"items", items}, {"next_uid", next_uid}};
 }
 
-Dictionary market_record(const Dictionary& state) {
-  Array active;
-  for (const Variant& offer : readers::read_array(state, "offers")) {
-    if (offer.is_dictionary() &&
-        readers::read_string(offer.as_dictionary(), "status") == MarketSystem::STATUS_ACTIVE) {
-      active.push_back(offer);
-    }
-  }
-  return Dictionary{{"offers", std::move(active)},
-                    {"history", readers::read_array(state, "history")},
-                    {"next_offer_id", readers::read_int(state, "next_offer_id", 1)}};
-}
-
 Dictionary guilds_record(const Dictionary& state) {
   return Dictionary{{"guilds", readers::read_array(state, "guilds")},
                     {"next_guild_id", readers::read_int(state, "next_guild_id", 1)}};
@@ -121,8 +108,8 @@ Array PersistenceService::depot_items_of(RecordWrite&& write) {
   return items && items->is_array() ? std::move(items->as_array()) : Array{};
 }
 
-RecordWrite PersistenceService::market_write(const Dictionary& state) {
-  return RecordWrite{std::string(MARKET_TABLE), std::string(MARKET_KEY), market_record(state)};
+RecordWrite PersistenceService::market_write(const MarketRecord& state) {
+  return RecordWrite{std::string(MARKET_TABLE), std::string(MARKET_KEY), state.to_dict()};
 }
 
 RecordWrite PersistenceService::guilds_write(const Dictionary& state) {
@@ -226,23 +213,16 @@ Loaded<Array> PersistenceService::load_player_friends(std::string_view display_n
   return out;
 }
 
-bool PersistenceService::save_market(const Dictionary& state) {
-  return DatabaseService::save_record(MARKET_TABLE, MARKET_KEY, market_record(state));
+bool PersistenceService::save_market(const MarketRecord& state) {
+  return DatabaseService::save_record(MARKET_TABLE, MARKET_KEY, state.to_dict());
 }
 
-Loaded<Dictionary> PersistenceService::load_market() {
+Loaded<MarketRecord> PersistenceService::load_market() {
   Loaded<Dictionary> read = DatabaseService::load_record(MARKET_TABLE, MARKET_KEY);
-  Dictionary defaults = MarketSystem::default_state();
-  if (read.found()) {
-    read.value = Dictionary{
-        {"offers", readers::read_array(read.value, "offers")},
-        {"history", readers::read_array(read.value, "history")},
-        {"next_offer_id", readers::read_int(read.value, "next_offer_id",
-                                            readers::read_int(defaults, "next_offer_id"))}};
-  } else {
-    read.value = std::move(defaults);
-  }
-  return read;
+  Loaded<MarketRecord> out;
+  out.status = read.status;
+  out.value = read.found() ? MarketRecord::from_dict(read.value) : MarketSystem::default_state();
+  return out;
 }
 
 bool PersistenceService::save_guilds(const Dictionary& state) {

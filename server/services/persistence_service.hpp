@@ -9,6 +9,7 @@
 #include "platform/variant.hpp"
 #include "server/services/database_service.hpp"
 #include "shared/data/map_registry.hpp"
+#include "shared/entities/market_record.hpp"
 #include "shared/entities/player_entity.hpp"
 
 namespace kasdor {
@@ -59,9 +60,9 @@ public:
   static Loaded<Array> load_player_friends(std::string_view display_name);
 
   // Stores only the active offers, with history and next_offer_id unchanged.
-  static bool save_market(const Dictionary& state);
+  static bool save_market(const MarketRecord& state);
   // The stored market with each missing key defaulted, else the default market state.
-  static Loaded<Dictionary> load_market();
+  static Loaded<MarketRecord> load_market();
 
   static bool save_guilds(const Dictionary& state);
   // The stored guild state with each missing key defaulted, else the default guild state.
@@ -81,7 +82,7 @@ public:
   // depot_items_of once the group is written, copies a large depot not at all.
   static RecordWrite depot_write(std::string_view display_name, Array items, std::int64_t next_uid);
   static Array depot_items_of(RecordWrite&& write);
-  static RecordWrite market_write(const Dictionary& state);
+  static RecordWrite market_write(const MarketRecord& state);
   static RecordWrite guilds_write(const Dictionary& state);
 
   // The seven current skills from a stored skill set of any age.

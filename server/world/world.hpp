@@ -10,6 +10,7 @@
 #include "platform/variant.hpp"
 #include "server/world/entity_registry.hpp"
 #include "server/world/map_instance.hpp"
+#include "server/world/market_board.hpp"
 #include "server/world/outbound_message.hpp"
 #include "server/world/spawn_message_cache.hpp"
 #include "shared/data/map_registry.hpp"
@@ -17,7 +18,6 @@
 #include "shared/data/quest_data.hpp"
 #include "shared/data/tilemap_grid_map.hpp"
 #include "shared/entities/party.hpp"
-#include "shared/systems/market_index.hpp"
 #include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
@@ -123,10 +123,7 @@ public:
   InsertionMap<std::int64_t, PartyInvite> party_invites; // invited entity id -> invitation
   // "inviter:invited" (decimal ids) -> the monotonic ms before which that pair may not repeat.
   InsertionMap<std::string, std::int64_t> party_invite_cooldowns;
-  Dictionary market_state;
-  // Lookups over market_state; MarketManager invalidates it whenever it replaces the board.
-  // Rebuilt on demand, also from const readers (the world's one thread).
-  mutable MarketIndex market_index;
+  MarketBoard market_state;
   Dictionary guild_state;
   InsertionMap<std::int64_t, Dictionary> guild_invites;
   EntityRegistry entity_registry;

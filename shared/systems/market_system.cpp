@@ -13,14 +13,6 @@ namespace {
 
 constexpr std::int64_t INT64_MAX_VALUE = std::numeric_limits<std::int64_t>::max();
 
-// A market read from anywhere keeps its lists as arrays; anything else reads as empty.
-Array& array_field(Dictionary& market, std::string_view key) {
-  Variant& field = market[key];
-  if (!field.is_array())
-    field = Array{};
-  return field.as_array();
-}
-
 // The text of a field without copying it; empty when absent or not text.
 std::string_view text_of(const Dictionary& d, std::string_view key) {
   const Variant* v = d.find(key);
@@ -29,10 +21,6 @@ std::string_view text_of(const Dictionary& d, std::string_view key) {
 
 const Dictionary* as_offer(const Variant& v) {
   return v.is_dictionary() ? &v.as_dictionary() : nullptr;
-}
-
-bool is_active(const Dictionary& offer) {
-  return text_of(offer, "status") == MarketSystem::STATUS_ACTIVE;
 }
 
 bool is_non_marketable(std::string_view name) {
@@ -47,9 +35,7 @@ std::int64_t entry_quantity(const Dictionary& entry) {
 
 } // namespace
 
-Dictionary MarketSystem::default_state() {
-  return Dictionary{{"offers", Array{}}, {"history", Array{}}, {"next_offer_id", 1}};
-}
+MarketRecord MarketSystem::default_state() { return MarketRecord{}; }
 
 const std::vector<std::string>& MarketSystem::marketable_catalog() {
   static const std::vector<std::string> catalog = [] {
@@ -131,15 +117,14 @@ bool MarketSystem::remove_quantity(Array& items, std::string_view item_name,
   return true;
 }
 
-std::string MarketSystem::validate_new_offer(const Dictionary& market, std::string_view owner_name,
+std::string MarketSystem::validate_new_offer(const MarketRecord& market,
+                                             std::string_view owner_name,
                                              std::string_view offer_type,
                                              std::string_view item_name, std::int64_t quantity,
                                              std::int64_t unit_price) {
   std::int64_t own = 0;
-  for (const Variant& v : readers::read_array(market, "offers")) {
-    const Dictionary* offer = as_offer(v);
-    if (offer != nullptr && is_active(*offer) &&
-        text::equals_ignoring_case(text_of(*offer, "owner_name"), owner_name) &&
+  for (const MarketOffer& offer : market.offers) {
+    if (offer.is_active() && text::equals_ignoring_case(offer.owner_name, owner_name) &&
         ++own >= MAX_OFFERS_PER_PLAYER) {
       break;
     }
@@ -168,126 +153,114 @@ std::string MarketSystem::validate_new_offer(std::int64_t own_active_offers,
   return "";
 }
 
-Dictionary MarketSystem::create_offer(Dictionary& market, std::string_view owner_name,
-                                      std::string_view offer_type, std::string_view item_name,
-                                      std::int64_t quantity, std::int64_t unit_price, double now) {
-  const std::int64_t id = std::max<std::int64_t>(1, readers::read_int(market, "next_offer_id", 1));
-  market.set("next_offer_id", id + 1);
-  Dictionary offer{{"offer_id", id},
-                   {"owner_name", owner_name},
-                   {"offer_type", offer_type},
-                   {"item_name", item_name},
-                   {"quantity", quantity},
-                   {"remaining", quantity},
-                   {"unit_price", unit_price},
-                   {"created_at", now},
-                   {"expires_at", now + static_cast<double>(OFFER_DURATION_SEC)},
-                   {"status", STATUS_ACTIVE}};
-  array_field(market, "offers").push_back(offer);
+MarketOffer MarketSystem::create_offer(MarketRecord& market, std::string_view owner_name,
+                                       std::string_view offer_type, std::string_view item_name,
+                                       std::int64_t quantity, std::int64_t unit_price, double now) {
+  const std::int64_t id = std::max<std::int64_t>(1, market.next_offer_id);
+  market.next_offer_id = id + 1;
+  MarketOffer offer;
+  offer.offer_id = id;
+  offer.owner_name = owner_name;
+  offer.offer_type = offer_type;
+  offer.item_name = item_name;
+  offer.quantity = quantity;
+  offer.remaining = quantity;
+  offer.unit_price = unit_price;
+  offer.created_at = now;
+  offer.expires_at = now + static_cast<double>(OFFER_DURATION_SEC);
+  offer.status = STATUS_ACTIVE;
+  market.offers.push_back(offer);
   return offer;
 }
 
-Dictionary MarketSystem::find_offer(const Dictionary& market, std::int64_t offer_id) {
-  for (const Variant& v : readers::read_array(market, "offers")) {
-    const Dictionary* offer = as_offer(v);
-    if (offer != nullptr && readers::read_int(*offer, "offer_id", -1) == offer_id)
-      return *offer;
+const MarketOffer* MarketSystem::find_offer(const MarketRecord& market, std::int64_t offer_id) {
+  for (const MarketOffer& offer : market.offers) {
+    if (offer.offer_id == offer_id)
+      return &offer;
   }
-  return Dictionary{};
+  return nullptr;
 }
 
-void MarketSystem::remove_offer(Dictionary& market, std::int64_t offer_id) {
-  Array& offers = array_field(market, "offers");
-  auto it = std::find_if(offers.begin(), offers.end(), [&](const Variant& v) {
-    const Dictionary* offer = as_offer(v);
-    return offer != nullptr && readers::read_int(*offer, "offer_id", -1) == offer_id;
-  });
-  if (it != offers.end())
-    offers.erase(it);
+void MarketSystem::remove_offer(MarketRecord& market, std::int64_t offer_id) {
+  auto it = std::find_if(market.offers.begin(), market.offers.end(),
+                         [&](const MarketOffer& offer) { return offer.offer_id == offer_id; });
+  if (it != market.offers.end())
+    market.offers.erase(it);
 }
 
-Array MarketSystem::active_offers(const Dictionary& market) {
-  Array out;
-  for (const Variant& v : readers::read_array(market, "offers")) {
-    const Dictionary* offer = as_offer(v);
-    if (offer != nullptr && is_active(*offer))
-      out.push_back(v);
+std::vector<MarketOffer> MarketSystem::active_offers(const MarketRecord& market) {
+  std::vector<MarketOffer> out;
+  for (const MarketOffer& offer : market.offers) {
+    if (offer.is_active())
+      out.push_back(offer);
   }
   return out;
 }
 
-Array MarketSystem::offers_by_owner(const Dictionary& market, std::string_view owner_name) {
-  Array out;
-  for (const Variant& v : readers::read_array(market, "offers")) {
-    const Dictionary* offer = as_offer(v);
-    if (offer != nullptr && is_active(*offer) &&
-        text::equals_ignoring_case(text_of(*offer, "owner_name"), owner_name)) {
-      out.push_back(v);
-    }
+std::vector<MarketOffer> MarketSystem::offers_by_owner(const MarketRecord& market,
+                                                       std::string_view owner_name) {
+  std::vector<MarketOffer> out;
+  for (const MarketOffer& offer : market.offers) {
+    if (offer.is_active() && text::equals_ignoring_case(offer.owner_name, owner_name))
+      out.push_back(offer);
   }
   return out;
 }
 
-Array MarketSystem::sweep_expired(Dictionary& market, double now) {
-  Array lapsed;
-  Array& offers = array_field(market, "offers");
-  Array kept;
-  kept.reserve(offers.size());
-  for (std::size_t i = offers.size(); i-- > 0;) {
-    const Dictionary* offer = as_offer(offers[i]);
-    if (offer != nullptr && is_active(*offer) && readers::read_real(*offer, "expires_at") <= now) {
-      Dictionary ended = *offer;
-      ended.set("status", STATUS_EXPIRED);
-      lapsed.push_back(std::move(ended));
+std::vector<MarketOffer> MarketSystem::sweep_expired(MarketRecord& market, double now) {
+  std::vector<MarketOffer> lapsed;
+  std::vector<MarketOffer> kept;
+  kept.reserve(market.offers.size());
+  for (std::size_t i = market.offers.size(); i-- > 0;) {
+    MarketOffer& offer = market.offers[i];
+    if (offer.is_active() && offer.expires_at <= now) {
+      offer.status = STATUS_EXPIRED;
+      lapsed.push_back(std::move(offer));
     } else {
-      kept.push_back(std::move(offers[i]));
+      kept.push_back(std::move(offer));
     }
   }
   std::reverse(kept.begin(), kept.end());
-  offers = std::move(kept);
+  market.offers = std::move(kept);
   return lapsed;
 }
 
-MarketTradeResult MarketSystem::execute_trade(Dictionary& market, std::int64_t offer_id,
+MarketTradeResult MarketSystem::execute_trade(MarketRecord& market, std::int64_t offer_id,
                                               std::int64_t quantity, std::string_view buyer_name,
                                               std::string_view seller_name, double now) {
   MarketTradeResult result;
-  Array& offers = array_field(market, "offers");
-  for (std::size_t i = 0; i < offers.size(); ++i) {
-    if (!offers[i].is_dictionary())
-      continue;
-    Dictionary& offer = offers[i].as_dictionary();
-    if (readers::read_int(offer, "offer_id", -1) != offer_id)
-      continue;
-    const std::int64_t unit_price = readers::read_int(offer, "unit_price");
-    result.total = quantity * unit_price;
-    result.fee = calculate_fee(result.total);
-    result.seller_net = result.total - result.fee;
-    Dictionary entry{
-        {"offer_id", offer_id},     {"item_name", readers::read_string(offer, "item_name")},
-        {"quantity", quantity},     {"unit_price", unit_price},
-        {"total", result.total},    {"fee", result.fee},
-        {"buyer_name", buyer_name}, {"seller_name", seller_name},
-        {"timestamp", now}};
-    const std::int64_t remaining = readers::read_int(offer, "remaining") - quantity;
-    offer.set("remaining", remaining);
-    if (remaining <= 0) {
-      offer.set("status", STATUS_COMPLETED);
-      offers.erase(offers.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    Array& history = array_field(market, "history");
-    history.insert(history.begin(), std::move(entry));
-    if (history.size() > MAX_HISTORY_ENTRIES)
-      history.resize(MAX_HISTORY_ENTRIES);
-    break;
+  auto it = std::find_if(market.offers.begin(), market.offers.end(),
+                         [&](const MarketOffer& offer) { return offer.offer_id == offer_id; });
+  if (it == market.offers.end())
+    return result;
+  MarketOffer& offer = *it;
+  result.total = quantity * offer.unit_price;
+  result.fee = calculate_fee(result.total);
+  result.seller_net = result.total - result.fee;
+  Dictionary entry(Dictionary::DISTINCT, {{"offer_id", offer_id},
+                                          {"item_name", offer.item_name},
+                                          {"quantity", quantity},
+                                          {"unit_price", offer.unit_price},
+                                          {"total", result.total},
+                                          {"fee", result.fee},
+                                          {"buyer_name", buyer_name},
+                                          {"seller_name", seller_name},
+                                          {"timestamp", now}});
+  offer.remaining -= quantity;
+  if (offer.remaining <= 0) {
+    offer.status = STATUS_COMPLETED;
+    market.offers.erase(it);
   }
+  market.history.insert(market.history.begin(), std::move(entry));
+  if (market.history.size() > MAX_HISTORY_ENTRIES)
+    market.history.resize(MAX_HISTORY_ENTRIES);
   return result;
 }
 
-Array MarketSystem::history_for(const Dictionary& market, std::string_view name,
+Array MarketSystem::history_for(const MarketRecord& market, std::string_view name,
                                 std::size_t limit) {
   Array out;
-  for (const Variant& v : readers::read_array(market, "history")) {
+  for (const Variant& v : market.history) {
     if (out.size() >= limit)
       break;
     const Dictionary* entry = as_offer(v);
@@ -299,17 +272,15 @@ Array MarketSystem::history_for(const Dictionary& market, std::string_view name,
   return out;
 }
 
-std::int64_t MarketSystem::escrow_units(const Dictionary& offer) {
-  return readers::read_string(offer, "offer_type") == OFFER_TYPE_SELL
-             ? std::max<std::int64_t>(0, readers::read_int(offer, "remaining"))
-             : 0;
+std::int64_t MarketSystem::escrow_units(const MarketOffer& offer) {
+  return offer.offer_type == OFFER_TYPE_SELL ? std::max<std::int64_t>(0, offer.remaining) : 0;
 }
 
-std::int64_t MarketSystem::escrow_gold(const Dictionary& offer) {
-  if (readers::read_string(offer, "offer_type") != OFFER_TYPE_BUY)
+std::int64_t MarketSystem::escrow_gold(const MarketOffer& offer) {
+  if (offer.offer_type != OFFER_TYPE_BUY)
     return 0;
-  const std::int64_t remaining = std::max<std::int64_t>(0, readers::read_int(offer, "remaining"));
-  const std::int64_t price = std::max<std::int64_t>(0, readers::read_int(offer, "unit_price"));
+  const std::int64_t remaining = std::max<std::int64_t>(0, offer.remaining);
+  const std::int64_t price = std::max<std::int64_t>(0, offer.unit_price);
   std::int64_t total = 0;
   return __builtin_mul_overflow(remaining, price, &total) ? INT64_MAX_VALUE : total;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/variant.hpp"
+#include "shared/entities/market_record.hpp"
 
 namespace kasdor {
 
@@ -17,15 +18,15 @@ struct MarketTradeResult {
   std::int64_t seller_net = 0;
 };
 
-// Rules of the world's one market board. The market is a MarketRecord dictionary {offers,
-// history, next_offer_id}; offers are never matched by themselves, only taken by a player.
-// Nothing here sends, stores or reads a clock: the caller passes the time.
+// Rules of the world's one market board (a MarketRecord); offers are never matched by
+// themselves, only taken by a player. Nothing here sends, stores or reads a clock: the caller
+// passes the time.
 class MarketSystem {
 public:
   static constexpr std::string_view OFFER_TYPE_SELL = "sell";
   static constexpr std::string_view OFFER_TYPE_BUY = "buy";
   // The only status that is listed and stored.
-  static constexpr std::string_view STATUS_ACTIVE = "active";
+  static constexpr std::string_view STATUS_ACTIVE = MarketOffer::STATUS_ACTIVE;
   static constexpr std::string_view STATUS_COMPLETED = "completed";
   static constexpr std::string_view STATUS_CANCELLED = "cancelled";
   static constexpr std::string_view STATUS_EXPIRED = "expired";
@@ -42,8 +43,8 @@ public:
       "Small Health Potion", "Small Mana Potion", "Slime Jelly", "Bronze Gloves"};
   static constexpr std::array<std::string_view, 0> NON_MARKETABLE_ITEMS = {};
 
-  // {offers: [], history: [], next_offer_id: 1}
-  static Dictionary default_state();
+  // No offers, no history, next_offer_id 1.
+  static MarketRecord default_state();
   // The equipment catalogue and the extra names, non-marketable ones left out, byte order.
   static const std::vector<std::string>& marketable_catalog();
   static bool is_marketable(std::string_view item_name);
@@ -57,7 +58,7 @@ public:
   static bool remove_quantity(Array& items, std::string_view item_name, std::int64_t quantity);
 
   // "" or the first failing reason code.
-  static std::string validate_new_offer(const Dictionary& market, std::string_view owner_name,
+  static std::string validate_new_offer(const MarketRecord& market, std::string_view owner_name,
                                         std::string_view offer_type, std::string_view item_name,
                                         std::int64_t quantity, std::int64_t unit_price);
   // The same for an owner who has own_active_offers active offers listed.
@@ -65,30 +66,31 @@ public:
                                         std::string_view item_name, std::int64_t quantity,
                                         std::int64_t unit_price);
   // Appends the new offer; the caller has validated it and taken the escrow.
-  static Dictionary create_offer(Dictionary& market, std::string_view owner_name,
-                                 std::string_view offer_type, std::string_view item_name,
-                                 std::int64_t quantity, std::int64_t unit_price, double now);
-  // The listed offer with that id, else an empty dictionary.
-  static Dictionary find_offer(const Dictionary& market, std::int64_t offer_id);
-  static void remove_offer(Dictionary& market, std::int64_t offer_id);
-  static Array active_offers(const Dictionary& market);
+  static MarketOffer create_offer(MarketRecord& market, std::string_view owner_name,
+                                  std::string_view offer_type, std::string_view item_name,
+                                  std::int64_t quantity, std::int64_t unit_price, double now);
+  // The first listed offer with that id, else nullptr.
+  static const MarketOffer* find_offer(const MarketRecord& market, std::int64_t offer_id);
+  static void remove_offer(MarketRecord& market, std::int64_t offer_id);
+  static std::vector<MarketOffer> active_offers(const MarketRecord& market);
   // The owner's active offers, letter case ignored.
-  static Array offers_by_owner(const Dictionary& market, std::string_view owner_name);
+  static std::vector<MarketOffer> offers_by_owner(const MarketRecord& market,
+                                                  std::string_view owner_name);
   // The offers lapsed at `now` (expires_at <= now), status "expired", taken off the list; the
   // most recently listed first.
-  static Array sweep_expired(Dictionary& market, double now);
+  static std::vector<MarketOffer> sweep_expired(MarketRecord& market, double now);
   // The caller guarantees a listed active offer (by id) and 1 <= quantity <= remaining.
-  static MarketTradeResult execute_trade(Dictionary& market, std::int64_t offer_id,
+  static MarketTradeResult execute_trade(MarketRecord& market, std::int64_t offer_id,
                                          std::int64_t quantity, std::string_view buyer_name,
                                          std::string_view seller_name, double now);
   // The character's trades as buyer or seller, letter case ignored, newest first, at most
   // `limit` of them.
-  static Array history_for(const Dictionary& market, std::string_view name,
+  static Array history_for(const MarketRecord& market, std::string_view name,
                            std::size_t limit = MAX_HISTORY_ENTRIES);
 
   // Escrow of an active offer: units for a sell offer, gold for a buy offer.
-  static std::int64_t escrow_units(const Dictionary& offer);
-  static std::int64_t escrow_gold(const Dictionary& offer);
+  static std::int64_t escrow_units(const MarketOffer& offer);
+  static std::int64_t escrow_gold(const MarketOffer& offer);
 };
 
 } // namespace kasdor

@@ -134,5 +134,55 @@ TEST(MessagePackCodec, ATwoEntryMapIsWrittenAsItsDictionaryWouldBe) {
   }
 }
 
+// A value written once and placed in messages gives the bytes the value itself gives, wherever it
+// stands, and what comes back from the wire is the plain value again.
+TEST(MessagePackCodec, AValueEncodedForReuseIsWrittenAsTheValueItself) {
+  struct Case {
+    const char* what;
+    Variant value;
+  };
+  const Case cases[] = {
+      {"an empty list", Array{}},
+      {"a list of records",
+       Array{Dictionary{{"offer_id", 1}, {"item_name", "Dagger"}, {"created_at", 10.5}},
+             Dictionary{{"offer_id", 2}, {"status", "active"}, {"expires_at", -0.0}}}},
+      {"a long list (32-bit count)", Array(70000, Variant(7))},
+      {"every other type", Array{Variant(), true, -3, 2.5, "olá", Vector2{1, 2},
+                                 Color{0.5f, 0.25f, 1.0f, 1.0f}, Dictionary{{"k", Array{}}}}},
+      {"a map", Dictionary{{"zeta", 1}, {"alpha", Array{1, 2}}}},
+      {"a text", std::string(300, 'v')},
+  };
+  for (const Case& c : cases) {
+    const EncodedValue once = MessagePackCodec::encode_for_reuse(c.value);
+    EXPECT_EQ(once.bytes(), MessagePackCodec::encode(c.value)) << c.what;
+    const Dictionary plain{{"success", true}, {"offers", c.value}, {"gold", 5}};
+    const Dictionary reused{{"success", true}, {"offers", once}, {"gold", 5}};
+    EXPECT_EQ(MessagePackCodec::encode(reused), MessagePackCodec::encode(plain)) << c.what;
+    EXPECT_EQ(MessagePackCodec::encode_two_entry_map("type", "market_data", "payload", reused),
+              MessagePackCodec::encode_two_entry_map("type", "market_data", "payload", plain))
+        << c.what;
+    EXPECT_EQ(MessagePackCodec::encode(Array{once, once}),
+              MessagePackCodec::encode(Array{c.value, c.value}))
+        << c.what;
+    // The decoder gives the value back, never an encoded one.
+    const Variant back = round_trip(reused);
+    ASSERT_TRUE(back.is_dictionary()) << c.what;
+    EXPECT_EQ(back.as_dictionary().get("offers").type(), c.value.type()) << c.what;
+    EXPECT_EQ(back, Variant(plain)) << c.what;
+  }
+}
+
+TEST(MessagePackCodec, CopiesOfAnEncodedValueShareTheirBytes) {
+  const EncodedValue a = MessagePackCodec::encode_for_reuse(Array{1, 2, 3});
+  const Variant in_one(a), in_two(a);
+  EXPECT_EQ(&in_one.as_encoded().bytes(), &in_two.as_encoded().bytes());
+  EXPECT_EQ(in_one, Variant(MessagePackCodec::encode_for_reuse(Array{1, 2, 3})));
+  EXPECT_NE(in_one, Variant(MessagePackCodec::encode_for_reuse(Array{1, 2})));
+  // Not equal to the value it holds: a reader that wants that value decodes the message.
+  EXPECT_NE(in_one, Variant(Array{1, 2, 3}));
+  EXPECT_TRUE(in_one.is_encoded());
+  EXPECT_FALSE(in_one.is_array());
+}
+
 } // namespace
 } // namespace kasdor

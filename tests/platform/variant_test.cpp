@@ -73,6 +73,33 @@ TEST(Dictionary, ADistinctKeyListBuildsTheSameDictionary) {
   EXPECT_EQ(grown.get("guild_shield_color"), Variant(17));
 }
 
+// Keys appended one at a time give what set() gives, whether or not the dictionary already has
+// its index, and later lookups and changes find every one of them.
+TEST(Dictionary, AppendingDistinctKeysBuildsTheSameDictionary) {
+  Dictionary plain, appended;
+  for (int i = 0; i < 20; ++i) {
+    const std::string key = "k" + std::to_string(i);
+    plain.set(key, i);
+    appended.append(Dictionary::DISTINCT, key, i);
+  }
+  EXPECT_EQ(appended, plain);
+  appended.set("k5", -5);
+  EXPECT_EQ(appended.size(), 20u);
+  EXPECT_EQ(appended.key_at(5), "k5");
+
+  Dictionary indexed = plain; // large enough to carry its index
+  const std::string text = "late";
+  indexed.append(Dictionary::DISTINCT, "late", text);
+  indexed.append(Dictionary::DISTINCT, "later", Array{1});
+  EXPECT_EQ(indexed.get("late"), Variant("late"));
+  EXPECT_EQ(indexed.get("later"), Variant(Array{1}));
+  indexed.set("late", 2);
+  EXPECT_EQ(indexed.size(), 22u);
+  EXPECT_EQ(indexed.key_at(20), "late");
+  EXPECT_EQ(indexed.get("late"), Variant(2));
+  EXPECT_EQ(indexed.get("k19"), Variant(19));
+}
+
 TEST(Dictionary, EqualityDependsOnOrder) {
   Dictionary a{{"x", 1}, {"y", 2}};
   Dictionary b{{"y", 2}, {"x", 1}};

@@ -59,12 +59,11 @@ constexpr std::size_t ONLINE = 4;
   auto any = [&](std::int64_t n) { return static_cast<std::int64_t>(rng() % n); };
   for (;;) {
     ClientConnection& actor = *players[static_cast<std::size_t>(any(ONLINE))];
-    const Array offers = M::active_offers(world.market_state);
-    const Dictionary offer =
+    const std::vector<MarketOffer> offers = M::active_offers(world.market_state.record());
+    const MarketOffer offer =
         offers.empty()
-            ? Dictionary{}
-            : offers[static_cast<std::size_t>(any(static_cast<std::int64_t>(offers.size())))]
-                  .as_dictionary();
+            ? MarketOffer{}
+            : offers[static_cast<std::size_t>(any(static_cast<std::int64_t>(offers.size())))];
     switch (any(5)) {
     case 0:
     case 1:
@@ -75,15 +74,13 @@ constexpr std::size_t ONLINE = 4;
                                           {"unit_price", 1 + any(50)}});
       break;
     case 2:
-      MarketManager::handle_cancel_offer(world, actor,
-                                         {{"offer_id", readers::read_int(offer, "offer_id")}});
+      MarketManager::handle_cancel_offer(world, actor, {{"offer_id", offer.offer_id}});
       break;
     default:
       MarketManager::handle_accept_offer(
           world, actor,
-          {{"offer_id", readers::read_int(offer, "offer_id")},
-           {"quantity",
-            1 + any(std::max<std::int64_t>(1, readers::read_int(offer, "remaining")))}});
+          {{"offer_id", offer.offer_id},
+           {"quantity", 1 + any(std::max<std::int64_t>(1, offer.remaining))}});
     }
     Clock::advance_unix(static_cast<double>(any(20000)));
     world.outbound_events.clear();
@@ -104,7 +101,7 @@ struct Totals {
 // every fee paid.
 Totals stored_totals() {
   Totals t;
-  Loaded<Dictionary> market = PersistenceService::load_market();
+  Loaded<MarketRecord> market = PersistenceService::load_market();
   EXPECT_FALSE(market.unreadable());
   for (const std::string& name : NAMES) {
     Loaded<std::shared_ptr<PlayerEntity>> saved = PersistenceService::load_player(name);
@@ -119,14 +116,14 @@ Totals stored_totals() {
                     M::count_items_by_name(readers::read_array(depot.value, "items"), ITEMS[i]);
     }
   }
-  for (const Variant& o : M::active_offers(market.value)) {
-    t.gold += M::escrow_gold(o.as_dictionary());
+  for (const MarketOffer& o : M::active_offers(market.value)) {
+    t.gold += M::escrow_gold(o);
     for (int i = 0; i < 3; ++i) {
-      if (readers::read_string(o.as_dictionary(), "item_name") == ITEMS[i])
-        t.units[i] += M::escrow_units(o.as_dictionary());
+      if (o.item_name == ITEMS[i])
+        t.units[i] += M::escrow_units(o);
     }
   }
-  const Array& history = readers::read_array(market.value, "history");
+  const Array& history = market.value.history;
   t.trades = history.size();
   for (const Variant& h : history)
     t.gold += readers::read_int(h.as_dictionary(), "fee");

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 
 #include "platform/log.hpp"
+#include "platform/message_pack_codec.hpp"
 #include "platform/readers.hpp"
 #include "platform/rng.hpp"
 #include "server/entities/server_npc.hpp"
@@ -25,6 +27,12 @@ using M = MarketSystem;
 
 Dictionary stack(const char* name, std::int64_t quantity) {
   return Dictionary{{"name", name}, {"quantity", quantity}};
+}
+
+// A reply as the client reads it: the offer list travels already encoded.
+Dictionary as_received(const Dictionary& reply) {
+  std::optional<Variant> back = MessagePackCodec::decode(MessagePackCodec::encode(reply));
+  return back && back->is_dictionary() ? back->as_dictionary() : Dictionary{};
 }
 
 class MarketManagerTest : public ::testing::Test {
@@ -101,7 +109,8 @@ protected:
     return mine.empty() ? -1 : readers::read_int(mine.back().as_dictionary(), "offer_id");
   }
   std::int64_t remaining(std::int64_t id) {
-    return readers::read_int(M::find_offer(fx.world.market_state, id), "remaining", 0);
+    const MarketOffer* offer = M::find_offer(fx.world.market_state.record(), id);
+    return offer ? offer->remaining : 0;
   }
   std::vector<std::string> types_for(const std::shared_ptr<ClientConnection>& c) {
     std::vector<std::string> out;
@@ -134,7 +143,7 @@ TEST_F(MarketManagerTest, ASellOfferTakesItsUnitsFromTheDepotOnly) {
   EXPECT_EQ(M::count_items_by_name(entity(sam).items, "Slime Jelly"), 9);
   EXPECT_EQ(readers::read_array(r, "my_offers").size(), 1u);
   EXPECT_EQ(readers::read_int(readers::read_dictionary(r, "depot_counts"), "Slime Jelly"), 2);
-  EXPECT_EQ(readers::read_array(PersistenceService::load_market().value, "offers").size(), 1u);
+  EXPECT_EQ(PersistenceService::load_market().value.offers.size(), 1u);
   EXPECT_EQ(M::count_items_by_name(stored_depot("Sam"), "Slime Jelly"), 2);
 }
 
@@ -147,7 +156,7 @@ TEST_F(MarketManagerTest, RefusalsComeInOrderAndChangeNothing) {
   const std::int64_t bea_sell = 1;
   ASSERT_TRUE(ok(create(sam, "buy", "Arrow", 2, 10)));
   const std::int64_t sam_buy = 2;
-  const Dictionary market_before = fx.world.market_state;
+  const MarketRecord market_before = fx.world.market_state.record();
   const Array sam_depot = sam->session->depot_items;
   struct Case {
     const char* what;
@@ -177,7 +186,7 @@ TEST_F(MarketManagerTest, RefusalsComeInOrderAndChangeNothing) {
   fx.drain();
   for (const Case& c : cases) {
     EXPECT_EQ(c.request(), SuccessResult::refuse(c.reason)) << c.what;
-    EXPECT_EQ(fx.world.market_state, market_before) << c.what;
+    EXPECT_EQ(fx.world.market_state.record(), market_before) << c.what;
     EXPECT_EQ(sam->session->depot_items, sam_depot) << c.what;
     EXPECT_EQ(entity(sam).gold, 80) << c.what;
   }
@@ -202,7 +211,7 @@ TEST_F(MarketManagerTest, TakingASellOfferPaysTheSellerAndPushesOnce) {
   EXPECT_EQ(M::count_items_by_name(entity(bea).items, "Slime Jelly"), 5);
   // 20 - 1 and 30 - 1: each trade pays its own fee.
   EXPECT_EQ(entity(sam).gold, 19 + 29);
-  EXPECT_TRUE(M::find_offer(fx.world.market_state, 1).empty());
+  EXPECT_EQ(M::find_offer(fx.world.market_state.record(), 1), nullptr);
   EXPECT_EQ(readers::read_array(r, "history").size(), 2u);
   std::vector<SentMessage> told = fx.drain_for(sam->peer_id);
   ASSERT_EQ(told.size(), 4u);
@@ -216,6 +225,35 @@ TEST_F(MarketManagerTest, TakingASellOfferPaysTheSellerAndPushesOnce) {
   EXPECT_EQ(stored_gold("Sam"), 48);
   EXPECT_EQ(stored_gold("Bea"), 50);
   EXPECT_TRUE(fx.drain_for(bea->peer_id).empty()) << "the requester has its reply";
+}
+
+// The whole offer list is encoded once per change of the board and shared by every reply and
+// push until the next change.
+TEST_F(MarketManagerTest, RepliesAndPushesShareOneEncodedListPerChange) {
+  put_in_depot(sam, stack("Slime Jelly", 5));
+  ASSERT_TRUE(ok(create(sam, "sell", "Slime Jelly", 5, 10)));
+  entity(bea).gold = 100;
+  fx.drain();
+  auto list_of = [](const Dictionary& reply) {
+    const Variant& offers = reply.get("offers");
+    return offers.is_encoded() ? &offers.as_encoded().bytes() : nullptr;
+  };
+  const Dictionary before = open(bea, merchant_id);
+  ASSERT_NE(list_of(before), nullptr);
+  EXPECT_EQ(list_of(open(sam, merchant_id)), list_of(before));
+
+  const Dictionary taken = accept(bea, 1, 2);
+  ASSERT_TRUE(ok(taken));
+  EXPECT_NE(list_of(taken), list_of(before));
+  const std::vector<OutboundEvent> pushed =
+      fx.queued_to(sam->peer_id, NetworkProtocol::MARKET_DATA);
+  ASSERT_EQ(pushed.size(), 1u);
+  EXPECT_EQ(list_of(pushed[0].payload()), list_of(taken));
+  const Array now_listed = readers::read_array(as_received(taken), "offers");
+  ASSERT_EQ(now_listed.size(), 1u);
+  EXPECT_EQ(readers::read_int(now_listed[0].as_dictionary(), "remaining"), 3);
+  EXPECT_EQ(fx.drain_for(sam->peer_id, NetworkProtocol::MARKET_DATA)[0].payload.get("offers"),
+            Variant(now_listed));
 }
 
 TEST_F(MarketManagerTest, SellingIntoABuyOfferDeliversToTheOwner) {
@@ -249,7 +287,7 @@ TEST_F(MarketManagerTest, CancelGivesTheWholeEscrowBack) {
   EXPECT_TRUE(entity(sam).items.empty());
   ASSERT_TRUE(ok(cancel(sam, 2)));
   EXPECT_EQ(entity(sam).gold, 1000);
-  EXPECT_TRUE(readers::read_array(PersistenceService::load_market().value, "offers").empty());
+  EXPECT_TRUE(PersistenceService::load_market().value.offers.empty());
   std::vector<SentMessage> told = fx.drain_for(sam->peer_id);
   ASSERT_EQ(told.size(), 4u);
   EXPECT_EQ(told[0].payload.get("text"),
@@ -266,12 +304,12 @@ TEST_F(MarketManagerTest, LapsedOffersOfOfflineOwnersGoBackToTheirSaves) {
   Clock::advance_unix(static_cast<double>(M::OFFER_DURATION_SEC));
   // Any request sweeps, even one that is refused.
   EXPECT_EQ(cancel(bea, 42), SuccessResult::refuse("offer_not_found"));
-  EXPECT_TRUE(M::active_offers(fx.world.market_state).empty());
+  EXPECT_TRUE(M::active_offers(fx.world.market_state.record()).empty());
   EXPECT_EQ(stored_gold("Sam"), 100);
   const Array depot = stored_depot("Sam");
   ASSERT_EQ(depot.size(), 1u);
   EXPECT_EQ(readers::read_int(depot[0].as_dictionary(), "quantity"), 3);
-  EXPECT_TRUE(readers::read_array(PersistenceService::load_market().value, "offers").empty());
+  EXPECT_TRUE(PersistenceService::load_market().value.offers.empty());
 }
 
 TEST_F(MarketManagerTest, AGhostOwnersCreditLandsInItsLiveCharacter) {
@@ -345,10 +383,89 @@ TEST_F(MarketManagerTest, ATradeAtOneGoldPaysTheSellerNothing) {
 TEST_F(MarketManagerTest, ARestartListsTheStoredOffersAgain) {
   put_in_depot(sam, stack("Slime Jelly", 2));
   ASSERT_TRUE(ok(create(sam, "sell", "Slime Jelly", 2, 7)));
-  fx.world.market_state = Dictionary{};
-  Dictionary r = open(sam, merchant_id);
+  fx.world.market_state.unload();
+  const Dictionary r = as_received(open(sam, merchant_id));
   EXPECT_EQ(readers::read_array(r, "offers").size(), 1u);
   EXPECT_EQ(readers::read_array(r, "my_offers").size(), 1u);
+}
+
+// A board written by hand (or by an older server) is listed and stored back entry for entry as
+// it was written: other key orders, missing, added or wrongly typed keys, ended offers and
+// entries that are no offers at all. Only what a trade changes is brought up to date.
+TEST_F(MarketManagerTest, AHandMadeBoardIsListedAndStoredAsItWasWritten) {
+  const double now = Clock::unix_seconds();
+  auto offer = [&](std::int64_t id) {
+    return Dictionary{{"offer_id", id},          {"owner_name", "Bea"},
+                      {"offer_type", "sell"},    {"item_name", "Slime Jelly"},
+                      {"quantity", 5},           {"remaining", 5},
+                      {"unit_price", 10},        {"created_at", now},
+                      {"expires_at", now + 9e5}, {"status", "active"}};
+  };
+  const Dictionary written = offer(1); // the form the server itself writes
+  const Dictionary reordered{{"status", "active"},
+                             {"offer_id", 2},
+                             {"owner_name", "BEA"},
+                             {"offer_type", "sell"},
+                             {"item_name", "Slime Jelly"},
+                             {"quantity", 4},
+                             {"remaining", 4},
+                             {"unit_price", 3},
+                             {"created_at", now},
+                             {"expires_at", now + 9e5},
+                             {"note", "hand-made"}};
+  const Dictionary sparse{{"offer_id", 3},
+                          {"owner_name", "bea"},
+                          {"offer_type", "buy"},
+                          {"item_name", "Arrow"},
+                          {"remaining", "2"},
+                          {"unit_price", 5},
+                          {"expires_at", static_cast<long long>(now) + 900000},
+                          {"status", "active"}};
+  const Dictionary ended{{"offer_id", 4}, {"status", "completed"}};
+  const Dictionary shadowed = offer(4); // listed, but the ended entry before it has its id
+  Dictionary no_expiry = offer(5);
+  no_expiry.set("expires_at", std::nan(""));
+  const Dictionary old_trade{{"buyer_name", "sam"}, {"total", 3}};
+  ASSERT_TRUE(DatabaseService::save_record(
+      PersistenceService::MARKET_TABLE, PersistenceService::MARKET_KEY,
+      Dictionary{
+          {"extra", 1},
+          {"offers", Array{written, "not an offer", reordered, sparse, ended, shadowed, no_expiry}},
+          {"history", Array{7, old_trade}},
+          {"next_offer_id", 9.0}}));
+  // Compared as bytes: types and key order count, and a NaN is not equal to itself.
+  auto bytes = [](const Variant& v) { return MessagePackCodec::encode(v); };
+  const Array listed{written, reordered, sparse, shadowed, no_expiry};
+
+  const Dictionary seen_by_sam = as_received(open(sam, merchant_id));
+  EXPECT_EQ(bytes(seen_by_sam.get("offers")), bytes(listed));
+  EXPECT_EQ(bytes(seen_by_sam.get("my_offers")), bytes(Array{}));
+  EXPECT_EQ(bytes(seen_by_sam.get("history")), bytes(Array{old_trade}));
+  EXPECT_EQ(bytes(as_received(open(bea, merchant_id)).get("my_offers")), bytes(listed));
+
+  entity(sam).gold = 100;
+  EXPECT_EQ(accept(sam, 3, 1), SuccessResult::refuse("invalid_quantity")) << "text remaining";
+  EXPECT_EQ(accept(sam, 4, 1), SuccessResult::refuse("offer_not_found")) << "ended first";
+  EXPECT_EQ(accept(sam, 5, 1), SuccessResult::refuse("offer_not_found")) << "never open";
+  ASSERT_TRUE(ok(accept(sam, 2, 1)));
+  EXPECT_EQ(entity(bea).gold, 2);
+
+  Dictionary traded = reordered;
+  traded.set("remaining", 3);
+  const Dictionary trade{{"offer_id", 2},       {"item_name", "Slime Jelly"},
+                         {"quantity", 1},       {"unit_price", 3},
+                         {"total", 3},          {"fee", 1},
+                         {"buyer_name", "Sam"}, {"seller_name", "BEA"},
+                         {"timestamp", now}};
+  const Dictionary stored{{"offers", Array{written, traded, sparse, shadowed, no_expiry}},
+                          {"history", Array{trade, 7, old_trade}},
+                          {"next_offer_id", 1}};
+  EXPECT_EQ(bytes(DatabaseService::load_record(PersistenceService::MARKET_TABLE,
+                                               PersistenceService::MARKET_KEY)
+                      .value),
+            bytes(stored));
+  EXPECT_EQ(bytes(as_received(open(sam, merchant_id)).get("offers")),
+            bytes(Array{written, traded, sparse, shadowed, no_expiry}));
 }
 
 TEST_F(MarketManagerTest, UnreadableRecordsAreKeptAndNothingIsLost) {
@@ -375,7 +492,7 @@ TEST_F(MarketManagerTest, UnreadableRecordsAreKeptAndNothingIsLost) {
   // Mended: the next request gives the units back.
   ASSERT_TRUE(PersistenceService::save_player_depot("Sam", Array{}, 1));
   ASSERT_TRUE(ok(open(bea, merchant_id)));
-  EXPECT_TRUE(M::find_offer(fx.world.market_state, 1).empty());
+  EXPECT_EQ(M::find_offer(fx.world.market_state.record(), 1), nullptr);
   EXPECT_EQ(M::count_items_by_name(stored_depot("Sam"), "Slime Jelly"), 3);
 }
 
@@ -389,7 +506,7 @@ TEST_F(MarketManagerTest, AGroupThatIsNotWrittenChangesNothing) {
   EXPECT_EQ(create(sam, "buy", "Arrow", 3, 10), SuccessResult::refuse("storage_error"));
   EXPECT_EQ(sam->session->depot_items, depot);
   EXPECT_EQ(entity(sam).gold, 100);
-  EXPECT_TRUE(M::active_offers(fx.world.market_state).empty());
+  EXPECT_TRUE(M::active_offers(fx.world.market_state.record()).empty());
   blocked.unblock();
   EXPECT_TRUE(ok(create(sam, "sell", "Slime Jelly", 3, 10)));
 }
@@ -420,9 +537,9 @@ TEST_F(MarketManagerTest, SeededMixKeepsEveryUnitAndCoin) {
       n += M::count_items_by_name(
           away ? stored_depot(c->session->display_name) : c->session->depot_items, item);
     }
-    for (const Variant& o : M::active_offers(fx.world.market_state)) {
-      if (readers::read_string(o.as_dictionary(), "item_name") == item)
-        n += M::escrow_units(o.as_dictionary());
+    for (const MarketOffer& o : M::active_offers(fx.world.market_state.record())) {
+      if (o.item_name == item)
+        n += M::escrow_units(o);
     }
     return n;
   };
@@ -432,9 +549,9 @@ TEST_F(MarketManagerTest, SeededMixKeepsEveryUnitAndCoin) {
       const bool away = !fx.world.connections.contains(c->peer_id) && !c->session->is_ghost;
       n += away ? saved(c->session->display_name)->gold : entity(c).gold;
     }
-    for (const Variant& o : M::active_offers(fx.world.market_state))
-      n += M::escrow_gold(o.as_dictionary());
-    for (const Variant& h : readers::read_array(fx.world.market_state, "history"))
+    for (const MarketOffer& o : M::active_offers(fx.world.market_state.record()))
+      n += M::escrow_gold(o);
+    for (const Variant& h : fx.world.market_state.record().history)
       n += readers::read_int(h.as_dictionary(), "fee");
     return n;
   };
@@ -458,7 +575,7 @@ TEST_F(MarketManagerTest, SeededMixKeepsEveryUnitAndCoin) {
     }
     const auto& who =
         active[static_cast<std::size_t>(pick(0, static_cast<std::int64_t>(active.size()) - 1))];
-    const Array offers = M::active_offers(fx.world.market_state);
+    const std::vector<MarketOffer> offers = M::active_offers(fx.world.market_state.record());
     switch (pick(0, 4)) {
     case 0:
     case 1:
@@ -466,19 +583,16 @@ TEST_F(MarketManagerTest, SeededMixKeepsEveryUnitAndCoin) {
       break;
     case 2:
       if (!offers.empty()) {
-        const Dictionary& o =
-            offers[static_cast<std::size_t>(pick(0, static_cast<std::int64_t>(offers.size()) - 1))]
-                .as_dictionary();
-        cancel(who, readers::read_int(o, "offer_id"));
+        const MarketOffer& o =
+            offers[static_cast<std::size_t>(pick(0, static_cast<std::int64_t>(offers.size()) - 1))];
+        cancel(who, o.offer_id);
       }
       break;
     default:
       if (!offers.empty()) {
-        const Dictionary& o =
-            offers[static_cast<std::size_t>(pick(0, static_cast<std::int64_t>(offers.size()) - 1))]
-                .as_dictionary();
-        if (ok(accept(who, readers::read_int(o, "offer_id"),
-                      pick(1, readers::read_int(o, "remaining")))))
+        const MarketOffer& o =
+            offers[static_cast<std::size_t>(pick(0, static_cast<std::int64_t>(offers.size()) - 1))];
+        if (ok(accept(who, o.offer_id, pick(1, o.remaining))))
           ++trades;
       }
     }

@@ -274,24 +274,33 @@ TEST_F(PersistenceServiceTest, SideRecordsComeBackAsStored) {
 }
 
 TEST_F(PersistenceServiceTest, MarketKeepsOnlyActiveOffers) {
-  Loaded<Dictionary> fresh = PersistenceService::load_market();
+  Loaded<MarketRecord> fresh = PersistenceService::load_market();
   EXPECT_TRUE(fresh.missing());
-  EXPECT_EQ(fresh.value,
+  EXPECT_EQ(fresh.value, MarketRecord{});
+  EXPECT_EQ(fresh.value.to_dict(),
             (Dictionary{{"offers", Array{}}, {"history", Array{}}, {"next_offer_id", 1}}));
 
   Dictionary open{{"offer_id", 1}, {"status", "active"}, {"unit_price", 10}};
   Dictionary done{{"offer_id", 2}, {"status", "completed"}};
   Dictionary cancelled{{"offer_id", 3}, {"status", "cancelled"}};
   Array history{Dictionary{{"offer_id", 2}, {"total", 50}}};
-  ASSERT_TRUE(PersistenceService::save_market(Dictionary{
-      {"offers", Array{done, open, cancelled}}, {"history", history}, {"next_offer_id", 4}}));
-  EXPECT_EQ(PersistenceService::load_market().value,
-            (Dictionary{{"offers", Array{open}}, {"history", history}, {"next_offer_id", 4}}));
+  ASSERT_TRUE(PersistenceService::save_market(MarketRecord::from_dict(Dictionary{
+      {"offers", Array{done, open, cancelled}}, {"history", history}, {"next_offer_id", 4}})));
+  const Dictionary stored{{"offers", Array{open}}, {"history", history}, {"next_offer_id", 4}};
+  EXPECT_EQ(
+      DatabaseService::load_record(PersistenceService::MARKET_TABLE, PersistenceService::MARKET_KEY)
+          .value,
+      stored);
+  const Loaded<MarketRecord> back = PersistenceService::load_market();
+  ASSERT_EQ(back.value.offers.size(), 1u);
+  EXPECT_EQ(back.value.offers[0].offer_id, 1);
+  EXPECT_EQ(back.value.offers[0].unit_price, 10);
+  EXPECT_EQ(back.value.to_dict(), stored);
 
   ASSERT_TRUE(DatabaseService::save_record(PersistenceService::MARKET_TABLE,
                                            PersistenceService::MARKET_KEY,
                                            Dictionary{{"history", history}}));
-  EXPECT_EQ(PersistenceService::load_market().value,
+  EXPECT_EQ(PersistenceService::load_market().value.to_dict(),
             (Dictionary{{"offers", Array{}}, {"history", history}, {"next_offer_id", 1}}));
 }
 

@@ -20,29 +20,37 @@ Dictionary offer(Variant id, Variant owner, Variant status, Variant expires_at) 
 }
 
 // Compared as bytes: a NaN expiry is never equal to itself as a value.
-std::string bytes(Variant v) { return MessagePackCodec::encode(v); }
+std::string bytes(const std::vector<MarketOffer>& offers) {
+  Array out;
+  for (const MarketOffer& o : offers)
+    out.push_back(o.to_dict());
+  return MessagePackCodec::encode(out);
+}
+std::string bytes(const std::vector<const MarketOffer*>& offers) {
+  Array out;
+  for (const MarketOffer* o : offers)
+    out.push_back(o->to_dict());
+  return MessagePackCodec::encode(out);
+}
 
 // A board with what a stored record may hold: entries that are no offers, ids missing or
 // repeated, names in other letter cases or not text, ended offers, expiries as integers.
-Dictionary odd_board() {
-  return Dictionary{
+MarketRecord odd_board() {
+  return MarketRecord::from_dict(Dictionary{
       {"offers",
        Array{offer(1, "Ann", "active", 500.0), Variant(7), offer(2, "ANN", "active", 300),
              offer(2, "Bob", "active", 100.0), offer(3, "ann", "cancelled", 50.0),
              Dictionary{{"owner_name", "Bob"}, {"status", "active"}, {"expires_at", 900.0}},
              offer(4, 12, "active", 800.0), offer(5, "Ann ", "active", std::nan(""))}},
       {"history", Array{}},
-      {"next_offer_id", 6}};
+      {"next_offer_id", 6}});
 }
 
 TEST(MarketIndex, AnswersAsTheBoardWalkWould) {
-  const Dictionary board = odd_board();
+  const MarketRecord board = odd_board();
   MarketIndex index;
-  for (std::int64_t id : {1, 2, 3, 4, 5, 6, -1}) {
-    const Dictionary* found = index.find_offer(board, id);
-    EXPECT_EQ(bytes(found ? *found : Dictionary{}), bytes(M::find_offer(board, id)))
-        << "offer " << id;
-  }
+  for (std::int64_t id : {1, 2, 3, 4, 5, 6, -1})
+    EXPECT_EQ(index.find_offer(board, id), M::find_offer(board, id)) << "offer " << id;
   for (const char* name : {"Ann", "aNN", "Bob", "Ann ", "", "Cid"}) {
     EXPECT_EQ(bytes(index.offers_by_owner(board, name)), bytes(M::offers_by_owner(board, name)))
         << name;
@@ -59,7 +67,7 @@ TEST(MarketIndex, AnswersAsTheBoardWalkWould) {
 }
 
 TEST(MarketIndex, FollowsABoardThatWasReplacedOrInvalidated) {
-  Dictionary board = M::default_state();
+  MarketRecord board = M::default_state();
   MarketIndex index;
   EXPECT_EQ(index.find_offer(board, 1), nullptr);
   EXPECT_FALSE(index.any_lapsed(board, 1e12));
@@ -73,7 +81,7 @@ TEST(MarketIndex, FollowsABoardThatWasReplacedOrInvalidated) {
   // Changed in place, same length: only invalidate() tells.
   M::create_offer(board, "Ann", "buy", "Dagger", 2, 10, 3000.0);
   ASSERT_EQ(index.active_offer_count(board, "ann"), 1);
-  board["offers"].as_array()[0].as_dictionary().set("status", "cancelled");
+  board.offers[0].status = "cancelled";
   index.invalidate();
   EXPECT_EQ(index.active_offer_count(board, "ann"), 0);
   EXPECT_FALSE(index.any_lapsed(board, 1e12));

@@ -79,7 +79,7 @@ TEST(MarketSystemItems, TemplateCountAndAllOrNothingRemoval) {
 }
 
 TEST(MarketSystemValidation, CodesInCheckOrder) {
-  Dictionary market = M::default_state();
+  MarketRecord market = M::default_state();
   struct Case {
     const char* what;
     const char* type;
@@ -107,7 +107,7 @@ TEST(MarketSystemValidation, CodesInCheckOrder) {
 }
 
 TEST(MarketSystemValidation, HundredActiveOffersOfOneOwnerInAnyCase) {
-  Dictionary market = M::default_state();
+  MarketRecord market = M::default_state();
   for (int i = 0; i < 99; ++i)
     M::create_offer(market, i % 2 ? "Ana" : "ANA", i % 3 ? "sell" : "buy", "Arrow", 1, 1, 0.0);
   EXPECT_EQ(M::validate_new_offer(market, "ana", "sell", "Arrow", 1, 1), "");
@@ -117,58 +117,59 @@ TEST(MarketSystemValidation, HundredActiveOffersOfOneOwnerInAnyCase) {
 }
 
 TEST(MarketSystemOffers, CreateFindRemoveAndOwnerLists) {
-  Dictionary market = M::default_state();
-  const Dictionary a = M::create_offer(market, "Ana", "sell", "Dagger", 2, 50, 100.5);
+  MarketRecord market = M::default_state();
+  const MarketOffer a = M::create_offer(market, "Ana", "sell", "Dagger", 2, 50, 100.5);
   M::create_offer(market, "Bob", "buy", "Arrow", 300, 2, 101.0);
-  EXPECT_EQ(readers::read_int(a, "offer_id"), 1);
-  EXPECT_EQ(readers::read_int(a, "remaining"), 2);
-  EXPECT_DOUBLE_EQ(readers::read_real(a, "expires_at"), 100.5 + 604800);
-  EXPECT_EQ(readers::read_string(a, "status"), "active");
-  EXPECT_EQ(readers::read_int(market, "next_offer_id"), 3);
-  EXPECT_EQ(M::find_offer(market, 1), a);
-  EXPECT_TRUE(M::find_offer(market, 9).empty());
+  EXPECT_EQ(a.offer_id, 1);
+  EXPECT_EQ(a.remaining, 2);
+  EXPECT_DOUBLE_EQ(a.expires_at, 100.5 + 604800);
+  EXPECT_EQ(a.status, "active");
+  EXPECT_EQ(market.next_offer_id, 3);
+  ASSERT_NE(M::find_offer(market, 1), nullptr);
+  EXPECT_EQ(*M::find_offer(market, 1), a);
+  EXPECT_EQ(M::find_offer(market, 9), nullptr);
   EXPECT_EQ(M::offers_by_owner(market, "aNA").size(), 1u);
   M::remove_offer(market, 1);
   M::remove_offer(market, 1);
   EXPECT_EQ(M::active_offers(market).size(), 1u);
   EXPECT_TRUE(M::offers_by_owner(market, "Ana").empty());
   // Ids are never reused.
-  EXPECT_EQ(readers::read_int(M::create_offer(market, "Ana", "sell", "Arrow", 1, 1, 0), "offer_id"),
-            3);
+  EXPECT_EQ(M::create_offer(market, "Ana", "sell", "Arrow", 1, 1, 0).offer_id, 3);
 }
 
 TEST(MarketSystemSweep, LapsesAtOrAfterExpiryNewestFirst) {
-  Dictionary market = M::default_state();
+  MarketRecord market = M::default_state();
   M::create_offer(market, "Ana", "sell", "Arrow", 1, 1, 0.0);
   M::create_offer(market, "Bob", "sell", "Arrow", 1, 1, 1000000.0);
   M::create_offer(market, "Cid", "sell", "Arrow", 1, 1, 10.0);
   M::create_offer(market, "Dan", "sell", "Arrow", 1, 1, 1000100.0 - 604800.0);
 
-  Array lapsed = M::sweep_expired(market, 1000100.0);
+  std::vector<MarketOffer> lapsed = M::sweep_expired(market, 1000100.0);
   ASSERT_EQ(lapsed.size(), 3u);
   // Expiry equal to now lapses; the most recently listed comes first.
-  EXPECT_EQ(readers::read_string(lapsed[0].as_dictionary(), "owner_name"), "Dan");
-  EXPECT_EQ(readers::read_string(lapsed[1].as_dictionary(), "owner_name"), "Cid");
-  EXPECT_EQ(readers::read_string(lapsed[2].as_dictionary(), "owner_name"), "Ana");
-  EXPECT_EQ(readers::read_string(lapsed[0].as_dictionary(), "status"), "expired");
-  Array left = M::active_offers(market);
+  EXPECT_EQ(lapsed[0].owner_name, "Dan");
+  EXPECT_EQ(lapsed[1].owner_name, "Cid");
+  EXPECT_EQ(lapsed[2].owner_name, "Ana");
+  EXPECT_EQ(lapsed[0].status, "expired");
+  std::vector<MarketOffer> left = M::active_offers(market);
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(readers::read_string(left[0].as_dictionary(), "owner_name"), "Bob");
+  EXPECT_EQ(left[0].owner_name, "Bob");
   EXPECT_TRUE(M::sweep_expired(market, 1000100.0).empty());
 }
 
 TEST(MarketSystemTrade, PartialThenCompletingTradeWritesHistory) {
-  Dictionary market = M::default_state();
+  MarketRecord market = M::default_state();
   M::create_offer(market, "Sam", "sell", "Slime Jelly", 5, 100, 0.0);
   MarketTradeResult first = M::execute_trade(market, 1, 2, "Bea", "Sam", 10.0);
   EXPECT_EQ(first.total, 200);
   EXPECT_EQ(first.fee, 10);
   EXPECT_EQ(first.seller_net, 190);
-  EXPECT_EQ(readers::read_int(M::find_offer(market, 1), "remaining"), 3);
-  EXPECT_EQ(readers::read_string(M::find_offer(market, 1), "status"), "active");
+  ASSERT_NE(M::find_offer(market, 1), nullptr);
+  EXPECT_EQ(M::find_offer(market, 1)->remaining, 3);
+  EXPECT_EQ(M::find_offer(market, 1)->status, "active");
 
   M::execute_trade(market, 1, 3, "Bea", "Sam", 20.0);
-  EXPECT_TRUE(M::find_offer(market, 1).empty());
+  EXPECT_EQ(M::find_offer(market, 1), nullptr);
   Array history = M::history_for(market, "bea");
   ASSERT_EQ(history.size(), 2u);
   EXPECT_EQ(readers::read_int(history[0].as_dictionary(), "quantity"), 3);
@@ -176,7 +177,7 @@ TEST(MarketSystemTrade, PartialThenCompletingTradeWritesHistory) {
   EXPECT_TRUE(M::history_for(market, "Zed").empty());
   EXPECT_EQ(M::history_for(market, "SAM", 1).size(), 1u);
 
-  Dictionary cheap = M::default_state();
+  MarketRecord cheap = M::default_state();
   M::create_offer(cheap, "Sam", "sell", "Arrow", 1, 1, 0.0);
   MarketTradeResult one = M::execute_trade(cheap, 1, 1, "Bea", "Sam", 0.0);
   EXPECT_EQ(one.total, 1);
@@ -185,20 +186,20 @@ TEST(MarketSystemTrade, PartialThenCompletingTradeWritesHistory) {
 }
 
 TEST(MarketSystemTrade, The501stTradePushesTheOldestOut) {
-  Dictionary market = M::default_state();
+  MarketRecord market = M::default_state();
   M::create_offer(market, "Sam", "sell", "Arrow", 10000, 1, 0.0);
   for (int i = 0; i < 501; ++i)
     M::execute_trade(market, 1, 1, "Bea", "Sam", static_cast<double>(i));
-  const Array& history = readers::read_array(market, "history");
+  const Array& history = market.history;
   ASSERT_EQ(history.size(), 500u);
   EXPECT_DOUBLE_EQ(readers::read_real(history.front().as_dictionary(), "timestamp"), 500.0);
   EXPECT_DOUBLE_EQ(readers::read_real(history.back().as_dictionary(), "timestamp"), 1.0);
 }
 
 TEST(MarketSystemEscrow, UnitsOfASellOfferGoldOfABuyOffer) {
-  Dictionary market = M::default_state();
-  Dictionary sell = M::create_offer(market, "Ana", "sell", "Arrow", 7, 3, 0.0);
-  Dictionary buy = M::create_offer(market, "Ana", "buy", "Arrow", 7, 3, 0.0);
+  MarketRecord market = M::default_state();
+  MarketOffer sell = M::create_offer(market, "Ana", "sell", "Arrow", 7, 3, 0.0);
+  MarketOffer buy = M::create_offer(market, "Ana", "buy", "Arrow", 7, 3, 0.0);
   EXPECT_EQ(M::escrow_units(sell), 7);
   EXPECT_EQ(M::escrow_gold(sell), 0);
   EXPECT_EQ(M::escrow_units(buy), 0);

@@ -1,0 +1,85 @@
+#include "shared/entities/market_offer.hpp"
+
+#include <array>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
+#include "shared/entities/record_fields.hpp"
+
+namespace kasdor {
+
+namespace {
+
+using Type = Variant::Type;
+
+// The keys in the order to_dict writes them, with the type each is written as.
+constexpr std::array<std::pair<std::string_view, Type>, 10> WRITTEN_FORM = {{
+    {"offer_id", Type::INT},
+    {"owner_name", Type::STRING},
+    {"offer_type", Type::STRING},
+    {"item_name", Type::STRING},
+    {"quantity", Type::INT},
+    {"remaining", Type::INT},
+    {"unit_price", Type::INT},
+    {"created_at", Type::REAL},
+    {"expires_at", Type::REAL},
+    {"status", Type::STRING},
+}};
+
+bool in_written_form(const Dictionary& d) {
+  if (d.size() != WRITTEN_FORM.size())
+    return false;
+  for (std::size_t i = 0; i < WRITTEN_FORM.size(); ++i) {
+    if (d.key_at(i) != WRITTEN_FORM[i].first || d.value_at(i).type() != WRITTEN_FORM[i].second)
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+MarketOffer MarketOffer::from_dict(const Dictionary& d) {
+  MarketOffer o;
+  record_fields::take(d, "offer_id", o.offer_id);
+  record_fields::take(d, "owner_name", o.owner_name);
+  record_fields::take(d, "offer_type", o.offer_type);
+  record_fields::take(d, "item_name", o.item_name);
+  record_fields::take(d, "quantity", o.quantity);
+  record_fields::take(d, "remaining", o.remaining);
+  record_fields::take(d, "unit_price", o.unit_price);
+  record_fields::take(d, "created_at", o.created_at);
+  record_fields::take(d, "expires_at", o.expires_at);
+  record_fields::take(d, "status", o.status);
+  if (!in_written_form(d))
+    o.stored_form = std::make_shared<const Dictionary>(d);
+  return o;
+}
+
+Dictionary MarketOffer::to_dict() const {
+  if (stored_form) {
+    // The fields change only through these two; a stored value that still reads as the field
+    // is left exactly as it was.
+    Dictionary d = *stored_form;
+    if (d.get("remaining").to_int() != remaining)
+      d.set("remaining", remaining);
+    if (d.get("status").to_string() != status)
+      d.set("status", status);
+    return d;
+  }
+  Dictionary d;
+  d.reserve(WRITTEN_FORM.size());
+  d.append(Dictionary::DISTINCT, "offer_id", offer_id);
+  d.append(Dictionary::DISTINCT, "owner_name", owner_name);
+  d.append(Dictionary::DISTINCT, "offer_type", offer_type);
+  d.append(Dictionary::DISTINCT, "item_name", item_name);
+  d.append(Dictionary::DISTINCT, "quantity", quantity);
+  d.append(Dictionary::DISTINCT, "remaining", remaining);
+  d.append(Dictionary::DISTINCT, "unit_price", unit_price);
+  d.append(Dictionary::DISTINCT, "created_at", created_at);
+  d.append(Dictionary::DISTINCT, "expires_at", expires_at);
+  d.append(Dictionary::DISTINCT, "status", status);
+  return d;
+}
+
+} // namespace kasdor
