@@ -11,9 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -25,6 +23,7 @@
 #include "server/services/persistence_service.hpp"
 #include "shared/systems/depot_system.hpp"
 #include "tests/server/services/store_files.hpp"
+#include "tests/support/recorded_trace.hpp"
 #include "tests/support/world_fixture.hpp"
 
 namespace kasdor {
@@ -161,20 +160,11 @@ Played play() {
 TEST(MarketTrace, RepliesMessagesAndRecordsAreExactlyTheRecordedBytes) {
   const Played played = play();
   const std::vector<std::string>& lines = played.lines;
-  if (std::getenv("KASDOR_WRITE_MARKET_TRACE")) {
-    std::ofstream out(TRACE_FILE);
-    for (const std::string& l : lines)
-      out << l << '\n';
+  if (testing::write_trace_if_asked(lines, TRACE_FILE, "KASDOR_WRITE_MARKET_TRACE"))
     GTEST_SKIP() << "trace written to " << TRACE_FILE;
-  }
-  std::ifstream in(TRACE_FILE);
-  ASSERT_TRUE(in) << TRACE_FILE;
-  std::vector<std::string> recorded;
-  for (std::string l; std::getline(in, l);)
-    recorded.push_back(l);
-  ASSERT_EQ(recorded.size(), lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    ASSERT_EQ(lines[i], recorded[i]) << "request " << i;
+  testing::expect_recorded_trace(lines, TRACE_FILE, "request");
+  if (HasFatalFailure())
+    return;
   // The mix really traded: offers were made, taken and withdrawn, not only refused.
   for (const char* handler : {"open", "create", "cancel", "accept"})
     EXPECT_GT(played.accepted.at(handler), 10) << handler;

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "server/entities/server_monster.hpp"
 #include "server/managers/party_manager.hpp"
 #include "server/services/world_sync_service.hpp"
+#include "tests/support/recorded_trace.hpp"
 #include "tests/support/world_fixture.hpp"
 
 namespace kasdor {
@@ -158,20 +157,11 @@ std::vector<std::string> play() {
 TEST(CrowdedFloorTrace, EveryClientIsSentExactlyTheRecordedBytes) {
   ScopedLogCapture quiet; // the monsters' state lines
   const std::vector<std::string> lines = play();
-  if (std::getenv("KASDOR_WRITE_CROWD_TRACE")) {
-    std::ofstream out(TRACE_FILE);
-    for (const std::string& l : lines)
-      out << l << '\n';
+  if (testing::write_trace_if_asked(lines, TRACE_FILE, "KASDOR_WRITE_CROWD_TRACE"))
     GTEST_SKIP() << "trace written to " << TRACE_FILE;
-  }
-  std::ifstream in(TRACE_FILE);
-  ASSERT_TRUE(in) << TRACE_FILE;
-  std::vector<std::string> recorded;
-  for (std::string l; std::getline(in, l);)
-    recorded.push_back(l);
-  ASSERT_EQ(recorded.size(), lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    ASSERT_EQ(lines[i], recorded[i]) << "tick " << i << " (tick count messages digest)";
+  testing::expect_recorded_trace(lines, TRACE_FILE, "tick (tick count messages digest)");
+  if (HasFatalFailure())
+    return;
   // The floor was busy: the trace is not a run of empty ticks.
   std::uint64_t messages = 0;
   for (const std::string& l : lines)
