@@ -231,6 +231,15 @@ protected:
         }};
   }
 
+  static Window guild_invitation() {
+    return {"guild-invitation", [](GameScreenLayoutTest& t) -> Shown {
+              t.link().guild_invitation_received.emit(Dictionary{{"inviter_name", "Bram"},
+                                                                 {"guild_name", "Night Owls"},
+                                                                 {"guild_abbreviation", "NO"}});
+              t.f.frames(2);
+              return {&t.social()->guild_panel()->popup()};
+            }};
+  }
   static Window backpack() {
     return {"backpack", [](GameScreenLayoutTest& t) -> Shown {
               auto* bag = dynamic_cast<Button*>(
@@ -381,6 +390,7 @@ protected:
     if (ChatWindowPanel* c = social()->chat_panel())
       c->fold();
     social()->party_panel()->unfold();
+    social()->guild_panel()->popup().hide();
     link().party_update_received.emit(Dictionary{{"party_id", -1}});
     f.frames(3);
   }
@@ -457,6 +467,7 @@ TEST_P(GameScreenLayoutTest, EveryButtonTakesItsClickAndNoHudTextIsHidden) {
   walk("trade", {trade()});
   walk("market", {market()});
   walk("player_info", {player_info()});
+  walk("guild_invitation", {guild_invitation()});
   walk("backpack", {backpack()});
   walk("backpack_chat", {chat(), backpack()});
   walk("party", {party()});
