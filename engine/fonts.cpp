@@ -72,8 +72,8 @@ Vector2 Fonts::measure(const TextStyle& style, std::string_view text) {
   int w = 0, h = TTF_FontHeight(font);
   if (!text.empty())
     TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h);
-  Vector2 size{static_cast<float>(w) / MEASURE_SCALE + 2.0f * style.outline,
-               static_cast<float>(h) / MEASURE_SCALE + 2.0f * style.outline};
+  Vector2 size{static_cast<float>(w) / MEASURE_SCALE + 2.0f * style.outline_reach(),
+               static_cast<float>(h) / MEASURE_SCALE + 2.0f * style.outline_reach()};
   if (_measured.size() >= MEASURE_CACHE_LIMIT)
     _measured.clear();
   _measured.emplace(std::move(key), size);
@@ -84,7 +84,7 @@ float Fonts::line_height(const TextStyle& style) {
   TTF_Font* font = get(resolve(style), style.size * MEASURE_SCALE);
   if (!font)
     return static_cast<float>(style.size);
-  return static_cast<float>(TTF_FontHeight(font)) / MEASURE_SCALE + 2.0f * style.outline;
+  return static_cast<float>(TTF_FontHeight(font)) / MEASURE_SCALE + 2.0f * style.outline_reach();
 }
 
 std::vector<std::string> Fonts::wrap(const TextStyle& style, std::string_view text, float width,

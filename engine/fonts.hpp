@@ -20,6 +20,11 @@ struct TextStyle {
   bool bold = false;
   int outline = 0; // outline width in canvas units
   Color outline_color{0, 0, 0, 1};
+
+  // How far the outline reaches beyond the glyphs: the width is that of the whole stroke, which
+  // runs along the glyphs' edge, so half of it lies outside. Drawn all outside, an outline of 4
+  // round a text of size 8 swallows the letters and the names beside them.
+  float outline_reach() const { return static_cast<float>(outline) / 2.0f; }
 };
 
 // Opens TrueType fonts on demand and measures text in canvas units. Measuring uses a finer size

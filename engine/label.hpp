@@ -32,6 +32,7 @@ public:
   void set_h_align(HAlign a) { _h = a; }
   void set_v_align(VAlign a) { _v = a; }
   HAlign h_align() const { return _h; }
+  VAlign v_align() const { return _v; }
   void set_wrap(Wrap w) { _wrap = w; }
 
   TextStyle style() const;

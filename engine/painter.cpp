@@ -346,8 +346,9 @@ void Painter::text(Vector2 pos, const TextStyle& style, std::string_view text, C
     return;
   float scale = _transform.scale.y;
   int px = std::max(1, static_cast<int>(std::lround(style.size * scale)));
-  int outline_px =
-      style.outline > 0 ? std::max(1, static_cast<int>(std::lround(style.outline * scale))) : 0;
+  int outline_px = style.outline > 0
+                       ? std::max(1, static_cast<int>(std::lround(style.outline_reach() * scale)))
+                       : 0;
   std::string font = Fonts::resolve(style);
   Vector2 p = _transform.apply(pos);
   auto draw = [&](const CachedText* t, Vector2 at, Color c) {

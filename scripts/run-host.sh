@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+if [ ! -x build/release/server/kasdor-host ]; then
+  echo "Building the release programs first: this takes several minutes." >&2
+fi
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKASDOR_BUILD_TESTS=OFF
 cmake --build build/release
 if [ ! -x build/release/server/kasdor-host ]; then

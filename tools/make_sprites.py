@@ -284,15 +284,54 @@ def worm(c, clip, i):
         c.fade(1 - 0.2 * i)
 
 
-MONSTERS = {  # name: (cell size, drawer)
-    "slime": (32, lambda c, clip, i: blob(c, clip, i, (90, 200, 90), 1.3)),
-    "skeleton": (32, skeleton),
-    "red_slime": (300, lambda c, clip, i: blob(c, clip, i, (220, 60, 50), 0.75)),
-    "devil_slime": (128, lambda c, clip, i: blob(c, clip, i, (120, 40, 140), 0.75, horns)),
-    "slime_boss": (128, lambda c, clip, i: blob(c, clip, i, (60, 170, 80), 0.85, crown)),
-    "training_dummy": (128, dummy),
-    "sand_worm": (128, worm),
+# name: (design cell size, drawer, the game's sprite scale, cell size in the sheet). The sheet's
+# cell is larger where the figure, set on its feet, would not fit in the design cell.
+MONSTERS = {
+    "slime": (32, lambda c, clip, i: blob(c, clip, i, (90, 200, 90), 1.3), 1.0, 32),
+    "skeleton": (32, skeleton, 1.5, 48),
+    "red_slime": (300, lambda c, clip, i: blob(c, clip, i, (220, 60, 50), 0.75), 64 / 300, 300),
+    "devil_slime": (128, lambda c, clip, i: blob(c, clip, i, (120, 40, 140), 0.75, horns), 0.5,
+                    128),
+    "slime_boss": (128, lambda c, clip, i: blob(c, clip, i, (60, 170, 80), 0.85, crown), 0.8, 128),
+    "training_dummy": (128, dummy, 0.5, 192),
+    "sand_worm": (128, worm, 0.5, 192),
 }
+
+# Every body stands on its tile the same way: players, NPCs and monsters alike have their feet
+# this many units below the centre of their tile, and their middle on it. Low enough that a
+# body stands on its own tile, high enough that the names over players stay close to the heads.
+STAND_Y = 4
+
+
+def ground_of(draw, w, h, place=None):
+    """The design point (middle x, lowest y) of what `draw` puts in a cell, at the place given."""
+    c = Cell(w, h)
+    if place:
+        c.ox, c.oy, c.s = place
+    draw(c)
+    rows = [y for y in range(h) if any(p[3] > 0 for p in c.px[y])]
+    cols = [x for x in range(w) if any(c.px[y][x][3] > 0 for y in range(h))]
+    ox, oy, s = place or (0.0, 0.0, 1.0)
+    mid = ((cols[0] + cols[-1] + 1) / 2 / c.kx - ox) / s
+    low = ((rows[-1] + 1) / c.ky - oy) / s
+    return mid, low
+
+
+def stand(draw, design, cell, scale, centre=(0.0, 0.0), place=None):
+    """The place of a figure in a sheet cell that sets it on its tile.
+
+    `draw` draws the figure's standing frame; `design` is the (w, h) of the cell it was designed
+    for, at `place`; `cell` the (w, h) of the sheet's cell; `scale` the game's sprite scale on x
+    and y; `centre` where the game puts the middle of the cell, in units from the tile centre.
+    The figure keeps its size in pixels.
+    """
+    mid, low = ground_of(draw, design[0], design[1], place)
+    s0 = place[2] if place else 1.0
+    s = s0 * design[0] / cell[0]
+    kx, ky = cell[0] / 32.0, cell[1] / 32.0
+    px_mid = -centre[0] / scale[0] + cell[0] / 2
+    px_feet = (STAND_Y - centre[1]) / scale[1] + cell[1] / 2
+    return (px_mid / kx - mid * s, px_feet / ky - low * s, s)
 
 
 # Players: one figure per vocation; hair, tunic, legs and an item in hand tell them apart.
@@ -303,9 +342,15 @@ VOCATIONS = {
     "sorcerer": {"tunic": (70, 60, 150), "trim": (200, 170, 40), "hat": True, "item": "wand"},
 }
 SKIN = (238, 196, 160, 255)
-# The game draws a player's sheet 3 units left of and 22 above its tile centre, the bar from 28
-# above: the figure is shrunk and drawn right and low in its cell, feet at the cell's bottom.
+# The game draws a player's sheet 3 units left of and 22 above its tile centre (plus the look's
+# offset), at these scales: the figure is drawn at this place on a 43 by 42 cell, and the sheet's
+# cell is three times that, so that the figure can stand on its tile.
 PLAYER_PLACE = (6.2, 8.6, 0.8)
+PLAYER_SCALE = (0.7444445, 0.7593824)
+PLAYER_CELL = (129, 126)
+# The look's offset from the base position of the sheet, as the game adds it.
+PLAYER_OFFSETS = {"knight": (0.0, 0.0), "paladin": (1.12, 5.32), "druid": (3.72, 3.42),
+                  "sorcerer": (0.0, 0.76)}
 
 
 def player(c, look, clip, i):
@@ -418,19 +463,28 @@ def frames_json(sheet_path, clips):
 
 def build():
     files = {}
-    for name, (size, draw) in MONSTERS.items():
+    for name, (size, draw, scale, cell) in MONSTERS.items():
         png = f"entities/{name}.png"
-        files[png] = sheet(size, size, MONSTER_CLIPS, draw)
+        place = stand(lambda c, draw=draw: draw(c, "idle", 0), (size, size), (cell, cell),
+                      (scale, scale))
+        files[png] = sheet(cell, cell, MONSTER_CLIPS, draw, place)
         files[f"entities/{name}_sprite_frames.json"] = frames_json(png, MONSTER_CLIPS)
     for name, look in VOCATIONS.items():
         png = f"entities/{name}.png"
-        files[png] = sheet(43, 42, PLAYER_CLIPS, lambda c, clip, i, look=look: player(c, look, clip, i),
-                           PLAYER_PLACE)
+        dx, dy = PLAYER_OFFSETS[name]
+        draw = lambda c, clip, i, look=look: player(c, look, clip, i)
+        place = stand(lambda c: draw(c, "idle_down", 0), (43, 42), PLAYER_CELL, PLAYER_SCALE,
+                      (-3 + dx, -22 + dy), PLAYER_PLACE)
+        files[png] = sheet(PLAYER_CELL[0], PLAYER_CELL[1], PLAYER_CLIPS, draw, place)
         files[f"entities/{name}_sprite_frames.json"] = frames_json(png, PLAYER_CLIPS)
+    # An NPC's image is drawn centred on its tile at its own size, its name just above the
+    # image: 64 pixels hold the figure on its feet with the name close over its head.
     for name, look in NPCS.items():
-        c = Cell(32, 32)
-        player(c, look, "idle_down", 0)
-        files[f"npcs/{name}.png"] = png_bytes(32, 32, c.px)
+        draw = lambda c, look=look: player(c, look, "idle_down", 0)
+        c = Cell(64, 64)
+        c.ox, c.oy, c.s = stand(draw, (32, 32), (64, 64), (1.0, 1.0))
+        draw(c)
+        files[f"npcs/{name}.png"] = png_bytes(64, 64, c.px)
     c = Cell(32, 27)
     bag(c)
     files["Itens/lootbag_NOBG.png"] = png_bytes(32, 27, c.px)

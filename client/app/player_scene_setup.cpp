@@ -17,13 +17,14 @@ namespace kasdor {
 
 std::vector<PlayerSceneSetup::ComponentFactory> PlayerSceneSetup::default_components() {
   // One line per piece of the scene, each in its own feature folder. Within a step they run in
-  // this order, and the nodes they add to a layer draw in it: a panel added later is drawn over
-  // one added earlier where the two overlap.
+  // this order, and the nodes they add to the HUD layer draw in it: a piece added later is drawn
+  // over one added earlier where the two overlap (the open chat and the scene's windows are then
+  // raised over the HUD's pieces). The top layer keeps one place per panel in its own order.
   return {
       // First: the others build on its top layer and its HUD nodes (gear, missions) at BUILD_HUD.
       component<PlayerHudComponent>(),
       // The joystick and the minimap under the item panels on the HUD layer; the quest log and
-      // the player popup first on the top layer.
+      // the player popup on the top layer.
       component<HudControlsComponent>(),
       component<SettingsPanelComponent>(SettingsAdapters::game_options()),
       component<SocialPanelsComponent>(),

@@ -9,18 +9,18 @@ namespace kasdor {
 PuppetLooks::Species PuppetLooks::species(const std::string& name) {
   static constexpr float HALF_OF_128 = 64.0f / 128.0f;
   if (name == "skeleton")
-    return {"entities/skeleton_sprite_frames", 1.5f, 1.0f, -24};
+    return {"entities/skeleton_sprite_frames", 1.5f, 1.0f, -40};
   if (name == "red_slime")
-    return {"entities/red_slime_sprite_frames", 64.0f / 300.0f, 1.0f, -16};
+    return {"entities/red_slime_sprite_frames", 64.0f / 300.0f, 1.0f, -23};
   if (name == "devil_slime")
-    return {"entities/devil_slime_sprite_frames", HALF_OF_128, 1.0f, -20};
+    return {"entities/devil_slime_sprite_frames", HALF_OF_128, 1.0f, -29};
   if (name == "slime_boss")
-    return {"entities/slime_boss_sprite_frames", HALF_OF_128 * 1.6f, 1.6f, -30};
+    return {"entities/slime_boss_sprite_frames", HALF_OF_128 * 1.6f, 1.6f, -54};
   if (name == "training_dummy")
-    return {"entities/training_dummy_sprite_frames", HALF_OF_128, 1.0f, -28};
+    return {"entities/training_dummy_sprite_frames", HALF_OF_128, 1.0f, -52};
   if (name == "sand_worm")
-    return {"entities/sand_worm_sprite_frames", HALF_OF_128, 1.0f, -24};
-  return {"entities/slime_sprite_frames", 1.0f, 1.0f, -16};
+    return {"entities/sand_worm_sprite_frames", HALF_OF_128, 1.0f, -44};
+  return {"entities/slime_sprite_frames", 1.0f, 1.0f, -20};
 }
 
 PuppetLooks::Vocation PuppetLooks::vocation(std::int64_t look_id) {

@@ -119,6 +119,9 @@ BoolTask NetworkSession::connect_and_authenticate(std::string address, int port,
   if (!active_world_sync.lock() && _parts.make_world_view) {
     std::shared_ptr<WorldViewPort> view = _parts.make_world_view();
     if (view) {
+      // Hidden until the first floor shows it: the first snapshot's puppets would otherwise be
+      // drawn over the launcher.
+      view->hide();
       add_child(view);
       active_world_sync = view;
       view->attach(*client);

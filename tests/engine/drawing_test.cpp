@@ -2,6 +2,7 @@
 
 #include "engine/audio.hpp"
 #include "engine/image_box.hpp"
+#include "engine/label.hpp"
 #include "engine/panel.hpp"
 #include "engine/shape.hpp"
 #include "engine/sound_player.hpp"
@@ -148,6 +149,40 @@ TEST(Audio, PlaysOnceAndLoopsWhenADeviceOpens) {
   audio.stop(looping);
   EXPECT_FALSE(audio.is_playing(looping));
   EXPECT_EQ(audio.play("absent.wav"), -1);
+}
+
+} // namespace
+} // namespace kasdor
+
+namespace kasdor {
+namespace {
+
+// The outline of a text runs along its glyphs' edge: an outline of 4 reaches 2 units beyond the
+// letters, at whatever scale the canvas is drawn, so two names side by side stay readable.
+TEST(TextOutline, ReachesHalfItsWidthBeyondTheGlyphs) {
+  std::unique_ptr<Screen> screen = make_game_window(); // 4 pixels a unit
+  ASSERT_NE(screen, nullptr);
+  auto& hud = screen->root().add<Layer>(1, "Hud");
+  screen->clear_color = {1, 1, 1, 1};
+  auto& name = hud.add<Label>("I", "Name");
+  name.set_rect({100, 50, 60, 30});
+  name.set_font_size(8);
+  name.set_font_color({1, 0, 0, 1});
+  name.set_outline(4, {0, 0, 0, 1});
+  screen->draw();
+  const int row = 4 * (50 + 5); // through the middle of the letter
+  int ink = -1, red = -1;
+  for (int x = 0; x < 1280 && red < 0; ++x) {
+    Color c = screen->pixel_at(x, row);
+    if (ink < 0 && c.r + c.g + c.b < 2.5f)
+      ink = x;
+    if (c.r > 0.8f && c.g < 0.2f && c.b < 0.2f)
+      red = x;
+  }
+  ASSERT_GE(ink, 0);
+  ASSERT_GT(red, ink);
+  // 2 units of outline are 8 pixels here; drawn all outside the letter it would be 16.
+  EXPECT_NEAR(red - ink, 8, 2);
 }
 
 } // namespace

@@ -35,11 +35,12 @@ public:
   using Components = std::vector<PlayerSceneSetup::ComponentFactory>;
 
   // `components` replaces the game's list of the player scene's components when not empty.
+  // `pixels`: the size of the picture the canvas is scaled to.
   explicit GameClient(TransportFactory transport = &ClientHostFixture::waiting_transport,
-                      Components components = {}) {
+                      Components components = {}, Vector2 pixels = {320, 180}) {
     Screen::Options o;
-    o.pixel_width = 320;
-    o.pixel_height = 180;
+    o.pixel_width = static_cast<int>(pixels.x);
+    o.pixel_height = static_cast<int>(pixels.y);
     // The checkout's images, whatever folder the test runs in.
     o.assets_dir = std::string(KASDOR_SOURCE_DIR) + "/assets";
     screen = Screen::create(o);
@@ -158,8 +159,8 @@ public:
 class CharacterInWorld : public ::testing::Test {
 protected:
   explicit CharacterInWorld(TransportFactory transport = &ClientHostFixture::waiting_transport,
-                            GameClient::Components components = {})
-      : world(std::move(transport), std::move(components)) {
+                            GameClient::Components components = {}, Vector2 pixels = {320, 180})
+      : world(std::move(transport), std::move(components), pixels) {
     f.each_frame = [this] { world.step(); };
   }
   void SetUp() override {

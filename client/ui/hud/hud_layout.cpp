@@ -79,20 +79,24 @@ Button& hud_button(Node& parent, const char* name, const char* text, float y) {
 } // namespace
 
 HudLayout::Nodes HudLayout::build(Layer& hud) {
+  // The bars start below the party's folded button, which sits in the top left corner.
+  const float top = BARS_TOP;
   const float bx = MARGIN + 13;
-  hud_label(hud, "HpCaption", {MARGIN, MARGIN - 1, 13, 9}, 6).set_text("HP");
-  hud_label(hud, "MpCaption", {MARGIN, MARGIN + 8, 13, 9}, 6).set_text("MP");
-  hud_label(hud, "XpCaption", {MARGIN, MARGIN + 17, 13, 9}, 6).set_text("XP");
-  hud_bar(hud, "HealthBar", "HpResumo", {bx, MARGIN, BAR_SIZE.x, BAR_SIZE.y}, HP_FILL);
-  hud_bar(hud, "ManaBar", "MPResumo", {bx, MARGIN + 9, BAR_SIZE.x, BAR_SIZE.y}, MANA_FILL);
-  hud_bar(hud, "XpBar", "XPResumo", {bx, MARGIN + 18, BAR_SIZE.x, BAR_SIZE.y}, XP_FILL);
-  hud_label(hud, "LevelLabel", {MARGIN, MARGIN + 26, 82, 8}, 6);
-  hud_label(hud, "VocationLabel", {MARGIN, MARGIN + 33, 82, 8}, 6);
-  hud_label(hud, "TrainingHudLabel", {MARGIN, MARGIN + 40, 100, 8}, 6).hide();
+  hud_label(hud, "HpCaption", {MARGIN, top - 1, 13, 9}, 6).set_text("HP");
+  hud_label(hud, "MpCaption", {MARGIN, top + 8, 13, 9}, 6).set_text("MP");
+  hud_label(hud, "XpCaption", {MARGIN, top + 17, 13, 9}, 6).set_text("XP");
+  hud_bar(hud, "HealthBar", "HpResumo", {bx, top, BAR_SIZE.x, BAR_SIZE.y}, HP_FILL);
+  hud_bar(hud, "ManaBar", "MPResumo", {bx, top + 9, BAR_SIZE.x, BAR_SIZE.y}, MANA_FILL);
+  hud_bar(hud, "XpBar", "XPResumo", {bx, top + 18, BAR_SIZE.x, BAR_SIZE.y}, XP_FILL);
+  // One text line every LINE_STEP, a line's height with its outline, so no two lines touch.
+  float y = top + 26;
+  hud_label(hud, "LevelLabel", {MARGIN, y, 82, LINE_STEP}, 6);
+  hud_label(hud, "VocationLabel", {MARGIN, y += LINE_STEP, 82, LINE_STEP}, 6);
+  hud_label(hud, "TrainingHudLabel", {MARGIN, y += LINE_STEP, 100, LINE_STEP}, 6).hide();
 
-  // Between the bars and the ping, clear of the name over the character; two lines at most.
+  // Between the bars' column and the minimap; two lines at most.
   bool had_notice = child_as<Label>(hud, "LevelUpNotificationLabel") != nullptr;
-  auto& notice = hud_label(hud, "LevelUpNotificationLabel", {88, 2, 144, 22}, 8);
+  auto& notice = hud_label(hud, "LevelUpNotificationLabel", {92, 1, 120, 21}, 8);
   notice.set_h_align(HAlign::CENTER);
   notice.set_v_align(VAlign::TOP);
   notice.set_wrap(Label::Wrap::WORD_SMART);
@@ -100,19 +104,20 @@ HudLayout::Nodes HudLayout::build(Layer& hud) {
   if (!had_notice)
     notice.set_modulate({1, 1, 1, 0});
 
+  // Above the minimap, the frame rate beside its top right corner.
   const float right = CANVAS.x - MARGIN;
-  auto& ping = hud_label(hud, "PingLabel", {right - 60, MARGIN - 1, 60, 9}, 6, true);
+  auto& ping = hud_label(hud, "PingLabel", {right - 60, 0, 60, LINE_STEP}, 6, true);
   ping.set_h_align(HAlign::RIGHT);
-  auto& fps = hud_label(hud, "FpsLabel", {right - 60, MARGIN + 7, 60, 9}, 6, true);
+  auto& fps = hud_label(hud, "FpsLabel", {right - 60, LINE_STEP, 60, LINE_STEP}, 6, true);
   fps.set_h_align(HAlign::RIGHT);
-  auto& tracker = hud_label(hud, "QuestTrackerLabel", {right - 110, MARGIN + 22, 110, 34}, 6, true);
-  tracker.set_h_align(HAlign::RIGHT);
+  // Down the left column, under the bars and the gold and experience rates.
+  auto& tracker = hud_label(hud, "QuestTrackerLabel", QUEST_TRACKER_RECT, 6);
   tracker.set_v_align(VAlign::TOP);
   tracker.set_wrap(Label::Wrap::WORD_SMART);
 
   // The column stands under the minimap's default place and clear of the hotkey row below.
   const float step = BUTTON_SIZE.y + 1;
-  float y = 90;
+  y = 90;
   hud_button(hud, "GearButton", "Settings", y);
   hud_button(hud, "MissionsButton", "Missions", y += step);
   hud_button(hud, "StatusButton", "Status", y += step);

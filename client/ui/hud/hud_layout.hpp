@@ -8,16 +8,23 @@
 namespace kasdor {
 
 // The game screen's own HUD nodes on the 320 by 180 canvas, added to the player scene's HUD
-// layer under the names the handlers look up: the three bars with their summaries top left,
-// the level, vocation and training lines under them, ping and frame rate top right, the quest
-// tracker under those, the notice line near the top centre, and the Gear, Missions, Status,
-// Chase and PK buttons in a column on the right edge. The spell bar, the chat window and the
-// minimap come with their own panels and keep the bottom and the top right corner free.
+// layer under the names the handlers look up: the three bars with their summaries top left
+// (below the party's folded button), the level, vocation and training lines under them, then
+// the gold and experience rates and the quest tracker; ping and frame rate top right, above and
+// beside the minimap; the notice line near the top centre; and the Gear, Missions, Status, Chase
+// and PK buttons in a column on the right edge. The spell bar, the chat window and the minimap
+// come with their own panels and keep the bottom and the top right corner free.
 class HudLayout {
 public:
   static constexpr Vector2 CANVAS{320, 180};
   static constexpr Vector2 BAR_SIZE{72, 7};
   static constexpr Vector2 BUTTON_SIZE{34, 9};
+  static constexpr float BARS_TOP = 22;
+  // The height of a line of size 6 with its outline.
+  static constexpr float LINE_STEP = 9;
+  // The gold and experience rate lines follow the level, vocation and training lines.
+  static constexpr float RATE_LINES_TOP = BARS_TOP + 26 + 3 * LINE_STEP;
+  static constexpr Rect2 QUEST_TRACKER_RECT{4, RATE_LINES_TOP + 2 * LINE_STEP + 1, 110, 36};
 
   struct Nodes {
     ProgressBar* hp_bar = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "client/entities/remote_entity.hpp"
 #include "client/entities/target_registry.hpp"
@@ -196,8 +197,19 @@ void PlayerHudComponent::_setup_top_ui_layer() {
   auto layer = std::make_shared<Layer>(TOP_UI_LAYER, "TopUiLayer");
   _top_ui_layer = layer.get();
   _scene->add_child(layer);
+  static constexpr const char* SLOT_NAMES[] = {"SettingsSlot", "QuestLogSlot",   "TradeSlot",
+                                               "MarketSlot",   "PlayerInfoSlot", "PartySlot",
+                                               "GuildSlot"};
+  static_assert(std::size(SLOT_NAMES) == static_cast<std::size_t>(TopPanel::COUNT));
+  for (int i = 0; i < static_cast<int>(TopPanel::COUNT); ++i)
+    _top_ui_slots[i] = &layer->add<Node>(SLOT_NAMES[i]);
   if (_status_screen)
     _status_screen->set_number(TOP_UI_LAYER);
+}
+
+Node* PlayerHudComponent::top_ui_slot(TopPanel panel) const {
+  int i = static_cast<int>(panel);
+  return i >= 0 && i < static_cast<int>(TopPanel::COUNT) ? _top_ui_slots[i] : nullptr;
 }
 
 void PlayerHudComponent::connect_buttons() {

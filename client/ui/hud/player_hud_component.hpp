@@ -28,6 +28,9 @@ public:
   static constexpr float OWN_INDICATOR_Y = -44;
   static constexpr float OWN_GUILD_TAG_Y = -67;
   static constexpr const char* KEY_SPELL = "Fire Storm";
+  // The panels of the top layer, back to front: where two of them overlap, the later one is
+  // drawn and clicked on top, whatever order the features build them in.
+  enum class TopPanel { SETTINGS, QUEST_LOG, TRADE, MARKET, PLAYER_INFO, PARTY, GUILD, COUNT };
 
   struct Options {
     // Where the character's name comes from; by default NetworkSession::instance().
@@ -71,6 +74,8 @@ public:
   const HudLayout::Nodes& hud() const { return _hud; }
   StatusScreen* status_screen() const { return _status_screen; }
   Layer* top_ui_layer() const { return _top_ui_layer; }
+  // The place of one panel in the top layer (null before the layer is built).
+  Node* top_ui_slot(TopPanel panel) const;
   Label* overhead_name_label() const { return _overhead_name_label; }
   bool status_visible() const;
 
@@ -96,6 +101,7 @@ private:
   HudLayout::Nodes _hud;
   StatusScreen* _status_screen = nullptr;
   Layer* _top_ui_layer = nullptr;
+  Node* _top_ui_slots[static_cast<int>(TopPanel::COUNT)] = {};
   Label* _overhead_name_label = nullptr;
   // Connections end with the component.
   std::shared_ptr<const int> _life = std::make_shared<const int>(0);

@@ -5,6 +5,7 @@
 
 #include "client/managers/inventory_manager.hpp"
 #include "client/player/player_scene.hpp"
+#include "client/ui/hud/hud_layout.hpp"
 
 namespace kasdor {
 
@@ -27,8 +28,9 @@ public:
   // Slot places in the equipment panel, in SLOT_BUTTONS order: a body shape in three columns.
   static constexpr Vector2 EQUIPMENT_SLOTS[8] = {{25, 14}, {25, 36}, {25, 58}, {25, 80},
                                                  {3, 36},  {47, 36}, {47, 14}, {3, 58}};
-  static constexpr Rect2 GOLD_RATE_RECT{4, 52, 70, 8};
-  static constexpr Rect2 XP_RATE_RECT{4, 60, 70, 8};
+  static constexpr Rect2 GOLD_RATE_RECT{4, HudLayout::RATE_LINES_TOP, 70, HudLayout::LINE_STEP};
+  static constexpr Rect2 XP_RATE_RECT{4, HudLayout::RATE_LINES_TOP + HudLayout::LINE_STEP, 70,
+                                      HudLayout::LINE_STEP};
 
   // PlayerSceneComponent
   void on_start_up(PlayerScene& scene, Step step, NetworkClient* client) override;

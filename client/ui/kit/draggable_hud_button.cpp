@@ -27,7 +27,16 @@ void DraggableHudButton::move_by(Vector2 delta) {
   Vector2 p = _button.global_position() + delta;
   p.x = std::clamp(p.x, 0.0f, std::max(0.0f, screen_size.x - size.x));
   p.y = std::clamp(p.y, 0.0f, std::max(0.0f, screen_size.y - size.y));
-  _button.set_global_position(p);
+  place(_button, _button.position() + (p - _button.global_position()));
+}
+
+void DraggableHudButton::place(Control& button, Vector2 position) {
+  if (button.uses_anchors()) {
+    Vector2 size = button.size();
+    button.set_anchors(0, 0, 0, 0);
+    button.set_offsets(position.x, position.y, position.x + size.x, position.y + size.y);
+  }
+  button.set_position(position);
 }
 
 bool DraggableHudButton::handle(InputEvent& e) {

@@ -39,6 +39,10 @@ public:
   // The gesture step for one event in the button's local coordinates; true when consumed.
   bool handle(InputEvent& e);
 
+  // Puts `button` at `position` of its parent and keeps it there: a button that anchors placed
+  // is pinned at that spot, or the layout of the next frame would put it back.
+  static void place(Control& button, Vector2 position);
+
 private:
   void move_by(Vector2 delta);
 

@@ -15,7 +15,7 @@ void MarketWindowComponent::on_start_up(PlayerScene& scene, Step step, NetworkCl
   auto window = std::make_shared<MarketWindow>(client);
   window->player = &scene;
   _window = window.get();
-  hud->top_ui_layer()->add_child(std::move(window));
+  hud->top_ui_slot(PlayerHudComponent::TopPanel::MARKET)->add_child(std::move(window));
   scene.add_ui_panel(*_window);
 }
 

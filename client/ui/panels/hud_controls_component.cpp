@@ -40,6 +40,14 @@ void HudControlsComponent::_on_player_inspect_requested(Node& node) {
     _player_info->open(node);
 }
 
+namespace {
+// The panel's place in the HUD's top layer, or the stand-in layer without a HUD.
+Node& slot(PlayerHudComponent* hud, PlayerHudComponent::TopPanel panel, Layer& fallback) {
+  Node* s = hud ? hud->top_ui_slot(panel) : nullptr;
+  return s ? *s : fallback;
+}
+} // namespace
+
 void HudControlsComponent::build(PlayerScene& scene, NetworkClient* client) {
   PlayerHudComponent* hud = scene.find_component<PlayerHudComponent>();
   Layer* hud_layer = scene.canvas_layer;
@@ -78,14 +86,14 @@ void HudControlsComponent::build(PlayerScene& scene, NetworkClient* client) {
   quest_log->player = &scene;
   quest_log->client = client;
   _quest_log = quest_log.get();
-  top->add_child(quest_log);
+  slot(hud, PlayerHudComponent::TopPanel::QUEST_LOG, *top).add_child(quest_log);
   scene.add_ui_panel(*_quest_log);
 
   auto info = std::make_shared<PlayerInfoPanel>();
   info->player = &scene;
   info->client = client;
   _player_info = info.get();
-  top->add_child(info);
+  slot(hud, PlayerHudComponent::TopPanel::PLAYER_INFO, *top).add_child(info);
   scene.add_ui_panel(*_player_info);
 }
 

@@ -39,15 +39,6 @@ public:
   }
 };
 
-// HUD buttons are laid out by anchors every frame: a moved button keeps its place only when its
-// anchors say so.
-void pin_at(Control& c, Vector2 at) {
-  Vector2 size = c.size();
-  c.set_anchors(0, 0, 0, 0);
-  c.set_offsets(at.x, at.y, at.x + size.x, at.y + size.y);
-  c.set_position(at);
-}
-
 Label& row_line(Control& row, const std::string& text, int font_size, Color color,
                 Label::Wrap wrap = Label::Wrap::NONE) {
   auto& l = row.add<Label>(text, "Line");
@@ -92,10 +83,6 @@ void QuestLogPanel::on_ready() {
     ButtonThemeUtils::apply_to(*toggle_button, BUTTON_FONT_SIZE);
     _drag = std::make_unique<DraggableHudButton>(
         *toggle_button, [this] { toggle(); }, [this] { save_button_position(); });
-    toggle_button->gui_event.connect(LifetimeToken(_life), [this](InputEvent& e) {
-      if (e.kind == InputEvent::Kind::MOUSE_MOTION && _drag->became_drag())
-        pin_at(*toggle_button, toggle_button->position());
-    });
     load_button_position();
   }
   build_panel();
@@ -247,7 +234,7 @@ void QuestLogPanel::load_button_position() {
   Vector2 p = toggle_button->position();
   p.x = static_cast<float>(f->get_real(SECTION, "button_x", p.x));
   p.y = static_cast<float>(f->get_real(SECTION, "button_y", p.y));
-  pin_at(*toggle_button, p);
+  DraggableHudButton::place(*toggle_button, p);
 }
 
 } // namespace kasdor

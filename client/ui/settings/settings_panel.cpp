@@ -193,7 +193,7 @@ void SettingsPanel::load_settings() {
     return;
   if (Button* g = gear()) {
     Vector2 at = g->position();
-    g->set_position({c->gear_x.value_or(at.x), c->gear_y.value_or(at.y)});
+    DraggableHudButton::place(*g, {c->gear_x.value_or(at.x), c->gear_y.value_or(at.y)});
   }
   _opacidade_botoes = c->opacidade_botoes;
   _opacidade_ui = c->opacidade_ui;

@@ -50,7 +50,8 @@ void SettingsPanelComponent::on_start_up(PlayerScene& scene, Step step, NetworkC
       s->apply_ui_panels_opacity(alpha);
   };
   _panel = panel.get();
-  Node* layer = hud && hud->top_ui_layer() ? static_cast<Node*>(hud->top_ui_layer()) : &scene;
+  Node* slot = hud ? hud->top_ui_slot(PlayerHudComponent::TopPanel::SETTINGS) : nullptr;
+  Node* layer = slot ? slot : &scene;
   layer->add_child(panel);
   scene.add_ui_panel(*_panel);
 }

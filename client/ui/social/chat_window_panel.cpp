@@ -133,7 +133,7 @@ void ChatWindowPanel::on_ready() {
   _icon->set_position({HOTKEY_GAP, s.y - COLLAPSED_SIZE.y - MARGIN});
   Vector2 ps = _panel->size();
   _header->set_rect({0, 0, ps.x, HEADER_HEIGHT});
-  // Clear of the HUD's column of buttons at the right edge, which stand above the panel.
+  // Clear of the HUD's column of buttons at the right edge, which the open panel covers.
   _fold_button->set_rect({ps.x - 14 - FOLD_BUTTON_INSET, 0, 14, HEADER_HEIGHT});
   _tabs->set_rect({0, HEADER_HEIGHT, ps.x, ps.y - HEADER_HEIGHT});
   call_deferred([this] { load_config(); });

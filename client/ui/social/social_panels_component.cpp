@@ -14,6 +14,8 @@ SocialPanelsComponent::SocialPanelsComponent() = default;
 SocialPanelsComponent::SocialPanelsComponent(Options options) : _options(std::move(options)) {}
 
 void SocialPanelsComponent::on_start_up(PlayerScene& scene, Step step, NetworkClient* client) {
+  if (step == Step::CONNECT_BUTTONS)
+    raise_chat(scene);
   if (step != Step::BUILD_HUD)
     return;
   PlayerHudComponent* hud = scene.find_component<PlayerHudComponent>();
@@ -27,17 +29,18 @@ void SocialPanelsComponent::on_start_up(PlayerScene& scene, Step step, NetworkCl
   Node& chat_parent =
       scene.canvas_layer ? static_cast<Node&>(*scene.canvas_layer) : static_cast<Node&>(scene);
   chat_parent.add_child(chat);
-  // Under the HUD's own buttons, which the wide panel would otherwise cover.
-  chat_parent.move_child(*chat, 0);
 
-  Node* top = hud && hud->top_ui_layer() ? static_cast<Node*>(hud->top_ui_layer()) : &scene;
+  auto slot = [&](PlayerHudComponent::TopPanel panel) -> Node& {
+    Node* s = hud ? hud->top_ui_slot(panel) : nullptr;
+    return s ? *s : static_cast<Node&>(scene);
+  };
   auto party = std::make_shared<PartyPanel>(
       PartyPanel::Options{path(PartyPanel::CONFIG_FILE), _options.session});
   _party = party.get();
-  top->add_child(party);
+  slot(PlayerHudComponent::TopPanel::PARTY).add_child(party);
   auto guild = std::make_shared<GuildPanel>();
   _guild = guild.get();
-  top->add_child(guild);
+  slot(PlayerHudComponent::TopPanel::GUILD).add_child(guild);
 
   // The chat's guild tab follows the spawn's guild tag.
   scene.own_character().changed.connect(_chat->lifetime(), [this, &scene](OwnCharacter::Field f) {
@@ -51,6 +54,18 @@ void SocialPanelsComponent::on_start_up(PlayerScene& scene, Step step, NetworkCl
   _guild->attach(*client);
   if (ChatBacklog* held = ChatBacklog::find(*client))
     held->replay_into(*_chat);
+}
+
+void SocialPanelsComponent::raise_chat(PlayerScene& scene) {
+  Node* parent = _chat ? _chat->parent() : nullptr;
+  if (!parent)
+    return;
+  // The open chat is a window the player opened: over every piece of the HUD (the minimap, the
+  // buttons, the hotkeys), yet under the scene's other windows, which open over it.
+  parent->move_child(*_chat, parent->children().size() - 1);
+  for (Control* panel : scene.ui_panels())
+    if (panel->parent() == parent)
+      parent->move_child(*panel, parent->children().size() - 1);
 }
 
 } // namespace kasdor

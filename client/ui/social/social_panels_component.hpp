@@ -34,6 +34,8 @@ public:
   GuildPanel* guild_panel() const { return _guild; }
 
 private:
+  void raise_chat(PlayerScene& scene);
+
   Options _options;
   ChatWindowPanel* _chat = nullptr;
   PartyPanel* _party = nullptr;

@@ -24,7 +24,7 @@ void TradePanelComponent::build(PlayerScene& scene, NetworkClient* client) {
   panel->inventory_manager = scene.inventory_manager;
   panel->tooltip_manager = scene.tooltip_manager;
   _panel = panel.get();
-  hud->top_ui_layer()->add_child(std::move(panel));
+  hud->top_ui_slot(PlayerHudComponent::TopPanel::TRADE)->add_child(std::move(panel));
   scene.add_ui_panel(*_panel);
 }
 

@@ -132,6 +132,10 @@ TEST_F(NetworkSessionTest, ASignInIsTrueOnlyOnceTheOwnSpawnIsStored) {
   BoolTask attempt = start_sign_in();
   EXPECT_EQ(wire().sent_types(), (std::vector<std::string>{"auth_request"}));
   EXPECT_EQ(c.ports.world_view_attaches, 1);
+  // Nothing of the world is drawn before the first floor shows (over the launcher).
+  auto* view = dynamic_cast<Visual*>(session().active_world_sync.lock().get());
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->visible());
   wire().push(P::AUTH_RESULT, Dictionary{{"ok", true}});
   c.step(3);
   EXPECT_FALSE(attempt.done()) << "ok alone is not enough";

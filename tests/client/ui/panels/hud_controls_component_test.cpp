@@ -25,8 +25,10 @@ TEST_F(HudControlsComponentTest, BuildsTheControlsOnTheirLayersAndAddsThePanelsT
   ASSERT_NE(controls->player_info_panel(), nullptr);
   EXPECT_EQ(controls->touch_joystick()->parent(), scene->canvas_layer);
   EXPECT_EQ(controls->minimap()->parent(), scene->canvas_layer);
-  EXPECT_EQ(controls->quest_log_panel()->parent(), hud->top_ui_layer());
-  EXPECT_EQ(controls->player_info_panel()->parent(), hud->top_ui_layer());
+  EXPECT_EQ(controls->quest_log_panel()->parent(),
+            hud->top_ui_slot(PlayerHudComponent::TopPanel::QUEST_LOG));
+  EXPECT_EQ(controls->player_info_panel()->parent(),
+            hud->top_ui_slot(PlayerHudComponent::TopPanel::PLAYER_INFO));
   // The quest log and the popup are closable panels; the stick and the minimap are not.
   std::vector<Control*> panels = scene->ui_panels();
   auto added = [&](const Control* c) {

@@ -62,8 +62,8 @@ TEST_F(SettingsPanelComponentTest, ThePanelSitsOnTheTopLayerAmongTheScenesPanels
   ASSERT_NE(p, nullptr);
   std::vector<Control*> panels = scene->ui_panels();
   EXPECT_EQ(std::count(panels.begin(), panels.end(), p), 1) << "one of the scene's panels";
-  EXPECT_EQ(p->parent(), hud->top_ui_layer());
-  EXPECT_EQ(p->panel()->parent(), hud->top_ui_layer());
+  EXPECT_EQ(p->parent(), hud->top_ui_slot(PlayerHudComponent::TopPanel::SETTINGS));
+  EXPECT_EQ(p->panel()->parent(), hud->top_ui_slot(PlayerHudComponent::TopPanel::SETTINGS));
   EXPECT_EQ(p->gear(), hud->hud().gear_button);
 }
 

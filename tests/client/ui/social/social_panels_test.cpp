@@ -35,8 +35,8 @@ TEST_F(SocialPanelsOnTheScene, BuildsOnTheHudLayersOutsideTheClosablePanels) {
     EXPECT_NE(panel, social->guild_panel());
   }
   EXPECT_EQ(social->chat_panel()->parent(), scene->canvas_layer);
-  EXPECT_EQ(social->party_panel()->parent(), hud->top_ui_layer());
-  EXPECT_EQ(social->guild_panel()->parent(), hud->top_ui_layer());
+  EXPECT_EQ(social->party_panel()->parent(), hud->top_ui_slot(PlayerHudComponent::TopPanel::PARTY));
+  EXPECT_EQ(social->guild_panel()->parent(), hud->top_ui_slot(PlayerHudComponent::TopPanel::GUILD));
   EXPECT_NE(social->chat_panel()->guild_tab(), nullptr) << "the spawn's guild flag";
 
   net.last().push("party_invitation", {{"from_name", "Bob"}});

@@ -1,0 +1,48 @@
+#include "client/ui/kit/shared_theme.hpp"
+
+#include <gtest/gtest.h>
+
+#include "client/ui/kit/button_theme_utils.hpp"
+#include "engine/button.hpp"
+#include "engine/label.hpp"
+#include "engine/panel.hpp"
+#include "tests/support/screen_fixture.hpp"
+
+namespace kasdor {
+namespace {
+
+// A window of the game (trade, status, the launcher's cards, every built panel) and a button,
+// drawn over bright world text: inside them only their own background shows.
+TEST_F(ScreenTest, PanelsAndButtonsOfTheSharedThemeHideWhatLiesUnderThem) {
+  screen->clear_color = {1, 1, 1, 1};
+  auto& world_text = make<Label>(*hud, "WORLD TEXT UNDER THE WINDOW");
+  world_text.set_rect({0, 20, 320, 30});
+  world_text.set_font_size(16);
+  world_text.set_font_color({1, 0, 0, 1});
+  auto& panel = make<Panel>(*hud, "Window");
+  panel.set_theme(SharedTheme::load());
+  panel.set_rect({10, 10, 200, 60});
+  auto button = ButtonThemeUtils::create_button("", 6);
+  button->set_rect({230, 20, 60, 30});
+  hud->add_child(button);
+  screen->draw();
+
+  const struct {
+    const char* what;
+    int x, y;
+    Color bg;
+  } probes[] = {
+      {"the panel over the text", 60, 35, SharedTheme::load()->box("panel").bg},
+      {"the panel over the clear colour", 100, 60, SharedTheme::load()->box("panel").bg},
+      {"the button", 260, 35, SharedTheme::load()->box("button_normal").bg},
+  };
+  for (const auto& p : probes) {
+    Color c = screen->pixel_at(p.x, p.y);
+    EXPECT_NEAR(c.r, p.bg.r, 0.01f) << p.what;
+    EXPECT_NEAR(c.g, p.bg.g, 0.01f) << p.what;
+    EXPECT_NEAR(c.b, p.bg.b, 0.01f) << p.what;
+  }
+}
+
+} // namespace
+} // namespace kasdor
