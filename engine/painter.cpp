@@ -26,6 +26,29 @@ constexpr std::size_t STRIP_PIXEL_LIMIT = 8u << 20;
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 SDL_Color to_sdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
 
+// A rounded rectangle in pixels, its corners ellipses of radii rx, ry.
+struct RoundedShape {
+  float x0, y0, x1, y1, rx, ry;
+  // The part of the pixel row whose centre is at y that lies inside, in whole pixels.
+  bool span(float y, int& left, int& right) const {
+    if (y < y0 || y >= y1)
+      return false;
+    float dy = 0;
+    if (y < y0 + ry)
+      dy = y0 + ry - y;
+    else if (y > y1 - ry)
+      dy = y - (y1 - ry);
+    float dx = 0;
+    if (dy > 0 && rx > 0 && ry > 0) {
+      float k = std::min(1.0f, dy / ry);
+      dx = rx * (1 - std::sqrt(1 - k * k));
+    }
+    left = static_cast<int>(std::lround(x0 + dx));
+    right = static_cast<int>(std::lround(x1 - dx));
+    return right > left;
+  }
+};
+
 void put_bytes(std::string& key, const void* data, std::size_t n) {
   key.append(static_cast<const char*>(data), n);
 }
@@ -174,6 +197,77 @@ void Painter::fill_rect(const Rect2& r, Color c) {
     return;
   }
   SDL_RenderFillRectF(_renderer, &f);
+}
+
+void Painter::fill_pixels(int x, int y, int w, int h, Color c) {
+  if (w <= 0 || h <= 0)
+    return;
+  SDL_Color s = to_sdl(c * _modulate);
+  if (s.a == 0)
+    return;
+  SDL_SetRenderDrawColor(_renderer, s.r, s.g, s.b, s.a);
+  SDL_Rect r{x, y, w, h};
+  if (s.a == 255) {
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(_renderer, &r);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    return;
+  }
+  SDL_RenderFillRect(_renderer, &r);
+}
+
+void Painter::rounded_rect(const Rect2& r, float radius, Color c, const Rect2* hole) {
+  if (!_renderer || r.w <= 0 || r.h <= 0)
+    return;
+  radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) / 2);
+  const Rect2 o = _transform.apply(r);
+  const float sx = _transform.scale.x, sy = _transform.scale.y;
+  const RoundedShape outer{o.x, o.y, o.x + o.w, o.y + o.h, radius * sx, radius * sy};
+  RoundedShape inner{};
+  const bool has_hole = hole && hole->w > 0 && hole->h > 0;
+  if (has_hole) {
+    const Rect2 i = _transform.apply(*hole);
+    inner = {i.x,
+             i.y,
+             i.x + i.w,
+             i.y + i.h,
+             std::max(0.0f, radius - (hole->x - r.x)) * sx,
+             std::max(0.0f, radius - (hole->y - r.y)) * sy};
+  }
+  // Rows whose spans are alike are filled as one rectangle.
+  struct Spans {
+    int a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    bool operator==(const Spans&) const = default;
+  };
+  auto spans_of = [&](int row) {
+    Spans s;
+    const float y = static_cast<float>(row) + 0.5f;
+    if (!outer.span(y, s.a0, s.a1))
+      return s;
+    int h0 = 0, h1 = 0;
+    if (has_hole && inner.span(y, h0, h1)) {
+      h0 = std::clamp(h0, s.a0, s.a1);
+      h1 = std::clamp(h1, h0, s.a1);
+      s.b0 = h1;
+      s.b1 = s.a1;
+      s.a1 = h0;
+    }
+    return s;
+  };
+  const int first = static_cast<int>(std::lround(o.y));
+  const int last = static_cast<int>(std::lround(o.y + o.h));
+  int run_start = first;
+  Spans run = spans_of(first);
+  for (int row = first + 1; row <= last; ++row) {
+    Spans now = row < last ? spans_of(row) : Spans{};
+    if (row < last && now == run)
+      continue;
+    const int h = row - run_start;
+    fill_pixels(run.a0, run_start, run.a1 - run.a0, h, c);
+    fill_pixels(run.b0, run_start, run.b1 - run.b0, h, c);
+    run_start = row;
+    run = now;
+  }
 }
 
 void Painter::rect_outline(const Rect2& r, Color c, float width) {

@@ -57,6 +57,11 @@ public:
   // Text with its top-left corner at `pos`, outlined when the style says so.
   void text(Vector2 pos, const TextStyle& style, std::string_view text, Color color);
 
+  // A rectangle with rounded corners of `radius` (local units), filled row by row so that no
+  // pixel is blended twice. With `hole`, only the band between the two shapes is filled (the
+  // hole's corners are rounded by `radius` less the band's width on each side).
+  void rounded_rect(const Rect2& r, float radius, Color c, const Rect2* hole = nullptr);
+
   // One line of text pieces lying on an opaque `backdrop`: drawn once into a strip (the backdrop
   // and the pieces, with the same pixels as drawing them here) and from then on copied as it is,
   // until a piece, the size or the place within a pixel changes. `band` is the line's own
@@ -99,6 +104,7 @@ private:
   const CachedText* text_texture(const std::string& font, int px, int outline_px,
                                  std::string_view text);
   void apply_clip();
+  void fill_pixels(int x, int y, int w, int h, Color c);
   struct Strip {
     SDL_Texture* texture = nullptr; // null: this line cannot be drawn as a strip
     int x = 0, y = 0, w = 0, h = 0; // from the band's pixel origin
