@@ -19,9 +19,10 @@ constexpr std::size_t SCALED_PIXEL_LIMIT = 16u << 20;
 constexpr int SCALED_CELL_MAX_SIDE = 1024;
 // A size asked this often is lasting, not a passing step of a scale animation.
 constexpr int SCALED_CELL_AFTER = 3;
-// Strips kept: the lines in view of a few logs, and those just scrolled past.
-constexpr std::size_t STRIP_LIMIT = 256;
-constexpr std::size_t STRIP_PIXEL_LIMIT = 8u << 20;
+// Strips kept: the lines in view of a few logs, and those just scrolled past (a line of the chat
+// at 1280 by 720 is about 40,000 pixels).
+constexpr std::size_t STRIP_LIMIT = 96;
+constexpr std::size_t STRIP_PIXEL_LIMIT = 4u << 20;
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 SDL_Color to_sdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }

@@ -9,6 +9,7 @@
 #include "engine/rich_text.hpp"
 #include "engine/screen.hpp"
 #include "engine/scroll_area.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace kasdor {
 namespace {
@@ -20,10 +21,7 @@ const Color BOX{0.07f, 0.06f, 0.06f, 1};
 class LogPair {
 public:
   explicit LogPair(int pixel_width) {
-    Screen::Options o;
-    o.pixel_width = pixel_width;
-    o.pixel_height = pixel_width * 9 / 16;
-    screen = Screen::create(o);
+    screen = make_canvas_screen(pixel_width);
     if (!screen)
       return;
     Layer& hud = screen->root().add<Layer>(1, "Hud");

@@ -5,6 +5,7 @@
 
 #include "engine/panel.hpp"
 #include "engine/screen.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace kasdor {
 namespace {
@@ -16,10 +17,7 @@ const Color EDGE{0, 0, 1, 1};
 // A 40 by 20 box at (10, 10) of the 320 by 180 canvas, drawn at `pixel_width` pixels across.
 struct BoxScreen {
   BoxScreen(int pixel_width, const StyleBox& style) {
-    Screen::Options o;
-    o.pixel_width = pixel_width;
-    o.pixel_height = pixel_width * 9 / 16;
-    screen = Screen::create(o);
+    screen = make_canvas_screen(pixel_width);
     if (!screen)
       return;
     screen->clear_color = CLEAR;
