@@ -19,9 +19,40 @@ constexpr std::size_t SCALED_PIXEL_LIMIT = 16u << 20;
 constexpr int SCALED_CELL_MAX_SIDE = 1024;
 // A size asked this often is lasting, not a passing step of a scale animation.
 constexpr int SCALED_CELL_AFTER = 3;
+// Strips kept: the lines in view of a few logs, and those just scrolled past (a line of the chat
+// at 1280 by 720 is about 40,000 pixels).
+constexpr std::size_t STRIP_LIMIT = 96;
+constexpr std::size_t STRIP_PIXEL_LIMIT = 4u << 20;
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 SDL_Color to_sdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+
+// A rounded rectangle in pixels, its corners ellipses of radii rx, ry.
+struct RoundedShape {
+  float x0, y0, x1, y1, rx, ry;
+  // The part of the pixel row whose centre is at y that lies inside, in whole pixels.
+  bool span(float y, int& left, int& right) const {
+    if (y < y0 || y >= y1)
+      return false;
+    float dy = 0;
+    if (y < y0 + ry)
+      dy = y0 + ry - y;
+    else if (y > y1 - ry)
+      dy = y - (y1 - ry);
+    float dx = 0;
+    if (dy > 0 && rx > 0 && ry > 0) {
+      float k = std::min(1.0f, dy / ry);
+      dx = rx * (1 - std::sqrt(1 - k * k));
+    }
+    left = static_cast<int>(std::lround(x0 + dx));
+    right = static_cast<int>(std::lround(x1 - dx));
+    return right > left;
+  }
+};
+
+void put_bytes(std::string& key, const void* data, std::size_t n) {
+  key.append(static_cast<const char*>(data), n);
+}
 } // namespace
 
 Painter::Painter(SDL_Renderer* renderer, Fonts& fonts) : _renderer(renderer), _fonts(fonts) {
@@ -37,6 +68,10 @@ Painter::~Painter() {
   for (auto& [key, c] : _scaled) {
     if (c.texture)
       SDL_DestroyTexture(c.texture);
+  }
+  for (auto& [key, strip] : _strips) {
+    if (strip.texture)
+      SDL_DestroyTexture(strip.texture);
   }
 }
 
@@ -163,6 +198,77 @@ void Painter::fill_rect(const Rect2& r, Color c) {
     return;
   }
   SDL_RenderFillRectF(_renderer, &f);
+}
+
+void Painter::fill_pixels(int x, int y, int w, int h, Color c) {
+  if (w <= 0 || h <= 0)
+    return;
+  SDL_Color s = to_sdl(c * _modulate);
+  if (s.a == 0)
+    return;
+  SDL_SetRenderDrawColor(_renderer, s.r, s.g, s.b, s.a);
+  SDL_Rect r{x, y, w, h};
+  if (s.a == 255) {
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(_renderer, &r);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    return;
+  }
+  SDL_RenderFillRect(_renderer, &r);
+}
+
+void Painter::rounded_rect(const Rect2& r, float radius, Color c, const Rect2* hole) {
+  if (!_renderer || r.w <= 0 || r.h <= 0)
+    return;
+  radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) / 2);
+  const Rect2 o = _transform.apply(r);
+  const float sx = _transform.scale.x, sy = _transform.scale.y;
+  const RoundedShape outer{o.x, o.y, o.x + o.w, o.y + o.h, radius * sx, radius * sy};
+  RoundedShape inner{};
+  const bool has_hole = hole && hole->w > 0 && hole->h > 0;
+  if (has_hole) {
+    const Rect2 i = _transform.apply(*hole);
+    inner = {i.x,
+             i.y,
+             i.x + i.w,
+             i.y + i.h,
+             std::max(0.0f, radius - (hole->x - r.x)) * sx,
+             std::max(0.0f, radius - (hole->y - r.y)) * sy};
+  }
+  // Rows whose spans are alike are filled as one rectangle.
+  struct Spans {
+    int a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    bool operator==(const Spans&) const = default;
+  };
+  auto spans_of = [&](int row) {
+    Spans s;
+    const float y = static_cast<float>(row) + 0.5f;
+    if (!outer.span(y, s.a0, s.a1))
+      return s;
+    int h0 = 0, h1 = 0;
+    if (has_hole && inner.span(y, h0, h1)) {
+      h0 = std::clamp(h0, s.a0, s.a1);
+      h1 = std::clamp(h1, h0, s.a1);
+      s.b0 = h1;
+      s.b1 = s.a1;
+      s.a1 = h0;
+    }
+    return s;
+  };
+  const int first = static_cast<int>(std::lround(o.y));
+  const int last = static_cast<int>(std::lround(o.y + o.h));
+  int run_start = first;
+  Spans run = spans_of(first);
+  for (int row = first + 1; row <= last; ++row) {
+    Spans now = row < last ? spans_of(row) : Spans{};
+    if (row < last && now == run)
+      continue;
+    const int h = row - run_start;
+    fill_pixels(run.a0, run_start, run.a1 - run.a0, h, c);
+    fill_pixels(run.b0, run_start, run.b1 - run.b0, h, c);
+    run_start = row;
+    run = now;
+  }
 }
 
 void Painter::rect_outline(const Rect2& r, Color c, float width) {
@@ -323,6 +429,16 @@ const Painter::CachedText* Painter::text_texture(const std::string& font, int px
     entry.texture = SDL_CreateTextureFromSurface(_renderer, surface);
     entry.w = surface->w;
     entry.h = surface->h;
+    entry.ink_w = entry.w;
+    std::string_view shown = std::get<3>(key);
+    const std::size_t last = shown.find_last_not_of(' ');
+    if (last == std::string_view::npos) {
+      entry.ink_w = 0;
+    } else if (last + 1 < shown.size()) {
+      int tw = 0, th = 0;
+      if (TTF_SizeUTF8(f, std::string(shown.substr(0, last + 1)).c_str(), &tw, &th) == 0)
+        entry.ink_w = std::min(entry.w, tw);
+    }
     SDL_FreeSurface(surface);
     if (entry.texture)
       SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
@@ -341,7 +457,9 @@ const Painter::CachedText* Painter::text_texture(const std::string& font, int px
   return &_text_cache.emplace(std::move(key), entry).first->second;
 }
 
-void Painter::text(Vector2 pos, const TextStyle& style, std::string_view text, Color color) {
+template <class F>
+void Painter::each_text_blit(Vector2 pos, const TextStyle& style, std::string_view text,
+                             Color color, F&& f) {
   if (!_renderer || text.empty())
     return;
   float scale = _transform.scale.y;
@@ -351,25 +469,178 @@ void Painter::text(Vector2 pos, const TextStyle& style, std::string_view text, C
                        : 0;
   std::string font = Fonts::resolve(style);
   Vector2 p = _transform.apply(pos);
-  auto draw = [&](const CachedText* t, Vector2 at, Color c) {
+  auto one = [&](int outline, Vector2 at, Color c) {
+    const CachedText* t = text_texture(font, px, outline, text);
     if (!t || !t->texture)
       return;
-    SDL_Color s = to_sdl(c * _modulate);
-    if (s.a == 0)
-      return;
-    SDL_SetTextureColorMod(t->texture, s.r, s.g, s.b);
-    SDL_SetTextureAlphaMod(t->texture, s.a);
-    SDL_FRect dr{std::round(at.x), std::round(at.y), static_cast<float>(t->w),
-                 static_cast<float>(t->h)};
-    SDL_RenderCopyF(_renderer, t->texture, nullptr, &dr);
+    f(TextBlit{
+        t,
+        {std::round(at.x), std::round(at.y), static_cast<float>(t->w), static_cast<float>(t->h)},
+        c});
   };
   if (outline_px > 0) {
-    draw(text_texture(font, px, outline_px, text), p, style.outline_color);
-    draw(text_texture(font, px, 0, text),
-         {p.x + static_cast<float>(outline_px), p.y + static_cast<float>(outline_px)}, color);
+    one(outline_px, p, style.outline_color);
+    one(0, {p.x + static_cast<float>(outline_px), p.y + static_cast<float>(outline_px)}, color);
   } else {
-    draw(text_texture(font, px, 0, text), p, color);
+    one(0, p, color);
   }
+}
+
+void Painter::blit(const TextBlit& b, Vector2 shift) {
+  SDL_Color s = to_sdl(b.color * _modulate);
+  if (s.a == 0)
+    return;
+  SDL_SetTextureColorMod(b.text->texture, s.r, s.g, s.b);
+  SDL_SetTextureAlphaMod(b.text->texture, s.a);
+  SDL_FRect dr{b.at.x - shift.x, b.at.y - shift.y, b.at.w, b.at.h};
+  SDL_RenderCopyF(_renderer, b.text->texture, nullptr, &dr);
+}
+
+void Painter::text(Vector2 pos, const TextStyle& style, std::string_view text, Color color) {
+  each_text_blit(pos, style, text, color, [&](const TextBlit& b) { blit(b, {0, 0}); });
+}
+
+bool Painter::text_strip(const std::vector<TextPiece>& pieces, const Rect2& band, Color backdrop) {
+  if (!_renderer || pieces.empty() || backdrop.a < 1 || !(_modulate == Color{1, 1, 1, 1}))
+    return false;
+  const Rect2 px = _transform.apply(band);
+  const Vector2 origin{std::floor(px.x), std::floor(px.y)};
+  // What decides every pixel of the strip: where the band falls within a pixel, the scale, the
+  // backdrop and each piece as placed within the band.
+  std::string key;
+  key.reserve(64 + pieces.size() * 48);
+  const float head[] = {px.x - origin.x,    px.y - origin.y,    px.w,       px.h,
+                        _transform.scale.x, _transform.scale.y, backdrop.r, backdrop.g,
+                        backdrop.b};
+  put_bytes(key, head, sizeof head);
+  for (const TextPiece& t : pieces) {
+    const TextStyle& st = *t.style;
+    const float f[] = {t.at.x - band.x,    t.at.y - band.y,    t.color.r,
+                       t.color.g,          t.color.b,          t.color.a,
+                       st.outline_color.r, st.outline_color.g, st.outline_color.b,
+                       st.outline_color.a};
+    const int n[] = {st.size, st.bold ? 1 : 0, st.outline, static_cast<int>(st.font.size()),
+                     static_cast<int>(t.text.size())};
+    put_bytes(key, f, sizeof f);
+    put_bytes(key, n, sizeof n);
+    key += st.font;
+    key += t.text;
+  }
+  auto it = _strips.find(key);
+  if (it == _strips.end()) {
+    while (!_strip_order.empty() &&
+           (_strips.size() >= STRIP_LIMIT || _strip_pixels > STRIP_PIXEL_LIMIT)) {
+      auto old = _strips.find(_strip_order.back());
+      if (old->second.texture) {
+        SDL_DestroyTexture(old->second.texture);
+        _strip_pixels -=
+            static_cast<std::size_t>(old->second.w) * static_cast<std::size_t>(old->second.h);
+      }
+      _strips.erase(old);
+      _strip_order.pop_back();
+    }
+    _strip_order.push_front(key);
+    it = _strips.emplace(std::move(key), Strip{}).first;
+    it->second.order = _strip_order.begin();
+    make_strip(pieces, band, origin, backdrop, it->second);
+  } else {
+    _strip_order.splice(_strip_order.begin(), _strip_order, it->second.order);
+  }
+  const Strip& strip = it->second;
+  if (!strip.texture)
+    return false;
+  SDL_Rect dst{static_cast<int>(origin.x) + strip.x, static_cast<int>(origin.y) + strip.y, strip.w,
+               strip.h};
+  SDL_RenderCopy(_renderer, strip.texture, nullptr, &dst);
+  return true;
+}
+
+bool Painter::text_fits_rows(const TextStyle& style, float height) {
+  float scale = _transform.scale.y;
+  int px = std::max(1, static_cast<int>(std::lround(style.size * scale)));
+  int outline_px =
+      style.outline > 0 ? std::max(1, static_cast<int>(std::lround(style.outline * scale))) : 0;
+  TTF_Font* f = _fonts.get(Fonts::resolve(style), px, outline_px);
+  if (!f)
+    return false;
+  return static_cast<float>(TTF_FontHeight(f) + 2 * outline_px) <= std::floor(height * scale);
+}
+
+std::size_t Painter::text_strips() const {
+  std::size_t n = 0;
+  for (const auto& [key, strip] : _strips)
+    n += strip.texture ? 1 : 0;
+  return n;
+}
+
+void Painter::make_strip(const std::vector<TextPiece>& pieces, const Rect2& band, Vector2 origin,
+                         Color backdrop, Strip& strip) {
+  const Rect2 px = _transform.apply(band);
+  const Transform2 saved = _transform;
+  // The pieces placed from the band's pixel origin, as the frame would place them.
+  const Transform2 local{{px.x - origin.x, px.y - origin.y}, saved.scale};
+  auto each_blit = [&](auto&& f) {
+    _transform = local;
+    for (const TextPiece& t : pieces)
+      each_text_blit(t.at - Vector2{band.x, band.y}, *t.style, t.text, t.color, f);
+    _transform = saved;
+  };
+  // The strip covers what the pieces can ink: trailing blanks draw nothing and may stick out.
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  each_blit([&](const TextBlit& b) {
+    const int w = b.text->ink_w, h = static_cast<int>(b.at.h);
+    if (w <= 0 || h <= 0)
+      return;
+    const int bx = static_cast<int>(b.at.x), by = static_cast<int>(b.at.y);
+    if (!any) {
+      x0 = bx, y0 = by, x1 = bx + w, y1 = by + h;
+      any = true;
+      return;
+    }
+    x0 = std::min(x0, bx), y0 = std::min(y0, by);
+    x1 = std::max(x1, bx + w), y1 = std::max(y1, by + h);
+  });
+  // Beyond its band the strip would cover a neighbour (another line, a scroll bar).
+  const int band_x0 = static_cast<int>(std::lround(px.x - origin.x));
+  const int band_y0 = static_cast<int>(std::lround(px.y - origin.y));
+  const int band_x1 = static_cast<int>(std::lround(px.x + px.w - origin.x));
+  const int band_y1 = static_cast<int>(std::lround(px.y + px.h - origin.y));
+  if (!any || x0 < band_x0 || y0 < band_y0 || x1 > band_x1 || y1 > band_y1)
+    return;
+  const int w = x1 - x0, h = y1 - y0;
+  SDL_Texture* made = SDL_CreateTexture(
+      _renderer,
+      _frame_format != 0 ? _frame_format : static_cast<std::uint32_t>(SDL_PIXELFORMAT_ARGB8888),
+      SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!made)
+    return;
+  SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+  bool ok = SDL_SetRenderTarget(_renderer, made) == 0;
+  if (ok) {
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_Color s = to_sdl(backdrop);
+    SDL_SetRenderDrawColor(_renderer, s.r, s.g, s.b, 255);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    const Vector2 shift{static_cast<float>(x0), static_cast<float>(y0)};
+    each_blit([&](const TextBlit& b) { blit(b, shift); });
+    SDL_RenderFlush(_renderer);
+    SDL_SetRenderTarget(_renderer, target);
+    apply_clip();
+  }
+  if (!ok) {
+    SDL_DestroyTexture(made);
+    return;
+  }
+  SDL_SetTextureBlendMode(made, SDL_BLENDMODE_NONE);
+  strip.texture = made;
+  strip.x = x0;
+  strip.y = y0;
+  strip.w = w;
+  strip.h = h;
+  _strip_pixels += static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
 }
 
 } // namespace kasdor

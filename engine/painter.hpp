@@ -57,14 +57,61 @@ public:
   // Text with its top-left corner at `pos`, outlined when the style says so.
   void text(Vector2 pos, const TextStyle& style, std::string_view text, Color color);
 
+  // A rectangle with rounded corners of `radius` (local units), filled row by row so that no
+  // pixel is blended twice. With `hole`, only the band between the two shapes is filled (the
+  // hole's corners are rounded by `radius` less the band's width on each side).
+  void rounded_rect(const Rect2& r, float radius, Color c, const Rect2* hole = nullptr);
+
+  // One line of text pieces lying on an opaque `backdrop`: drawn once into a strip (the backdrop
+  // and the pieces, with the same pixels as drawing them here) and from then on copied as it is,
+  // until a piece, the size or the place within a pixel changes. `band` is the line's own
+  // rectangle: a strip that would reach outside it, or a tinted modulate, gives false and the
+  // caller draws the pieces itself.
+  struct TextPiece {
+    std::string_view text;
+    Vector2 at;
+    const TextStyle* style;
+    Color color;
+  };
+  bool text_strip(const std::vector<TextPiece>& pieces, const Rect2& band, Color backdrop);
+  // Whether text of this style, drawn here, stays within `height` local units of pixel rows
+  // wherever it falls within a pixel: then lines that far apart never ink each other's rows,
+  // and each may be a strip.
+  bool text_fits_rows(const TextStyle& style, float height);
+  // Strips kept with a picture (a line that cannot be one is remembered without).
+  std::size_t text_strips() const;
+  // The pixel format strips are made in: the frame's own, so drawing into them blends alike.
+  void set_frame_format(std::uint32_t format) { _frame_format = format; }
+
 private:
   struct CachedText {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
+    int ink_w = 0; // without the trailing blanks, which draw nothing
   };
+  // One copy of a cached text to the pixels (a text is one, or two with its outline).
+  struct TextBlit {
+    const CachedText* text;
+    Rect2 at; // in pixels, whole
+    Color color;
+  };
+  // Calls `f` with each copy in turn, each made just before (a later one may push an earlier
+  // one out of the cache).
+  template <class F>
+  void each_text_blit(Vector2 pos, const TextStyle& style, std::string_view text, Color color,
+                      F&& f);
+  void blit(const TextBlit& b, Vector2 shift);
   const CachedText* text_texture(const std::string& font, int px, int outline_px,
                                  std::string_view text);
   void apply_clip();
+  void fill_pixels(int x, int y, int w, int h, Color c);
+  struct Strip {
+    SDL_Texture* texture = nullptr; // null: this line cannot be drawn as a strip
+    int x = 0, y = 0, w = 0, h = 0; // from the band's pixel origin
+    std::list<std::string>::iterator order;
+  };
+  void make_strip(const std::vector<TextPiece>& pieces, const Rect2& band, Vector2 origin,
+                  Color backdrop, Strip& strip);
   void triangles(const std::vector<Vector2>& pixel_points, Color c);
   // A copy of one cell of a lasting image already scaled (and mirrored) to a size, so drawing it
   // is a plain copy: the software renderer's scaled copies are several times slower. nullptr
@@ -89,6 +136,10 @@ private:
   std::map<CellKey, ScaledCell> _scaled;
   std::list<CellKey> _scaled_order; // most recently drawn first
   std::size_t _scaled_pixels = 0;
+  std::map<std::string, Strip> _strips;
+  std::list<std::string> _strip_order; // most recently drawn first
+  std::size_t _strip_pixels = 0;
+  std::uint32_t _frame_format = 0;
 };
 
 } // namespace kasdor

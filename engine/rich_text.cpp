@@ -221,6 +221,9 @@ Vector2 RichText::content_minimum_size() {
 void RichText::draw(Painter& p) {
   update_layout(size().x);
   TextStyle base = _laid_style;
+  base.bold = false;
+  TextStyle bold = base;
+  bold.bold = true;
   float top = 0, bottom = size().y;
   // Inside a scroll window only what shows through it is drawn.
   if (auto* area = dynamic_cast<const ScrollArea*>(parent())) {
@@ -228,14 +231,34 @@ void RichText::draw(Painter& p) {
     bottom = top + area->size().y;
   }
   auto [from, to] = pieces_between(top, bottom);
-  for (std::size_t i = from; i < to; ++i) {
-    const Piece& piece = _pieces[i];
-    const Span& s = _spans[piece.span];
-    TextStyle st = base;
-    st.bold = s.bold;
-    if (has_selection())
-      draw_selection(p, piece, st);
-    p.text(piece.at, st, piece.text, s.color.value_or(_default_color));
+  // A selection is drawn under the text, so its lines are drawn piece by piece; so are all lines
+  // when one could ink the rows of the next.
+  const bool strips = _backdrop && !has_selection() && p.text_fits_rows(base, _line_height) &&
+                      p.text_fits_rows(bold, _line_height);
+  std::vector<Painter::TextPiece> line;
+  for (std::size_t i = from; i < to;) {
+    std::size_t end = i;
+    while (end < to && _pieces[end].at.y == _pieces[i].at.y)
+      ++end;
+    bool drawn = false;
+    if (strips) {
+      line.clear();
+      for (std::size_t k = i; k < end; ++k) {
+        const Span& s = _spans[_pieces[k].span];
+        line.push_back({_pieces[k].text, _pieces[k].at, s.bold ? &bold : &base,
+                        s.color.value_or(_default_color)});
+      }
+      drawn = p.text_strip(line, {0, _pieces[i].at.y, size().x, _line_height}, *_backdrop);
+    }
+    for (std::size_t k = i; k < end && !drawn; ++k) {
+      const Piece& piece = _pieces[k];
+      const Span& s = _spans[piece.span];
+      const TextStyle& st = s.bold ? bold : base;
+      if (has_selection())
+        draw_selection(p, piece, st);
+      p.text(piece.at, st, piece.text, s.color.value_or(_default_color));
+    }
+    i = end;
   }
 }
 

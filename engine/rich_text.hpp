@@ -46,6 +46,9 @@ public:
   static std::vector<Span> parse(std::string_view markup, ParseState& state);
 
   void set_default_color(Color c) { _default_color = c; }
+  // The opaque colour this text always lies on, or none. With it, each line is drawn once into a
+  // strip over that colour and copied from then on, until the line changes.
+  void set_backdrop(std::optional<Color> c) { _backdrop = c; }
 
   // Selection with the pointer and copying with Ctrl+C (Ctrl+A selects all). Takes the pointer
   // and the focus on a click while on.
@@ -88,6 +91,7 @@ private:
   std::vector<Span> _spans;
   ParseState _state;
   Color _default_color{1, 1, 1, 1};
+  std::optional<Color> _backdrop;
   bool _fit = true;
 
   std::vector<Piece> _pieces;

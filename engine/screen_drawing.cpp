@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "engine/control.hpp"
@@ -162,6 +163,16 @@ void Screen::draw() {
   if (!_painter)
     return;
   layout();
+  // Text strips are made in the frame's own format where the drawing is done in memory, so what
+  // blends into a strip blends as it would into the frame.
+  std::uint32_t format = 0;
+  if (_surface) {
+    format = _surface->format->format;
+  } else if (SDL_RendererInfo info{}; SDL_GetRendererInfo(_renderer, &info) == 0 &&
+                                      (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+    format = SDL_GetWindowPixelFormat(_window);
+  }
+  _painter->set_frame_format(format);
   _painter->clear(clear_color);
   draw_world();
   std::vector<Layer*> layers;

@@ -6,13 +6,14 @@ namespace kasdor {
 
 class Painter;
 
-// A box look: background, a border of its own width on each side, and the inner margins that
-// keep content off the edges.
+// A box look: background, a border of its own width on each side, the inner margins that
+// keep content off the edges, and the radius of its rounded corners (0: square).
 struct StyleBox {
   Color bg{0, 0, 0, 0};
   Color border{0, 0, 0, 0};
   float border_left = 0, border_top = 0, border_right = 0, border_bottom = 0;
   float margin_left = 0, margin_top = 0, margin_right = 0, margin_bottom = 0;
+  float corner_radius = 0;
 
   void set_border_width_all(float w) {
     border_left = border_top = border_right = border_bottom = w;

@@ -1,6 +1,10 @@
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/button.hpp"
 #include "engine/color_picker.hpp"
 #include "engine/label.hpp"
@@ -11,6 +15,7 @@
 #include "engine/slider.hpp"
 #include "engine/tab_container.hpp"
 #include "engine/text_field.hpp"
+#include "engine/texture_cache.hpp"
 #include "platform/log.hpp"
 #include "tests/support/screen_fixture.hpp"
 
@@ -211,6 +216,108 @@ TEST_F(Widgets, OptionListTabsAndColourPicker) {
   ASSERT_EQ(colours.size(), 1u);
   EXPECT_EQ(colours[0], ColorPalette::default_colors()[5]);
   EXPECT_EQ(picker.color(), colours[0]);
+}
+
+// Escape or a press outside closes an open list without a choice, and from then on clicks reach
+// what they land on again.
+TEST_F(Widgets, AnOpenListClosesOnEscapeOrAPressOutsideAndFreesThePointer) {
+  auto& opt = make<OptionList>(*hud);
+  opt.set_position({10, 10});
+  opt.add_item("Knight");
+  opt.add_item("Archer");
+  auto& other = make<Button>(*hud, "Create");
+  other.set_rect({200, 120, 50, 14});
+  int presses = 0;
+  std::vector<int> picked;
+  other.pressed.connect([&] { ++presses; });
+  opt.item_selected.connect([&](int i) { picked.push_back(i); });
+  struct Way {
+    const char* name;
+    std::function<void(Screen&)> close;
+  };
+  const Way ways[] = {
+      {"Escape", [](Screen& s) { s.press_key(SDLK_ESCAPE); }},
+      {"a press outside",
+       [](Screen& s) {
+         s.click({300, 60});
+       }},
+  };
+  for (const Way& w : ways) {
+    screen->step();
+    screen->click(centre(opt));
+    ASSERT_TRUE(opt.popup_open()) << w.name;
+    w.close(*screen);
+    EXPECT_FALSE(opt.popup_open()) << w.name;
+    screen->step();
+    screen->click(centre(other));
+    EXPECT_EQ(presses, 1) << w.name;
+    presses = 0;
+  }
+  EXPECT_TRUE(picked.empty());
+  EXPECT_EQ(opt.text(), "Knight");
+}
+
+// A list taller than the screen shows what fits, on the screen, and the wheel brings every
+// entry into view to be chosen.
+TEST_F(Widgets, AListTallerThanTheScreenScrollsToEveryEntry) {
+  auto& opt = make<OptionList>(*hud);
+  opt.set_position({10, 80});
+  for (int i = 0; i < 40; ++i)
+    opt.add_item("Entry " + std::to_string(i));
+  std::vector<int> picked;
+  opt.item_selected.connect([&](int i) { picked.push_back(i); });
+  screen->step();
+  screen->click(centre(opt));
+  ASSERT_TRUE(opt.popup_open());
+  PopupList& list = *opt.popup();
+  Rect2 pr = list.global_rect();
+  EXPECT_GE(pr.y, 0);
+  EXPECT_LE(pr.y + pr.h, screen->canvas_size().y);
+  ASSERT_LT(list.rows_shown(), 40);
+  for (int i = 0; i < 60; ++i)
+    screen->wheel({pr.x + 5, pr.y + 5}, -1);
+  EXPECT_EQ(list.first_shown() + list.rows_shown(), 40);
+  Rect2 last = list.item_rects()[39];
+  screen->click({pr.x + last.x + 3, pr.y + last.y + last.h / 2});
+  EXPECT_EQ(picked, (std::vector<int>{39}));
+  EXPECT_EQ(opt.text(), "Entry 39");
+}
+
+// Entries carry icons: the list draws each left of its text, and the button shows the chosen
+// entry's.
+TEST_F(Widgets, OptionListEntriesShowTheirIcons) {
+  const char* skull = "Icon/Pk Skull Icon.png";
+  ASSERT_NE(screen->textures().get(skull), nullptr);
+  auto& opt = make<OptionList>(*hud);
+  opt.set_position({10, 10});
+  opt.add_item("Skull", -1, skull, {8, 8});
+  opt.add_item("Plain");
+  EXPECT_EQ(opt.icon(), skull);
+  opt.select(1);
+  EXPECT_EQ(opt.icon(), "");
+  screen->step();
+  screen->click(centre(opt));
+  ASSERT_TRUE(opt.popup_open());
+  screen->draw();
+  // Pixels of the icon column that differ from the list's own background, row by row.
+  Rect2 pr = opt.popup()->global_rect();
+  auto rects = opt.popup()->item_rects();
+  const Color bg =
+      screen->pixel_at(static_cast<int>(pr.x + pr.w - 3), static_cast<int>(pr.y + rects[0].y + 1));
+  auto inked = [&](const Rect2& r) {
+    int n = 0;
+    for (int y = static_cast<int>(pr.y + r.y); y < static_cast<int>(pr.y + r.y + r.h); ++y)
+      for (int x = static_cast<int>(pr.x + r.x + 2); x < static_cast<int>(pr.x + r.x + 10); ++x)
+        n += screen->pixel_at(x, y) == bg ? 0 : 1;
+    return n;
+  };
+  EXPECT_GT(inked(rects[0]), 8);
+  // The second row is highlighted as the chosen one: its own colour fills the column.
+  const Rect2& r1 = rects[1];
+  const Color row_bg =
+      screen->pixel_at(static_cast<int>(pr.x + r1.x + 3), static_cast<int>(pr.y + r1.y + 1));
+  for (int y = static_cast<int>(pr.y + r1.y); y < static_cast<int>(pr.y + r1.y + r1.h); ++y)
+    EXPECT_EQ(screen->pixel_at(static_cast<int>(pr.x + r1.x + 3), y), row_bg);
 }
 
 TEST_F(Widgets, RichTextEscapesPlayerText) {

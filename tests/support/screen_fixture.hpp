@@ -30,6 +30,15 @@ inline std::unique_ptr<Screen> make_game_window() {
   return Screen::create(o);
 }
 
+// A headless screen of the 320 by 180 canvas drawn `pixel_width` pixels across (and nine
+// sixteenths of that down), without art (null when the screen cannot start).
+inline std::unique_ptr<Screen> make_canvas_screen(int pixel_width) {
+  Screen::Options o;
+  o.pixel_width = pixel_width;
+  o.pixel_height = pixel_width * 9 / 16;
+  return Screen::create(o);
+}
+
 // A headless 320 by 180 screen drawn at one pixel per canvas unit, with a HUD layer.
 class ScreenTest : public ::testing::Test {
 protected:

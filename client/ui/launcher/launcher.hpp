@@ -44,6 +44,7 @@ public:
   static constexpr const char* ENV_SERVER_ADDRESS = "KASDOR_SERVER_ADDRESS";
   static constexpr const char* ENV_ADMIN_PASSWORD_HASH = "KASDOR_ADMIN_PASSWORD_HASH";
   static const Color ACCENT_COLOR;
+  static constexpr float ACCENT_CORNER_RADIUS = 4.0f;
   static const Color ERROR_COLOR;
   static const Color NOTICE_COLOR;
 

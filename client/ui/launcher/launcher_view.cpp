@@ -59,7 +59,7 @@ Button& button(Node& parent, const std::string& t, int size = TEXT_SIZE) {
   return b;
 }
 
-// Filled with the accent colour, near-black text.
+// Filled with the accent colour, rounded corners, near-black text.
 Button& accent_button(Node& parent, const std::string& t) {
   auto& b = button(parent, t);
   Color hover{std::min(1.0f, Launcher::ACCENT_COLOR.r + 0.05f),
@@ -68,9 +68,14 @@ Button& accent_button(Node& parent, const std::string& t) {
   Color down{Launcher::ACCENT_COLOR.r * 0.8f, Launcher::ACCENT_COLOR.g * 0.8f,
              Launcher::ACCENT_COLOR.b * 0.8f, 1};
   Color edge{0.55f, 0.45f, 0.2f, 1};
-  b.set_style(Button::State::NORMAL, StyleBox::filled(Launcher::ACCENT_COLOR, edge, 1, 3));
-  b.set_style(Button::State::HOVER, StyleBox::filled(hover, edge, 1, 3));
-  b.set_style(Button::State::PRESSED, StyleBox::filled(down, edge, 1, 3));
+  auto box = [&](Color fill) {
+    StyleBox s = StyleBox::filled(fill, edge, 1, 3);
+    s.corner_radius = Launcher::ACCENT_CORNER_RADIUS;
+    return s;
+  };
+  b.set_style(Button::State::NORMAL, box(Launcher::ACCENT_COLOR));
+  b.set_style(Button::State::HOVER, box(hover));
+  b.set_style(Button::State::PRESSED, box(down));
   b.set_font_color(NEAR_BLACK);
   return b;
 }

@@ -121,14 +121,6 @@ void MarketWindow::build() {
   _item_list = &create.add<OptionList>("ItemList");
   _item_list->set_font_size(LINE_FONT);
   _item_list->set_size_flags_horizontal(Control::FILL | Control::EXPAND);
-  _item_list->set_icon_size({ICON_SIZE, ICON_SIZE});
-  _item_list->item_selected.connect(lifetime(), [this](int) {
-    const int i = _item_list->selected();
-    const std::string name =
-        i >= 0 && i < static_cast<int>(_item_names.size()) ? _item_names[i] : std::string();
-    const auto icon = icon_for(name);
-    _item_list->set_icon(icon ? icon->path : std::string());
-  });
   _quantity = &add_field(create, "QuantityField", "qty", {0, 0, 28, 12});
   _price = &add_field(create, "PriceField", "price", {0, 0, 36, 12});
   _create = &ButtonThemeUtils::add_button(create, "Create", "CreateButton");
@@ -299,22 +291,23 @@ void MarketWindow::refill_item_list() {
                                      : std::string();
   _item_list->clear_items();
   _item_names.clear();
+  // Each entry shows its item's icon, when the item has one.
+  auto add = [this](std::string text, const std::string& name) {
+    const auto icon = icon_for(name);
+    _item_list->add_item(std::move(text), -1, icon ? icon->path : std::string(),
+                         icon ? icon->size : Vector2{0, 0});
+    _item_names.push_back(name);
+  };
   if (_type_list->selected() == 0) {
     std::vector<std::string> names = _depot_counts.keys();
     std::sort(names.begin(), names.end());
-    if (names.empty()) {
-      _item_list->add_item(DEPOT_EMPTY);
-      _item_names.emplace_back();
-    }
-    for (const std::string& n : names) {
-      _item_list->add_item(MarketListing::depot_entry(n, readers::read_int(_depot_counts, n)));
-      _item_names.push_back(n);
-    }
+    if (names.empty())
+      add(DEPOT_EMPTY, {});
+    for (const std::string& n : names)
+      add(MarketListing::depot_entry(n, readers::read_int(_depot_counts, n)), n);
   } else {
-    for (const std::string& n : MarketSystem::marketable_catalog()) {
-      _item_list->add_item(n);
-      _item_names.push_back(n);
-    }
+    for (const std::string& n : MarketSystem::marketable_catalog())
+      add(n, n);
   }
   int pick = 0;
   if (!remembered.empty()) {
@@ -323,9 +316,6 @@ void MarketWindow::refill_item_list() {
       pick = static_cast<int>(it - _item_names.begin());
   }
   _item_list->select(_item_names.empty() ? -1 : pick);
-  const std::string& shown = _item_names.empty() ? std::string() : _item_names[pick];
-  const auto icon = icon_for(shown);
-  _item_list->set_icon(icon ? icon->path : std::string());
 }
 
 void MarketWindow::on_create() {

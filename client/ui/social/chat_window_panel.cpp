@@ -202,6 +202,8 @@ ChatWindowPanel::make_tab(ChatTab::Kind kind, const std::string& title,
   scroll->set_size_flags_vertical(FILL | EXPAND);
   auto log = std::make_shared<RichText>("Log");
   log->set_font_size(FONT_SIZE);
+  // The log lies on the tabs' opaque box: each line is drawn once and then copied.
+  log->set_backdrop(_tabs->theme().box("panel").bg);
   log->set_selectable(true);
   scroll->add_child(log);
   auto input = std::make_shared<TextField>("Input");

@@ -1,5 +1,6 @@
 #include "client/ui/launcher/launcher.hpp"
 
+#include <SDL2/SDL_keycode.h>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -111,6 +112,49 @@ TEST_F(LauncherTest, PasswordLoginKeepsTrimmedCredentialsAndListsCharacters) {
             (std::vector<std::string>{"Arin Vale (Lvl 1 Healer)", "Old Hand (Lvl 1 Knight)",
                                       "Text Level (Lvl 1 Knight)"}));
   shoot("launcher_char.png");
+}
+
+// The accent buttons are drawn with rounded corners in every state; the others stay square.
+TEST_F(LauncherTest, AccentButtonsHaveRoundedCorners) {
+  ASSERT_TRUE(driver->click("CONNECT"));
+  screen->step();
+  Button* login = driver->button("Login");
+  Button* create = driver->button("Create Account");
+  ASSERT_NE(login, nullptr);
+  ASSERT_NE(create, nullptr);
+  for (Button::State st : {Button::State::NORMAL, Button::State::HOVER, Button::State::PRESSED}) {
+    EXPECT_EQ(login->style(st).corner_radius, Launcher::ACCENT_CORNER_RADIUS);
+    EXPECT_EQ(create->style(st).corner_radius, 0.0f);
+  }
+  EXPECT_EQ(Launcher::ACCENT_CORNER_RADIUS, 4.0f);
+}
+
+// The vocation drop-down closes on Escape and on a press outside without changing the choice,
+// and the character card's buttons take clicks again.
+TEST_F(LauncherTest, TheVocationListClosesOnEscapeOrAPressOutside) {
+  Dictionary reply;
+  reply.set("ok", true);
+  reply.set("characters", Array{});
+  ASSERT_TRUE(driver->click("CONNECT"));
+  sign_in_with(reply);
+  OptionList& vocations = launcher->vocation_list();
+  const std::vector<std::function<void()>> closers = {
+      [&] { screen->press_key(SDLK_ESCAPE); },
+      [&] {
+        screen->click({2, 2});
+      },
+  };
+  for (std::size_t i = 0; i < closers.size(); ++i) {
+    screen->step();
+    driver->click_at(vocations);
+    ASSERT_TRUE(vocations.popup_open()) << i;
+    closers[i]();
+    EXPECT_FALSE(vocations.popup_open()) << i;
+    EXPECT_EQ(vocations.selected(), 0) << i;
+    log.clear();
+    ASSERT_TRUE(driver->click("Create")) << i;
+    EXPECT_TRUE(logged("Char Error: Name cannot be empty.")) << i;
+  }
 }
 
 TEST_F(LauncherTest, HostileLoginRepliesGiveDefaults) {

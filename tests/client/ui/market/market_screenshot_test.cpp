@@ -1,8 +1,10 @@
 // The market window's three lists as a player sees them: screenshots/market_sell_offers.png,
-// market_my_offers.png and market_history.png in the build folder.
+// market_my_offers.png and market_history.png in the build folder; the create row's item lists
+// open, with their icons: market_sell_items.png and market_buy_items.png.
 
 #include "client/ui/market/market_window.hpp"
 #include "engine/label.hpp"
+#include "engine/option_list.hpp"
 #include "engine/scroll_area.hpp"
 #include "tests/client/ui/trade/panel_screenshot_fixture.hpp"
 
@@ -63,6 +65,33 @@ TEST_F(PanelScreenshot, MarketTabs) {
   EXPECT_GE(w.message_line().global_rect().y, create.y + create.h);
   Rect2 list = w.rows_scroll().global_rect();
   EXPECT_LE(list.y + list.h, create.y);
+}
+
+TEST_F(PanelScreenshot, MarketItemListsWithIcons) {
+  MarketWindow& w = *market->window();
+  w.open(20);
+  client->market_data_received.emit(Dictionary{
+      {"gold", 300}, {"depot_counts", Dictionary{{"Slime Jelly", 6}, {"Dagger", 2}, {"Bone", 3}}}});
+  screen->step_frames(2);
+  OptionList& items = w.item_list();
+  auto open_list = [&] {
+    Rect2 r = items.global_rect();
+    screen->click({r.x + r.w / 2, r.y + r.h / 2});
+    screen->step();
+    ASSERT_TRUE(items.popup_open());
+  };
+  open_list();
+  ASSERT_TRUE(screen->save_screenshot(shot("market_sell_items.png")));
+  screen->click({1, 1});
+  w.offer_type_list().select(1);
+  w.offer_type_list().item_selected.emit(1);
+  screen->step();
+  open_list();
+  ASSERT_TRUE(screen->save_screenshot(shot("market_buy_items.png")));
+  // The list stays on the screen, however many entries the catalogue has.
+  Rect2 popup = items.popup()->global_rect();
+  EXPECT_GE(popup.y, 0);
+  EXPECT_LE(popup.y + popup.h, screen->canvas_size().y);
 }
 
 } // namespace

@@ -233,6 +233,27 @@ TEST_F(MarketWindowTest, TheItemListOffersTheDepotToSellAndTheCatalogueToBuy) {
   EXPECT_EQ(market->item_list_names(), MarketSystem::marketable_catalog());
 }
 
+// Each entry of the create row's item list shows its item's icon, in the list and on the button
+// while it is chosen; an item without an image has none.
+TEST_F(MarketWindowTest, TheItemListShowsEachEntrysIcon) {
+  open_with(market_data());
+  OptionList& items = market->item_list();
+  ASSERT_EQ(items.item_count(), 2);
+  EXPECT_EQ(items.item_icon(0), "") << "Bone has no image";
+  EXPECT_NE(items.item_icon(1).find("Slime Jelly"), std::string::npos);
+  EXPECT_EQ(items.icon(), "");
+  items.select(1);
+  EXPECT_EQ(items.icon(), items.item_icon(1));
+
+  market->offer_type_list().select(1);
+  market->offer_type_list().item_selected.emit(1);
+  const std::vector<std::string>& names = market->item_list_names();
+  auto sword = std::find(names.begin(), names.end(), "Spike Sword");
+  ASSERT_NE(sword, names.end());
+  EXPECT_NE(items.item_icon(static_cast<int>(sword - names.begin())).find("Spike Sword"),
+            std::string::npos);
+}
+
 TEST_F(MarketWindowTest, CreateChecksItsOwnFieldsBeforeSending) {
   // Before any data the list is empty: nothing to choose.
   market->open(77);

@@ -205,5 +205,28 @@ TEST_F(SocialScreenshot, ChatGlobalPrivateAndFolded) {
             "Bob - got a sec?\nAria - sure\nError: target_offline");
 }
 
+// A long log followed to its end: wrapped lines, every colour of line, a partly shown top line.
+TEST_F(SocialScreenshot, ChatLongLogFollowsItsEnd) {
+  ChatWindowPanel& chat = *social->chat_panel();
+  chat.unfold();
+  for (int i = 0; i < 60; ++i) {
+    std::string text = "line " + std::to_string(i) + " about the cave";
+    if (i % 9 == 4)
+      text += ", and a longer thought that does not fit on one line of the window, so it wraps "
+              "onto the next one before it ends";
+    const char* channel = i % 5 == 1 ? "party" : "global";
+    push("chat_message", {{"sender_name", i % 3 == 0 ? "Bob" : "Cid"},
+                          {"sender_level", 3 + i},
+                          {"text", text},
+                          {"channel", channel}});
+    if (i % 11 == 7)
+      push("system_message", {{"text", "The market closes soon."}, {"level", "warning"}});
+  }
+  screen->step_frames(3);
+  ASSERT_TRUE(screen->save_screenshot(shot("chat_long_log.png")));
+  const RichText& log = *chat.global_tab().log;
+  EXPECT_NE(log.plain_text().find("line 59 about the cave"), std::string::npos);
+}
+
 } // namespace
 } // namespace kasdor
