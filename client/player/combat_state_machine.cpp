@@ -340,18 +340,10 @@ void CombatStateMachine::recalculate_blocked_path() {
       }
       break;
     }
-    // The clicked tile itself is taken (a monster stepped onto it): the walk ends beside it. A
-    // route "to" it would lead back onto the same taken tile, and the player would stand there,
-    // frozen, for as long as the monster stays, even when it is the target in reach.
-    const OccupancyMap puppets = puppet_blocked_tiles();
-    const Vector2i goal = MovementSystem::world_to_tile(final_destination);
-    if (_path->size() == 1 && MovementSystem::world_to_tile(_path->front()) == goal &&
-        tile_has_puppet(goal, puppets)) {
-      clear_path_in_place();
-      break;
-    }
-    TilePath route =
-        MovementSystem::find_path(path_origin_position(), final_destination, nullptr, puppets);
+    // A taken clicked tile is waited for, announced again at each re-plan: the server keeps
+    // walking only while it is asked to, and steps on when the tile frees, as this walk does.
+    TilePath route = MovementSystem::find_path(path_origin_position(), final_destination, nullptr,
+                                               puppet_blocked_tiles());
     if (route.size() > 1) {
       route.erase(route.begin());
       set_current_path(std::move(route));
