@@ -46,6 +46,13 @@ constexpr Vector2 SPAWN{16, 16}; // the centre of tile (0, 0), in the walled tow
 
 Vector2 tile_centre(int x, int y) { return MovementSystem::tile_to_world_center({x, y}); }
 
+// Strong enough that a slime's bites do not matter to the test, at full health.
+void level_eight(PlayerEntity& p) {
+  p.level = 8;
+  StatCalculator::recalculate(p);
+  p.hp = p.max_hp;
+}
+
 // Made before the game client, whose links record into it.
 struct SentLog {
   SentRequests sent;
@@ -172,14 +179,7 @@ TEST_F(PlaytestHostTest, AKeyStepsOneTileAndTowardAWallNothingIsSent) {
 TEST_F(PlaytestHostTest, ASlimeClickedInChaseModeIsWalkedToAndHitOnceASecond) {
   // North-east of the town, away from the natural spawns; the slime is seeded four tiles west
   // (east of the body, the HUD's buttons cover the screen).
-  enter(
-      "Hunter",
-      [](PlayerEntity& p) {
-        p.level = 8;
-        StatCalculator::recalculate(p);
-        p.hp = p.max_hp;
-      },
-      tile_centre(12, -16));
+  enter("Hunter", level_eight, tile_centre(12, -16));
   PlayerScene& scene = *player();
   std::shared_ptr<ServerMonster> seeded =
       f.host.world()->spawn_monster("slime", tile_centre(8, -16));
@@ -279,14 +279,7 @@ class BlockedGoalHostTest : public PlaytestHostTest,
                             public ::testing::WithParamInterface<BlockedGoalRow> {};
 
 TEST_P(BlockedGoalHostTest, ClientAndServerEndOnTheSameTile) {
-  enter(
-      "Waiter",
-      [](PlayerEntity& p) {
-        p.level = 8;
-        StatCalculator::recalculate(p);
-        p.hp = p.max_hp;
-      },
-      tile_centre(12, -16));
+  enter("Waiter", level_eight, tile_centre(12, -16));
   PlayerScene& scene = *player();
   auto on_server = [&] {
     auto c = f.host.world()->find_player_connection_by_name("Waiter");

@@ -382,30 +382,7 @@ public:
 
 TEST_F(LauncherTest, AnAbortedFirstFloorSwitchEndsTheEntry) {
   AbortingWorld world;
-  Launcher::Options o;
-  o.world = &world;
-  make(960, 540, std::move(o));
-  Dictionary reply;
-  reply.set("ok", true);
-  reply.set("characters", Array{summary("Arin Vale", 3, 1)});
-  ASSERT_TRUE(driver->click("CONNECT"));
-  sign_in_with(reply);
-  ASSERT_TRUE(driver->click("Arin Vale (Lvl 3 Archer)"));
-  screen->step();
-  Dictionary accepted;
-  accepted.set("ok", true);
-  accepted.set("token", "handoff-token");
-  wires.back()->push("select_character_result", accepted);
-  screen->step_frames(2);
-  ASSERT_EQ(game_wires.size(), 1u);
-  game_wires[0]->on_next_poll = FakeWire::Status::CONNECTED;
-  screen->step_frames(3);
-  Dictionary ok;
-  ok.set("ok", true);
-  game_wires[0]->push("auth_result", ok);
-  screen->step_frames(2);
-  session->player_entity_id = 7; // the own spawn, as the world view stores it
-  screen->step_frames(3);
+  ASSERT_NO_FATAL_FAILURE(enter_the_world(world));
   EXPECT_TRUE(logged("Launcher: Session Authenticated successfully!"));
   EXPECT_TRUE(logged("Launcher: failed to load the world."));
   EXPECT_EQ(launcher->current_screen, "char");
@@ -439,33 +416,9 @@ class LauncherConnectionIdTest : public LauncherTest,
 TEST_P(LauncherConnectionIdTest, TheStatusBarShowsTheGameLinksOwnId) {
   const ConnectionIdRow& row = GetParam();
   HeldWorld world;
-  Launcher::Options o;
-  o.world = &world;
-  make(960, 540, std::move(o));
   std::string at_switch;
   world.at_switch = [&] { at_switch = launcher->status_bar().text(); };
-  Dictionary reply;
-  reply.set("ok", true);
-  reply.set("characters", Array{summary("Arin Vale", 3, 1)});
-  ASSERT_TRUE(driver->click("CONNECT"));
-  sign_in_with(reply);
-  ASSERT_TRUE(driver->click("Arin Vale (Lvl 3 Archer)"));
-  screen->step();
-  Dictionary accepted;
-  accepted.set("ok", true);
-  accepted.set("token", "handoff-token");
-  wires.back()->push("select_character_result", accepted);
-  screen->step_frames(2);
-  ASSERT_EQ(game_wires.size(), 1u);
-  game_wires[0]->own_peer_id = row.transport_id;
-  game_wires[0]->on_next_poll = FakeWire::Status::CONNECTED;
-  screen->step_frames(3);
-  Dictionary ok;
-  ok.set("ok", true);
-  game_wires[0]->push("auth_result", ok);
-  screen->step_frames(2);
-  session->player_entity_id = 7; // the own spawn, as the world view stores it
-  screen->step_frames(3);
+  ASSERT_NO_FATAL_FAILURE(enter_the_world(world, row.transport_id));
   ASSERT_TRUE(session->is_online());
   EXPECT_EQ(at_switch, std::string("Connection ID: ") + row.shown +
                            " | Entity ID: Authenticating... | Entities: 0");
