@@ -180,40 +180,6 @@ protected:
     }
     return false;
   }
-  // A walk whose clicked tile a monster took waits for it, its target ignored: the player ends
-  // it with a key step onto a free neighbour, away from `away_from` when it can. True when no
-  // walk was waiting or the step was taken.
-  bool step_aside_if_waiting(Vector2 away_from) {
-    PlayerScene& scene = *player();
-    CombatStateMachine& machine = *scene.combat_state_machine;
-    f.frames_until([&] { return !machine.is_step_running(); }, 120);
-    if (machine.current_path().empty())
-      return true;
-    const Vector2i at = MovementSystem::world_to_tile(scene.position());
-    const int sx = scene.position().x >= away_from.x ? 1 : -1;
-    const int sy = scene.position().y >= away_from.y ? 1 : -1;
-    struct Key {
-      const char* action;
-      int dx;
-      int dy;
-    };
-    const Key keys[] = {{sx > 0 ? "move_right" : "move_left", sx, 0},
-                        {sy > 0 ? "move_down" : "move_up", 0, sy},
-                        {sx > 0 ? "move_left" : "move_right", -sx, 0},
-                        {sy > 0 ? "move_up" : "move_down", 0, -sy}};
-    const OccupancyMap puppets = machine.puppet_blocked_tiles();
-    for (const Key& k : keys) {
-      const Vector2i to{at.x + k.dx, at.y + k.dy};
-      if (!MovementSystem::is_tile_walkable(to) || puppets.count(to) != 0)
-        continue;
-      screen->input_map().action_press(k.action);
-      f.frames(2);
-      screen->input_map().action_release(k.action);
-      return f.frames_until(
-          [&] { return !machine.is_moving_by_input && machine.current_path().empty(); }, 180);
-    }
-    return false;
-  }
   bool walk_to(Vector2 goal, float within = 24, int max_clicks = 40) {
     for (int i = 0; i < max_clicks; ++i) {
       if (distance(player()->position(), goal) <= within)
@@ -285,8 +251,6 @@ TEST_F(GameScreenRoadTest, ANewPlayerWalksToASlimeAndKillsIt) {
   auto* xp_bar = dynamic_cast<ProgressBar*>(scene->canvas_layer->find_child("XpBar"));
   ASSERT_NE(xp_bar, nullptr);
   const double bar_before = xp_bar->value();
-
-  ASSERT_TRUE(step_aside_if_waiting(slime->global_position()));
 
   // Chase on, by its button; then the slime, clicked where it shows.
   Button* chase = scene->chase_mode_button();
