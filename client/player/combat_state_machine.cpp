@@ -132,6 +132,13 @@ void CombatStateMachine::path_emptied_check() {
   }
 }
 
+// The server walks the same path and would step on once the tile frees: asked to walk to where
+// the body stands, it ends its walk on the same tile.
+void CombatStateMachine::stop_walk_here() {
+  clear_path_in_place();
+  send_move(path_origin_position());
+}
+
 void CombatStateMachine::send_move(Vector2 to) {
   if (NetworkClient* client = _body.network_client())
     client->send_move_request(to, 0);
@@ -336,14 +343,22 @@ void CombatStateMachine::recalculate_blocked_path() {
         set_current_path(std::move(route));
         _key_step_goal = goal;
       } else {
-        clear_path_in_place();
+        stop_walk_here();
       }
       break;
     }
-    // A taken clicked tile is waited for, announced again at each re-plan: the server keeps
-    // walking only while it is asked to, and steps on when the tile frees, as this walk does.
-    TilePath route = MovementSystem::find_path(path_origin_position(), final_destination, nullptr,
-                                               puppet_blocked_tiles());
+    // The clicked tile itself is taken (a monster stepped onto it): the walk ends beside it. A
+    // route "to" it would lead back onto the same taken tile, and the player would stand there,
+    // frozen, for as long as the monster stays, even when it is the target in reach.
+    const OccupancyMap puppets = puppet_blocked_tiles();
+    const Vector2i goal = MovementSystem::world_to_tile(final_destination);
+    if (_path->size() == 1 && MovementSystem::world_to_tile(_path->front()) == goal &&
+        tile_has_puppet(goal, puppets)) {
+      stop_walk_here();
+      break;
+    }
+    TilePath route =
+        MovementSystem::find_path(path_origin_position(), final_destination, nullptr, puppets);
     if (route.size() > 1) {
       route.erase(route.begin());
       set_current_path(std::move(route));

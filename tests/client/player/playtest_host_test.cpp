@@ -2,8 +2,8 @@
 // the game's own components: a click walks the predicted body one tile a second and the server's
 // moves do not pull it back; a key steps one tile and a wall stops it unsent; a slime clicked in
 // chase mode is walked to and punched at the weapon's pace; an armed Fire Storm lands where the
-// player clicked; a clicked tile a slime takes is waited for, and client and server step on
-// together when it frees.
+// player clicked; a walk whose clicked tile a slime takes ends beside it, on the client and
+// the server alike.
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -296,13 +296,13 @@ TEST_P(BlockedGoalHostTest, ClientAndServerEndOnTheSameTile) {
       [&] { return scene.position() == beside && !machine().is_step_running(); }, 60 * 3));
   f.frames(GetParam().waited_frames);
   EXPECT_EQ(scene.position(), beside);
-  EXPECT_EQ(on_server(), beside) << "the two wait on the same tile";
+  EXPECT_EQ(on_server(), beside) << "the two end the walk on the same tile";
 
+  // The tile frees: neither steps on by itself any more.
   f.host.world()->remove_monster(blocker->id);
-  f.frames_until([&] { return scene.position() == goal && on_server() == goal; }, 60 * 3);
-  f.frames(60); // the last moves and answers arrive
-  EXPECT_EQ(scene.position(), goal);
-  EXPECT_EQ(on_server(), goal);
+  f.frames(60 * 3);
+  EXPECT_EQ(scene.position(), beside);
+  EXPECT_EQ(on_server(), beside);
   EXPECT_TRUE(machine().current_path().empty());
 }
 
