@@ -56,6 +56,8 @@ void EnetClient::poll() {
   }
 }
 
+std::uint32_t EnetClient::connection_id() const { return _peer ? _peer->connectID : 0; }
+
 std::optional<std::string> EnetClient::take_packet() {
   if (_packets.empty())
     return std::nullopt;

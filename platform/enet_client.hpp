@@ -37,6 +37,8 @@ public:
   // Services the connection: state changes and received packets.
   void poll();
   State state() const { return _state; }
+  // This connection's own id, which the server's side of it knows too; 0 without an attempt.
+  std::uint32_t connection_id() const;
   bool is_connected() const { return _state == State::CONNECTED; }
 
   std::size_t available_packet_count() const { return _packets.size(); }

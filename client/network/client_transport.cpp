@@ -50,6 +50,10 @@ void EnetClientTransport::send(std::string_view bytes) {
     _enet.flush();
 }
 
+std::int64_t EnetClientTransport::own_peer_id() const {
+  return _enet.is_connected() ? static_cast<std::int64_t>(_enet.connection_id()) : 0;
+}
+
 void EnetClientTransport::close() {
   // The disconnect goes out before the host is destroyed, so the server frees the connection
   // now instead of at its time-out.

@@ -47,6 +47,8 @@ public:
   virtual void close() = 0;
   // The transport's last error code, for the error line of a failed start.
   virtual int last_error() const { return -1; }
+  // The connection's own id while connected; 0 when the transport has none to tell.
+  virtual std::int64_t own_peer_id() const { return 0; }
 };
 
 // The ENet transport: one reliable ordered channel to peer 1.
@@ -59,6 +61,7 @@ public:
   std::optional<std::string> take_packet() override { return _enet.take_packet(); }
   void send(std::string_view bytes) override;
   void close() override;
+  std::int64_t own_peer_id() const override;
   // Waits up to timeout_ms for traffic (test loops).
   void wait(int timeout_ms) { _enet.wait(timeout_ms); }
 

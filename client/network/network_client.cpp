@@ -141,6 +141,12 @@ void NetworkClient::log_message(std::string_view m) const { _log.write_message(m
 
 void NetworkClient::log_dev(std::string_view m) const { _log.write_dev(m); }
 
+std::int64_t NetworkClient::own_peer_id() const {
+  const ClientTransport* p = _link.peer();
+  const std::int64_t id = p ? p->own_peer_id() : 0;
+  return id != 0 ? id : UNKNOWN_OWN_PEER_ID;
+}
+
 bool NetworkClient::connect_to_server(const std::string& address, int port) {
   log_message("Connecting to world...");
   log_dev("NetworkClient: Connecting to game server at " + server_address_text(address, port) +

@@ -23,6 +23,7 @@ class NetworkClient : public Node {
 public:
   static constexpr std::int64_t SERVER_PEER_ID = 1;
   static constexpr double PING_INTERVAL_SEC = 1.0;
+  static constexpr std::int64_t UNKNOWN_OWN_PEER_ID = 1;
 
   using LogHooks = NetworkLogHooks;
 
@@ -206,6 +207,9 @@ public:
 
   // The transport of the current attempt (the launcher reads it for its status line).
   ClientTransport* peer() const { return _link.peer(); }
+  // The link's own id for the status line: the transport's, or UNKNOWN_OWN_PEER_ID when there
+  // is no peer or it has no id to tell.
+  std::int64_t own_peer_id() const;
 
 protected:
   void process(double delta) override { update(delta); }

@@ -132,6 +132,13 @@ void CombatStateMachine::path_emptied_check() {
   }
 }
 
+// The server walks the same path and would step on once the tile frees: asked to walk to where
+// the body stands, it ends its walk on the same tile.
+void CombatStateMachine::stop_walk_here() {
+  clear_path_in_place();
+  send_move(path_origin_position());
+}
+
 void CombatStateMachine::send_move(Vector2 to) {
   if (NetworkClient* client = _body.network_client())
     client->send_move_request(to, 0);
@@ -336,7 +343,7 @@ void CombatStateMachine::recalculate_blocked_path() {
         set_current_path(std::move(route));
         _key_step_goal = goal;
       } else {
-        clear_path_in_place();
+        stop_walk_here();
       }
       break;
     }
@@ -347,7 +354,7 @@ void CombatStateMachine::recalculate_blocked_path() {
     const Vector2i goal = MovementSystem::world_to_tile(final_destination);
     if (_path->size() == 1 && MovementSystem::world_to_tile(_path->front()) == goal &&
         tile_has_puppet(goal, puppets)) {
-      clear_path_in_place();
+      stop_walk_here();
       break;
     }
     TilePath route =

@@ -117,6 +117,8 @@ private:
   void play_idle(Vector2 direction);
   void hide_click_indicator();
   void send_move(Vector2 to);
+  // Ends a walk that cannot go on, with the server told to end it on the same tile.
+  void stop_walk_here();
 
   CombatBody& _body;
   State _state = State::IDLE;

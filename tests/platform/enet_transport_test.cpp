@@ -111,6 +111,20 @@ TEST(EnetTransport, PeerIdsAreNeverReused) {
   EXPECT_EQ(f.server.peer_count(), 0u);
 }
 
+TEST(EnetTransport, EachConnectionKnowsItsOwnId) {
+  ServerFixture f;
+  EnetClient first;
+  EnetClient second;
+  EXPECT_EQ(first.connection_id(), 0u) << "no attempt, no id";
+  ASSERT_TRUE(f.connect(first));
+  ASSERT_TRUE(f.connect(second));
+  EXPECT_NE(first.connection_id(), 0u);
+  EXPECT_NE(second.connection_id(), 0u);
+  EXPECT_NE(first.connection_id(), second.connection_id());
+  first.close();
+  EXPECT_EQ(first.connection_id(), 0u);
+}
+
 TEST(EnetTransport, PacketsOfAPeerThatLeftAreDroppedWithItsDisconnect) {
   ServerFixture f;
   EnetClient leaver;

@@ -30,6 +30,8 @@ struct FakeWire {
   int port = 0;
   bool closed = false;
   int polls = 0;
+  // What the transport reports as the connection's own id (0: none).
+  std::int64_t own_peer_id = 0;
 
   void push(std::string_view type, const Dictionary& payload) {
     inbound.emplace_back(NetworkProtocol::encode(type, payload));
@@ -97,6 +99,7 @@ public:
     _wire->closed = true;
     _wire->status = Status::DISCONNECTED;
   }
+  std::int64_t own_peer_id() const override { return _wire->own_peer_id; }
 
 private:
   std::shared_ptr<FakeWire> _wire;

@@ -20,6 +20,16 @@
 
 namespace kasdor::testing {
 
+inline Dictionary summary(const std::string& name, Variant level, Variant vocation) {
+  Dictionary d;
+  d.set("name", name);
+  if (!level.is_nil())
+    d.set("level", level);
+  if (!vocation.is_nil())
+    d.set("vocation", vocation);
+  return d;
+}
+
 class LauncherTest : public ::testing::Test {
 protected:
   void SetUp() override { make(960, 540); }
@@ -94,6 +104,36 @@ protected:
     screen->step_frames(2);
   }
 
+  // A fresh launcher on `world` signs in, enters "Arin Vale" and gets through the game link's
+  // sign-in up to the own spawn; the link's transport reports `own_peer_id` as its own id.
+  void enter_the_world(LauncherWorldPort& world, std::int64_t own_peer_id = 0) {
+    Launcher::Options o;
+    o.world = &world;
+    make(960, 540, std::move(o));
+    Dictionary reply;
+    reply.set("ok", true);
+    reply.set("characters", Array{summary("Arin Vale", 3, 1)});
+    ASSERT_TRUE(driver->click("CONNECT"));
+    sign_in_with(reply);
+    ASSERT_TRUE(driver->click("Arin Vale (Lvl 3 Archer)"));
+    screen->step();
+    Dictionary accepted;
+    accepted.set("ok", true);
+    accepted.set("token", "handoff-token");
+    wires.back()->push("select_character_result", accepted);
+    screen->step_frames(2);
+    ASSERT_EQ(game_wires.size(), 1u);
+    game_wires[0]->own_peer_id = own_peer_id;
+    game_wires[0]->on_next_poll = FakeWire::Status::CONNECTED;
+    screen->step_frames(3);
+    Dictionary ok;
+    ok.set("ok", true);
+    game_wires[0]->push("auth_result", ok);
+    screen->step_frames(2);
+    session->player_entity_id = 7; // the own spawn, as the world view stores it
+    screen->step_frames(3);
+  }
+
   void shoot(const std::string& name) {
     screen->step_frames(2);
     std::filesystem::path png = std::filesystem::path(KASDOR_BINARY_DIR) / "screenshots" / name;
@@ -109,15 +149,5 @@ protected:
   std::vector<std::string> opened;
   std::vector<std::string> log;
 };
-
-inline Dictionary summary(const std::string& name, Variant level, Variant vocation) {
-  Dictionary d;
-  d.set("name", name);
-  if (!level.is_nil())
-    d.set("level", level);
-  if (!vocation.is_nil())
-    d.set("vocation", vocation);
-  return d;
-}
 
 } // namespace kasdor::testing

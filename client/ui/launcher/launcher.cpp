@@ -480,7 +480,7 @@ Task Launcher::enter_after_selection(std::string token) {
   s->pending_reconnect_character.clear();
   log("Launcher: Session Authenticated successfully!");
   if (s->client && s->client->has_peer()) {
-    _status_bar->set_text("Connection ID: " + std::to_string(OWN_PEER_ID) +
+    _status_bar->set_text("Connection ID: " + std::to_string(s->client->own_peer_id()) +
                           " | Entity ID: Authenticating... | Entities: 0");
   }
   _set_loading(85, "Loading world...");

@@ -177,8 +177,6 @@ private:
   void close_login_link();
   bool admin_password_matches(const std::string& entry) const;
   static std::shared_ptr<LoginClient> make_link(const Options& o);
-  // The game link does not learn its own peer id from the transport; 1 stands for it.
-  static constexpr std::int64_t OWN_PEER_ID = 1;
 
   Options _options;
   NetworkSession* session() const;

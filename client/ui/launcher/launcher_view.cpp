@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "client/network/login_client.hpp"
+#include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
 #include "client/ui/kit/button_theme_utils.hpp"
 #include "client/ui/kit/shared_theme.hpp"
@@ -417,7 +418,8 @@ void Launcher::update_status() {
   NetworkSession* s = session();
   std::string text = "Connection ID: Offline | Entity ID: -1 | Entities: 0";
   if (s && s->is_online()) {
-    std::int64_t peer = OWN_PEER_ID;
+    const std::int64_t peer =
+        s->client ? s->client->own_peer_id() : NetworkClient::UNKNOWN_OWN_PEER_ID;
     int puppets = _options.world ? _options.world->puppet_count() : 0;
     text = "Connection ID: " + std::to_string(peer) +
            " | Entity ID: " + std::to_string(s->player_entity_id) +

@@ -33,6 +33,20 @@ void say(Label& label, const std::string& text, Color color) {
 
 bool showing(const Visual* v) { return v && v->visible(); }
 
+// "error_result" also answers every chat line and the protocol errors, so arrival order alone
+// does not tell which reply is the portal's. Only the portal's success carries an empty reason
+// (a chat line's has none), and its refusals have reasons of their own.
+bool is_portal_reply(const Dictionary& result) {
+  const Variant* reason = result.find("reason");
+  if (!reason || !reason->is_string())
+    return false;
+  const std::string& code = reason->as_string();
+  if (read_bool(result, "ok", true))
+    return code.empty();
+  return code == "no_training_hours" || code == "not_in_training_area" ||
+         code == "floor_unavailable";
+}
+
 } // namespace
 
 NpcPanels::NpcPanels(NpcPanelsHost& host) : Node("NpcPanels"), _host(host) {}
@@ -144,7 +158,7 @@ void NpcPanels::on_portal_selected(Node* node) {
 }
 
 void NpcPanels::on_error_result(const Dictionary& result) {
-  if (_pending_portals.empty())
+  if (_pending_portals.empty() || !is_portal_reply(result))
     return;
   const bool entrance = _pending_portals.front();
   _pending_portals.pop_front();

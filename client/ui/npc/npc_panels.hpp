@@ -75,7 +75,8 @@ public:
   void on_portal_selected(Node* portal);
   void on_npc_interact_result(const Dictionary& result);
   void on_quest_action_result(const Dictionary& result);
-  // "error_result": answers the portal requests in the order they were sent.
+  // "error_result": the portal's replies among them answer the portal requests in the order
+  // they were sent; the others (chat lines, protocol errors) are not the portal's.
   void on_error_result(const Dictionary& result);
   // Kill, spell, NPC and pushed quest events.
   void apply_quest_events(const Array& events);

@@ -285,7 +285,8 @@ TEST_F(CombatStateMachineTest, ABlockedKeyStepNeverWalksToAnOlderClickDestinatio
   body->clear_sent();
   walk_until_idle();
   seconds(2);
-  EXPECT_TRUE(body->move_targets().empty());
+  // Only the server's walk is ended, where the body stands.
+  EXPECT_EQ(body->move_targets(), std::vector<Vector2>{centre(1, 0)});
   EXPECT_EQ(body->position(), centre(1, 0));
   EXPECT_FALSE(machine->is_moving_by_input) << "the keys are free again";
 }
@@ -327,15 +328,18 @@ TEST_F(CombatStateMachineTest, ABlockedClickPathWithoutRouteWaitsUntilTheTileFre
 
 TEST_F(CombatStateMachineTest, AClickedTileAMonsterStepsOntoEndsTheWalkBesideIt) {
   // The chased slime takes the clicked tile next to the body before the step starts: the walk
-  // ends where it is, and the slime is fought instead of waited for.
+  // ends where it is, the server is told to end its own walk there too, and the slime is fought
+  // instead of waited for.
   const Vector2 start = body->position();
   const Vector2 clicked = start + Vector2{32, 0};
   machine->final_destination = clicked;
   machine->set_current_path(TilePath{clicked});
   auto slime = body->add_puppet(*floor, RemoteEntity::Kind::MONSTER, 12, clicked);
   slime->add_to_group("enemies");
+  body->clear_sent();
   frames(1);
   ASSERT_EQ(machine->current_state(), State::FOLLOW_PATH);
+  EXPECT_EQ(body->move_targets(), std::vector<Vector2>{start});
   // Then the player clicks the slime, chase on.
   body->chase = true;
   body->set_target_mob(slime.get());

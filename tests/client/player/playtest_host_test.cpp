@@ -2,7 +2,8 @@
 // the game's own components: a click walks the predicted body one tile a second and the server's
 // moves do not pull it back; a key steps one tile and a wall stops it unsent; a slime clicked in
 // chase mode is walked to and punched at the weapon's pace; an armed Fire Storm lands where the
-// player clicked.
+// player clicked; a walk whose clicked tile a slime takes ends beside it, on the client and
+// the server alike.
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -25,8 +26,10 @@
 #include "engine/sprite.hpp"
 #include "engine/sprite_frames.hpp"
 #include "platform/rng.hpp"
+#include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/services/persistence_service.hpp"
+#include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "shared/systems/stat_calculator.hpp"
@@ -42,6 +45,13 @@ using testing::SentRequests;
 constexpr Vector2 SPAWN{16, 16}; // the centre of tile (0, 0), in the walled town
 
 Vector2 tile_centre(int x, int y) { return MovementSystem::tile_to_world_center({x, y}); }
+
+// Strong enough that a slime's bites do not matter to the test, at full health.
+void level_eight(PlayerEntity& p) {
+  p.level = 8;
+  StatCalculator::recalculate(p);
+  p.hp = p.max_hp;
+}
 
 // Made before the game client, whose links record into it.
 struct SentLog {
@@ -169,14 +179,7 @@ TEST_F(PlaytestHostTest, AKeyStepsOneTileAndTowardAWallNothingIsSent) {
 TEST_F(PlaytestHostTest, ASlimeClickedInChaseModeIsWalkedToAndHitOnceASecond) {
   // North-east of the town, away from the natural spawns; the slime is seeded four tiles west
   // (east of the body, the HUD's buttons cover the screen).
-  enter(
-      "Hunter",
-      [](PlayerEntity& p) {
-        p.level = 8;
-        StatCalculator::recalculate(p);
-        p.hp = p.max_hp;
-      },
-      tile_centre(12, -16));
+  enter("Hunter", level_eight, tile_centre(12, -16));
   PlayerScene& scene = *player();
   std::shared_ptr<ServerMonster> seeded =
       f.host.world()->spawn_monster("slime", tile_centre(8, -16));
@@ -264,6 +267,49 @@ TEST_F(PlaytestHostTest, AStoredSorcererArmsFireStormAndCastsItWhereClicked) {
   EXPECT_LT(scene.stats_manager->mp(), mana_before);
   EXPECT_EQ(sent.count("cast_spell_request"), 1u);
 }
+
+// A slime that stands still takes the clicked tile while the player walks there; it leaves
+// (dies) after a while, before or after the server would have given up waiting on its own.
+struct BlockedGoalRow {
+  const char* name;
+  int waited_frames;
+};
+
+class BlockedGoalHostTest : public PlaytestHostTest,
+                            public ::testing::WithParamInterface<BlockedGoalRow> {};
+
+TEST_P(BlockedGoalHostTest, ClientAndServerEndOnTheSameTile) {
+  enter("Waiter", level_eight, tile_centre(12, -16));
+  PlayerScene& scene = *player();
+  auto on_server = [&] {
+    auto c = f.host.world()->find_player_connection_by_name("Waiter");
+    return c && c->session ? c->session->position : Vector2{};
+  };
+  const Vector2 beside = tile_centre(11, -16);
+  const Vector2 goal = tile_centre(10, -16);
+
+  click_world(goal);
+  std::shared_ptr<ServerMonster> blocker = f.host.world()->spawn_monster("slime", goal);
+  ASSERT_NE(blocker, nullptr);
+  blocker->data.speed = 0.0;
+  ASSERT_TRUE(f.frames_until(
+      [&] { return scene.position() == beside && !machine().is_step_running(); }, 60 * 3));
+  f.frames(GetParam().waited_frames);
+  EXPECT_EQ(scene.position(), beside);
+  EXPECT_EQ(on_server(), beside) << "the two end the walk on the same tile";
+
+  // The tile frees: neither steps on by itself any more.
+  f.host.world()->remove_monster(blocker->id);
+  f.frames(60 * 3);
+  EXPECT_EQ(scene.position(), beside);
+  EXPECT_EQ(on_server(), beside);
+  EXPECT_TRUE(machine().current_path().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BlockedGoalHostTest,
+                         ::testing::Values(BlockedGoalRow{"freed_within_a_second", 60},
+                                           BlockedGoalRow{"freed_after_four_seconds", 240}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kasdor

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "client/network/network_client.hpp"
 #include "client/ui/launcher/launcher.hpp"
 #include "client/ui/launcher/launcher_world_port.hpp"
 #include "engine/label.hpp"
@@ -28,8 +30,11 @@ public:
   void preload_all_maps() override { ++preloads; }
   void transition_to(const std::string& map_id, Vector2) override {
     transitions.push_back(map_id);
+    if (at_switch)
+      at_switch();
     map_loaded.emit(map_id);
   }
+  std::function<void()> at_switch;
   int preloads = 0;
   std::vector<std::string> transitions;
 };
@@ -128,6 +133,8 @@ TEST_F(LauncherHostTest, RegisterLoginCreateAndEnterTheWorld) {
   EXPECT_TRUE(logged("Char Create SUCCESS! Refreshing list."));
   EXPECT_EQ(launcher->new_name_field().text(), "");
 
+  std::string status_at_switch;
+  world.at_switch = [&] { status_at_switch = launcher->status_bar().text(); };
   std::vector<std::string> steps;
   launcher->loading_shown.connect([&](double percent, const std::string& text) {
     steps.push_back(std::to_string(static_cast<int>(percent)) + " " + text);
@@ -139,6 +146,12 @@ TEST_F(LauncherHostTest, RegisterLoginCreateAndEnterTheWorld) {
                                       "55 Authenticating with server...", "85 Loading world..."}));
   EXPECT_TRUE(f.client.session->is_online());
   EXPECT_EQ(world.transitions.size(), 1u);
+  // The game link's own id over the real transport, not a stand-in.
+  ASSERT_NE(f.client.session->client, nullptr);
+  const std::int64_t link_id = f.client.session->client->own_peer_id();
+  EXPECT_NE(link_id, NetworkClient::UNKNOWN_OWN_PEER_ID);
+  EXPECT_EQ(status_at_switch, "Connection ID: " + std::to_string(link_id) +
+                                  " | Entity ID: Authenticating... | Entities: 0");
   EXPECT_TRUE(logged("Launcher: Selecting character 'Arin Vale'..."));
   EXPECT_TRUE(logged("Character selected. Entering the world..."));
   EXPECT_TRUE(logged("Launcher: Session Authenticated successfully!"));

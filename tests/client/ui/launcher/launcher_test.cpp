@@ -426,30 +426,7 @@ public:
 
 TEST_F(LauncherTest, AnAbortedFirstFloorSwitchEndsTheEntry) {
   AbortingWorld world;
-  Launcher::Options o;
-  o.world = &world;
-  make(960, 540, std::move(o));
-  Dictionary reply;
-  reply.set("ok", true);
-  reply.set("characters", Array{summary("Arin Vale", 3, 1)});
-  ASSERT_TRUE(driver->click("CONNECT"));
-  sign_in_with(reply);
-  ASSERT_TRUE(driver->click("Arin Vale (Lvl 3 Archer)"));
-  screen->step();
-  Dictionary accepted;
-  accepted.set("ok", true);
-  accepted.set("token", "handoff-token");
-  wires.back()->push("select_character_result", accepted);
-  screen->step_frames(2);
-  ASSERT_EQ(game_wires.size(), 1u);
-  game_wires[0]->on_next_poll = FakeWire::Status::CONNECTED;
-  screen->step_frames(3);
-  Dictionary ok;
-  ok.set("ok", true);
-  game_wires[0]->push("auth_result", ok);
-  screen->step_frames(2);
-  session->player_entity_id = 7; // the own spawn, as the world view stores it
-  screen->step_frames(3);
+  ASSERT_NO_FATAL_FAILURE(enter_the_world(world));
   EXPECT_TRUE(logged("Launcher: Session Authenticated successfully!"));
   EXPECT_TRUE(logged("Launcher: failed to load the world."));
   EXPECT_EQ(launcher->current_screen, "char");
@@ -458,6 +435,49 @@ TEST_F(LauncherTest, AnAbortedFirstFloorSwitchEndsTheEntry) {
   EXPECT_FALSE(launcher->is_freed());
   EXPECT_EQ(session->pending_reconnect_character, "");
 }
+
+// Entering with the game link's own id as its transport reports it, or without one. The floor
+// never loads, so the launcher stays and its status bar can be read as it is at the switch.
+struct ConnectionIdRow {
+  const char* name;
+  std::int64_t transport_id;
+  const char* shown;
+};
+
+class HeldWorld : public LauncherWorldPort {
+public:
+  void preload_all_maps() override {}
+  void transition_to(const std::string&, Vector2) override {
+    if (at_switch)
+      at_switch();
+  }
+  std::function<void()> at_switch;
+};
+
+class LauncherConnectionIdTest : public LauncherTest,
+                                 public ::testing::WithParamInterface<ConnectionIdRow> {};
+
+TEST_P(LauncherConnectionIdTest, TheStatusBarShowsTheGameLinksOwnId) {
+  const ConnectionIdRow& row = GetParam();
+  HeldWorld world;
+  std::string at_switch;
+  world.at_switch = [&] { at_switch = launcher->status_bar().text(); };
+  ASSERT_NO_FATAL_FAILURE(enter_the_world(world, row.transport_id));
+  ASSERT_TRUE(session->is_online());
+  EXPECT_EQ(at_switch, std::string("Connection ID: ") + row.shown +
+                           " | Entity ID: Authenticating... | Entities: 0");
+  // The per-frame line takes over at its next change.
+  session->player_entity_id = 8;
+  screen->step_frames(2);
+  EXPECT_EQ(launcher->status_bar().text(),
+            std::string("Connection ID: ") + row.shown + " | Entity ID: 8 | Entities: 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LauncherConnectionIdTest,
+                         ::testing::Values(ConnectionIdRow{"the_links_own", 3'054'211'987,
+                                                           "3054211987"},
+                                           ConnectionIdRow{"none_told", 0, "1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LauncherTest, ExitClosesTheLinkAndShowsSignIn) {
   Dictionary reply;

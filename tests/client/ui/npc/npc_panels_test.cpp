@@ -658,14 +658,70 @@ TEST_F(NpcPanelsTest, ThePortalEntranceFromAnotherFloorFollowsTheCharacterIntoTh
   // Already on the training floor: the move stays on it; an unasked error result is nobody's.
   host.map_id = "training_area";
   panels->on_portal_selected(entrance.get());
-  deliver(P::ERROR_RESULT, {{"ok", true}});
-  deliver(P::ERROR_RESULT, {{"ok", true}});
+  deliver(P::ERROR_RESULT, {{"ok", true}, {"reason", ""}});
+  deliver(P::ERROR_RESULT, {{"ok", true}, {"reason", ""}});
   EXPECT_EQ(host.switches.size(), 1u);
 
   Node stranger("Stranger");
   panels->on_portal_selected(&stranger);
   EXPECT_TRUE(take_sent(P::TRAINING_PORTAL_REQUEST).size() == 1u);
 }
+
+// A chat line sent just before the portal click is answered first, under the same type.
+struct PortalRow {
+  const char* name;
+  Dictionary chat_reply;
+  Dictionary portal_reply;
+  bool switched;
+};
+
+class PortalBesideChatTest : public NpcPanelsTest,
+                             public ::testing::WithParamInterface<PortalRow> {};
+
+TEST_P(PortalBesideChatTest, ThePortalsReplyIsTheOneThatMovesTheCharacter) {
+  const PortalRow& row = GetParam();
+  TrainingPortal data;
+  data.is_entrance = true;
+  auto entrance = std::make_shared<TrainingPortalArea>(data);
+  client->send_chat_message_request("brb, training");
+  panels->on_portal_selected(entrance.get());
+  ASSERT_EQ(take_sent(P::CHAT_MESSAGE_REQUEST).size(), 1u);
+  ASSERT_EQ(take_sent(P::TRAINING_PORTAL_REQUEST).size(), 1u);
+
+  deliver(P::ERROR_RESULT, row.chat_reply);
+  EXPECT_TRUE(host.switches.empty()) << "moved by the chat line's reply";
+  deliver(P::ERROR_RESULT, row.portal_reply);
+  EXPECT_EQ(host.switches.size(), row.switched ? 1u : 0u);
+
+  // Nothing is left waiting: the next click is answered by its own reply.
+  const std::size_t before = host.switches.size();
+  deliver(P::ERROR_RESULT, {{"ok", false}, {"reason", "unknown_request_type"}});
+  panels->on_portal_selected(entrance.get());
+  deliver(P::ERROR_RESULT, {{"ok", true}});
+  EXPECT_EQ(host.switches.size(), before);
+  deliver(P::ERROR_RESULT, {{"ok", true}, {"reason", ""}});
+  EXPECT_EQ(host.switches.size(), before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PortalBesideChatTest,
+    ::testing::Values(PortalRow{"chat_accepted_portal_refused",
+                                {{"ok", true}},
+                                {{"ok", false}, {"reason", "no_training_hours"}},
+                                false},
+                      PortalRow{"chat_refused_portal_accepted",
+                                {{"ok", false}, {"reason", "rate_limited"}},
+                                {{"ok", true}, {"reason", ""}},
+                                true},
+                      PortalRow{"chat_accepted_portal_accepted",
+                                {{"ok", true}},
+                                {{"ok", true}, {"reason", ""}},
+                                true},
+                      PortalRow{"chat_refused_portal_refused",
+                                {{"ok", false}, {"reason", "message_too_long"}},
+                                {{"ok", false}, {"reason", "floor_unavailable"}},
+                                false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kasdor
