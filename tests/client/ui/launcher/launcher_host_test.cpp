@@ -24,6 +24,10 @@ namespace {
 using testing::ClientHostFixture;
 using testing::LauncherDriver;
 
+// A reply that waits on a password hash: the hash runs on a worker in real time, and on a loaded
+// machine it can outlast many of these quick frames.
+constexpr int HASHING_FRAMES = 60 * 60;
+
 // Loads every floor at once.
 class InstantWorld : public LauncherWorldPort {
 public:
@@ -81,7 +85,7 @@ protected:
     type(launcher->username_field(), user);
     type(launcher->password_field(), password);
   }
-  bool message_is(const std::string& text, int frames = 240) {
+  bool message_is(const std::string& text, int frames = HASHING_FRAMES) {
     return f.frames_until([&] { return launcher->message_line().text() == text; }, frames);
   }
   bool logged(const std::string& line) const { return f.client.logged(line); }
@@ -92,7 +96,7 @@ protected:
     ASSERT_TRUE(click("Create Account"));
     ASSERT_TRUE(message_is("Account created! Now click Login."));
     ASSERT_TRUE(click("Login"));
-    ASSERT_TRUE(f.frames_until([&] { return launcher->current_screen == "char"; }));
+    ASSERT_TRUE(f.frames_until([&] { return launcher->current_screen == "char"; }, HASHING_FRAMES));
   }
   void create(const std::string& name, int vocation) {
     type(launcher->new_name_field(), name);
@@ -118,7 +122,7 @@ TEST_F(LauncherHostTest, RegisterLoginCreateAndEnterTheWorld) {
   EXPECT_TRUE(logged("Register SUCCESS: You can now log in."));
 
   ASSERT_TRUE(click("Login"));
-  ASSERT_TRUE(f.frames_until([&] { return launcher->current_screen == "char"; }));
+  ASSERT_TRUE(f.frames_until([&] { return launcher->current_screen == "char"; }, HASHING_FRAMES));
   EXPECT_TRUE(logged("Login SUCCESS. Retrieved 0 characters."));
   f.frame();
   EXPECT_EQ(driver->character_entries(),
@@ -126,9 +130,11 @@ TEST_F(LauncherHostTest, RegisterLoginCreateAndEnterTheWorld) {
   EXPECT_EQ(launcher->status_text().text(), "Connected to login");
 
   create("Arin Vale", 2);
-  ASSERT_TRUE(f.frames_until([&] {
-    return driver->character_entries() == std::vector<std::string>{"Arin Vale (Lvl 1 Healer)"};
-  }));
+  ASSERT_TRUE(f.frames_until(
+      [&] {
+        return driver->character_entries() == std::vector<std::string>{"Arin Vale (Lvl 1 Healer)"};
+      },
+      HASHING_FRAMES));
   EXPECT_TRUE(logged("Launcher: Requesting character creation for 'Arin Vale'..."));
   EXPECT_TRUE(logged("Char Create SUCCESS! Refreshing list."));
   EXPECT_EQ(launcher->new_name_field().text(), "");
@@ -194,7 +200,8 @@ TEST_F(LauncherHostTest, SignInRefusalsShowTheirSentence) {
 TEST_F(LauncherHostTest, CreationRefusalsGoToTheLog) {
   account("maker_player", "secret-pass");
   create("Arin Vale", 0);
-  ASSERT_TRUE(f.frames_until([&] { return logged("Char Create SUCCESS! Refreshing list."); }));
+  ASSERT_TRUE(f.frames_until([&] { return logged("Char Create SUCCESS! Refreshing list."); },
+                             HASHING_FRAMES));
   const Refusal rows[] = {
       {"taken name", "Arin Vale", "", false,
        "Char Create FAILED: A character with that name already exists."},
@@ -205,7 +212,7 @@ TEST_F(LauncherHostTest, CreationRefusalsGoToTheLog) {
   for (const Refusal& r : rows) {
     SCOPED_TRACE(r.name);
     create(r.user, 0);
-    EXPECT_TRUE(f.frames_until([&] { return logged(r.sentence); }));
+    EXPECT_TRUE(f.frames_until([&] { return logged(r.sentence); }, HASHING_FRAMES));
     EXPECT_EQ(launcher->char_error_line().text(), "");
     EXPECT_EQ(launcher->current_screen, "char");
   }
