@@ -457,16 +457,21 @@ const Painter::CachedText* Painter::text_texture(const std::string& font, int px
   return &_text_cache.emplace(std::move(key), entry).first->second;
 }
 
+std::pair<int, int> Painter::text_pixels(const TextStyle& style) const {
+  const float scale = _transform.scale.y;
+  const int px = std::max(1, static_cast<int>(std::lround(style.size * scale)));
+  const int outline_px =
+      style.outline > 0 ? std::max(1, static_cast<int>(std::lround(style.outline_reach() * scale)))
+                        : 0;
+  return {px, outline_px};
+}
+
 template <class F>
 void Painter::each_text_blit(Vector2 pos, const TextStyle& style, std::string_view text,
                              Color color, F&& f) {
   if (!_renderer || text.empty())
     return;
-  float scale = _transform.scale.y;
-  int px = std::max(1, static_cast<int>(std::lround(style.size * scale)));
-  int outline_px = style.outline > 0
-                       ? std::max(1, static_cast<int>(std::lround(style.outline_reach() * scale)))
-                       : 0;
+  const auto [px, outline_px] = text_pixels(style);
   std::string font = Fonts::resolve(style);
   Vector2 p = _transform.apply(pos);
   auto one = [&](int outline, Vector2 at, Color c) {
@@ -556,14 +561,12 @@ bool Painter::text_strip(const std::vector<TextPiece>& pieces, const Rect2& band
 }
 
 bool Painter::text_fits_rows(const TextStyle& style, float height) {
-  float scale = _transform.scale.y;
-  int px = std::max(1, static_cast<int>(std::lround(style.size * scale)));
-  int outline_px =
-      style.outline > 0 ? std::max(1, static_cast<int>(std::lround(style.outline * scale))) : 0;
+  const auto [px, outline_px] = text_pixels(style);
   TTF_Font* f = _fonts.get(Fonts::resolve(style), px, outline_px);
   if (!f)
     return false;
-  return static_cast<float>(TTF_FontHeight(f) + 2 * outline_px) <= std::floor(height * scale);
+  return static_cast<float>(TTF_FontHeight(f) + 2 * outline_px) <=
+         std::floor(height * _transform.scale.y);
 }
 
 std::size_t Painter::text_strips() const {

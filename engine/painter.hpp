@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/fonts.hpp"
@@ -101,6 +102,8 @@ private:
   void each_text_blit(Vector2 pos, const TextStyle& style, std::string_view text, Color color,
                       F&& f);
   void blit(const TextBlit& b, Vector2 shift);
+  // The font's pixel size and its outline's at the current scale, as every text draw uses them.
+  std::pair<int, int> text_pixels(const TextStyle& style) const;
   const CachedText* text_texture(const std::string& font, int px, int outline_px,
                                  std::string_view text);
   void apply_clip();
