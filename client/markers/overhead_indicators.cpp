@@ -1,20 +1,12 @@
 #include "client/markers/overhead_indicators.hpp"
 
 #include "engine/painter.hpp"
+#include "shared/systems/player_state_system.hpp"
 
 namespace kasdor {
 
 namespace {
-// Combat states as they travel in `combat_state`.
-enum CombatState {
-  NORMAL = 0,
-  PZ_BLOCK_PVE = 1,
-  PZ_BLOCK_PVP = 2,
-  PK_WHITE = 3,
-  PK_RED = 4,
-  PK_BLACK = 5,
-  DEAD = 6
-};
+using State = PlayerStateSystem::PlayerCombatState;
 
 // Scales itself to the display width once its image is known.
 class SkullSprite : public Sprite {
@@ -40,13 +32,14 @@ std::shared_ptr<Sprite> SkullIndicator::make(float center_y) {
 }
 
 bool SkullIndicator::should_show(int state) {
-  return state == PZ_BLOCK_PVP || state == PK_WHITE || state == PK_RED || state == PK_BLACK;
+  return state == State::PZ_BLOCK_PVP || state == State::PK_WHITE || state == State::PK_RED ||
+         state == State::PK_BLACK;
 }
 
 Color SkullIndicator::tint_for(int state) {
-  if (state == PK_BLACK)
+  if (state == State::PK_BLACK)
     return {0.25f, 0.25f, 0.25f, 1};
-  if (state == PK_RED)
+  if (state == State::PK_RED)
     return {1.0f, 0.25f, 0.25f, 1};
   return {1, 1, 1, 1};
 }

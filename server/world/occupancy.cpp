@@ -9,21 +9,28 @@
 
 namespace kasdor {
 
-OccupancyMap Occupancy::build_occupied_tiles(const MapInstance& instance) {
-  OccupancyMap occupied;
-  occupied.reserve(instance.players.size() + instance.monsters.size() + instance.npcs.size());
+namespace {
+
+// Every body that holds its tile, in the order whose last entry wins a shared tile: players,
+// monsters, NPCs.
+template <class F> void each_occupant(const MapInstance& instance, F&& f) {
   for (const auto& [peer, connection] : instance.players) {
     if (!connection || !connection->session)
       continue;
-    occupied[MovementSystem::world_to_tile(connection->session->position)] =
-        connection->session->entity_id;
+    f(MovementSystem::world_to_tile(connection->session->position), connection->session->entity_id);
   }
-  for (const auto& [id, monster] : instance.monsters) {
-    occupied[MovementSystem::world_to_tile(monster->position)] = id;
-  }
-  for (const auto& [id, npc] : instance.npcs) {
-    occupied[MovementSystem::world_to_tile(npc->position)] = id;
-  }
+  for (const auto& [id, monster] : instance.monsters)
+    f(MovementSystem::world_to_tile(monster->position), id);
+  for (const auto& [id, npc] : instance.npcs)
+    f(MovementSystem::world_to_tile(npc->position), id);
+}
+
+} // namespace
+
+OccupancyMap Occupancy::build_occupied_tiles(const MapInstance& instance) {
+  OccupancyMap occupied;
+  occupied.reserve(instance.players.size() + instance.monsters.size() + instance.npcs.size());
+  each_occupant(instance, [&](Vector2i tile, std::int64_t id) { occupied[tile] = id; });
   return occupied;
 }
 
@@ -80,16 +87,7 @@ OccupancyGrid& Occupancy::lay_out(MapInstance& instance) {
     grid.clear();
   else
     grid.reset(instance.movement_grid.region());
-  for (const auto& [peer, connection] : instance.players) {
-    if (!connection || !connection->session)
-      continue;
-    grid.set(MovementSystem::world_to_tile(connection->session->position),
-             connection->session->entity_id);
-  }
-  for (const auto& [id, monster] : instance.monsters)
-    grid.set(MovementSystem::world_to_tile(monster->position), id);
-  for (const auto& [id, npc] : instance.npcs)
-    grid.set(MovementSystem::world_to_tile(npc->position), id);
+  each_occupant(instance, [&](Vector2i tile, std::int64_t id) { grid.set(tile, id); });
   return grid;
 }
 

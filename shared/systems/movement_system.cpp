@@ -109,6 +109,31 @@ bool MovementSystem::is_tile_solid(Vector2i tile, const MorkaAStarGrid2D* grid) 
   return grid_or_active(grid).is_point_solid(tile);
 }
 
+namespace {
+
+// Runs a search with its start and goal tiles counted as free (whatever they hold), and gives
+// its tiles as tile centres.
+template <class Search>
+std::vector<Vector2> search_between(MorkaAStarGrid2D& g, Vector2i from, Vector2i to,
+                                    Search&& search) {
+  g.start_tile = from;
+  g.goal_tile = to;
+  const bool from_solid = g.is_point_solid(from);
+  const bool to_solid = g.is_point_solid(to);
+  g.set_point_solid(from, false);
+  g.set_point_solid(to, false);
+  const std::vector<Vector2i> tiles = search();
+  g.set_point_solid(to, to_solid);
+  g.set_point_solid(from, from_solid);
+  std::vector<Vector2> path;
+  path.reserve(tiles.size());
+  for (const Vector2i& t : tiles)
+    path.push_back(MovementSystem::tile_to_world_center(t));
+  return path;
+}
+
+} // namespace
+
 std::vector<Vector2> MovementSystem::find_path(Vector2 from_pos, Vector2 to_pos,
                                                MorkaAStarGrid2D* grid,
                                                const OccupancyMap& blocked_tiles,
@@ -133,24 +158,9 @@ std::vector<Vector2> MovementSystem::find_path(Vector2 from_pos, Vector2 to_pos,
     overlaid.emplace_back(tile, g.is_point_solid(tile));
     g.set_point_solid(tile, true);
   }
-  g.start_tile = from;
-  g.goal_tile = to;
-  const bool from_solid = g.is_point_solid(from);
-  const bool to_solid = g.is_point_solid(to);
-  g.set_point_solid(from, false);
-  g.set_point_solid(to, false);
-
-  const std::vector<Vector2i> tiles = g.search(from, to);
-
-  g.set_point_solid(to, to_solid);
-  g.set_point_solid(from, from_solid);
+  std::vector<Vector2> path = search_between(g, from, to, [&] { return g.search(from, to); });
   for (const auto& [tile, was_solid] : overlaid)
     g.set_point_solid(tile, was_solid);
-
-  std::vector<Vector2> path;
-  path.reserve(tiles.size());
-  for (const Vector2i& t : tiles)
-    path.push_back(tile_to_world_center(t));
   return path;
 }
 
@@ -171,22 +181,10 @@ std::vector<Vector2> MovementSystem::find_path(Vector2 from_pos, Vector2 to_pos,
   const Vector2i to = world_to_tile(to_pos);
   if (!g.is_in_bounds(from) || !g.is_in_bounds(to))
     return {};
-  g.start_tile = from;
-  g.goal_tile = to;
-  const bool from_solid = g.is_point_solid(from);
-  const bool to_solid = g.is_point_solid(to);
-  g.set_point_solid(from, false);
-  g.set_point_solid(to, false);
-  const std::vector<Vector2i> tiles = g.search(from, to, occupants.cells(), ignore_id);
-  g.set_point_solid(to, to_solid);
-  g.set_point_solid(from, from_solid);
+  std::vector<Vector2> path =
+      search_between(g, from, to, [&] { return g.search(from, to, occupants.cells(), ignore_id); });
   if (met_occupant)
     *met_occupant = g.last_search_met_occupant();
-
-  std::vector<Vector2> path;
-  path.reserve(tiles.size());
-  for (const Vector2i& t : tiles)
-    path.push_back(tile_to_world_center(t));
   return path;
 }
 
