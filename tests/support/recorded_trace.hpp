@@ -32,9 +32,10 @@ inline void expect_recorded_trace(const std::vector<std::string>& lines, const c
   std::vector<std::string> recorded;
   for (std::string l; std::getline(in, l);)
     recorded.push_back(l);
-  ASSERT_EQ(recorded.size(), lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i)
+  // The first line that differs says more than a count that differs.
+  for (std::size_t i = 0; i < lines.size() && i < recorded.size(); ++i)
     ASSERT_EQ(lines[i], recorded[i]) << what << " " << i;
+  ASSERT_EQ(recorded.size(), lines.size());
 }
 
 } // namespace kasdor::testing
