@@ -66,7 +66,10 @@ Vector2 Button::content_minimum_size() {
   StyleBox b = style(State::NORMAL);
   TextStyle s = text_style();
   Fonts& f = fonts();
-  Vector2 t = _text.empty() ? Vector2{0, f.line_height(s)} : f.measure(s, _text);
+  // A text that may be cut asks only for the room of the ellipsis.
+  const std::string_view wanted =
+      _ellipsis && !_text.empty() ? std::string_view(Fonts::ELLIPSIS) : std::string_view(_text);
+  Vector2 t = wanted.empty() ? Vector2{0, f.line_height(s)} : f.measure(s, wanted);
   float icon_w = 0;
   if (!_icon.empty())
     icon_w = (_icon_size.x > 0 ? _icon_size.x : t.y) + (_text.empty() ? 0 : 2);
@@ -101,36 +104,57 @@ bool Button::gui_input(InputEvent& e) {
   return true;
 }
 
+const Texture* Button::icon_texture() const {
+  return _icon.empty() || !screen() ? nullptr : screen()->textures().get(_icon);
+}
+
+float Button::icon_room(float line_height) const {
+  if (!icon_texture())
+    return 0;
+  return (_icon_size.x > 0 ? _icon_size.x : line_height) + (_text.empty() ? 0 : 2);
+}
+
+std::string Button::text_fitting(float room) {
+  return _ellipsis ? fonts().elide(text_style(), _text, room) : _text;
+}
+
+std::string Button::shown_text() {
+  const Rect2 area = text_area(style(draw_state()));
+  return text_fitting(area.w - icon_room(fonts().line_height(text_style())));
+}
+
+Rect2 Button::text_area(const StyleBox& box) const {
+  return box.content_rect({0, 0, size().x, size().y});
+}
+
 void Button::draw_text_and_icon(Painter& p, const Rect2& content) {
   TextStyle s = text_style();
   Fonts& f = p.fonts();
-  Vector2 t = _text.empty() ? Vector2{0, 0} : f.measure(s, _text);
   float lh = f.line_height(s);
-  const Texture* icon = nullptr;
+  const Texture* icon = icon_texture();
   Vector2 isz{0, 0};
-  if (!_icon.empty() && screen()) {
-    icon = screen()->textures().get(_icon);
-    if (icon) {
-      isz = _icon_size.x > 0 ? _icon_size : Vector2{lh, lh};
-    }
-  }
-  float total = t.x + isz.x + (icon && !_text.empty() ? 2 : 0);
+  if (icon)
+    isz = _icon_size.x > 0 ? _icon_size : Vector2{lh, lh};
+  const float room = icon_room(lh);
+  const std::string text = text_fitting(content.w - room);
+  Vector2 t = text.empty() ? Vector2{0, 0} : f.measure(s, text);
+  float total = t.x + room;
   float x = _align == HAlign::LEFT     ? content.x
             : _align == HAlign::CENTER ? content.x + (content.w - total) / 2
                                        : content.x + content.w - total;
   if (icon) {
     p.texture(*icon, {}, {x, content.y + (content.h - isz.y) / 2, isz.x, isz.y});
-    x += isz.x + (_text.empty() ? 0 : 2);
+    x += room;
   }
-  if (!_text.empty())
-    p.text({x, content.y + (content.h - lh) / 2}, s, _text, font_color());
+  if (!text.empty())
+    p.text({x, content.y + (content.h - lh) / 2}, s, text, font_color());
 }
 
 void Button::draw(Painter& p) {
   StyleBox b = style(draw_state());
   Rect2 r{0, 0, size().x, size().y};
   b.draw(p, r);
-  draw_text_and_icon(p, b.content_rect(r));
+  draw_text_and_icon(p, text_area(b));
 }
 
 CheckBox::CheckBox(std::string text, std::string name) : Button(std::move(text), std::move(name)) {

@@ -8,6 +8,8 @@
 
 namespace kasdor {
 
+struct Texture;
+
 // A clickable box with text and an optional icon. A press and release inside fires `pressed`;
 // in toggle mode the click also flips the pressed state and fires `toggled`. Check boxes, option
 // lists and the colour picker's button are buttons too.
@@ -34,6 +36,12 @@ public:
   void set_pressed_no_signal(bool p) { _pressed = p; }
   bool is_held() const { return _held; }
   void set_text_align(HAlign a) { _align = a; }
+  // A text wider than the button is cut with an ellipsis, and the text no longer widens the
+  // button: its size comes from its container or its own rectangle.
+  void set_text_ellipsis(bool on) { _ellipsis = on; }
+  bool text_ellipsis() const { return _ellipsis; }
+  // The text as drawn: whole, or cut to the room the button has at its present size.
+  std::string shown_text();
   Color font_color() const;
   void set_font_color(std::optional<Color> c) { _font_color = c; }
 
@@ -56,8 +64,16 @@ protected:
   // What a click does before `pressed` fires (subclasses open pop-ups and the like).
   virtual void on_click() {}
   void draw_text_and_icon(Painter& p, const Rect2& content);
+  // Where the text and the icon go inside `box`: its content, less what a subclass draws there.
+  virtual Rect2 text_area(const StyleBox& box) const;
 
 private:
+  // The icon's image, null when there is none or it cannot be loaded.
+  const Texture* icon_texture() const;
+  // The width of the icon and of its gap to the text (0 without an icon).
+  float icon_room(float line_height) const;
+  std::string text_fitting(float room);
+
   std::string _text;
   std::string _icon;
   Vector2 _icon_size{0, 0};
@@ -66,6 +82,7 @@ private:
   bool _pressed = false;
   bool _held = false;
   HAlign _align = HAlign::CENTER;
+  bool _ellipsis = false;
   std::optional<Color> _font_color;
   std::optional<StyleBox> _styles[4];
 };

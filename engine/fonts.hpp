@@ -52,6 +52,10 @@ public:
   // not fit on a line of its own when `break_words` is set. Newlines always break.
   std::vector<std::string> wrap(const TextStyle& style, std::string_view text, float width,
                                 bool break_words = true);
+  // The text when it is no wider than `width`, else its longest beginning (whole characters,
+  // blanks at its end dropped) followed by ELLIPSIS that is; only ELLIPSIS when nothing fits.
+  std::string elide(const TextStyle& style, std::string_view text, float width);
+  static constexpr const char* ELLIPSIS = "\u2026";
 
 private:
   std::map<std::tuple<std::string, int, int>, TTF_Font*> _fonts;

@@ -42,10 +42,6 @@ void PopupList::open(const std::vector<Entry>& entries, Rect2 anchor, int highli
     return;
   _entries = entries;
   _highlighted = highlighted;
-  float w = anchor.w;
-  const float icons = icon_column();
-  for (const auto& e : _entries)
-    w = std::max(w, icons + sc->fonts().measure(text_style(), e.text).x + 6);
   // Below the anchor when it fits, else above; a list that fits neither way takes the larger
   // side and scrolls.
   const float rh = row_height();
@@ -56,6 +52,12 @@ void PopupList::open(const std::vector<Entry>& entries, Rect2 anchor, int highli
   const float room = full <= below ? below : full <= above ? above : std::max(below, above);
   _rows = std::clamp(static_cast<int>((room - 2) / rh), std::min(1, n), n);
   _first = std::clamp(highlighted - _rows + 1, 0, std::max(0, n - _rows));
+  // As wide as the widest entry, and the scroll bar beside the texts rather than over them.
+  float w = anchor.w;
+  const float icons = icon_column();
+  const float bar = _rows < n ? GRABBER_ROOM : 0;
+  for (const auto& e : _entries)
+    w = std::max(w, icons + sc->fonts().measure(text_style(), e.text).x + 6 + bar);
   float h = rh * static_cast<float>(_rows) + 2;
   float x = std::clamp(anchor.x, 0.0f, std::max(0.0f, canvas.x - w));
   float y = anchor.y + anchor.h;
@@ -150,8 +152,8 @@ void PopupList::draw(Painter& p) {
     const float k = track / static_cast<float>(n);
     theme()
         .box("scrollbar_grabber")
-        .draw(p,
-              {size().x - 3, 1 + k * static_cast<float>(_first), 2, k * static_cast<float>(_rows)});
+        .draw(p, {size().x - GRABBER_ROOM, 1 + k * static_cast<float>(_first), 2,
+                  k * static_cast<float>(_rows)});
   }
 }
 
@@ -225,6 +227,8 @@ void OptionList::on_click() {
 
 Vector2 OptionList::content_minimum_size() {
   Vector2 m = Button::content_minimum_size();
+  if (text_ellipsis())
+    return {m.x + ARROW_ROOM, m.y};
   Fonts* f = screen() ? &screen()->fonts() : nullptr;
   if (f) {
     float w = 0;
@@ -234,9 +238,15 @@ Vector2 OptionList::content_minimum_size() {
       w = std::max(w, icon + f->measure(text_style(), it.text).x);
     }
     StyleBox b = style(State::NORMAL);
-    m.x = std::max(m.x, w + b.margin_left + b.margin_right + 8);
+    m.x = std::max(m.x, w + b.margin_left + b.margin_right + ARROW_ROOM);
   }
   return m;
+}
+
+Rect2 OptionList::text_area(const StyleBox& box) const {
+  Rect2 r = Button::text_area(box);
+  r.w = std::max(0.0f, std::min(r.w, size().x - ARROW_ROOM - r.x));
+  return r;
 }
 
 void OptionList::draw(Painter& p) {

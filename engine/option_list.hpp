@@ -15,6 +15,9 @@ namespace kasdor {
 // taller than the screen shows what fits and scrolls with the wheel.
 class PopupList : public Panel {
 public:
+  // The room the scroll bar of a list that scrolls takes at the right edge.
+  static constexpr float GRABBER_ROOM = 3;
+
   struct Entry {
     std::string text;
     std::string icon;  // an image of the assets folder; empty: none
@@ -48,9 +51,14 @@ private:
   int _rows = 0;
 };
 
-// A button that shows its selected item and opens a list of the others.
+// A button that shows its selected item and opens a list of the others. It is as wide as its
+// widest item, unless its text may be cut with an ellipsis (set_text_ellipsis): then the list
+// still shows every item whole.
 class OptionList : public Button {
 public:
+  // The room the arrow takes at the right, its gap to the text included.
+  static constexpr float ARROW_ROOM = 8;
+
   explicit OptionList(std::string name = "OptionList");
   ~OptionList() override;
 
@@ -76,6 +84,8 @@ public:
 protected:
   void on_click() override;
   Vector2 content_minimum_size() override;
+  // The text keeps clear of the arrow.
+  Rect2 text_area(const StyleBox& box) const override;
 
 private:
   struct Item {

@@ -16,6 +16,7 @@
 #include "engine/tab_container.hpp"
 #include "engine/text_field.hpp"
 #include "engine/texture_cache.hpp"
+#include "engine/utf8.hpp"
 #include "platform/log.hpp"
 #include "tests/support/screen_fixture.hpp"
 
@@ -349,6 +350,78 @@ TEST_F(Widgets, LabelWrapsAtWordsAndBreaksLongWords) {
     EXPECT_LE(screen->fonts().measure(l.style(), line).x, 40.0f) << line;
   }
   EXPECT_GT(l.size().y, 8.0f * 2); // grew down to hold the lines
+}
+
+TEST_F(Widgets, ElideCutsWholeCharactersAndEndsWithAnEllipsis) {
+  TextStyle style;
+  Fonts& f = screen->fonts();
+  const std::string dots = Fonts::ELLIPSIS;
+  const float wide = f.measure(style, "Adventures Backpack").x;
+  struct Row {
+    const char* what;
+    std::string text;
+    float width;
+    std::string expected; // empty: some cut of the text, checked below
+  } rows[] = {
+      {"a text that fits stays whole", "Adventures Backpack", wide, "Adventures Backpack"},
+      {"an empty text stays empty", "", 0, ""},
+      {"no room leaves only the ellipsis", "Backpack", 1, dots},
+      {"blanks before the cut are dropped", "Ab cd", f.measure(style, "Ab " + dots).x + 0.01f,
+       "Ab" + dots},
+      {"a longer text is cut", "Adventures Backpack", wide / 2, {}},
+      {"a character of several bytes is never split",
+       "\u00c6\u00c6\u00c6\u00c6\u00c6\u00c6",
+       f.measure(style, "\u00c6\u00c6\u00c6").x,
+       {}},
+  };
+  for (const Row& row : rows) {
+    const std::string cut = f.elide(style, row.text, row.width);
+    if (!row.expected.empty() || row.text.empty()) {
+      EXPECT_EQ(cut, row.expected) << row.what;
+      continue;
+    }
+    ASSERT_TRUE(cut.ends_with(dots)) << row.what << ": " << cut;
+    const std::string kept = cut.substr(0, cut.size() - dots.size());
+    EXPECT_FALSE(kept.empty()) << row.what;
+    EXPECT_TRUE(row.text.starts_with(kept)) << row.what << ": " << cut;
+    EXPECT_EQ(utf8::sanitize(kept), kept) << row.what << ": a character was split";
+    EXPECT_LE(f.measure(style, cut).x, row.width) << row.what;
+    // The most that fits: one character more (past any blanks) would not.
+    std::size_t n = utf8::length(kept) + 1;
+    while (n < utf8::length(row.text) && utf8::substr(row.text, n - 1, 1) == " ")
+      ++n;
+    const std::string more = utf8::substr(row.text, 0, n);
+    EXPECT_GT(f.measure(style, more + dots).x, row.width) << row.what;
+  }
+}
+
+// A list whose text may be cut takes the width its container gives it, not its widest item's:
+// the chosen text is cut to the room left of the arrow, and the pop-up still lists it whole.
+TEST_F(Widgets, AnOptionListThatCutsItsTextKeepsToItsRoom) {
+  auto& row = make<HBox>(*hud);
+  row.set_rect({10, 10, 80, 12});
+  auto& opt = row.add<OptionList>("Items");
+  opt.set_text_ellipsis(true);
+  opt.set_size_flags_horizontal(Control::FILL | Control::EXPAND);
+  opt.add_item("Short");
+  opt.add_item("A very long entry that would never fit in the row");
+  auto& after = row.add<Button>("Go", "Go");
+  opt.select(1);
+  screen->step();
+  EXPECT_EQ(row.size().x, 80.0f);
+  EXPECT_LE(after.global_rect().x + after.size().x, 90.0f) << "the row kept its width";
+  const std::string shown = opt.shown_text();
+  EXPECT_TRUE(shown.ends_with(Fonts::ELLIPSIS)) << shown;
+  const StyleBox box = opt.style(Button::State::NORMAL);
+  EXPECT_LE(box.margin_left + screen->fonts().measure(opt.text_style(), shown).x,
+            opt.size().x - OptionList::ARROW_ROOM)
+      << "the text runs under the arrow";
+  opt.select(0);
+  EXPECT_EQ(opt.shown_text(), "Short");
+
+  screen->click(centre(opt));
+  ASSERT_TRUE(opt.popup_open());
+  EXPECT_EQ(opt.popup()->entries().at(1).text, "A very long entry that would never fit in the row");
 }
 
 TEST_F(Widgets, ContainersLayOutChildren) {

@@ -120,7 +120,11 @@ void MarketWindow::build() {
   _type_list->item_selected.connect(lifetime(), [this](int) { refill_item_list(); });
   _item_list = &create.add<OptionList>("ItemList");
   _item_list->set_font_size(LINE_FONT);
+  // It takes the row's room that is left and cuts a longer name, so that the row keeps inside
+  // the window; the list and the tooltip show the entry whole.
+  _item_list->set_text_ellipsis(true);
   _item_list->set_size_flags_horizontal(Control::FILL | Control::EXPAND);
+  _item_list->item_selected.connect(lifetime(), [this](int) { show_selected_item_whole(); });
   _quantity = &add_field(create, "QuantityField", "qty", {0, 0, 28, 12});
   _price = &add_field(create, "PriceField", "price", {0, 0, 36, 12});
   _create = &ButtonThemeUtils::add_button(create, "Create", "CreateButton");
@@ -316,6 +320,11 @@ void MarketWindow::refill_item_list() {
       pick = static_cast<int>(it - _item_names.begin());
   }
   _item_list->select(_item_names.empty() ? -1 : pick);
+  show_selected_item_whole();
+}
+
+void MarketWindow::show_selected_item_whole() {
+  _item_list->set_tooltip_text(_item_list->item_text(_item_list->selected()));
 }
 
 void MarketWindow::on_create() {

@@ -85,6 +85,8 @@ private:
   void mark_current_tab();
   // Only the rows in view (and a few around) are nodes; the rest wait in _listed.
   void show_rows_in_view(bool force);
+  // The item list's tooltip holds the selected entry as the list shows it, however it is cut.
+  void show_selected_item_whole();
   void add_text_row(const MarketListing::Row& row, float y);
   void add_offer_row(const MarketListing::Row& row, float y);
   void take_offer(std::int64_t offer_id, std::int64_t remaining);

@@ -2,14 +2,19 @@
 // features rely on are walkable where they must be, and every marker is valid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "shared/data/floor_scene_loader.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/data/monster_registry.hpp"
 #include "shared/data/resource_paths.hpp"
+#include "shared/data/vocation_data.hpp"
 #include "shared/systems/floor_grid_builder.hpp"
 #include "shared/systems/movement_system.hpp"
 
@@ -139,10 +144,14 @@ TEST_F(ShippedMaps, FixedPositionsLieOnTheRightTiles) {
   EXPECT_TRUE(
       reachable("training_area", exit, floor("training_area").scene.triggers.at(0).position));
 
-  // From the respawn a player can walk to the stairs; below, from the landing to the boss.
+  // From the respawn a player can walk to the stairs and to every field; below, from the
+  // landing to the boss.
   const auto down = *registry->get_transition("overworld_to_subsolo_1");
   for (const TriggerArea& a : floor("overworld").scene.triggers) {
     EXPECT_TRUE(reachable("overworld", respawn, a.position)) << a.name;
+  }
+  for (const MonsterSpawnPoint& sp : floor("overworld").scene.monster_spawns) {
+    EXPECT_TRUE(reachable("overworld", respawn, sp.position)) << sp.name;
   }
   for (const MonsterSpawnPoint& sp : floor("subsolo_1").scene.monster_spawns) {
     EXPECT_TRUE(reachable("subsolo_1", down.to_position, sp.position)) << sp.name;
@@ -224,6 +233,86 @@ TEST_F(ShippedMaps, NpcMarkersCoverEveryKindWithValidFields) {
   }
   EXPECT_EQ(kinds.size(), 8u) << "every NPC kind stands somewhere";
   EXPECT_TRUE(sage_offers_the_main_quest);
+}
+
+// Where a new character stands when it begins a walk out of town: the start (also the respawn
+// point), each tile where a walker leaves the town's protection zone (its gates), and each place
+// the guide sends players to.
+struct WayOut {
+  std::string name;
+  Vector2 position;
+};
+
+std::vector<WayOut> ways_out_of_town(const Floor& overworld) {
+  std::vector<WayOut> out{{"the start", MovementSystem::tile_to_world_center({0, 0})}};
+  std::vector<Vector2i> gates;
+  for (const Vector2i& zone : overworld.protection) {
+    for (Vector2i step : {Vector2i{1, 0}, Vector2i{-1, 0}, Vector2i{0, 1}, Vector2i{0, -1}}) {
+      const Vector2i t{zone.x + step.x, zone.y + step.y};
+      if (!overworld.protection.count(t) && overworld.grid.is_walkable(t) &&
+          std::find(gates.begin(), gates.end(), t) == gates.end())
+        gates.push_back(t);
+    }
+  }
+  for (const Vector2i& t : gates)
+    out.push_back({"the gate at (" + std::to_string(t.x) + ", " + std::to_string(t.y) + ")",
+                   MovementSystem::tile_to_world_center(t)});
+  for (const NpcSpawnPoint& sp : overworld.scene.npc_spawns) {
+    const NpcData npc = sp.to_npc_data();
+    for (std::size_t i = 0; i < npc.travel_destinations.size(); ++i)
+      out.push_back({"\"" + npc.travel_destinations.key_at(i) + "\"",
+                     npc.travel_destinations.value_at(i).as_vector2()});
+  }
+  return out;
+}
+
+// How far from `from` a walker is first noticed by the monsters of a field: they wander in the
+// square of the marker's radius and see the species' sight range beyond it.
+float first_noticed_at(const MonsterSpawnPoint& sp, Vector2 from) {
+  const float dx = std::max(std::abs(from.x - sp.position.x) - static_cast<float>(sp.radius), 0.f);
+  const float dy = std::max(std::abs(from.y - sp.position.y) - static_cast<float>(sp.radius), 0.f);
+  return std::hypot(dx, dy) -
+         static_cast<float>(MonsterRegistry::instance().get_data(sp.species).sight_range);
+}
+
+std::string in_tiles(float units) {
+  return std::to_string(static_cast<int>(std::floor(units / MovementSystem::TILE_SIZE))) + " tiles";
+}
+
+// A new character's first minute out of town, by any way out, meets nothing but slimes: every
+// other species kills one in a few blows or outlasts it.
+TEST_F(ShippedMaps, ANewCharactersFirstMinuteOutOfTownMeetsOnlySlimes) {
+  const float minute_walk = static_cast<float>(VocationData::BASE_SPEED * 60.0);
+  const std::vector<WayOut> ways = ways_out_of_town(floor("overworld"));
+  ASSERT_GT(ways.size(), 1u) << "the town has no way out";
+  for (const MonsterSpawnPoint& sp : floor("overworld").scene.monster_spawns) {
+    if (sp.species == "slime")
+      continue;
+    for (const WayOut& way : ways) {
+      const float noticed = first_noticed_at(sp, way.position);
+      EXPECT_GE(noticed, minute_walk)
+          << sp.name << " (" << sp.species << ") notices a walker " << in_tiles(noticed) << " from "
+          << way.name << "; a minute's walk is " << in_tiles(minute_walk);
+    }
+  }
+}
+
+// Out from the town the fields grade up: a species that hits harder lies farther out than one
+// that hits softer, so a walker meets the slimes first and the red slimes and the sand worm last.
+TEST_F(ShippedMaps, TheOverworldsFieldsHitHarderFartherFromTheStart) {
+  const Vector2 start = MovementSystem::tile_to_world_center({0, 0});
+  const auto& fields = floor("overworld").scene.monster_spawns;
+  const MonsterRegistry& species = MonsterRegistry::instance();
+  for (const MonsterSpawnPoint& near : fields) {
+    for (const MonsterSpawnPoint& far : fields) {
+      if (species.get_data(far.species).max_damage <= species.get_data(near.species).max_damage)
+        continue;
+      EXPECT_GT(first_noticed_at(far, start), first_noticed_at(near, start))
+          << far.name << " (" << far.species << ", " << in_tiles(first_noticed_at(far, start))
+          << " out) hits harder than " << near.name << " (" << near.species << ", "
+          << in_tiles(first_noticed_at(near, start)) << " out) but is no farther";
+    }
+  }
 }
 
 // Nothing the world places a creature on may be a wall: a walk can leave a solid tile but

@@ -1,11 +1,17 @@
 // The market window's three lists as a player sees them: screenshots/market_sell_offers.png,
 // market_my_offers.png and market_history.png in the build folder; the create row's item lists
-// open, with their icons: market_sell_items.png and market_buy_items.png.
+// open, with their icons: market_sell_items.png and market_buy_items.png; the create row with the
+// catalogue's widest name chosen, and held under the pointer: market_create_long_name.png and
+// market_create_long_name_tooltip.png.
+
+#include <iostream>
 
 #include "client/ui/market/market_window.hpp"
 #include "engine/label.hpp"
 #include "engine/option_list.hpp"
 #include "engine/scroll_area.hpp"
+#include "engine/text_field.hpp"
+#include "shared/systems/market_system.hpp"
 #include "tests/client/ui/trade/panel_screenshot_fixture.hpp"
 
 namespace kasdor {
@@ -92,6 +98,39 @@ TEST_F(PanelScreenshot, MarketItemListsWithIcons) {
   Rect2 popup = items.popup()->global_rect();
   EXPECT_GE(popup.y, 0);
   EXPECT_LE(popup.y + popup.h, screen->canvas_size().y);
+}
+
+TEST_F(PanelScreenshot, MarketCreateRowWithTheWidestName) {
+  MarketWindow& w = *market->window();
+  OptionList& items = w.item_list();
+  std::string widest;
+  for (const std::string& n : MarketSystem::marketable_catalog())
+    if (items.fonts().measure(items.text_style(), n).x >
+        items.fonts().measure(items.text_style(), widest).x)
+      widest = n;
+  std::cout << "[market] the widest name: " << widest << "\n";
+  w.open(20);
+  client->market_data_received.emit(
+      Dictionary{{"gold", 300}, {"depot_counts", Dictionary{{"Slime Jelly", 6}, {widest, 9999}}}});
+  w.quantity_field().set_text("9999");
+  w.price_field().set_text("100000000");
+  const auto& names = w.item_list_names();
+  items.select(static_cast<int>(std::find(names.begin(), names.end(), widest) - names.begin()));
+  screen->step_frames(2);
+  ASSERT_TRUE(screen->save_screenshot(shot("market_create_long_name.png")));
+  const Rect2 frame = w.global_rect();
+  const Rect2 create = w.create_button().global_rect();
+  EXPECT_LE(create.x + create.w, frame.x + frame.w) << "Create left the window";
+  EXPECT_TRUE(items.shown_text().ends_with(Fonts::ELLIPSIS)) << items.shown_text();
+  EXPECT_EQ(items.tooltip_text(), items.item_text(items.selected()));
+
+  // Held over it, the field tells the whole name.
+  const Rect2 at = items.global_rect();
+  screen->mouse_move({at.x + at.w / 2, at.y + at.h / 2});
+  for (int i = 0; i < 120 && screen->shown_tooltip().empty(); ++i)
+    screen->step();
+  EXPECT_EQ(screen->shown_tooltip(), widest + " (x9999)");
+  ASSERT_TRUE(screen->save_screenshot(shot("market_create_long_name_tooltip.png")));
 }
 
 } // namespace

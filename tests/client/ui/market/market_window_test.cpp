@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <string>
 
 #include "client/ui/market/market_icon_cache.hpp"
 #include "client/ui/market/market_listing.hpp"
@@ -252,6 +255,75 @@ TEST_F(MarketWindowTest, TheItemListShowsEachEntrysIcon) {
   ASSERT_NE(sword, names.end());
   EXPECT_NE(items.item_icon(static_cast<int>(sword - names.begin())).find("Spike Sword"),
             std::string::npos);
+}
+
+// Whichever catalogue item the create row shows, and however large the numbers around it, every
+// control of the window lies inside its frame (a row inside the list it scrolls in) and no
+// button's text runs past its edge: a long name is cut with an ellipsis, and shows whole in the
+// item list and in the tooltip.
+TEST_F(MarketWindowTest, EveryControlLiesInsideTheFrameForEachCatalogueItem) {
+  constexpr std::int64_t MOST = MarketSystem::MAX_QUANTITY_PER_OFFER;
+  constexpr std::int64_t DEAREST = MarketSystem::MAX_UNIT_PRICE;
+  OptionList& items = market->item_list();
+  std::function<void(Node&, Rect2)> expect_inside = [&](Node& parent, Rect2 frame) {
+    for (const auto& child : parent.children()) {
+      auto* c = dynamic_cast<Control*>(child.get());
+      if (!c || !c->visible())
+        continue;
+      const Rect2 r = c->global_rect();
+      EXPECT_TRUE(r.x >= frame.x - 0.5f && r.y >= frame.y - 0.5f &&
+                  r.x + r.w <= frame.x + frame.w + 0.5f && r.y + r.h <= frame.y + frame.h + 0.5f)
+          << c->path() << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+      if (auto* b = dynamic_cast<Button*>(c)) {
+        const float icon = b->icon().empty() ? 0 : MarketWindow::ICON_SIZE + 2;
+        EXPECT_LE(b->fonts().measure(b->text_style(), b->shown_text()).x + icon, r.w)
+            << c->path() << " \"" << b->shown_text() << "\"";
+      }
+      if (auto* l = dynamic_cast<Label*>(c)) {
+        EXPECT_LE(r.x + l->text_size().x, frame.x + frame.w + 0.5f)
+            << l->path() << " " << l->text();
+      }
+      expect_inside(*c, c->clip_contents() ? r : frame);
+    }
+  };
+  for (const std::string& name : MarketSystem::marketable_catalog()) {
+    SCOPED_TRACE(name);
+    Dictionary own = offer(1, "sell", name.c_str(), MOST, DEAREST, "Aria");
+    open_with(Dictionary{{"offers", Array{own, offer(2, "buy", name.c_str(), MOST, DEAREST)}},
+                         {"my_offers", Array{own}},
+                         // A sale of everyday size: at the largest numbers a history line runs
+                         // under the edge of the list, which clips it.
+                         {"history", Array{Dictionary{{"quantity", 20},
+                                                      {"item_name", name},
+                                                      {"unit_price", 1500},
+                                                      {"total", 30000},
+                                                      {"fee", 600},
+                                                      {"seller_name", "Aria"},
+                                                      {"buyer_name", "Bren"}}}},
+                         {"gold", std::numeric_limits<std::int64_t>::max()},
+                         {"depot_counts", Dictionary{{name, 1'000'000}}}});
+    market->quantity_field().set_text(std::to_string(MOST));
+    market->price_field().set_text(std::to_string(DEAREST));
+    for (int type : {0, 1}) {
+      market->offer_type_list().select(type);
+      market->offer_type_list().item_selected.emit(type);
+      ASSERT_EQ(market->item_list_names().at(static_cast<std::size_t>(items.selected())), name);
+      const std::string whole = items.item_text(items.selected());
+      EXPECT_EQ(items.tooltip_text(), whole);
+      for (int tab = MarketWindow::TAB_SELL; tab <= MarketWindow::TAB_HISTORY; ++tab) {
+        market->select_tab(tab);
+        screen->step();
+        SCOPED_TRACE("type " + std::to_string(type) + ", tab " + std::to_string(tab));
+        expect_inside(*market, market->global_rect());
+      }
+      const std::string shown = items.shown_text();
+      EXPECT_TRUE(shown == whole ||
+                  (shown.ends_with(Fonts::ELLIPSIS) &&
+                   whole.starts_with(
+                       shown.substr(0, shown.size() - std::string_view(Fonts::ELLIPSIS).size()))))
+          << shown;
+    }
+  }
 }
 
 TEST_F(MarketWindowTest, CreateChecksItsOwnFieldsBeforeSending) {

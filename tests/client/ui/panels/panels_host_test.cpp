@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -209,8 +210,8 @@ TEST_F(PanelsHostTest, MinimapClickWalksThereAndAnUnreachableOneSendsNoMove) {
   const std::string home = world.maps->current_map_id;
   EXPECT_EQ(map.explored_count(home), 30u);
 
-  // Beyond the floor's grid nothing can be reached: at the widest side and the smallest zoom a
-  // point 75 units below the centre lies 1500 world units south, past the grid's edge.
+  // Nothing takes a walker into the middle of the lake south-west of the town: at the widest
+  // side and the smallest zoom the minimap shows it, 33 tiles west and 20 south.
   world.screen->click(centre, 3);
   world.screen->drag(centre, centre + Vector2{100, 100}, 4);
   world.screen->click(centre, 3);
@@ -222,10 +223,16 @@ TEST_F(PanelsHostTest, MinimapClickWalksThereAndAnUnreachableOneSendsNoMove) {
   const Vector2 wide_centre{r.x + r.w / 2, r.y + r.h / 2};
   ASSERT_NE(world.maps->current_map_node(), nullptr);
   MorkaAStarGrid2D* grid = &world.maps->current_map_node()->active_grid();
-  ASSERT_FALSE(MovementSystem::is_tile_in_bounds(
-      MovementSystem::world_to_tile(player->global_position() + Vector2{0, 1500}), grid));
+  const Vector2i lake{-28, 20};
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      ASSERT_TRUE(MovementSystem::is_tile_solid({lake.x + dx, lake.y + dy}, grid))
+          << "water all round the lake's middle";
   const Vector2 before = player->global_position();
-  world.screen->click(wide_centre + Vector2{0, 75});
+  const Vector2 offset = (MovementSystem::tile_to_world_center(lake) - before) * Minimap::MIN_ZOOM;
+  ASSERT_LT(std::abs(offset.x), r.w / 2);
+  ASSERT_LT(std::abs(offset.y), r.h / 2);
+  world.screen->click(wide_centre + offset);
   EXPECT_EQ(path_count, 2);
   EXPECT_TRUE(last_path.empty());
   EXPECT_FALSE(map.has_click_marker());
