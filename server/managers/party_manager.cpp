@@ -1,6 +1,5 @@
 #include "server/managers/party_manager.hpp"
 
-#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -19,7 +18,6 @@
 #include "shared/systems/experience_system.hpp"
 #include "shared/systems/loot_system.hpp"
 #include "shared/systems/party_system.hpp"
-#include "shared/systems/stat_calculator.hpp"
 
 namespace kasdor {
 
@@ -73,21 +71,16 @@ void push_notice(World& world, const ClientConnection& c, std::string_view text,
   world.push_to(c.peer_id, P::SYSTEM_MESSAGE, Dictionary{{"text", text}, {"level", level}});
 }
 
+// One member's grant; its stats are pushed on a level gained, and when asked to (a sharer's
+// experience bar moves with every share).
+XpGrantResult grant(World& world, ClientConnection& member, std::int64_t amount, bool force_push) {
+  const XpGrantResult granted = ExperienceSystem::grant_xp(*member.session->entity, amount);
+  if (granted.leveled_up || force_push)
+    WorldSyncService::push_stats(world, member);
+  return granted;
+}
+
 } // namespace
-
-Dictionary XpGrantResult::to_dict() const {
-  Dictionary d;
-  write_to(d);
-  return d;
-}
-
-void XpGrantResult::write_to(Dictionary& out) const {
-  out.set("xp_gained", xp_gained);
-  out.set("new_xp", new_xp);
-  out.set("new_max_xp", new_max_xp);
-  out.set("new_level", new_level);
-  out.set("leveled_up", leveled_up);
-}
 
 Dictionary LootCascadeResult::to_dict() const {
   return Dictionary{
@@ -313,7 +306,7 @@ XpGrantResult PartyManager::award_kill_xp(World& world, ClientConnection& killer
   if (party && party->shared_exp_enabled && party->is_active)
     eligible = _compute_eligible(world, *party, Clock::now_ms());
   if (eligible.size() < 2) {
-    XpGrantResult whole = _grant_xp(world, killer, xp_reward, false);
+    XpGrantResult whole = grant(world, killer, xp_reward, false);
     if (party)
       _record_party_xp(world, *party, whole.xp_gained);
     return whole;
@@ -330,31 +323,13 @@ XpGrantResult PartyManager::award_kill_xp(World& world, ClientConnection& killer
     if (!member)
       continue;
     const bool is_killer = id == killer_id;
-    const XpGrantResult granted = _grant_xp(world, *member, share, !is_killer);
+    const XpGrantResult granted = grant(world, *member, share, !is_killer);
     if (is_killer)
       result = granted;
     sum = whole_numbers::add(sum, granted.xp_gained);
   }
   _record_party_xp(world, *party, sum);
   return result;
-}
-
-XpGrantResult PartyManager::_grant_xp(World& world, ClientConnection& connection,
-                                      std::int64_t amount, bool force_push) {
-  PlayerEntity& entity = *connection.session->entity;
-  const std::int64_t granted = std::max<std::int64_t>(amount, 0);
-  const std::int64_t levels = granted > 0 ? ExperienceSystem::gain_xp(entity, granted) : 0;
-  if (levels > 0) {
-    StatCalculator::recalculate(entity);
-    // A level never brings the dead back: only the living are refilled.
-    if (!entity.is_dead()) {
-      entity.hp = entity.max_hp;
-      entity.mana = entity.max_mana;
-    }
-  }
-  if (levels > 0 || force_push)
-    WorldSyncService::push_stats(world, connection);
-  return XpGrantResult{granted, entity.xp, entity.max_xp, entity.level, levels > 0};
 }
 
 std::vector<std::int64_t> PartyManager::_compute_eligible(World& world, const Party& party,

@@ -6,25 +6,13 @@
 #include <vector>
 
 #include "platform/variant.hpp"
+#include "shared/systems/experience_system.hpp"
 
 namespace kasdor {
 
 class World;
 struct ClientConnection;
 struct Party;
-
-// What a kill's experience did to the killer; an attack's result carries the five keys.
-struct XpGrantResult {
-  std::int64_t xp_gained = 0;
-  double new_xp = 0.0;
-  double new_max_xp = 0.0;
-  std::int64_t new_level = 0;
-  bool leveled_up = false;
-
-  Dictionary to_dict() const;
-  // The five keys, added to `out` in this order.
-  void write_to(Dictionary& out) const;
-};
 
 // Who of an active party took a whole ground bag.
 struct LootCascadeResult {
@@ -69,6 +57,8 @@ public:
 
   // The experience of a monster killed by this player, shared in equal whole shares among
   // the eligible members when the party shares and is active; otherwise the killer takes it.
+  // Each member granted a share is pushed its stats; the killer only on a level gained. Returns
+  // the killer's grant.
   static XpGrantResult award_kill_xp(World& world, ClientConnection& killer,
                                      std::int64_t xp_reward);
   // Gives a whole bag to the first member, leader first, whose backpack takes every item;
@@ -82,10 +72,7 @@ public:
                                        std::int64_t recipient_entity_id, const Array& items,
                                        std::int64_t gold);
 
-  // Adds experience; a level gained recomputes the stats, refills hp and mana of a living
-  // character and pushes the stats, as does a forced push.
-  static XpGrantResult _grant_xp(World& world, ClientConnection& connection, std::int64_t amount,
-                                 bool force_push);
+private:
   static Dictionary _party_payload(World& world, const Party& party);
   static void _push_party_update(World& world, const Party& party);
   static void _broadcast_party_state_for_party(World& world, const Party& party);

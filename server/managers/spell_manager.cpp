@@ -10,7 +10,7 @@
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
-#include "server/managers/combat_manager.hpp"
+#include "server/managers/combat_strikes.hpp"
 #include "server/managers/spell_area_gather.hpp"
 #include "server/managers/spell_wave_followup.hpp"
 #include "server/services/world_sync_service.hpp"
@@ -150,7 +150,7 @@ std::string_view check_and_aim(World& world, const ClientConnection& connection,
       if (PlayerStateSystem::is_login_protected(*aim.player->session, now))
         return "login_protect";
       if (!entity.pk_mode_enabled &&
-          !CombatManager::_has_valid_self_defense(session, aim.player->session->entity_id, now)) {
+          !CombatStrikes::has_valid_self_defense(session, aim.player->session->entity_id, now)) {
         return "pk_mode_disabled";
       }
       aim.point = aim.player->session->position;
@@ -261,7 +261,7 @@ bool cast_offensive(World& world, ClientConnection& connection,
   for (const auto& monster : monsters) {
     strike.raw_damage = spell.roll_damage(levels.magic, levels.skill, entity.level);
     const MonsterStrikeResult struck =
-        CombatManager::_strike_monster(world, connection, *monster, strike, scheduler);
+        CombatStrikes::strike_monster(world, connection, *monster, strike, scheduler);
     dealt = struck.dealt;
     hit_dummy = hit_dummy || struck.training_dummy;
     if (struck.kill) {
@@ -273,7 +273,7 @@ bool cast_offensive(World& world, ClientConnection& connection,
   for (const auto& target : players) {
     strike.raw_damage = spell.roll_damage(levels.magic, levels.skill, entity.level);
     const PlayerStrikeResult struck =
-        CombatManager::_strike_player(world, connection, *target, strike, scheduler);
+        CombatStrikes::strike_player(world, connection, *target, strike, scheduler);
     dealt = struck.dealt;
     died = died || struck.died;
     dealt_any = dealt_any || dealt > 0;
@@ -293,12 +293,8 @@ bool cast_offensive(World& world, ClientConnection& connection,
       result.set("target_max_hp", v.entity->max_hp);
     }
   }
-  if (dealt_any) {
-    session.last_valid_hit_dealt_ms = now;
-    CombatManager::_end_login_protection(world, session, now);
-    if (!monsters.empty())
-      CombatManager::_trigger_pve_block(world, session, now);
-  }
+  if (dealt_any)
+    CombatStrikes::spell_hits_landed(world, session, now, !monsters.empty());
   if (died)
     result.set("died", true);
   kills.write(result);
@@ -389,7 +385,7 @@ bool SpellManager::_can_pvp_hit(const ClientConnection& connection,
     return false;
   if (caster.entity->pk_mode_enabled)
     return true;
-  return CombatManager::_has_valid_self_defense(caster, target.entity_id, now_ms);
+  return CombatStrikes::has_valid_self_defense(caster, target.entity_id, now_ms);
 }
 
 Vector2 SpellManager::_resolve_wave_direction(Vector2 raw) {

@@ -5,7 +5,7 @@
 #include "platform/clock.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
-#include "server/managers/combat_manager.hpp"
+#include "server/managers/combat_strikes.hpp"
 #include "server/managers/spell_area_gather.hpp"
 #include "server/managers/spell_manager.hpp"
 #include "server/services/world_sync_service.hpp"
@@ -56,7 +56,7 @@ void SpellWaveFollowUp::run(World& world, Scheduler& scheduler, WaveFollowUpStat
     marked_any = marked_monster = true;
     strike.raw_damage = spell.roll_damage(f.magic_level, f.skill_level, entity.level);
     const MonsterStrikeResult struck =
-        CombatManager::_strike_monster(world, *caster, *monster, strike, scheduler);
+        CombatStrikes::strike_monster(world, *caster, *monster, strike, scheduler);
     if (struck.kill) {
       if (struck.kill->xp.xp_gained > 0)
         WorldSyncService::push_stats(world, *caster);
@@ -73,15 +73,11 @@ void SpellWaveFollowUp::run(World& world, Scheduler& scheduler, WaveFollowUpStat
       continue;
     marked_any = true;
     strike.raw_damage = spell.roll_damage(f.magic_level, f.skill_level, entity.level);
-    CombatManager::_strike_player(world, *caster, *target, strike, scheduler);
+    CombatStrikes::strike_player(world, *caster, *target, strike, scheduler);
   }
 
-  if (marked_any) {
-    session.last_valid_hit_dealt_ms = strike.now_ms;
-    CombatManager::_end_login_protection(world, session, strike.now_ms);
-    if (marked_monster)
-      CombatManager::_trigger_pve_block(world, session, strike.now_ms);
-  }
+  if (marked_any)
+    CombatStrikes::spell_hits_landed(world, session, strike.now_ms, marked_monster);
 }
 
 } // namespace kasdor

@@ -11,7 +11,7 @@
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
-#include "server/managers/combat_manager.hpp"
+#include "server/managers/combat_strikes.hpp"
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/spell_manager.hpp"
 #include "server/managers/trade_manager.hpp"
@@ -150,7 +150,7 @@ void land_hit_on_player(World& world, const ServerMonster& m, ClientConnection& 
   PlayerEntity& player = *session.entity;
   session.last_combat_activity_ms = now_ms;
   if (final_damage > 0) {
-    CombatManager::_trigger_pve_block(world, session, now_ms);
+    CombatStrikes::trigger_pve_block(world, session, now_ms);
     LogoutManager::cancel_pending_on_damage(world, target, scheduler);
   }
   // Blocking is trained whenever something struck the shield, even when armour took it all.

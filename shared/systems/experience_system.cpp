@@ -1,10 +1,13 @@
 #include "shared/systems/experience_system.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shared/config/experience_formula.hpp"
 #include "shared/config/whole_numbers.hpp"
 #include "shared/entities/entity.hpp"
+#include "shared/entities/player_entity.hpp"
+#include "shared/systems/stat_calculator.hpp"
 
 namespace kasdor {
 
@@ -13,6 +16,34 @@ Dictionary XpLossResult::to_dict() const {
           {"de_leveled", de_leveled},
           {"old_level", old_level},
           {"new_level", new_level}};
+}
+
+Dictionary XpGrantResult::to_dict() const {
+  Dictionary d;
+  write_to(d);
+  return d;
+}
+
+void XpGrantResult::write_to(Dictionary& out) const {
+  out.set("xp_gained", xp_gained);
+  out.set("new_xp", new_xp);
+  out.set("new_max_xp", new_max_xp);
+  out.set("new_level", new_level);
+  out.set("leveled_up", leveled_up);
+}
+
+XpGrantResult ExperienceSystem::grant_xp(PlayerEntity& player, std::int64_t amount) {
+  const std::int64_t granted = std::max<std::int64_t>(amount, 0);
+  // Nothing granted is no call: gain_xp of 0 would still repair a damaged max_xp into levels.
+  const std::int64_t levels = granted > 0 ? gain_xp(player, granted) : 0;
+  if (levels > 0) {
+    StatCalculator::recalculate(player);
+    if (!player.is_dead()) {
+      player.hp = player.max_hp;
+      player.mana = player.max_mana;
+    }
+  }
+  return XpGrantResult{granted, player.xp, player.max_xp, player.level, levels > 0};
 }
 
 std::int64_t ExperienceSystem::gain_xp(Entity& entity, std::int64_t amount) {

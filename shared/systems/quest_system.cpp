@@ -7,7 +7,6 @@
 #include "shared/entities/player_entity.hpp"
 #include "shared/systems/experience_system.hpp"
 #include "shared/systems/inventory_system.hpp"
-#include "shared/systems/stat_calculator.hpp"
 
 namespace kasdor {
 
@@ -169,13 +168,7 @@ Dictionary QuestSystem::collect_reward(PlayerEntity& player, const QuestData& qu
   if (!InventorySystem::can_add_all(player.items, player.capacity, quest.reward_items)) {
     return result(false, "inventory_full");
   }
-  if (quest.reward_xp > 0 && ExperienceSystem::gain_xp(player, quest.reward_xp) > 0) {
-    StatCalculator::recalculate(player);
-    if (!player.is_dead()) {
-      player.hp = player.max_hp;
-      player.mana = player.max_mana;
-    }
-  }
+  ExperienceSystem::grant_xp(player, quest.reward_xp);
   if (quest.reward_gold > 0)
     player.gold += quest.reward_gold;
   for (const Variant& item : quest.reward_items) {

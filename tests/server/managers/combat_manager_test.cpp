@@ -10,6 +10,7 @@
 
 #include "server/entities/server_monster.hpp"
 #include "server/entities/server_npc.hpp"
+#include "server/managers/combat_strikes.hpp"
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/pk_mode_manager.hpp"
 #include "server/managers/respawn_manager.hpp"
@@ -387,9 +388,9 @@ TEST(CombatManager, SelfDefenseLetsAVictimStrikeBackWithoutASkullOrBlock) {
   Clock::advance_ms(1000);
   EXPECT_EQ(reason(a.attack(victim, third->session->entity_id)), "pk_mode_disabled");
 
-  EXPECT_TRUE(CombatManager::_has_valid_self_defense(
-      *victim->session, aggressor->session->entity_id, hit_at + 59999));
-  EXPECT_FALSE(CombatManager::_has_valid_self_defense(
+  EXPECT_TRUE(CombatStrikes::has_valid_self_defense(*victim->session, aggressor->session->entity_id,
+                                                    hit_at + 59999));
+  EXPECT_FALSE(CombatStrikes::has_valid_self_defense(
       *victim->session, aggressor->session->entity_id, hit_at + 60000));
 
   // A kill in self-defense counts nothing and gives no skull.
@@ -524,14 +525,14 @@ TEST(CombatManager, EveryStrikeFollowsTheStepsOfItsSource) {
     strike.skill = "fist";
     if (c.at_player) {
       const PlayerStrikeResult r =
-          CombatManager::_strike_player(a.fx.world, *striker, *victim, strike, a.fx.scheduler);
+          CombatStrikes::strike_player(a.fx.world, *striker, *victim, strike, a.fx.scheduler);
       EXPECT_EQ(r.dealt, c.raw_damage) << c.shows;
       EXPECT_EQ(a.fx.queued_to(victim->peer_id, NetworkProtocol::PVP_ATTACK_RESULT).size(),
                 c.raw_damage > 0 ? 1u : 0u)
           << c.shows;
     } else {
       const MonsterStrikeResult r =
-          CombatManager::_strike_monster(a.fx.world, *striker, *slime, strike, a.fx.scheduler);
+          CombatStrikes::strike_monster(a.fx.world, *striker, *slime, strike, a.fx.scheduler);
       EXPECT_EQ(r.dealt, c.raw_damage) << c.shows;
       EXPECT_FALSE(r.kill.has_value()) << c.shows;
     }
@@ -589,7 +590,7 @@ TEST(CombatManager, NoKillIsCountedFromAProtectionTile) {
   killer->session->entity->pk_mode_enabled = true;
   victim->session->entity->hp = 0.0;
   a.protect(tile_centre(0, 0));
-  CombatManager::_finalize_pvp_kill(a.fx.world, *killer, *victim, Clock::now_ms());
+  CombatStrikes::finalize_pvp_kill(a.fx.world, *killer, *victim, Clock::now_ms());
   EXPECT_EQ(killer->session->entity->combat_state, PS::NORMAL);
   EXPECT_EQ(killer->session->entity->pvp_kills_total, 0);
 }

@@ -783,7 +783,7 @@ TEST(PartyExperience, ALevelGainedWhileDeadChangesTheStatsButRefillsNothing) {
   entity(living).hp = 1;
   entity(living).mana = 0;
   for (const Conn& c : {living, dead}) {
-    const XpGrantResult r = PM::_grant_xp(p.fx.world, *c, 150, false);
+    const XpGrantResult r = PM::award_kill_xp(p.fx.world, *c, 150);
     EXPECT_TRUE(r.leveled_up);
     EXPECT_EQ(r.new_level, 2);
     EXPECT_EQ(r.new_xp, 50.0);

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "shared/entities/entity.hpp"
+#include "shared/entities/player_entity.hpp"
+#include "shared/systems/stat_calculator.hpp"
 
 namespace kasdor {
 namespace {
@@ -84,6 +86,58 @@ TEST(ExperienceSystem, DamagedStoredValuesEndTheLoops) {
   Entity zero_max = at(1, 0, 0);
   EXPECT_EQ(ExperienceSystem::gain_xp(zero_max, 0), 1) << "the curve repairs max_xp";
   EXPECT_EQ(zero_max.max_xp, 282);
+}
+
+constexpr double STALE_MAX_HP = 120.0; // no level-1 or level-2 value: a recalculation shows
+
+// A level-1 character worn down to `hp` and `mana`, whose maximum hit points are out of date.
+PlayerEntity character(double hp, double mana) {
+  PlayerEntity p;
+  StatCalculator::recalculate(p);
+  p.max_hp = STALE_MAX_HP;
+  p.hp = hp;
+  p.mana = mana;
+  return p;
+}
+
+TEST(ExperienceSystem, AGrantRecalculatesOnALevelAndRefillsOnlyTheLiving) {
+  struct Case {
+    const char* shows;
+    double hp, mana;
+    std::int64_t amount;
+    XpGrantResult result;
+    bool refilled;
+  };
+  const Case cases[] = {
+      {"a level: the living is refilled", 1, 0, 150, {150, 50, 282, 2, true}, true},
+      {"a level while dead: new maxima, nothing refilled",
+       0,
+       0,
+       150,
+       {150, 50, 282, 2, true},
+       false},
+      {"two levels at once", 40, 3, 500, {500, 118, 519, 3, true}, true},
+      {"no level: nothing recalculated or refilled", 40, 3, 99, {99, 99, 100, 1, false}, false},
+      {"a negative amount grants nothing", 40, 3, -50, {0, 0, 100, 1, false}, false},
+  };
+  for (const Case& c : cases) {
+    PlayerEntity p = character(c.hp, c.mana);
+    const XpGrantResult r = ExperienceSystem::grant_xp(p, c.amount);
+    EXPECT_EQ(r.to_dict(), c.result.to_dict()) << c.shows;
+    EXPECT_EQ(p.level, c.result.new_level) << c.shows;
+    EXPECT_EQ(p.max_hp != STALE_MAX_HP, c.result.leveled_up) << c.shows;
+    EXPECT_EQ(p.hp, c.refilled ? p.max_hp : c.hp) << c.shows;
+    EXPECT_EQ(p.mana, c.refilled ? p.max_mana : c.mana) << c.shows;
+  }
+}
+
+TEST(ExperienceSystem, AGrantOfNothingRepairsNoDamagedLevel) {
+  PlayerEntity p = character(50, 5);
+  p.max_xp = 0; // a damaged record: gain_xp of 0 would turn it into a level
+  const XpGrantResult r = ExperienceSystem::grant_xp(p, 0);
+  EXPECT_FALSE(r.leveled_up);
+  EXPECT_EQ(p.level, 1);
+  EXPECT_EQ(p.hp, 50);
 }
 
 } // namespace
