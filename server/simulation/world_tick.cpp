@@ -143,7 +143,8 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
   if (session.is_ghost && PlayerStateSystem::can_logout(entity, session, now_ms)) {
     // The ghost leaves the world as a player who may leave at once does: its friends and the
     // other players hear of it.
-    LogoutManager::depart(world, connection, &scheduler);
+    LogoutManager::depart(world, connection, &scheduler,
+                          "ghost released: its fight with players has ended");
     return;
   }
   if (pvp_block_ended)
