@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -229,6 +230,10 @@ TEST_F(LauncherHostTest, ACreationRightAfterAnotherWaitsForTheRefreshInsteadOfBe
     EXPECT_EQ(line.find("rate_limited"), std::string::npos) << line;
   }
   EXPECT_EQ(launcher->message_line().text(), "");
+  f.frame();
+  const std::filesystem::path shots = std::filesystem::path(KASDOR_BINARY_DIR) / "screenshots";
+  std::filesystem::create_directories(shots);
+  EXPECT_TRUE(f.client.screen->save_screenshot(shots / "launcher_quick_second_creation.png"));
 }
 
 // An older client: while `old` holds, every request goes out with an earlier version.
