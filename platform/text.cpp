@@ -2,7 +2,11 @@
 
 namespace kasdor::text {
 
-std::size_t utf8_sequence_length(std::string_view s, std::size_t at) {
+namespace {
+
+// The sequence that begins at `at`: its length (0 when it is not a valid, shortest-form one)
+// and its code point.
+std::size_t decode_at(std::string_view s, std::size_t at, char32_t& cp) {
   if (at >= s.size())
     return 0;
   const unsigned char c = static_cast<unsigned char>(s[at]);
@@ -13,7 +17,7 @@ std::size_t utf8_sequence_length(std::string_view s, std::size_t at) {
                                              : 0;
   if (len == 0 || at + len > s.size())
     return 0;
-  char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
   for (std::size_t k = 1; k < len; ++k) {
     const unsigned char cc = static_cast<unsigned char>(s[at + k]);
     if ((cc >> 6) != 0x2)
@@ -26,23 +30,22 @@ std::size_t utf8_sequence_length(std::string_view s, std::size_t at) {
   return len;
 }
 
+} // namespace
+
+std::size_t utf8_sequence_length(std::string_view s, std::size_t at) {
+  char32_t cp = 0;
+  return decode_at(s, at, cp);
+}
+
 std::vector<char32_t> decode_utf8(std::string_view s, char32_t invalid) {
   std::vector<char32_t> out;
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
-    const std::size_t len = utf8_sequence_length(s, i);
-    if (len == 0) {
-      out.push_back(invalid);
-      ++i;
-      continue;
-    }
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k < len; ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += len;
+    char32_t cp = 0;
+    const std::size_t len = decode_at(s, i, cp);
+    out.push_back(len == 0 ? invalid : cp);
+    i += len == 0 ? 1 : len;
   }
   return out;
 }
