@@ -17,6 +17,7 @@
 #include "platform/log.hpp"
 #include "platform/resource_dir.hpp"
 #include "shared/data/resource_paths.hpp"
+#include "shared/systems/spell_system.hpp"
 
 namespace {
 
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
   }
   if (!resource_dir.empty())
     ResourcePaths::set_root(ResourceDir::find_for_process(resource_dir).value_or(resource_dir));
+  // The spell table reads its effect files now, so a broken one is reported at the start.
+  SpellSystem::instance();
   if (options.assets_dir.empty()) {
     const char* env = std::getenv("KASDOR_ASSETS_DIR");
     options.assets_dir = env != nullptr && *env != '\0'

@@ -1,32 +1,13 @@
 #include "engine/utf8.hpp"
 
-namespace kasdor::utf8 {
+#include "platform/text.hpp"
 
-namespace {
-// Length of a valid sequence starting at s[i], or 0.
-std::size_t sequence_length(std::string_view s, std::size_t i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  std::size_t n = c < 0x80           ? 1
-                  : (c >> 5) == 0x6  ? 2
-                  : (c >> 4) == 0xE  ? 3
-                  : (c >> 3) == 0x1E ? 4
-                                     : 0;
-  if (n == 0 || i + n > s.size())
-    return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-      return 0;
-  }
-  if (n == 2 && c < 0xC2)
-    return 0; // overlong
-  return n;
-}
-} // namespace
+namespace kasdor::utf8 {
 
 std::vector<std::string> split(std::string_view s) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < s.size();) {
-    std::size_t n = sequence_length(s, i);
+    std::size_t n = text::utf8_sequence_length(s, i);
     if (n == 0)
       n = 1;
     out.emplace_back(s.substr(i, n));
@@ -38,7 +19,7 @@ std::vector<std::string> split(std::string_view s) {
 std::size_t length(std::string_view s) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < s.size(); ++count) {
-    std::size_t n = sequence_length(s, i);
+    std::size_t n = text::utf8_sequence_length(s, i);
     i += n == 0 ? 1 : n;
   }
   return count;
@@ -47,7 +28,7 @@ std::size_t length(std::string_view s) {
 std::size_t byte_offset(std::string_view s, std::size_t index) {
   std::size_t i = 0;
   for (std::size_t k = 0; k < index && i < s.size(); ++k) {
-    std::size_t n = sequence_length(s, i);
+    std::size_t n = text::utf8_sequence_length(s, i);
     i += n == 0 ? 1 : n;
   }
   return i;
@@ -62,7 +43,7 @@ std::string substr(std::string_view s, std::size_t from, std::size_t count) {
 std::string sanitize(std::string_view s) {
   std::string out;
   for (std::size_t i = 0; i < s.size();) {
-    std::size_t n = sequence_length(s, i);
+    std::size_t n = text::utf8_sequence_length(s, i);
     if (n == 0) {
       ++i;
       continue;

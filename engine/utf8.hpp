@@ -8,7 +8,8 @@
 // UTF-8 helpers for editing text by characters (code points) rather than bytes.
 namespace kasdor::utf8 {
 
-// Characters of `s`, each as its bytes; an invalid byte counts as one character.
+// Characters of `s`, each as its bytes; a byte that begins no valid, shortest-form sequence
+// (platform/text.hpp's rule) counts as one character.
 std::vector<std::string> split(std::string_view s);
 std::size_t length(std::string_view s);
 // Byte offset of character `index` (the end when past it).

@@ -2,35 +2,50 @@
 
 namespace kasdor::text {
 
+namespace {
+
+// The sequence that begins at `at`: its length (0 when it is not a valid, shortest-form one)
+// and its code point.
+std::size_t decode_at(std::string_view s, std::size_t at, char32_t& cp) {
+  if (at >= s.size())
+    return 0;
+  const unsigned char c = static_cast<unsigned char>(s[at]);
+  const std::size_t len = c < 0x80           ? 1
+                          : (c >> 5) == 0x6  ? 2
+                          : (c >> 4) == 0xE  ? 3
+                          : (c >> 3) == 0x1E ? 4
+                                             : 0;
+  if (len == 0 || at + len > s.size())
+    return 0;
+  cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  for (std::size_t k = 1; k < len; ++k) {
+    const unsigned char cc = static_cast<unsigned char>(s[at + k]);
+    if ((cc >> 6) != 0x2)
+      return 0;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  static constexpr char32_t MIN_FOR_LEN[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < MIN_FOR_LEN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0;
+  return len;
+}
+
+} // namespace
+
+std::size_t utf8_sequence_length(std::string_view s, std::size_t at) {
+  char32_t cp = 0;
+  return decode_at(s, at, cp);
+}
+
 std::vector<char32_t> decode_utf8(std::string_view s, char32_t invalid) {
   std::vector<char32_t> out;
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80           ? 1
-                      : (c >> 5) == 0x6  ? 2
-                      : (c >> 4) == 0xE  ? 3
-                      : (c >> 3) == 0x1E ? 4
-                                         : 0;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    bool ok = len != 0 && i + len <= s.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc >> 6) != 0x2)
-        ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    static constexpr char32_t MIN_FOR_LEN[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ok && (cp < MIN_FOR_LEN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-      ok = false;
-    if (!ok) {
-      out.push_back(invalid);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += len;
+    char32_t cp = 0;
+    const std::size_t len = decode_at(s, i, cp);
+    out.push_back(len == 0 ? invalid : cp);
+    i += len == 0 ? 1 : len;
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,10 @@ constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
 // stray continuation byte, a cut-off or overlong sequence, a surrogate, a value past U+10FFFF)
 // becomes one `invalid` and decoding goes on at the next byte.
 std::vector<char32_t> decode_utf8(std::string_view text, char32_t invalid = REPLACEMENT_CHARACTER);
+// The length in bytes (1 to 4) of the valid, shortest-form sequence that begins at `at`, or 0
+// when none does (the rule above). Every part of the system counts characters by it, so a text
+// field and the server's name rules agree on what one character is.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
 void append_utf8(std::string& out, char32_t code_point);
 
 // Equal when only the letter case of ASCII letters differs. Other bytes compare as they are, so

@@ -72,11 +72,14 @@ void WorkerPool::run(JobId id, std::function<void()> work) {
     ok = false; // an answer that was never made is never handed over
   }
   work = nullptr; // whatever the work owned is released here, not on the polling thread
-  std::lock_guard<std::mutex> lock(_mutex);
-  if (Job* job = find_locked(id)) {
-    job->finished = true;
-    job->cancelled = job->cancelled || !ok;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (Job* job = find_locked(id)) {
+      job->finished = true;
+      job->cancelled = job->cancelled || !ok;
+    }
   }
+  _worked.notify_all();
 }
 
 void WorkerPool::run_worker() {
@@ -123,6 +126,17 @@ std::size_t WorkerPool::poll() {
   for (std::function<void()>& done : ready)
     done();
   return ready.size();
+}
+
+bool WorkerPool::wait_until_worked(std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(_mutex);
+  if (_threads.empty())
+    return _jobs.empty();
+  // A cancelled job that a worker still runs has nothing left to hand over.
+  return _worked.wait_for(lock, timeout, [this] {
+    return std::all_of(_jobs.begin(), _jobs.end(),
+                       [](const Job& j) { return j.finished || j.cancelled; });
+  });
 }
 
 std::size_t WorkerPool::pending() const {

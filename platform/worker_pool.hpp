@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,11 @@ public:
 
   // Jobs submitted and neither answered nor cancelled.
   std::size_t pending() const;
+  // Waits until no job is waiting for a worker or running (their answers may still wait for
+  // poll()), or until the time is up; true when none was left. For harnesses that step a
+  // program frame by frame and must not let the length of a job decide how many frames pass.
+  // Without threads nothing runs until poll(), so it answers at once.
+  bool wait_until_worked(std::chrono::milliseconds timeout) const;
   std::size_t thread_count() const { return _threads.size(); }
 
 private:
@@ -70,6 +76,8 @@ private:
 
   mutable std::mutex _mutex;
   std::condition_variable _wake;
+  // Signalled whenever a job's work has ended.
+  mutable std::condition_variable _worked;
   // Every job in submission order until it is answered or dropped.
   std::deque<Job> _jobs;
   // Ids of jobs waiting for a worker, oldest first.

@@ -2,6 +2,7 @@
 
 #include "client/network/network_session.hpp"
 #include "client/network/secret_wipe.hpp"
+#include "platform/readers.hpp"
 #include "shared/config/game_version_config.hpp"
 #include "shared/events/network_protocol.hpp"
 
@@ -36,6 +37,7 @@ void LoginClient::log_dev(std::string_view m) const {
 }
 
 bool LoginClient::connect_to_server(const std::string& address, int port) {
+  forget_requests();
   log_message("Connecting...");
   log_dev("LoginClient: Connecting to login server at " + server_address_text(address, port) +
           "...");
@@ -51,6 +53,7 @@ bool LoginClient::connect_to_server(const std::string& address, int port) {
 void LoginClient::disconnect_from_server() {
   log_dev("LoginClient: Disconnecting from login server.");
   _link.close();
+  forget_requests();
 }
 
 void LoginClient::on_connected() {
@@ -61,6 +64,7 @@ void LoginClient::on_connected() {
 void LoginClient::on_lost() {
   log_message("Connection lost.");
   _link.close();
+  forget_requests();
 }
 
 void LoginClient::update(double /*delta*/) { _link.update(); }
@@ -74,6 +78,12 @@ void LoginClient::handle_packet(std::string_view bytes) {
   const Variant& ok = payload.get("ok");
   std::string ok_text = ok.is_bool() ? (ok.as_bool() ? "true" : "false") : "";
   log_dev("LoginClient: Received response packet '" + type + "' (ok: " + ok_text + ")");
+  const bool reply = type == P::REGISTER_RESULT || type == P::LOGIN_RESULT ||
+                     type == P::CREATE_CHARACTER_RESULT || type == P::SELECT_CHARACTER_RESULT ||
+                     type == P::ERROR_RESULT;
+  // Before the listeners run, so that what they send queues behind what was held.
+  if (reply)
+    on_reply();
   if (type == P::REGISTER_RESULT)
     register_result_received.emit(payload);
   else if (type == P::LOGIN_RESULT)
@@ -89,14 +99,64 @@ void LoginClient::handle_packet(std::string_view bytes) {
   wipe_secret_in(payload, "session_token");
 }
 
+namespace {
+
+bool carries_password(const Dictionary& payload) {
+  return !readers::read_string(payload, "password").empty();
+}
+
+void wipe_request_secrets(Dictionary& payload) {
+  for (std::string_view key : {"password", "session_token", "id_token"})
+    wipe_secret_in(payload, key);
+}
+
+} // namespace
+
 void LoginClient::send_request(std::string_view type, Dictionary& payload) {
+  if (_link.peer() == nullptr) {
+    wipe_request_secrets(payload);
+    return;
+  }
+  // Behind a password request that is not answered yet, or behind what already waits for it,
+  // so that the requests keep their order.
+  if (!_held.empty() || (_password_answer_in > 0 && carries_password(payload))) {
+    // The held copy is wiped when it goes out or is dropped.
+    _held.push_back(Request{std::string(type), payload});
+    wipe_request_secrets(payload);
+    return;
+  }
+  send_now(type, payload);
+}
+
+void LoginClient::send_now(std::string_view type, Dictionary& payload) {
   if (ClientTransport* peer = _link.peer()) {
     std::string bytes = P::encode(type, payload);
     peer->send(bytes);
     wipe_secret(bytes);
+    ++_unanswered;
+    if (carries_password(payload))
+      _password_answer_in = _unanswered;
   }
-  for (std::string_view key : {"password", "session_token", "id_token"})
-    wipe_secret_in(payload, key);
+  wipe_request_secrets(payload);
+}
+
+void LoginClient::on_reply() {
+  if (_unanswered > 0)
+    --_unanswered;
+  if (_password_answer_in > 0)
+    --_password_answer_in;
+  while (!_held.empty() && _password_answer_in == 0 && _link.peer() != nullptr) {
+    send_now(_held.front().type, _held.front().payload);
+    _held.pop_front();
+  }
+}
+
+void LoginClient::forget_requests() {
+  _unanswered = 0;
+  _password_answer_in = 0;
+  for (Request& r : _held)
+    wipe_request_secrets(r.payload);
+  _held.clear();
 }
 
 void LoginClient::send_register_request(const std::string& username, const std::string& password) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,12 @@ namespace kasdor {
 // The client's link to the login server: one peer, the five login requests (each with the
 // client's version), and one signal per reply. Keeps no account state; the launcher holds the
 // credentials. Passwords and tokens are never written to a log.
+//
+// The server checks one password per connection at a time and refuses a second one meanwhile,
+// so a request that carries a password is held back while an earlier one that carried a
+// password has not been answered, and goes out, in its order, once that answer has come. The
+// replies of one connection come in the order of its requests. Requests still held when the
+// link closes are dropped with it, like the answers that had not come.
 class LoginClient : public Node {
 public:
   static constexpr std::int64_t SERVER_PEER_ID = 1;
@@ -32,6 +39,8 @@ public:
   void disconnect_from_server();
   bool is_connected_to_server() const { return _link.connected(); }
   bool has_peer() const { return _link.peer() != nullptr; }
+  // Requests waiting for the answer to an earlier password request before they go out.
+  std::size_t held_request_count() const { return _held.size(); }
 
   void send_register_request(const std::string& username, const std::string& password);
   void send_login_request(const std::string& username, const std::string& password,
@@ -61,13 +70,29 @@ private:
   void handle_packet(std::string_view bytes);
   void on_connected();
   void on_lost();
-  // Sends one request and wipes the secrets it carried from our copies.
+  struct Request {
+    std::string type;
+    Dictionary payload;
+  };
+  // Sends one request, or holds it behind an unanswered password request; the secrets it
+  // carried are wiped from our copies once it has gone.
   void send_request(std::string_view type, Dictionary& payload);
+  void send_now(std::string_view type, Dictionary& payload);
+  // One reply has come: what was held behind the password request it answers goes out.
+  void on_reply();
+  // The link is gone: nothing more will be answered.
+  void forget_requests();
   void log_message(std::string_view m) const;
   void log_dev(std::string_view m) const;
 
   LogHooks _log;
   ServerLink _link;
+  // Requests sent and not answered yet.
+  int _unanswered = 0;
+  // Replies still to come up to and including the answer to the password request in flight;
+  // 0 when none is.
+  int _password_answer_in = 0;
+  std::deque<Request> _held;
 };
 
 } // namespace kasdor

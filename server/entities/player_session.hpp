@@ -51,6 +51,8 @@ struct PlayerSession : CombatTimers, SupporterStatus {
   std::int64_t last_valid_hit_dealt_ms = LONG_AGO_MS;
   bool is_in_pz = false;
   int pending_logout_id = -1;
+  // The player was told it may leave: the disconnect that follows is a logout, not a drop.
+  bool logout_granted = false;
   // Aggressor entity id -> deadline ms of the right to strike back.
   InsertionMap<std::int64_t, std::int64_t> self_defense_entries;
   bool last_death_was_pvp = false;

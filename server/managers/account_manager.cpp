@@ -145,6 +145,7 @@ AccountManager::Staged AccountManager::stage_register(const Dictionary& payload)
     if (account.password_hash.empty() || !AccountService::save_account(account)) {
       return RequestResult::refuse(STORAGE_ERROR);
     }
+    Log::info("AccountManager: account '" + username + "' created.");
     return RequestResult::ok();
   };
   return out;
@@ -190,6 +191,7 @@ Dictionary AccountManager::handle_google_login(const Dictionary& claims) {
         AccountSystem::create_google_account(sub, read_string(claims, "email")));
     if (!AccountService::save_account(*account))
       return RequestResult::refuse(STORAGE_ERROR);
+    Log::info("AccountManager: account '" + account->username + "' created (Google sign-in).");
   } else {
     account = read.value;
     if (account->google_sub != sub)
@@ -249,6 +251,8 @@ AccountManager::Staged AccountManager::stage_select_character(const Dictionary& 
     std::string token = TokenService::issue_token(account->username, name);
     if (token.empty())
       return RequestResult::refuse(STORAGE_ERROR);
+    Log::info("AccountManager: '" + account->username + "' signed in with the character '" + name +
+              "'.");
     return RequestResult::ok({{"token", token}});
   });
 }

@@ -169,7 +169,8 @@ void CombatStrikes::finalize_pvp_kill(World& world, ClientConnection& connection
     WorldSyncService::broadcast_combat_state(world, killer);
   if (target_connection.session->is_ghost) {
     // The ghost leaves as any departing player does: the others and its friends hear of it.
-    LogoutManager::depart(world, target_connection, scheduler);
+    LogoutManager::depart(world, target_connection, scheduler,
+                          "ghost killed in a fight with players");
   }
 }
 

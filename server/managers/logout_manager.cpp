@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/clock.hpp"
+#include "platform/log.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/managers/chat_manager.hpp"
 #include "server/managers/friend_manager.hpp"
@@ -37,12 +38,12 @@ Dictionary LogoutManager::handle_request(World& world, ClientConnection& connect
   if (!PlayerStateSystem::can_logout(entity, *session, Clock::now_ms())) {
     return RequestResult::refuse("pz_block_pvp");
   }
-  if (session->is_in_pz)
+  if (session->is_in_pz || scheduler == nullptr) {
+    session->logout_granted = true;
     return RequestResult::ok();
+  }
   if (session->pending_logout_id != -1)
     return pending_answer();
-  if (scheduler == nullptr)
-    return RequestResult::ok();
   const int peer_id = connection.peer_id;
   const std::weak_ptr<PlayerSession> weak_session = session;
   World* world_ptr = &world;
@@ -55,6 +56,7 @@ Dictionary LogoutManager::handle_request(World& world, ClientConnection& connect
     const auto* current = world_ptr->connections.find(peer_id);
     if (current == nullptr || !*current || (*current)->session != owner)
       return;
+    owner->logout_granted = true;
     world_ptr->push_to(peer_id, NetworkProtocol::LOGOUT_READY, Dictionary{});
   });
   return pending_answer();
@@ -76,11 +78,14 @@ bool LogoutManager::cancel_on_disconnect(ClientConnection& connection, Scheduler
   return true;
 }
 
-void LogoutManager::depart(World& world, ClientConnection& connection, Scheduler* scheduler) {
+void LogoutManager::depart(World& world, ClientConnection& connection, Scheduler* scheduler,
+                           std::string_view why) {
   const std::string name = connection.session->display_name;
   // Leaving must not undo a death: saved dead, it would sign in again healed where it fell.
   RespawnManager::respawn_on_leaving(world, connection, scheduler);
-  WorldSyncService::finalize_player_disconnect(world, connection);
+  const bool saved = WorldSyncService::finalize_player_disconnect(world, connection);
+  Log::info("GameServer: '" + name + "' left the world (" + std::string(why) + ")" +
+            (saved ? "." : "; the character could not be saved."));
   ChatManager::broadcast_system_message(world, name + " left.");
   FriendManager::notify_status_change(world, name, false);
 }

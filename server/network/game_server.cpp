@@ -131,9 +131,13 @@ void GameServer::handle_peer_disconnected(int peer_id) {
     Scheduler* scheduler = _simulation != nullptr ? &_simulation->scheduler() : nullptr;
     LogoutManager::cancel_on_disconnect(c, scheduler);
     if (PlayerStateSystem::can_logout(*c.session->entity, *c.session, Clock::now_ms())) {
-      LogoutManager::depart(*_world, c, scheduler);
+      LogoutManager::depart(*_world, c, scheduler,
+                            c.session->logout_granted ? "logged out" : "connection lost");
     } else {
       c.session->is_ghost = true;
+      Log::info("GameServer: '" + c.session->display_name +
+                "' lost its connection in a fight with players and stays in the world as a "
+                "ghost until the fight's block ends.");
     }
   }
   _world->connections.erase(peer_id);
@@ -143,9 +147,10 @@ void GameServer::handle_peer_disconnected(int peer_id) {
     client_disconnected(peer_id);
 }
 
-void GameServer::save_and_remove_everyone() {
+GameServer::SavedAtStop GameServer::save_and_remove_everyone() {
+  SavedAtStop count;
   if (_world == nullptr)
-    return;
+    return count;
   for (const std::shared_ptr<ClientConnection>& connection : _world->all_player_connections()) {
     if (!connection || !connection->session)
       continue;
@@ -155,9 +160,13 @@ void GameServer::save_and_remove_everyone() {
     // Stored dead, the next sign-in would heal it where it fell.
     RespawnManager::respawn_on_leaving(
         *_world, *connection, _simulation != nullptr ? &_simulation->scheduler() : nullptr);
-    WorldSyncService::finalize_player_disconnect(*_world, *connection);
+    if (WorldSyncService::finalize_player_disconnect(*_world, *connection))
+      ++count.saved;
+    else
+      ++count.failed;
   }
   stop();
+  return count;
 }
 
 void GameServer::handle_packet(int peer_id, std::string_view bytes) {
@@ -361,6 +370,8 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   if (client_connected)
     client_connected(peer_id);
 
+  Log::info("GameServer: '" + name + "' (account '" + account + "') entered the world on floor '" +
+            floor_id + "'.");
   send(peer_id, P::AUTH_RESULT, RequestResult::ok());
   send(peer_id, P::SPAWN_PLAYER, WorldSyncService::player_to_spawn_payload(world, *connection));
   send(peer_id, P::WORLD_SNAPSHOT, WorldSyncService::build_snapshot(world, *connection));

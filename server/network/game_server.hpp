@@ -51,7 +51,11 @@ public:
 
   // Every character still in the world (live or ghost) is saved with its location and leaves
   // it, as at a disconnect that may leave at once; the transport is closed. For shutdown.
-  void save_and_remove_everyone();
+  struct SavedAtStop {
+    int saved = 0;
+    int failed = 0;
+  };
+  SavedAtStop save_and_remove_everyone();
 
   // Requests dropped so far because a connection went over its budget for a frame.
   std::uint64_t dropped_requests() const { return _budget.dropped_total(); }

@@ -23,6 +23,7 @@
 #include "shared/config/google_auth_config.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/data/resource_paths.hpp"
+#include "shared/systems/spell_system.hpp"
 
 namespace kasdor {
 
@@ -37,6 +38,28 @@ void print_line(const std::string& line) {
 std::string env(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr ? std::string(v) : std::string();
+}
+
+std::string program_name(ProgramOptions::Program program) {
+  switch (program) {
+  case ProgramOptions::Program::HOST:
+    return "Kasdor MMORPG host";
+  case ProgramOptions::Program::GAME:
+    return "Kasdor MMORPG server";
+  case ProgramOptions::Program::LOGIN:
+    return "Kasdor MMORPG login server";
+  }
+  return "Kasdor MMORPG";
+}
+
+// After the failure line itself: what it means for whoever runs the program. A port that
+// cannot be opened is nearly always one that another program (often another host) holds.
+void explain_start_failure(ProgramOptions::Program program, const std::string& server,
+                           const std::string& port, const std::string& option) {
+  Log::error(program_name(program) + ": port " + port +
+             " could not be opened, most likely because another program (another Kasdor host?) "
+             "is using it. This process keeps running without its " +
+             server + "; stop it and start again with a free port (" + option + " N).");
 }
 
 } // namespace
@@ -55,14 +78,15 @@ bool ServerProgram::start() {
     // The floors are registered before the world builds them; without any the world would be
     // empty and every sign-in would fail, so the program does not start at all.
     if (MapRegistry::instance().all_floor_ids().empty()) {
-      const std::string who =
-          _program == Program::HOST ? "Kasdor MMORPG host" : "Kasdor MMORPG server";
-      Log::error(who + ": no floors found in '" +
+      Log::error(program_name(_program) + ": no floors found in '" +
                  (ResourcePaths::root() / std::string(MapRegistry::MAPS_ROOT)).string() +
                  "'; give --resource-dir or set " + std::string(ResourceDir::ENV_NAME) +
                  " to the folder that holds maps/");
       return false;
     }
+    // The spell table reads its effect files now, so a broken one is reported at the start
+    // and not at the first cast.
+    SpellSystem::instance();
   }
 
   const std::filesystem::path data_dir =
@@ -104,6 +128,10 @@ bool ServerProgram::start() {
       else
         Log::error("Kasdor MMORPG login server failed to start on port " + port);
     }
+    if (!ok) {
+      explain_start_failure(_program, "login server", port,
+                            _program == Program::HOST ? "--login-port" : "--port");
+    }
   }
 
   if (_program == Program::HOST || _program == Program::GAME) {
@@ -125,6 +153,10 @@ bool ServerProgram::start() {
         print_line("Kasdor MMORPG server listening on port " + port);
       else
         Log::error("Kasdor MMORPG server failed to start on port " + port);
+    }
+    if (!ok) {
+      explain_start_failure(_program, "game server", port,
+                            _program == Program::HOST ? "--game-port" : "--port");
     }
   }
 
@@ -166,12 +198,25 @@ void ServerProgram::shutdown() {
   if (_shut_down)
     return;
   _shut_down = true;
+  GameServer::SavedAtStop saved;
   if (_game)
-    _game->save_and_remove_everyone();
+    saved = _game->save_and_remove_everyone();
   if (_internal_api)
     _internal_api->stop();
   if (_login)
     _login->stop();
+  // The operator's last line: whether the stop kept everyone who was in the world.
+  if (!_game) {
+    print_line(program_name(_program) + ": stopped.");
+    return;
+  }
+  print_line(program_name(_program) + ": stopped; " + std::to_string(saved.saved) +
+             (saved.saved == 1 ? " character" : " characters") + " saved.");
+  if (saved.failed > 0) {
+    Log::error(program_name(_program) + ": " + std::to_string(saved.failed) +
+               (saved.failed == 1 ? " character" : " characters") +
+               " could not be saved at the stop (see the errors above).");
+  }
 }
 
 int ServerProgram::run_main(Program program, int argc, char** argv) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "platform/clock.hpp"
 #include "platform/log.hpp"
@@ -74,19 +75,19 @@ void WorldTick::note_floor_time(MapInstance& instance, std::int64_t elapsed_ms, 
 int WorldTick::tick_floor(World& world, MapInstance& instance, Scheduler& scheduler, double delta,
                           std::int64_t now_ms, double now_unix) {
   int awake = 0;
+  // The monster pass is measured with the occupancy map that it builds first.
+  std::optional<ProfileScope> monster_pass(std::in_place, "AiSystem");
   OccupancyGrid& occupied = Occupancy::lay_out(instance);
-  {
-    ProfileScope scope("AiSystem");
-    // Walk a snapshot of ids: a turn may remove monsters (its own included).
-    for (std::int64_t id : instance.monsters.keys()) {
-      std::shared_ptr<ServerMonster> monster = instance.monsters.get(id);
-      if (!monster)
-        continue;
-      _tick_monster(world, instance, *monster, delta, now_ms, occupied, &scheduler);
-      // A sleeping monster has just put its next look a second ahead.
-      awake += monster->_next_awareness_check_ms <= now_ms;
-    }
+  // Walk a snapshot of ids: a turn may remove monsters (its own included).
+  for (std::int64_t id : instance.monsters.keys()) {
+    std::shared_ptr<ServerMonster> monster = instance.monsters.get(id);
+    if (!monster)
+      continue;
+    _tick_monster(world, instance, *monster, delta, now_ms, occupied, &scheduler);
+    // A sleeping monster has just put its next look a second ahead.
+    awake += monster->_next_awareness_check_ms <= now_ms;
   }
+  monster_pass.reset();
   ProfileScope scope("PlayerTick");
   for (int peer : instance.players.keys()) {
     std::shared_ptr<ClientConnection> connection = instance.players.get(peer);
@@ -142,7 +143,8 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
   if (session.is_ghost && PlayerStateSystem::can_logout(entity, session, now_ms)) {
     // The ghost leaves the world as a player who may leave at once does: its friends and the
     // other players hear of it.
-    LogoutManager::depart(world, connection, &scheduler);
+    LogoutManager::depart(world, connection, &scheduler,
+                          "ghost released: its fight with players has ended");
     return;
   }
   if (pvp_block_ended)

@@ -87,6 +87,10 @@ std::string sign_in_steps() {
          PASSWORD + "\n";
 }
 
+// The programs run their normal loop of at most 60 frames a second, so a script's "wait N"
+// lasts at least N / 60 seconds of real time: 1800 frames give a sign-in's password hash, a
+// connection or a floor thirty seconds, and each wait ends as soon as its text shows.
+
 // The last lines a child wrote, for a failure message.
 std::string tail(const std::string& output) {
   return output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
@@ -105,12 +109,12 @@ TEST_F(RoadTest, SignUpPlayLogOutComeBackAndSurviveAHostRestart) {
 
   // The first client: sign up, create, enter, log out, enter again from the card, close.
   auto first =
-      client("first", std::string("wait 600 Server on\nshot road_1_main\n") + sign_in_steps() +
+      client("first", std::string("wait 1800 Server on\nshot road_1_main\n") + sign_in_steps() +
                           "click Create Account\n"
-                          "wait 600 Account created! Now click Login.\n"
-                          "click Login\nwait 600 No characters yet.\n"
+                          "wait 1800 Account created! Now click Login.\n"
+                          "click Login\nwait 1800 No characters yet.\n"
                           "click New Name\ntype Road Runner\nclick Create\n"
-                          "wait 600 Road Runner (Lvl 1 Knight)\nshot road_2_characters\n"
+                          "wait 1800 Road Runner (Lvl 1 Knight)\nshot road_2_characters\n"
                           "click Road Runner (Lvl 1 Knight)\n" +
                           IN_WORLD +
                           "shot road_3_world\n"
@@ -125,8 +129,8 @@ TEST_F(RoadTest, SignUpPlayLogOutComeBackAndSurviveAHostRestart) {
 
   // A new client signs in by hand and enters where the character left off; then the host goes
   // away and comes back on the same ports, and the client re-enters by itself.
-  auto second = client("second", "wait 600 Server on\n" + sign_in_steps() +
-                                     "click Login\nwait 600 Road Runner (Lvl 1 Knight)\n"
+  auto second = client("second", "wait 1800 Server on\n" + sign_in_steps() +
+                                     "click Login\nwait 1800 Road Runner (Lvl 1 Knight)\n"
                                      "click Road Runner (Lvl 1 Knight)\n" +
                                      IN_WORLD +
                                      "shot road_6_signed_in\n"

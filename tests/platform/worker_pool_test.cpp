@@ -9,18 +9,21 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/real_time.hpp"
+
 namespace kasdor {
 namespace {
 
-// Polls until `n` answers have been handed over in all (each poll waits on nothing: the jobs
-// here finish on their own or are released by the test).
+// Polls until `n` answers have been handed over in all, or the wall-clock budget is spent
+// (each poll waits on nothing: the jobs here finish on their own or are released by the test).
 std::size_t poll_until(WorkerPool& pool, std::size_t n) {
   std::size_t answered = 0;
-  for (int i = 0; i < 10'000'000 && answered < n; ++i) {
-    answered += pool.poll();
-    if (answered < n)
-      std::this_thread::yield();
-  }
+  testing::until(
+      [&] {
+        answered += pool.poll();
+        std::this_thread::yield();
+      },
+      [&] { return answered >= n; });
   return answered;
 }
 
@@ -154,6 +157,32 @@ TEST(WorkerPool, ShutdownWithJobsPendingWaitsForRunningWorkAndAnswersNothing) {
   }
   EXPECT_EQ(started.load(), finished.load()); // nothing was cut off half-way
   EXPECT_EQ(answered, 0);
+}
+
+TEST(WorkerPool, WaitingForTheWorkEndsWhenItIsDoneAndLeavesTheAnswerToPoll) {
+  WorkerPool pool(2);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  int answers = 0;
+  pool.submit(
+      [released] {
+        released.wait();
+        return 1;
+      },
+      [&](int) { ++answers; });
+  EXPECT_FALSE(pool.wait_until_worked(std::chrono::milliseconds(20))) << "still held";
+  release.set_value();
+  EXPECT_TRUE(pool.wait_until_worked(testing::REAL_TIME_BUDGET));
+  EXPECT_EQ(answers, 0) << "answered only by poll()";
+  EXPECT_EQ(pool.poll(), 1u);
+  EXPECT_TRUE(pool.wait_until_worked(std::chrono::milliseconds(0))) << "nothing left";
+
+  WorkerPool inline_pool(0);
+  inline_pool.submit([] { return 2; }, [&](int) { ++answers; });
+  EXPECT_FALSE(inline_pool.wait_until_worked(std::chrono::milliseconds(0)))
+      << "without threads the work waits for poll()";
+  EXPECT_EQ(inline_pool.poll(), 1u);
+  EXPECT_TRUE(inline_pool.wait_until_worked(std::chrono::milliseconds(0)));
 }
 
 TEST(WorkerPool, HasAtLeastTwoThreadsByDefault) {

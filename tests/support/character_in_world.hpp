@@ -91,15 +91,14 @@ public:
                                               const std::string& token) {
     session->selected_character_name = character;
     BoolTask attempt = session->connect_and_authenticate("127.0.0.1", host.game_port(), token);
-    if (!host.frames_until([&] { return attempt.done(); }, 400))
+    if (!host.until([&] { return attempt.done(); }))
       return ::testing::AssertionFailure() << character << ": no answer to the sign-in";
     if (!attempt.value())
       return ::testing::AssertionFailure()
              << character << ": sign-in refused (" << session->last_auth_failure_reason << ")";
     const OwnCharacter& own = *session->own_character;
     maps->transition_to(own.local_spawn_map_id, own.local_spawn_position);
-    if (!host.frames_until([&] { return player() != nullptr && !maps->current_map_id.empty(); },
-                           3000))
+    if (!host.until([&] { return player() != nullptr && !maps->current_map_id.empty(); }))
       return ::testing::AssertionFailure() << character << ": no player scene on a floor";
     return ::testing::AssertionSuccess();
   }
@@ -132,7 +131,7 @@ public:
   // Waits for the first NPC of that kind and selects it as a click on it does.
   ::testing::AssertionResult click_npc(ClientHostFixture& host, NpcData::NpcType type) {
     RemoteNpc* npc = nullptr;
-    host.frames_until([&] {
+    host.until([&] {
       npc = puppet<RemoteNpc>(
           [type](RemoteNpc& n) { return n.npc_type == static_cast<std::int64_t>(type); });
       return npc != nullptr;

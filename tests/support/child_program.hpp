@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/real_time.hpp"
+
 extern char** environ;
 
 namespace kasdor::testing {
@@ -24,9 +26,11 @@ namespace kasdor::testing {
 class ChildProgram {
 public:
   // `extra_env` entries ("NAME=value") are added to this process's environment, replacing a
-  // variable of the same name (the first of two would win in the child).
+  // variable of the same name (the first of two would win in the child); the variables named
+  // in `unset` are left out. The child starts in `cwd` (empty: this process's folder).
   explicit ChildProgram(const std::vector<std::string>& args,
-                        const std::vector<std::string>& extra_env = {}) {
+                        const std::vector<std::string>& extra_env = {},
+                        const std::vector<std::string>& unset = {}, const std::string& cwd = {}) {
     int fds[2];
     if (::pipe(fds) != 0)
       return;
@@ -35,15 +39,21 @@ public:
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (!cwd.empty())
+      posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     std::vector<char*> argv;
     for (const std::string& a : args)
       argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    auto overridden = [&extra_env](const char* entry) {
+    auto overridden = [&extra_env, &unset](const char* entry) {
       for (const std::string& e : extra_env) {
         const std::size_t name_end = e.find('=');
         if (name_end != std::string::npos && std::strncmp(entry, e.c_str(), name_end + 1) == 0)
+          return true;
+      }
+      for (const std::string& name : unset) {
+        if (std::strncmp(entry, name.c_str(), name.size()) == 0 && entry[name.size()] == '=')
           return true;
       }
       return false;
@@ -77,7 +87,7 @@ public:
   const std::string& output() const { return _text; }
 
   // Reads until the output holds `text` (true) or the time is up, or the child ended (false).
-  bool wait_for(const std::string& text, int timeout_ms) {
+  bool wait_for(const std::string& text, int timeout_ms = REAL_TIME_BUDGET_MS) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (_text.find(text) == std::string::npos) {
       if (!read_some(until))
@@ -86,7 +96,7 @@ public:
     return true;
   }
   // The port named after "PREFIX listening on port " in the output, within the time.
-  int wait_for_port(const std::string& prefix, int timeout_ms) {
+  int wait_for_port(const std::string& prefix, int timeout_ms = REAL_TIME_BUDGET_MS) {
     const std::string marker = prefix + " listening on port ";
     if (!wait_for(marker, timeout_ms))
       return 0;
@@ -97,7 +107,7 @@ public:
     return std::stoi(_text.substr(at));
   }
   // The exit status once the child has ended within the time (its output read to the end).
-  std::optional<int> wait_exit(int timeout_ms) {
+  std::optional<int> wait_exit(int timeout_ms = REAL_TIME_BUDGET_MS) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (read_some(until)) {
     }

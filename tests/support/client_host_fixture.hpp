@@ -4,7 +4,14 @@
 // client, run by one loop: each frame moves the shared fake clock by a sixtieth of a second,
 // then runs one host frame and one client frame. The sign-in goes through the real login
 // server with LoginClient, the game through NetworkSession over ENet.
+//
+// Two kinds of wait: `until` runs frames while it waits for real work (a round trip, a password
+// hash, a floor loading) and gives up only after a wall-clock budget; `frames_until` bounds a
+// wait by game time (frames of the fake clock), for what the game itself times. A host frame
+// also waits for the password hashes it started, so a hash costs the same frames on a loaded
+// machine as on an idle one.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +25,7 @@
 #include "server/network/login_server.hpp"
 #include "server/runtime/server_program.hpp"
 #include "tests/support/headless_client.hpp"
+#include "tests/support/real_time.hpp"
 #include "tests/support/temp_store.hpp"
 
 namespace kasdor::testing {
@@ -63,8 +71,11 @@ public:
     // 1000 ms over 60 frames: 16 or 17 ms, so that 60 frames are one second.
     ++_frames;
     Clock::advance_both_ms(_frames * 1000 / 60 - (_frames - 1) * 1000 / 60);
-    if (host_running)
+    if (host_running) {
       host.frame(Screen::FRAME_SECONDS);
+      if (LoginServer* login = host.login_server(); login && login->worker_pool())
+        login->worker_pool()->wait_until_worked(REAL_TIME_BUDGET);
+    }
     if (each_frame)
       each_frame();
     client.step();
@@ -80,11 +91,16 @@ public:
     for (int i = 0; i < n; ++i)
       frame();
   }
-  // Frames until `done` holds; false when it did not within max_frames.
-  bool frames_until(const std::function<bool()>& done, int max_frames = 600) {
+  // Frames until `done` holds; false when it did not within max_frames (game time).
+  bool frames_until(const std::function<bool()>& done, int max_frames) {
     for (int i = 0; i < max_frames && !done(); ++i)
       frame();
     return done();
+  }
+  // Frames until `done` holds; false when it did not within the wall-clock budget.
+  bool until(const std::function<bool()>& done,
+             std::chrono::milliseconds budget = REAL_TIME_BUDGET) {
+    return testing::until([this] { frame(); }, done, budget);
   }
 
   // The login server's answer to one request, read through a LoginClient.
@@ -94,7 +110,7 @@ public:
     auto answer = std::make_shared<std::optional<Dictionary>>();
     (link.*reply).connect_once([answer](const Dictionary& d) { *answer = d; });
     send();
-    frames_until([&] { return answer->has_value(); });
+    until([&] { return answer->has_value(); });
     return *answer;
   }
 
@@ -106,7 +122,7 @@ public:
     client.screen->root().add_child(link);
     std::string token;
     if (link->connect_to_server("127.0.0.1", login_port()) &&
-        frames_until([&] { return link->is_connected_to_server(); }, 60)) {
+        until([&] { return link->is_connected_to_server(); })) {
       ask_login(*link, &LoginClient::register_result_received,
                 [&] { link->send_register_request(account, password); });
       auto login = ask_login(*link, &LoginClient::login_result_received,
@@ -128,11 +144,11 @@ public:
 
   // connect_and_authenticate to the host's game server, run to its end.
   std::optional<bool> enter(const std::string& character, const std::string& token,
-                            HeadlessClient* who = nullptr, int max_frames = 400) {
+                            HeadlessClient* who = nullptr) {
     HeadlessClient& c = who != nullptr ? *who : client;
     c.session->selected_character_name = character;
     BoolTask attempt = c.session->connect_and_authenticate("127.0.0.1", game_port(), token);
-    frames_until([&] { return attempt.done(); }, max_frames);
+    until([&] { return attempt.done(); });
     if (!attempt.done())
       return std::nullopt;
     return attempt.value();

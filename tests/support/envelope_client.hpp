@@ -36,8 +36,8 @@ public:
     _client->send(bytes);
     _client->flush();
   }
-  // The next message, waiting for it; nothing when none arrives in the budget.
-  std::optional<Message> next(int budget_ms = 5000) {
+  // The next message, waiting for it; nothing when none arrives in the budget (wall clock).
+  std::optional<Message> next(int budget_ms = REAL_TIME_BUDGET_MS) {
     pump_until([this] { round(); }, [this] { return !_inbox.empty(); }, budget_ms);
     if (_inbox.empty())
       return std::nullopt;
@@ -46,7 +46,7 @@ public:
     return m;
   }
   // The next message of that type; the ones before it are dropped.
-  std::optional<Message> next_of(std::string_view type, int budget_ms = 5000) {
+  std::optional<Message> next_of(std::string_view type, int budget_ms = REAL_TIME_BUDGET_MS) {
     for (;;) {
       std::optional<Message> m = next(budget_ms);
       if (!m || m->type == type)

@@ -18,6 +18,7 @@
 #include "platform/http/tcp_stream.hpp"
 #include "shared/config/google_auth_config.hpp"
 #include "shared/systems/google_auth_system.hpp"
+#include "tests/support/real_time.hpp"
 #include "tests/support/test_tls.hpp"
 
 namespace kasdor::test_google {
@@ -186,10 +187,12 @@ public:
     std::optional<HttpResponse> got;
     if (!_http.send({"GET", auth_url, {}, {}}, [&](const HttpResponse& r) { got = r; }))
       return {};
-    for (int i = 0; i < 2'000'000 && !got; ++i) {
-      _provider.poll();
-      _http.poll();
-    }
+    testing::until(
+        [&] {
+          _provider.poll();
+          _http.poll();
+        },
+        [&] { return got.has_value(); });
     if (!got || got->status != 302)
       return {};
     return got->header("location");

@@ -5,20 +5,15 @@
 
 #include "platform/enet_client.hpp"
 #include "platform/enet_server.hpp"
+#include "tests/support/real_time.hpp"
 
 namespace kasdor::testing {
 
 // Runs `step` until `done` holds, waiting on the sockets between rounds (no fixed sleeps).
-// Gives up after about `budget_ms` of waiting; the result says whether `done` held.
+// Gives up when the wall-clock budget is spent; the result says whether `done` held.
 inline bool pump_until(const std::function<void()>& step, const std::function<bool()>& done,
-                       int budget_ms = 5000) {
-  for (int i = 0; i < budget_ms; ++i) {
-    step();
-    if (done())
-      return true;
-  }
-  step();
-  return done();
+                       int budget_ms = REAL_TIME_BUDGET_MS) {
+  return until(step, done, std::chrono::milliseconds(budget_ms));
 }
 
 // One round over a server and its clients, each waiting at most 1 ms for traffic.

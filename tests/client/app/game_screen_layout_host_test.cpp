@@ -124,7 +124,7 @@ protected:
     // Default settings: no file of an earlier test in this process.
     DataDir::set_current(f.store.dir() / "client");
     ASSERT_TRUE(enter("Lumo"));
-    ASSERT_TRUE(f.frames_until([&] { return social() && social()->chat_panel(); }, 3000));
+    ASSERT_TRUE(f.until([&] { return social() && social()->chat_panel(); }));
     f.frames(10);
     // Everything a new player's HUD shows at once: a tracked quest and a notice.
     player()->_apply_quest_events(

@@ -60,6 +60,10 @@ constexpr Vector2 NORTH_GATE_OUTSIDE{16, -368};
 Vector2 tile_centre(int x, int y) { return MovementSystem::tile_to_world_center({x, y}); }
 float distance(Vector2 a, Vector2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+// The floor loads in the background, in real time: the script's own bound is set so far out
+// that play()'s wall-clock budget decides, and the step ends as soon as the text shows.
+const std::string UNTIL_IN_WORLD = "wait 36000 ";
+
 std::string sign_up_and_create(const std::string& account, const std::string& character) {
   return "wait 600 Server on\nclick CONNECT\nclick Username\ntype " + account +
          "\nclick Password\ntype " + PASSWORD +
@@ -102,8 +106,9 @@ protected:
     Rng::reset_to_os_seed();
   }
 
-  // Plays script steps in the running screen, as --script does; false when a step failed.
-  bool play(const std::string& script, int max_frames = 60 * 120) {
+  // Plays script steps in the running screen, as --script does; false when a step failed. The
+  // script signs in and loads floors, real work: it may take up to twice the real-time budget.
+  bool play(const std::string& script) {
     std::string error;
     auto steps = ScriptRunner::parse(script, &error);
     if (!steps) {
@@ -114,7 +119,7 @@ protected:
     o.screenshot_dir = shots;
     auto runner = std::make_shared<ScriptRunner>(std::move(*steps), std::move(o));
     screen->root().add_child(runner);
-    f.frames_until([&] { return runner->done(); }, max_frames);
+    f.until([&] { return runner->done(); }, 2 * testing::REAL_TIME_BUDGET);
     const bool ok = runner->done() && !runner->failed();
     EXPECT_TRUE(ok) << runner->failure();
     runner->queue_free();
@@ -200,7 +205,7 @@ protected:
 TEST_F(GameScreenRoadTest, ANewPlayerWalksToASlimeAndKillsIt) {
   const std::int64_t started_ms = Clock::now_ms();
   ASSERT_TRUE(play(sign_up_and_create("road_hunter", "Road Hunter") +
-                   "click Road Hunter (Lvl 1 Knight)\nwait 1800 Tobin\nframes 30\n"));
+                   "click Road Hunter (Lvl 1 Knight)\n" + UNTIL_IN_WORLD + "Tobin\nframes 30\n"));
   PlayerScene* scene = player();
   ASSERT_NE(scene, nullptr);
   const std::int64_t entered_ms = Clock::now_ms();
@@ -328,8 +333,8 @@ TEST_F(GameScreenRoadTest, ANewPlayerWalksToASlimeAndKillsIt) {
           bag = g;
     return bag != nullptr;
   };
-  ASSERT_TRUE(f.frames_until([&] { return shows_label(xp_gain); }, 60));
-  ASSERT_TRUE(f.frames_until(bag_there, 60));
+  ASSERT_TRUE(f.until([&] { return shows_label(xp_gain); }));
+  ASSERT_TRUE(f.until(bag_there));
   EXPECT_TRUE(shows_label(xp_gain)) << "the gain was gone before the bag came";
   EXPECT_GT(scene->stats_manager->xp(), xp_before);
   EXPECT_GT(xp_bar->value(), bar_before);
@@ -354,7 +359,8 @@ TEST_F(GameScreenRoadTest, AStoredSorcererCastsFireStormWhereItClicks) {
   ASSERT_TRUE(PersistenceService::save_player(p, "Road Caster"));
   PersistenceService::save_player_location("Road Caster", World::DEFAULT_FLOOR_ID,
                                            tile_centre(0, -13));
-  ASSERT_TRUE(play("click Road Caster (Lvl 1 Knight)\nwait 1800 Road Caster\nframes 60\n"));
+  ASSERT_TRUE(
+      play("click Road Caster (Lvl 1 Knight)\n" + UNTIL_IN_WORLD + "Road Caster\nframes 60\n"));
   PlayerScene* scene = player();
   ASSERT_NE(scene, nullptr);
   ASSERT_EQ(scene->position(), tile_centre(0, -13));
@@ -367,14 +373,12 @@ TEST_F(GameScreenRoadTest, AStoredSorcererCastsFireStormWhereItClicks) {
   sent.clear();
   const Vector2 aim = tile_centre(3, -13);
   click_world(aim);
-  ASSERT_TRUE(f.frames_until(
-      [&] {
-        for (Node* n : screen->all_nodes())
-          if (dynamic_cast<AreaSpellEffect*>(n))
-            return true;
-        return false;
-      },
-      120));
+  ASSERT_TRUE(f.until([&] {
+    for (Node* n : screen->all_nodes())
+      if (dynamic_cast<AreaSpellEffect*>(n))
+        return true;
+    return false;
+  }));
   f.frames(10);
   shot("client_cast");
   ASSERT_EQ(sent.count("cast_spell_request"), 1u);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/network/network_session.hpp"
+#include "platform/clock.hpp"
 #include "platform/enet_server.hpp"
 #include "platform/log.hpp"
 #include "server/services/persistence_service.hpp"
@@ -22,10 +23,6 @@ namespace {
 
 using testing::ClientHostFixture;
 using testing::HeadlessClient;
-
-// A stopped host says nothing: ENet gives the link up after its own time-out (at least five
-// seconds of real time); frames wait up to a millisecond each on the socket.
-constexpr int ENET_GIVES_UP_FRAMES = 20000;
 
 class ClientLinkHostTest : public ::testing::Test {
 protected:
@@ -70,7 +67,7 @@ protected:
     Vector2 at = probe.session->own_character->local_spawn_position;
     EXPECT_TRUE(probe.session->own_character->in_pz()) << "a new character starts in the zone";
     probe.session->try_logout();
-    f.frames_until([&] { return probe.ports.launchers_built > 0; });
+    f.until([&] { return probe.ports.launchers_built > 0; });
     f.others.clear();
     return at;
   }
@@ -93,7 +90,7 @@ TEST_F(ClientLinkHostTest, SignInIsTrueOnlyAfterTheOwnSpawnAndStoresTheSpawnFiel
   });
   std::int64_t id_at_result = -2;
   attempt.then([&](bool) { id_at_result = session().player_entity_id; });
-  ASSERT_TRUE(f.frames_until([&] { return attempt.done(); }, 400));
+  ASSERT_TRUE(f.until([&] { return attempt.done(); }));
 
   EXPECT_TRUE(attempt.value());
   ASSERT_TRUE(private_spawn);
@@ -157,7 +154,7 @@ TEST_F(ClientLinkHostTest, ARetriedSignInClosesTheEarlierConnectionOnTheServer) 
   // A request still unacknowledged must not hold the goodbye back.
   session().client->send_snapshot_request();
   ASSERT_EQ(f.enter("Nobody", "still-not-a-token"), std::optional<bool>(false));
-  EXPECT_TRUE(f.frames_until([&] { return departures == 1; }, 60));
+  EXPECT_TRUE(f.until([&] { return departures == 1; }));
   f.frames(30);
   EXPECT_EQ(departures, 1);
 }
@@ -166,8 +163,10 @@ TEST_F(ClientLinkHostTest, LogoutAtTheStartingPointShowsTheLauncherAtOnce) {
   enter_as("acc_home", "Homer");
   ASSERT_TRUE(session().own_character->in_pz());
   f.client.add_player_scene();
+  const std::int64_t asked_ms = Clock::now_ms();
   session().try_logout();
-  EXPECT_TRUE(f.frames_until([&] { return f.client.ports.launchers_built == 1; }, 10));
+  EXPECT_TRUE(f.until([&] { return f.client.ports.launchers_built == 1; }));
+  EXPECT_LT(Clock::now_ms() - asked_ms, 1000) << "at once, not after the countdown";
   EXPECT_EQ(f.client.current_scene_name(), "Launcher");
   EXPECT_FALSE(session().is_online());
   EXPECT_FALSE(session().client);
@@ -185,7 +184,7 @@ TEST_F(ClientLinkHostTest, LogoutOutsideTheZoneCountsDownAndEndsAtLogoutReady) {
   ASSERT_FALSE(session().own_character->in_pz());
   f.client.add_player_scene();
   session().try_logout();
-  ASSERT_TRUE(f.frames_until([&] { return !f.client.ports.notices.empty(); }, 10));
+  ASSERT_TRUE(f.until([&] { return !f.client.ports.notices.empty(); }));
   EXPECT_EQ(f.client.ports.notices[0], "Logging out in 10s...");
   EXPECT_TRUE(f.client.logged("Logging out in 10s (outside a protected zone)..."));
   EXPECT_TRUE(session().deliberate_logout_pending());
@@ -202,7 +201,7 @@ TEST_F(ClientLinkHostTest, ClosingTheWindowOutsideTheZoneKeepsTheProgram) {
   enter_as("acc_close", "Closer", outside);
   f.client.add_player_scene();
   session().on_window_close_request();
-  ASSERT_TRUE(f.frames_until([&] { return !f.client.ports.notices.empty(); }, 10));
+  ASSERT_TRUE(f.until([&] { return !f.client.ports.notices.empty(); }));
   EXPECT_EQ(f.client.ports.notices[0], "You can't leave now -- you're in PvP combat!");
   EXPECT_TRUE(f.client.logged("Cannot close now: you are not in a protected zone."));
   f.frames(30);
@@ -213,15 +212,15 @@ TEST_F(ClientLinkHostTest, ClosingTheWindowOutsideTheZoneKeepsTheProgram) {
 TEST_F(ClientLinkHostTest, ClosingTheWindowInTheZoneQuits) {
   enter_as("acc_quit", "Quitter");
   session().on_window_close_request();
-  EXPECT_TRUE(f.frames_until([&] { return f.client.quits == 1; }, 10));
+  EXPECT_TRUE(f.until([&] { return f.client.quits == 1; }));
 }
 
-// The host stops at once (its stop signal): the client notices when ENet gives the link up.
+// The host stops at once (its stop signal): the client notices when ENet gives the link up,
+// after its own time-out in real time.
 TEST_F(ClientLinkHostTest, TheHostStoppingInPlayBringsOneLauncherWithTheCharacterMarked) {
   enter_as("acc_stop", "Stayer");
   f.stop_host();
-  ASSERT_TRUE(
-      f.frames_until([&] { return f.client.ports.launchers_built > 0; }, ENET_GIVES_UP_FRAMES));
+  ASSERT_TRUE(f.until([&] { return f.client.ports.launchers_built > 0; }));
   f.frames(60);
   EXPECT_EQ(f.client.ports.launchers_built, 1);
   EXPECT_EQ(session().pending_reconnect_character, "Stayer");
@@ -233,10 +232,9 @@ TEST_F(ClientLinkHostTest, TheHostStoppingDuringACountdownMarksNoCharacter) {
   Vector2 outside = outside_the_zone(start_position());
   enter_as("acc_stop2", "Leaver", outside);
   session().try_logout();
-  ASSERT_TRUE(f.frames_until([&] { return session().deliberate_logout_pending(); }, 10));
+  ASSERT_TRUE(f.until([&] { return session().deliberate_logout_pending(); }));
   f.stop_host();
-  ASSERT_TRUE(
-      f.frames_until([&] { return f.client.ports.launchers_built > 0; }, ENET_GIVES_UP_FRAMES));
+  ASSERT_TRUE(f.until([&] { return f.client.ports.launchers_built > 0; }));
   f.frames(5);
   EXPECT_EQ(f.client.ports.launchers_built, 1);
   EXPECT_EQ(session().pending_reconnect_character, "");
@@ -280,11 +278,12 @@ TEST(ClientLinkSilentServerTest, NoAuthAnswerTimesOutAfterAHundredFramesAndTheRe
   BoolTask second = s.connect_and_authenticate("127.0.0.1", silent.port(), "tok");
   ASSERT_TRUE(s.client);
   EXPECT_NE(s.client, first_client.lock());
-  int frames = 0;
-  while (!s.client->is_connected_to_server() && frames++ < 200) {
-    silent.poll();
-    c.step();
-  }
+  ASSERT_TRUE(testing::until(
+      [&] {
+        silent.poll();
+        c.step();
+      },
+      [&] { return s.client->is_connected_to_server(); }));
   // The auth wait counts its hundred frames from the frame the request left in.
   int waited = run(1000, second);
   EXPECT_EQ(waited, 100);

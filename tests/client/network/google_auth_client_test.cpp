@@ -6,6 +6,7 @@
 #include "platform/http/tcp_listener.hpp"
 #include "platform/log.hpp"
 #include "tests/support/fake_google_provider.hpp"
+#include "tests/support/real_time.hpp"
 
 namespace kasdor {
 namespace {
@@ -31,13 +32,17 @@ protected:
         [this](const std::string& reason) { events.push_back("fail:" + reason); });
   }
 
+  // The provider and the listener answer over real sockets: polled until `done` or the
+  // wall-clock budget is spent.
   void pump_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 2'000'000 && !done(); ++i) {
-      if (!provider_paused)
-        provider.poll();
-      if (client)
-        client->process();
-    }
+    testing::until(
+        [&] {
+          if (!provider_paused)
+            provider.poll();
+          if (client)
+            client->process();
+        },
+        done);
   }
 
   std::uint16_t loopback_port() const {

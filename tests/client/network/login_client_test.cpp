@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ protected:
     return net.last();
   }
   Dictionary last_sent() { return net.last().sent_envelopes().back(); }
+  static std::vector<std::string> types(std::initializer_list<std::string_view> names) {
+    return std::vector<std::string>(names.begin(), names.end());
+  }
 
   FakeNetwork net;
   std::shared_ptr<LoginClient> link;
@@ -120,8 +124,8 @@ TEST_F(LoginClientTest, EachRequestCarriesItsFieldsInOrderAndTheClientVersion) {
         {"client_version", "1.0.0"}},
        "LoginClient: Sending SELECT_CHARACTER_REQUEST for name 'Alda'"},
   };
-  connected();
   for (const Row& row : rows) {
+    connected(); // a fresh link each time: one password request would hold the next back
     dev.clear();
     row.send(*link);
     Dictionary env = last_sent();
@@ -201,6 +205,90 @@ TEST_F(LoginClientTest, ConnectingAgainClosesTheEarlierPeer) {
   EXPECT_TRUE(link->connect_to_server("127.0.0.1", 9998));
   EXPECT_TRUE(first.closed);
   EXPECT_EQ(log, (std::vector<std::string>{"Connecting..."}));
+}
+
+// The server checks one password per connection at a time and refuses a second meanwhile.
+TEST_F(LoginClientTest, APasswordRequestWaitsForTheAnswerToTheOneBeforeAndTheOrderHolds) {
+  FakeWire& wire = connected();
+  link->send_login_request("ana", "pw1");
+  link->send_create_character_request("ana", "pw1", "Alda");
+  link->send_select_character_request("ana", "", "Alda", "sess"); // behind the held one
+  EXPECT_EQ(wire.sent_types(), types({P::LOGIN_REQUEST}));
+  EXPECT_EQ(link->held_request_count(), 2u);
+
+  wire.push(P::LOGIN_RESULT, Dictionary{{"ok", true}});
+  link->update(0.0);
+  EXPECT_EQ(wire.sent_types(), types({P::LOGIN_REQUEST, P::CREATE_CHARACTER_REQUEST}));
+  EXPECT_EQ(wire.sent_payloads(P::CREATE_CHARACTER_REQUEST)[0].get("password"), Variant("pw1"));
+
+  // A refusal answers as well as a success does; a request without a password then goes at
+  // once, and so does the next one that carries a password.
+  wire.push(P::CREATE_CHARACTER_RESULT, Dictionary{{"ok", false}, {"reason", "rate_limited"}});
+  link->update(0.0);
+  link->send_register_request("bea", "pw2");
+  EXPECT_EQ(wire.sent_types(), types({P::LOGIN_REQUEST, P::CREATE_CHARACTER_REQUEST,
+                                      P::SELECT_CHARACTER_REQUEST, P::REGISTER_REQUEST}));
+  EXPECT_EQ(link->held_request_count(), 0u);
+  EXPECT_EQ(events, (std::vector<std::string>{"login", "create"}));
+}
+
+TEST_F(LoginClientTest, RequestsWithoutAPasswordNeverWait) {
+  FakeWire& wire = connected();
+  link->send_google_login_request("idt");
+  link->send_login_request("ana", "", "sess");
+  link->send_create_character_request("ana", "", "Alda", 0, "sess");
+  EXPECT_EQ(wire.sent_types(),
+            types({P::GOOGLE_LOGIN_REQUEST, P::LOGIN_REQUEST, P::CREATE_CHARACTER_REQUEST}));
+}
+
+TEST_F(LoginClientTest, ARequestSentFromAReplyListenerQueuesBehindTheHeldOnes) {
+  FakeWire& wire = connected();
+  link->create_character_result_received.connect(
+      [this](const Dictionary&) { link->send_login_request("ana", "pw1"); });
+  link->send_create_character_request("ana", "pw1", "Alda");
+  link->send_create_character_request("ana", "pw1", "Bran"); // clicked again meanwhile
+  wire.push(P::CREATE_CHARACTER_RESULT, Dictionary{{"ok", true}});
+  link->update(0.0);
+  // The second creation went out first; the refresh waits for its answer.
+  std::vector<Dictionary> creates = wire.sent_payloads(P::CREATE_CHARACTER_REQUEST);
+  ASSERT_EQ(creates.size(), 2u);
+  EXPECT_EQ(creates[1].get("character_name"), Variant("Bran"));
+  EXPECT_TRUE(wire.sent_payloads(P::LOGIN_REQUEST).empty());
+  wire.push(P::CREATE_CHARACTER_RESULT, Dictionary{{"ok", true}});
+  link->update(0.0);
+  EXPECT_EQ(wire.sent_payloads(P::LOGIN_REQUEST).size(), 1u);
+  EXPECT_EQ(link->held_request_count(), 1u) << "the second refresh waits for the first";
+}
+
+TEST_F(LoginClientTest, AClosedOrLostLinkDropsWhatWasHeld) {
+  struct Row {
+    const char* name;
+    std::function<void()> end_link;
+  };
+  const Row rows[] = {
+      {"closed", [this] { link->disconnect_from_server(); }},
+      {"lost",
+       [this] {
+         net.last().on_next_poll = Status::DISCONNECTED;
+         link->update(0.0);
+       }},
+      {"connected_again", [this] { link->connect_to_server("127.0.0.1", 9998); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeWire& old_wire = connected();
+    link->send_login_request("ana", "pw1");
+    link->send_create_character_request("ana", "pw1", "Alda");
+    ASSERT_EQ(link->held_request_count(), 1u);
+    row.end_link();
+    EXPECT_EQ(link->held_request_count(), 0u);
+    EXPECT_EQ(old_wire.sent_types(), types({P::LOGIN_REQUEST}));
+    // A fresh link owes no answer: its first password request goes at once.
+    FakeWire& wire = connected();
+    link->send_login_request("ana", "pw1");
+    EXPECT_EQ(wire.sent_types(), types({P::LOGIN_REQUEST}));
+    link->disconnect_from_server();
+  }
 }
 
 } // namespace

@@ -120,7 +120,7 @@ TEST_F(PlayerResultsHostTest, ADepositAtTheBankerMovesTheGoldAndRefusesWhatIsNoA
   }
   bank.amount_input->set_text("50");
   panels.on_bank_deposit_pressed();
-  ASSERT_TRUE(f.frames_until([&] { return bank.message_label->text() == "OK."; }, 300))
+  ASSERT_TRUE(f.until([&] { return bank.message_label->text() == "OK."; }))
       << bank.message_label->text();
   EXPECT_EQ(scene.own_character().bank_gold(), 70);
   EXPECT_EQ(scene.own_character().bank_bank_gold(), 50);
@@ -130,8 +130,7 @@ TEST_F(PlayerResultsHostTest, ADepositAtTheBankerMovesTheGoldAndRefusesWhatIsNoA
   // More than the bank holds: the server's refusal in the panel's words.
   bank.amount_input->set_text("500");
   panels.on_bank_withdraw_pressed();
-  ASSERT_TRUE(f.frames_until(
-      [&] { return bank.message_label->text() == "Not enough gold in bank."; }, 300));
+  ASSERT_TRUE(f.until([&] { return bank.message_label->text() == "Not enough gold in bank."; }));
   EXPECT_EQ(scene.own_character().bank_bank_gold(), 50);
 }
 
@@ -161,7 +160,7 @@ TEST_F(PlayerResultsHostTest, AOneHitPointCharacterKilledByASlimeFadesBackInAtTh
   EXPECT_EQ(scene.stats_manager->hp(), scene.stats_manager->max_hp());
 
   death.continue_button()->pressed.emit();
-  ASSERT_TRUE(f.frames_until([&] { return !scene._is_dying; }, 200));
+  ASSERT_TRUE(f.until([&] { return !scene._is_dying; }));
   f.frames(2);
   EXPECT_EQ(death.layer(), nullptr);
   EXPECT_EQ(world.maps->current_map_id, "overworld");
@@ -215,14 +214,14 @@ TEST_F(PlayerResultsHostTest, TheCaptainOffersTwoQuestsAndAnAcceptedOneIsTracked
   enter("Recruit", [](PlayerEntity&) {});
   click_npc(NpcData::NpcType::QUEST);
   QuestPanel& quests = *panels().quest_panel();
-  ASSERT_TRUE(f.frames_until([&] { return panels().quest_panel_quests().size() == 2; }, 300));
+  ASSERT_TRUE(f.until([&] { return panels().quest_panel_quests().size() == 2; }));
   EXPECT_TRUE(quests.quest1_button->visible());
   EXPECT_TRUE(quests.quest2_button->visible());
   EXPECT_EQ(quests.quest1_button->text(), "Accept");
   EXPECT_NE(quests.quest1_label->text().find(": 0/"), std::string::npos)
       << quests.quest1_label->text();
   quests.quest1_button->pressed.emit();
-  ASSERT_TRUE(f.frames_until([&] { return quests.quest1_button->text() == "In progress"; }, 300));
+  ASSERT_TRUE(f.until([&] { return quests.quest1_button->text() == "In progress"; }));
   EXPECT_EQ(quests.message_label->text(), "OK.");
   EXPECT_EQ(player()->own_character().active_quests().size(), 1u);
 }
@@ -233,8 +232,8 @@ TEST_F(PlayerResultsHostTest, TheVocationMasterChangesTheVocationAndTheLineFollo
   VocationPanel& v = *panels().vocation_panel();
   EXPECT_EQ(v.current_vocation_label->text(), "Current vocation: Knight");
   v.sorcerer_button->pressed.emit();
-  ASSERT_TRUE(f.frames_until(
-      [&] { return v.current_vocation_label->text() == "Current vocation: Sorcerer"; }, 300));
+  ASSERT_TRUE(
+      f.until([&] { return v.current_vocation_label->text() == "Current vocation: Sorcerer"; }));
   EXPECT_EQ(v.message_label->text(), "Vocation changed.");
   EXPECT_EQ(player()->stats_manager->current_vocation(), 3);
 }
@@ -250,8 +249,7 @@ TEST_F(PlayerResultsHostTest, TrainingHoursAreBoughtWithinLimitsAndThePortalLead
   }
   t.hours_input->set_text("24");
   panels().on_training_buy_pressed();
-  ASSERT_TRUE(f.frames_until(
-      [&] { return player()->own_character().training_seconds() == 24 * 3600; }, 300))
+  ASSERT_TRUE(f.until([&] { return player()->own_character().training_seconds() == 24 * 3600; }))
       << t.message_label->text();
   EXPECT_EQ(t.message_label->text(),
             "You purchased 24 training hours.\n\nRemaining training time:\n24 hour(s).");
@@ -263,7 +261,7 @@ TEST_F(PlayerResultsHostTest, TrainingHoursAreBoughtWithinLimitsAndThePortalLead
       entrance = p;
   ASSERT_NE(entrance, nullptr);
   panels().on_portal_selected(entrance);
-  ASSERT_TRUE(f.frames_until([&] { return world.maps->current_map_id == "training_area"; }, 3000));
+  ASSERT_TRUE(f.until([&] { return world.maps->current_map_id == "training_area"; }));
 }
 
 } // namespace

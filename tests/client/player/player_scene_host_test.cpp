@@ -81,7 +81,7 @@ TEST(PlayerSceneHostTest, AStoredLevelEightCharacterEntersAsStored) {
   bool answered = false;
   world.session->client->spell_result_received.connect([&](const Dictionary&) { answered = true; });
   player->cast_spell("Fire Storm", player->position() + Vector2{64, 0});
-  ASSERT_TRUE(f.frames_until([&] { return answered; }, 300));
+  ASSERT_TRUE(f.until([&] { return answered; }));
   EXPECT_NE(player->level_up_notification_label()->text(), "Spell failed: unknown");
 }
 

@@ -74,7 +74,7 @@ protected:
   void enter(const std::string& name, const std::function<void(PlayerEntity&)>& prepare,
              std::optional<Vector2> at = std::nullopt) {
     ASSERT_TRUE(CharacterInWorld::enter(name, prepare, at));
-    ASSERT_TRUE(f.frames_until([&] { return player()->combat_state_machine->is_active(); }, 3000));
+    ASSERT_TRUE(f.until([&] { return player()->combat_state_machine->is_active(); }));
     // The first snapshot's puppets and pushes settle.
     f.frames(30);
   }
@@ -153,12 +153,9 @@ TEST_F(PlaytestHostTest, AKeyStepsOneTileAndTowardAWallNothingIsSent) {
       "Stepper", [](PlayerEntity&) {}, tile_centre(1, -9));
   PlayerScene& scene = *player();
   ASSERT_EQ(scene.position(), tile_centre(1, -9));
-  ASSERT_TRUE(f.frames_until(
-      [] {
-        return MovementSystem::is_tile_solid({1, -10});
-      },
-      600))
-      << "the floor's walls never reached the grid";
+  ASSERT_TRUE(f.until([] {
+    return MovementSystem::is_tile_solid({1, -10});
+  })) << "the floor's walls never reached the grid";
   sent.clear();
 
   hold_key(SDLK_UP, 3);
@@ -185,7 +182,7 @@ TEST_F(PlaytestHostTest, ASlimeClickedInChaseModeIsWalkedToAndHitOnceASecond) {
       f.host.world()->spawn_monster("slime", tile_centre(8, -16));
   ASSERT_NE(seeded, nullptr);
   const std::int64_t slime_id = seeded->id;
-  ASSERT_TRUE(f.frames_until([&] { return monster(slime_id) != nullptr; }, 120));
+  ASSERT_TRUE(f.until([&] { return monster(slime_id) != nullptr; }));
   f.frames(10);
 
   scene._on_chase_mode_button_pressed();
@@ -251,7 +248,7 @@ TEST_F(PlaytestHostTest, AStoredSorcererArmsFireStormAndCastsItWhereClicked) {
 
   // The server agrees; the storm shows where it was aimed.
   const double mana_before = scene.stats_manager->mp();
-  ASSERT_TRUE(f.frames_until([&] { return !on_floor<AreaSpellEffect>().empty(); }, 120));
+  ASSERT_TRUE(f.until([&] { return !on_floor<AreaSpellEffect>().empty(); }));
   f.frames(5);
   // The scene's own, with its local numbers, and the floor's broadcast of the cast, which
   // reaches the caster too: both where the click was.

@@ -72,9 +72,9 @@ protected:
     other->auth_result_received.connect(
         [this](const Dictionary& d) { other_authed = d.get("ok") == Variant(true); });
     ASSERT_TRUE(other->connect_to_server("127.0.0.1", f.game_port()));
-    ASSERT_TRUE(f.frames_until([&] { return other->is_connected_to_server(); }, 200));
+    ASSERT_TRUE(f.until([&] { return other->is_connected_to_server(); }));
     other->send_auth_request(token);
-    ASSERT_TRUE(f.frames_until([&] { return other_authed; }, 200));
+    ASSERT_TRUE(f.until([&] { return other_authed; }));
   }
 
   std::shared_ptr<NetworkClient> other;
@@ -93,23 +93,19 @@ TEST_F(WorldViewHostTest, SpawnFloorPuppetsAndTheStairs) {
   // Another player near the spawn is a puppet; it gets its moves and goes when it leaves.
   enter_other("acc_outro", "Outro");
   std::int64_t other_id = -1;
-  ASSERT_TRUE(f.frames_until(
-      [&] {
-        for (auto& [id, p] : view->puppets)
-          if (p->kind() == RemoteEntity::Kind::PLAYER)
-            other_id = id;
-        return other_id != -1;
-      },
-      300));
+  ASSERT_TRUE(f.until([&] {
+    for (auto& [id, p] : view->puppets)
+      if (p->kind() == RemoteEntity::Kind::PLAYER)
+        other_id = id;
+    return other_id != -1;
+  }));
   const Vector2 was = view->puppets.at(other_id)->position();
   other->send_move_request({was.x + 32.0f, was.y});
-  EXPECT_TRUE(f.frames_until(
-      [&] {
-        return view->puppets.count(other_id) && view->puppets.at(other_id)->position() != was;
-      },
-      300));
+  EXPECT_TRUE(f.until([&] {
+    return view->puppets.count(other_id) && view->puppets.at(other_id)->position() != was;
+  }));
   other->disconnect_from_server();
-  EXPECT_TRUE(f.frames_until([&] { return view->puppets.count(other_id) == 0; }, 600));
+  EXPECT_TRUE(f.until([&] { return view->puppets.count(other_id) == 0; }));
   other.reset();
 
   // The stand-in body on the stairs asks once; the new floor comes with its snapshot.
@@ -137,7 +133,7 @@ TEST_F(WorldViewHostTest, SpawnFloorPuppetsAndTheStairs) {
   auto* body = static_cast<Visual*>(player);
   body->set_global_position(static_cast<StairsTrigger*>(stairs[0])->global_position() +
                             Vector2{16, 16});
-  ASSERT_TRUE(f.frames_until([&] { return world.maps->current_map_id == "subsolo_1"; }, 3000));
+  ASSERT_TRUE(f.until([&] { return world.maps->current_map_id == "subsolo_1"; }));
   f.frames(30);
   EXPECT_EQ(results, 1);
   EXPECT_GE(snapshots, 1);
@@ -164,7 +160,7 @@ TEST_F(WorldViewHostTest, AnotherPlayersSpellPlaysOnTheShownFloor) {
   std::optional<Dictionary> result;
   other->spell_result_received.connect([&](const Dictionary& d) { result = d; });
   other->send_cast_spell_request("Blade Storm");
-  ASSERT_TRUE(f.frames_until([&] { return result.has_value(); }, 300));
+  ASSERT_TRUE(f.until([&] { return result.has_value(); }));
   ASSERT_EQ(result->get("ok"), Variant(true)) << result->get("reason").to_string();
 
   Node* floor = world.maps->current_map_node();
@@ -175,7 +171,7 @@ TEST_F(WorldViewHostTest, AnotherPlayersSpellPlaysOnTheShownFloor) {
         return e;
     return nullptr;
   };
-  ASSERT_TRUE(f.frames_until([&] { return ring() != nullptr; }, 300));
+  ASSERT_TRUE(f.until([&] { return ring() != nullptr; }));
   EXPECT_EQ(ring()->global_position(), out);
   EXPECT_EQ(ring()->damage(), 0);
   EXPECT_TRUE(f.frames_until([&] { return ring() == nullptr; }, 90)) << "gone within 1.5 s";

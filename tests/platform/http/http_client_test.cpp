@@ -5,21 +5,24 @@
 #include <optional>
 
 #include "platform/http/http_server.hpp"
+#include "tests/support/real_time.hpp"
 #include "tests/support/test_tls.hpp"
 
 namespace kasdor {
 namespace {
 
-// Polls both ends until the client has called back (no sleeps: loopback is quick, the loop is
-// bounded so a fault fails instead of hanging).
+// Polls both ends until the client has called back (no sleeps: loopback is quick, the wait is
+// bounded by the wall clock so a fault fails instead of hanging).
 std::optional<HttpResponse> run(HttpClient& client, HttpServer& server, HttpRequest request) {
   std::optional<HttpResponse> got;
   if (!client.send(request, [&](const HttpResponse& r) { got = r; }))
     return std::nullopt;
-  for (int i = 0; i < 2'000'000 && !got; ++i) {
-    server.poll();
-    client.poll();
-  }
+  testing::until(
+      [&] {
+        server.poll();
+        client.poll();
+      },
+      [&] { return got.has_value(); });
   return got;
 }
 
@@ -130,8 +133,7 @@ TEST(HttpClientTest, AnUnreachablePortFailsAndADestroyedClientNeverCallsBack) {
     std::optional<HttpResponse> got;
     ASSERT_TRUE(client.send({"GET", "https://127.0.0.1:" + std::to_string(port) + "/", {}, {}},
                             [&](const HttpResponse& r) { got = r; }));
-    for (int i = 0; i < 2'000'000 && !got; ++i)
-      client.poll();
+    testing::until([&] { client.poll(); }, [&] { return got.has_value(); });
     ASSERT_TRUE(got);
     EXPECT_EQ(got->result, HttpResult::CONNECT_FAILED);
   }

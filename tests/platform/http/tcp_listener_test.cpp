@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/real_time.hpp"
+
 namespace kasdor {
 namespace {
 
 std::unique_ptr<TcpStream> accept_one(TcpListener& listener) {
-  for (int i = 0; i < 1'000'000; ++i) {
-    if (auto s = listener.accept())
-      return s;
-  }
-  return nullptr;
+  std::unique_ptr<TcpStream> s;
+  testing::until([&] { s = listener.accept(); }, [&] { return s != nullptr; });
+  return s;
 }
 
 TEST(TcpListenerTest, CarriesBytesBothWaysAndSeesThePeerClose) {
@@ -24,18 +24,15 @@ TEST(TcpListenerTest, CarriesBytesBothWaysAndSeesThePeerClose) {
 
   ASSERT_TRUE(client->write_all("GET / HTTP/1.1\r\n"));
   std::string received;
-  for (int i = 0; i < 1'000'000 && received.size() < 16; ++i)
-    server->read_available(received);
+  testing::until([&] { server->read_available(received); }, [&] { return received.size() >= 16; });
   EXPECT_EQ(received, "GET / HTTP/1.1\r\n");
   ASSERT_TRUE(server->write_all("ok"));
   std::string answer;
-  for (int i = 0; i < 1'000'000 && answer.size() < 2; ++i)
-    client->read_available(answer);
+  testing::until([&] { client->read_available(answer); }, [&] { return answer.size() >= 2; });
   EXPECT_EQ(answer, "ok");
 
   client->close();
-  for (int i = 0; i < 1'000'000 && server->is_open(); ++i)
-    server->read_available(received);
+  testing::until([&] { server->read_available(received); }, [&] { return !server->is_open(); });
   EXPECT_FALSE(server->is_open());
 }
 

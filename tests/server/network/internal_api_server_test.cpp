@@ -10,6 +10,7 @@
 #include "platform/log.hpp"
 #include "server/services/account_service.hpp"
 #include "shared/systems/account_system.hpp"
+#include "tests/support/real_time.hpp"
 #include "tests/support/temp_store.hpp"
 
 namespace kasdor {
@@ -105,10 +106,13 @@ protected:
       return {};
     stream->write_all(bytes);
     std::string received;
-    for (int i = 0; i < 1'000'000 && stream->is_open(); ++i) {
-      server.poll();
-      stream->read_available(received);
-    }
+    // The answer may wait on a password hash on a worker: real time, bounded by the wall clock.
+    testing::until(
+        [&] {
+          server.poll();
+          stream->read_available(received);
+        },
+        [&] { return !stream->is_open(); });
     Answer answer;
     const auto split = received.find("\r\n\r\n");
     if (received.empty() || split == std::string::npos) {
@@ -257,9 +261,8 @@ TEST_F(InternalApiServerTest, ASilentConnectionIsClosedAfterTheReadTimeout) {
   ASSERT_TRUE(stream);
   stream->write_all("POST /api/login HTTP/1.1\r\nContent-Le");
   std::string received;
-  for (int i = 0; i < 1000; ++i)
-    server.poll();
-  EXPECT_EQ(server.waiting_connections(), 1u);
+  EXPECT_TRUE(
+      testing::until([&] { server.poll(); }, [&] { return server.waiting_connections() == 1u; }));
   Clock::advance_unix(9.9);
   for (int i = 0; i < 1000; ++i)
     server.poll();
@@ -267,9 +270,8 @@ TEST_F(InternalApiServerTest, ASilentConnectionIsClosedAfterTheReadTimeout) {
   Clock::advance_unix(0.1);
   server.poll();
   EXPECT_EQ(server.waiting_connections(), 0u);
-  for (int i = 0; i < 1'000'000 && stream->is_open(); ++i)
-    stream->read_available(received);
-  EXPECT_FALSE(stream->is_open());
+  EXPECT_TRUE(testing::until([&] { stream->read_available(received); },
+                             [&] { return !stream->is_open(); }));
   EXPECT_TRUE(received.empty());
 }
 
@@ -281,14 +283,17 @@ TEST_F(InternalApiServerTest, AtMostSixteenConnectionsWaitAndTheRestQueue) {
     ASSERT_TRUE(idle.back());
     idle.back()->write_all("G");
   }
+  EXPECT_TRUE(testing::until(
+      [&] { server.poll(); },
+      [&] { return server.waiting_connections() == InternalApiServer::MAX_WAITING_CONNECTIONS; }));
   for (int i = 0; i < 1000; ++i)
     server.poll();
-  EXPECT_EQ(server.waiting_connections(), InternalApiServer::MAX_WAITING_CONNECTIONS);
+  EXPECT_EQ(server.waiting_connections(), InternalApiServer::MAX_WAITING_CONNECTIONS)
+      << "no more than that";
   // Once the first sixteen have timed out, the one that queued is taken.
   Clock::advance_unix(InternalApiServer::READ_TIMEOUT_SEC);
-  for (int i = 0; i < 1000; ++i)
-    server.poll();
-  EXPECT_EQ(server.waiting_connections(), 1u);
+  EXPECT_TRUE(
+      testing::until([&] { server.poll(); }, [&] { return server.waiting_connections() == 1u; }));
 }
 
 TEST_F(InternalApiServerTest, TheSecretNeverReachesTheLog) {

@@ -17,6 +17,7 @@
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/account_system.hpp"
 #include "tests/support/envelope_client.hpp"
+#include "tests/support/real_time.hpp"
 #include "tests/support/temp_store.hpp"
 
 namespace kasdor {
@@ -165,10 +166,12 @@ TEST_F(LoginPasswordJobsTest, TheInternalApiLoginSharesTheWorkersAndTheAccountLi
                       "Content-Length: " +
                       std::to_string(body.size()) + "\r\n\r\n" + body);
     std::string received;
-    for (int i = 0; i < 1'000'000 && stream->is_open(); ++i) {
-      api.poll();
-      stream->read_available(received);
-    }
+    testing::until(
+        [&] {
+          api.poll();
+          stream->read_available(received);
+        },
+        [&] { return !stream->is_open(); });
     return received.substr(received.find("\r\n\r\n") + 4);
   };
   EXPECT_NE(api_login("secret123").find(R"("ok":true)"), std::string::npos);

@@ -1,15 +1,14 @@
 // The all-in-one host: its start order and lines in process, and a real kasdor-host process
 // that saves everyone when it is told to stop.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/clock.hpp"
@@ -25,18 +24,25 @@
 #include "shared/config/game_version_config.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/stat_calculator.hpp"
+#include "tests/support/child_program.hpp"
 #include "tests/support/envelope_client.hpp"
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/stored_character.hpp"
 #include "tests/support/temp_store.hpp"
 
-extern char** environ;
-
 namespace kasdor {
 namespace {
 
 using P = NetworkProtocol;
+using testing::ChildProgram;
 using testing::EnvelopeClient;
+
+const std::string BIN = std::string(KASDOR_BINARY_DIR) + "/server/";
+
+// Exited with status 0.
+bool exited_cleanly(const std::optional<int>& status) {
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
 
 ProgramOptions host_options(const TempStore& store, std::uint16_t login_port = 0) {
   ProgramOptions o;
@@ -53,8 +59,14 @@ TEST(Host, ATakenLoginPortIsReportedAndTheGameServerStillStarts) {
   ScopedLogCapture log;
   ServerProgram host(ServerProgram::Program::HOST, host_options(store, squatter.port()));
   host.start();
-  EXPECT_TRUE(log.contains("Kasdor MMORPG host: LoginServer failed to start on port " +
-                           std::to_string(squatter.port())));
+  const std::string port = std::to_string(squatter.port());
+  EXPECT_TRUE(log.contains("Kasdor MMORPG host: LoginServer failed to start on port " + port));
+  // And in words: what holds the port, what the host goes on without, what to do.
+  EXPECT_TRUE(log.contains("Kasdor MMORPG host: port " + port +
+                           " could not be opened, most likely because another program (another "
+                           "Kasdor host?) is using it. This process keeps running without its "
+                           "login server; stop it and start again with a free port "
+                           "(--login-port N)."));
   EXPECT_FALSE(host.login_server()->is_started());
   ASSERT_NE(host.game_server(), nullptr);
   EXPECT_TRUE(host.game_server()->is_listening());
@@ -80,100 +92,6 @@ TEST(Host, SweepsExpiredTokensAndSessionsBeforeStarting) {
   host.shutdown();
 }
 
-// A child process with its standard output and error on one pipe, started in `cwd` (empty: this
-// process's working folder) with this process's environment less the variables in `unset`.
-class Child {
-public:
-  explicit Child(const std::vector<std::string>& args, const std::string& cwd = {},
-                 const std::vector<std::string>& unset = {}) {
-    int fds[2];
-    if (pipe(fds) != 0)
-      return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    if (!cwd.empty())
-      posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string_view entry(*e);
-      bool keep = true;
-      for (const std::string& name : unset)
-        keep = keep && entry.rfind(name + "=", 0) != 0;
-      if (keep)
-        envp.push_back(*e);
-    }
-    envp.push_back(nullptr);
-    if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-      _pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    _out = fds[0];
-    fcntl(_out, F_SETFL, O_NONBLOCK);
-  }
-  ~Child() {
-    if (_pid > 0 && !_reaped) {
-      kill(_pid, SIGKILL);
-      waitpid(_pid, nullptr, 0);
-    }
-    if (_out >= 0)
-      close(_out);
-  }
-  // The first port number named by a line that holds `marker`; 0 if none comes.
-  std::uint16_t wait_for_port(const std::string& marker, const std::function<void()>& idle) {
-    const std::regex port_re(marker + " listening on port ([0-9]+)");
-    for (int i = 0; i < 20000; ++i) {
-      read_available();
-      std::smatch m;
-      if (std::regex_search(_text, m, port_re))
-        return static_cast<std::uint16_t>(std::stoi(m[1]));
-      idle();
-    }
-    return 0;
-  }
-  int stop_and_wait(int signal_number) {
-    kill(_pid, signal_number);
-    return wait();
-  }
-  // Waits for the child to end on its own, reading what it writes meanwhile so that it never
-  // blocks on a full pipe; one still running after the budget is killed.
-  int wait(int budget_ms = 60000) {
-    int status = 0;
-    for (int waited = 0; waitpid(_pid, &status, WNOHANG) == 0; ++waited) {
-      if (waited >= budget_ms) {
-        kill(_pid, SIGKILL);
-        waitpid(_pid, &status, 0);
-        break;
-      }
-      read_available();
-      usleep(1000);
-    }
-    _reaped = true;
-    read_available();
-    return status;
-  }
-  bool started() const { return _pid > 0; }
-  const std::string& output() const { return _text; }
-
-private:
-  void read_available() {
-    char buf[4096];
-    for (ssize_t n; (n = read(_out, buf, sizeof buf)) > 0;)
-      _text.append(buf, static_cast<std::size_t>(n));
-  }
-
-  pid_t _pid = -1;
-  int _out = -1;
-  bool _reaped = false;
-  std::string _text;
-};
-
 std::string token_for(const std::string& account, const std::string& name) {
   return testing::store_character_and_issue_token(account, name);
 }
@@ -182,16 +100,16 @@ TEST(HostProcess, SigtermSavesEveryPlayerOnline) {
   TempStore store; // the child shares this store through --data-dir
   const std::string token_a = token_for("acc_a", "Anders");
   const std::string token_b = token_for("acc_b", "Bodil");
-  Child host({std::string(KASDOR_BINARY_DIR) + "/server/kasdor-host", "--data-dir",
-              store.dir().string(), "--login-port", "0", "--game-port", "0"});
+  ChildProgram host({BIN + "kasdor-host", "--data-dir", store.dir().string(), "--login-port", "0",
+                     "--game-port", "0"});
   ASSERT_TRUE(host.started());
-  const std::uint16_t port = host.wait_for_port("GameServer", [] { usleep(1000); });
-  ASSERT_NE(port, 0);
+  const int port = host.wait_for_port("Kasdor MMORPG host: GameServer");
+  ASSERT_NE(port, 0) << host.output();
 
   std::vector<std::unique_ptr<EnvelopeClient>> players;
   for (const std::string& token : {token_a, token_b}) {
     players.push_back(std::make_unique<EnvelopeClient>(nullptr));
-    ASSERT_TRUE(players.back()->connect(port));
+    ASSERT_TRUE(players.back()->connect(static_cast<std::uint16_t>(port)));
     auto auth = players.back()->request(P::AUTH_REQUEST, Dictionary{{"token", token}});
     ASSERT_TRUE(auth);
     ASSERT_EQ(auth->payload, (Dictionary{{"ok", true}}));
@@ -199,8 +117,12 @@ TEST(HostProcess, SigtermSavesEveryPlayerOnline) {
   // Nothing was saved while they played.
   EXPECT_TRUE(PersistenceService::load_player_location("Anders").missing());
 
-  const int status = host.stop_and_wait(SIGTERM);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  host.signal(SIGTERM);
+  const std::optional<int> status = host.wait_exit();
+  EXPECT_TRUE(exited_cleanly(status)) << host.output();
+  EXPECT_NE(host.output().find("Kasdor MMORPG host: stopped; 2 characters saved."),
+            std::string::npos)
+      << host.output();
   for (const char* name : {"Anders", "Bodil"}) {
     Loaded<Dictionary> location = PersistenceService::load_player_location(name);
     EXPECT_TRUE(location.found()) << name;
@@ -209,10 +131,10 @@ TEST(HostProcess, SigtermSavesEveryPlayerOnline) {
   }
 }
 
-// Registers an account with one character at the login server, selects it and presents the
-// hand-off token to the game server; answers the game server's reply.
-Dictionary sign_in(std::uint16_t login_port, std::uint16_t game_port, const std::string& account,
-                   const std::string& character) {
+// Registers an account with one character at the login server and selects it; the hand-off
+// token, or empty when a step was refused.
+std::string register_and_select(std::uint16_t login_port, const std::string& account,
+                                const std::string& character) {
   EnvelopeClient launcher(nullptr);
   EXPECT_TRUE(launcher.connect(login_port));
   Dictionary request{{"username", account}, {"password", "secret123"}};
@@ -223,47 +145,144 @@ Dictionary sign_in(std::uint16_t login_port, std::uint16_t game_port, const std:
   auto selected = launcher.request(P::SELECT_CHARACTER_REQUEST, request);
   if (!selected || !selected->payload.get("ok").to_bool())
     return {};
+  return selected->payload.get("token").to_string();
+}
 
-  EnvelopeClient player(nullptr);
-  EXPECT_TRUE(player.connect(game_port));
-  auto auth =
-      player.request(P::AUTH_REQUEST, Dictionary{{"token", selected->payload.get("token")}});
-  return auth ? auth->payload : Dictionary{};
+// A game client that presented the token; its "auth_result" payload in `auth`.
+std::unique_ptr<EnvelopeClient> enter(std::uint16_t game_port, const std::string& token,
+                                      Dictionary& auth) {
+  auto player = std::make_unique<EnvelopeClient>(nullptr);
+  EXPECT_TRUE(player->connect(game_port));
+  auto reply = player->request(P::AUTH_REQUEST, Dictionary{{"token", token}});
+  auth = reply ? reply->payload : Dictionary{};
+  return player;
+}
+
+// Registers, selects and enters; answers the game server's reply.
+Dictionary sign_in(std::uint16_t login_port, std::uint16_t game_port, const std::string& account,
+                   const std::string& character) {
+  Dictionary auth;
+  enter(game_port, register_and_select(login_port, account, character), auth);
+  return auth;
+}
+
+// What an operator reads on the host's output while players come and go, and at its stop.
+TEST(HostProcess, TellsItsOperatorWhoComesAndGoesAndWhatTheStopSaved) {
+  TempStore store;
+  ChildProgram host({BIN + "kasdor-host", "--data-dir", store.dir().string(), "--login-port", "0",
+                     "--game-port", "0"});
+  const int login_port = host.wait_for_port("Kasdor MMORPG host: LoginServer");
+  const int game_port = host.wait_for_port("Kasdor MMORPG host: GameServer");
+  ASSERT_TRUE(login_port != 0 && game_port != 0) << host.output();
+  const auto login = static_cast<std::uint16_t>(login_port);
+  const auto game = static_cast<std::uint16_t>(game_port);
+
+  const std::string token = register_and_select(login, "watcher", "Wade Watch");
+  ASSERT_FALSE(token.empty());
+  EXPECT_TRUE(host.wait_for("[INFO] AccountManager: account 'watcher' created.")) << host.output();
+  EXPECT_TRUE(
+      host.wait_for("[INFO] AccountManager: 'watcher' signed in with the character 'Wade Watch'."))
+      << host.output();
+
+  Dictionary auth;
+  std::unique_ptr<EnvelopeClient> wade = enter(game, token, auth);
+  ASSERT_EQ(auth, (Dictionary{{"ok", true}}));
+  EXPECT_TRUE(host.wait_for("[INFO] GameServer: 'Wade Watch' (account 'watcher') entered the "
+                            "world on floor 'overworld'."))
+      << host.output();
+
+  // A logout, told that it may leave at once: a new character stands on a protection tile.
+  wade->send(P::LOGOUT_REQUEST, Dictionary{});
+  auto logout = wade->next_of(P::LOGOUT_RESULT);
+  ASSERT_TRUE(logout);
+  ASSERT_EQ(logout->payload, (Dictionary{{"ok", true}}));
+  wade->disconnect();
+  EXPECT_TRUE(host.wait_for("[INFO] GameServer: 'Wade Watch' left the world (logged out)."))
+      << host.output();
+
+  // A drop, without asking to leave.
+  std::unique_ptr<EnvelopeClient> dora =
+      enter(game, register_and_select(login, "dropper", "Dora"), auth);
+  ASSERT_EQ(auth, (Dictionary{{"ok", true}}));
+  dora->disconnect();
+  EXPECT_TRUE(host.wait_for("[INFO] GameServer: 'Dora' left the world (connection lost)."))
+      << host.output();
+
+  // One still in the world at the stop.
+  std::unique_ptr<EnvelopeClient> stan =
+      enter(game, register_and_select(login, "stayer", "Stan"), auth);
+  ASSERT_EQ(auth, (Dictionary{{"ok", true}}));
+  host.signal(SIGTERM);
+  EXPECT_TRUE(exited_cleanly(host.wait_exit())) << host.output();
+  EXPECT_NE(host.output().find("Kasdor MMORPG host: stopped; 1 character saved."),
+            std::string::npos)
+      << host.output();
+  EXPECT_EQ(host.output().find("secret123"), std::string::npos) << "no password on the output";
+  EXPECT_EQ(host.output().find(token), std::string::npos) << "no hand-off token on the output";
+}
+
+// The spell table reads every effect file when the server starts: a broken one is named then,
+// before the first line that says the server listens, not at the first cast.
+TEST(ServerPrograms, ABrokenEffectFileIsReportedWhenTheServerStarts) {
+  TempStore store;
+  const std::filesystem::path resources = store.dir() / "resources";
+  std::filesystem::create_directories(resources);
+  for (const char* folder : {"maps", "assets"}) {
+    std::filesystem::copy(std::filesystem::path(KASDOR_SOURCE_DIR) / folder, resources / folder,
+                          std::filesystem::copy_options::recursive);
+  }
+  std::ofstream(resources / "assets/effects/fire_blast_spell.json", std::ios::trunc)
+      << "{\"root\": [not json";
+  ChildProgram game({BIN + "kasdor-server", "--data-dir", store.dir().string(), "--resource-dir",
+                     resources.string(), "--port", "0"});
+  ASSERT_NE(game.wait_for_port("Kasdor MMORPG server"), 0) << game.output();
+  const std::size_t broken = game.output().find("SpellSystem: wave geometry of 'Fire Blast'");
+  const std::size_t listening = game.output().find("Kasdor MMORPG server listening on port");
+  EXPECT_NE(broken, std::string::npos) << game.output();
+  EXPECT_LT(broken, listening) << game.output();
+  EXPECT_EQ(game.output().find("SpellSystem: wave geometry of 'Ice Blast'"), std::string::npos)
+      << "the other effect files are read without complaint";
+  game.signal(SIGTERM);
+  EXPECT_TRUE(exited_cleanly(game.wait_exit())) << game.output();
 }
 
 TEST(SplitPrograms, LoginAndGameProcessesShareOneStore) {
   TempStore store;
-  const std::string bin = std::string(KASDOR_BINARY_DIR) + "/server/";
-  Child login({bin + "kasdor-login", "--data-dir", store.dir().string(), "--port", "0"});
-  Child game({bin + "kasdor-server", "--data-dir", store.dir().string(), "--port", "0"});
-  const std::uint16_t login_port =
-      login.wait_for_port("Kasdor MMORPG login server", [] { usleep(1000); });
-  const std::uint16_t game_port = game.wait_for_port("Kasdor MMORPG server", [] { usleep(1000); });
-  ASSERT_NE(login_port, 0);
-  ASSERT_NE(game_port, 0);
+  ChildProgram login({BIN + "kasdor-login", "--data-dir", store.dir().string(), "--port", "0"});
+  ChildProgram game({BIN + "kasdor-server", "--data-dir", store.dir().string(), "--port", "0"});
+  const int login_port = login.wait_for_port("Kasdor MMORPG login server");
+  const int game_port = game.wait_for_port("Kasdor MMORPG server");
+  ASSERT_NE(login_port, 0) << login.output();
+  ASSERT_NE(game_port, 0) << game.output();
 
-  EXPECT_EQ(sign_in(login_port, game_port, "splitter", "Spliff"), (Dictionary{{"ok", true}}));
-  EXPECT_EQ(game.stop_and_wait(SIGINT), 0);
+  EXPECT_EQ(sign_in(static_cast<std::uint16_t>(login_port), static_cast<std::uint16_t>(game_port),
+                    "splitter", "Spliff"),
+            (Dictionary{{"ok", true}}));
+  game.signal(SIGINT);
+  EXPECT_TRUE(exited_cleanly(game.wait_exit())) << game.output();
   EXPECT_TRUE(PersistenceService::load_player_location("Spliff").found());
+  login.signal(SIGTERM);
+  EXPECT_TRUE(exited_cleanly(login.wait_exit()));
+  EXPECT_NE(login.output().find("Kasdor MMORPG login server: stopped."), std::string::npos)
+      << login.output();
 }
 
 TEST(ServerPrograms, AWorldWithoutFloorsRefusesToStart) {
   TempStore store;
   const std::filesystem::path nothing = store.dir() / "no-resources";
   std::filesystem::create_directories(nothing);
-  const std::string bin = std::string(KASDOR_BINARY_DIR) + "/server/";
   struct Case {
     const char* program;
     const char* line;
   } cases[] = {{"kasdor-host", "Kasdor MMORPG host: no floors found in '"},
                {"kasdor-server", "Kasdor MMORPG server: no floors found in '"}};
   for (const Case& c : cases) {
-    std::vector<std::string> args = {bin + c.program, "--data-dir", store.dir().string(),
-                                     "--resource-dir", nothing.string()};
-    Child child(args);
+    ChildProgram child(
+        {BIN + c.program, "--data-dir", store.dir().string(), "--resource-dir", nothing.string()});
     ASSERT_TRUE(child.started()) << c.program;
-    const int status = child.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.program << " " << status;
+    const std::optional<int> status = child.wait_exit();
+    ASSERT_TRUE(status) << c.program << " still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << c.program << " " << *status;
     EXPECT_NE(child.output().find(c.line + (nothing / "maps").string() + "'"), std::string::npos)
         << c.program << ":\n"
         << child.output();
@@ -303,26 +322,25 @@ TEST(LoginProgram, TheVersionGateComesFromTheDeploymentSettings) {
 TEST(InstalledHost, StartsFromAnyFolderFindsItsFloorsAndSignsIn) {
   TempStore store;
   const std::filesystem::path prefix = store.dir() / "prefix";
-  Child install(
+  ChildProgram install(
       {KASDOR_CMAKE_COMMAND, "--install", KASDOR_BINARY_DIR, "--prefix", prefix.string()});
-  const int installed = install.wait();
-  ASSERT_TRUE(WIFEXITED(installed) && WEXITSTATUS(installed) == 0) << install.output();
+  EXPECT_TRUE(exited_cleanly(install.wait_exit())) << install.output();
   for (const char* file : {"bin/kasdor-host", "bin/kasdor-server", "bin/kasdor-login",
                            "share/kasdor/maps/overworld/config.json", "share/kasdor/assets"}) {
     EXPECT_TRUE(std::filesystem::exists(prefix / file)) << file;
   }
 
-  Child host({(prefix / "bin/kasdor-host").string(), "--data-dir", store.dir().string(),
-              "--login-port", "0", "--game-port", "0"},
-             "/", {"KASDOR_RESOURCE_DIR"});
-  const std::uint16_t game_port = host.wait_for_port("GameServer", [] { usleep(1000); });
-  ASSERT_NE(game_port, 0) << host.output();
-  const std::regex login_re("LoginServer listening on port ([0-9]+)");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(host.output(), m, login_re)) << host.output();
-  EXPECT_EQ(sign_in(static_cast<std::uint16_t>(std::stoi(m[1])), game_port, "installed", "Stowe"),
+  ChildProgram host({(prefix / "bin/kasdor-host").string(), "--data-dir", store.dir().string(),
+                     "--login-port", "0", "--game-port", "0"},
+                    {}, {"KASDOR_RESOURCE_DIR"}, "/");
+  const int login_port = host.wait_for_port("Kasdor MMORPG host: LoginServer");
+  const int game_port = host.wait_for_port("Kasdor MMORPG host: GameServer");
+  ASSERT_TRUE(login_port != 0 && game_port != 0) << host.output();
+  EXPECT_EQ(sign_in(static_cast<std::uint16_t>(login_port), static_cast<std::uint16_t>(game_port),
+                    "installed", "Stowe"),
             (Dictionary{{"ok", true}}));
-  EXPECT_EQ(host.stop_and_wait(SIGTERM), 0);
+  host.signal(SIGTERM);
+  EXPECT_TRUE(exited_cleanly(host.wait_exit())) << host.output();
 }
 
 } // namespace

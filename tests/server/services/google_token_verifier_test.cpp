@@ -5,6 +5,7 @@
 #include "platform/clock.hpp"
 #include "platform/log.hpp"
 #include "tests/support/fake_google_provider.hpp"
+#include "tests/support/real_time.hpp"
 
 namespace kasdor {
 namespace {
@@ -15,10 +16,12 @@ std::optional<Dictionary> lookup(FakeGoogleProvider& provider, GoogleTokenVerifi
                                  const std::string& token) {
   std::optional<Dictionary> got;
   verifier.fetch_claims(token, [&](const Dictionary& claims) { got = claims; });
-  for (int i = 0; i < 2'000'000 && !got; ++i) {
-    provider.poll();
-    verifier.poll();
-  }
+  testing::until(
+      [&] {
+        provider.poll();
+        verifier.poll();
+      },
+      [&] { return got.has_value(); });
   return got;
 }
 
@@ -79,10 +82,12 @@ TEST(GoogleTokenVerifierTest, OutstandingLookupsEachAnswerTheirOwnCaller) {
     });
   }
   EXPECT_EQ(verifier.pending(), 3u);
-  for (int i = 0; i < 2'000'000 && answered.size() < 3; ++i) {
-    provider.poll();
-    verifier.poll();
-  }
+  testing::until(
+      [&] {
+        provider.poll();
+        verifier.poll();
+      },
+      [&] { return answered.size() >= 3; });
   EXPECT_EQ(answered,
             (std::map<std::string, std::string>{{"a1", "a1"}, {"b2", "b2"}, {"c3", "c3"}}));
 }
@@ -114,10 +119,12 @@ TEST(GoogleTokenVerifierTest, TheServerCheckAppliesTheClaimRulesToTheLookup) {
     GoogleTokenVerifier verifier(provider.config());
     std::optional<Dictionary> checked;
     verifier.check_id_token("idtok.77", [&](const Dictionary& d) { checked = d; });
-    for (int i = 0; i < 2'000'000 && !checked; ++i) {
-      provider.poll();
-      verifier.poll();
-    }
+    testing::until(
+        [&] {
+          provider.poll();
+          verifier.poll();
+        },
+        [&] { return checked.has_value(); });
     ASSERT_TRUE(checked);
     if (c.reason) {
       EXPECT_EQ(*checked, (Dictionary{{"ok", false}, {"reason", c.reason}}));

@@ -50,7 +50,7 @@ TEST(HotkeysHostTest, ASpellSlotOnF1SendsOneCastAndCountsDownAfterItsResult) {
       [&](const Dictionary& r) { results.push_back(r); });
   // The server answers every cast request: one answer, one cast.
   press_physical(*world.screen, SDL_SCANCODE_F1, SDLK_F1);
-  ASSERT_TRUE(f.frames_until([&] { return !results.empty(); }, 300));
+  ASSERT_TRUE(f.until([&] { return !results.empty(); }));
   f.frames(30);
   EXPECT_EQ(results.size(), 1u);
   ASSERT_EQ(results[0].get("ok"), Variant(true)) << results[0].get("reason").to_string();

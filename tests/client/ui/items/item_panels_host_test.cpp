@@ -98,13 +98,13 @@ TEST_F(ItemPanelsHostTest, TheSwordIsWornAndTakenOffByClicksAndARefusalChangesNo
   click(*slots(item_grid())[1]);
   Button* weapon = equipment().slot_button("weapon");
   ASSERT_NE(weapon, nullptr);
-  ASSERT_TRUE(f.frames_until([&] { return shows(*weapon, "Spike Sword"); }, 900));
+  ASSERT_TRUE(f.until([&] { return shows(*weapon, "Spike Sword"); }));
   EXPECT_EQ(backpack_names(), (std::vector<std::string>{"Small Mana Potion", "Odd Ring"}));
   EXPECT_EQ(slots(item_grid()).size(), 2u);
 
   // A piece that fits no slot: the server refuses, both panels stay.
   click(*slots(item_grid())[1]);
-  ASSERT_TRUE(f.frames_until([&] { return equipment().waiting_replies() == 0; }, 900));
+  ASSERT_TRUE(f.until([&] { return equipment().waiting_replies() == 0; }));
   EXPECT_EQ(backpack_names(), (std::vector<std::string>{"Small Mana Potion", "Odd Ring"}));
   EXPECT_TRUE(shows(*weapon, "Spike Sword"));
 
@@ -114,7 +114,7 @@ TEST_F(ItemPanelsHostTest, TheSwordIsWornAndTakenOffByClicksAndARefusalChangesNo
   EXPECT_EQ(inventory().get_item_count("Small Mana Potion"), 3);
 
   click(*weapon);
-  ASSERT_TRUE(f.frames_until([&] { return empty_slot(*weapon); }, 900));
+  ASSERT_TRUE(f.until([&] { return empty_slot(*weapon); }));
   EXPECT_EQ(backpack_names().back(), "Spike Sword");
 }
 
@@ -125,10 +125,10 @@ TEST_F(ItemPanelsHostTest, TheDepotTakesAndGivesBackAndTheStoreAgrees) {
   click_npc(NpcData::NpcType::DEPOT);
   DepotPanel& depot = *items->depot_panel();
   ASSERT_TRUE(depot.visible());
-  ASSERT_TRUE(f.frames_until([&] { return slots(*depot.deposit_grid()).size() == 2; }, 900));
+  ASSERT_TRUE(f.until([&] { return slots(*depot.deposit_grid()).size() == 2; }));
 
   click(*slots(*depot.deposit_grid())[1]);
-  ASSERT_TRUE(f.frames_until([&] { return depot.message_label()->text() == "OK."; }, 900));
+  ASSERT_TRUE(f.until([&] { return depot.message_label()->text() == "OK."; }));
   EXPECT_EQ(slots(*depot.withdraw_grid()).size(), 1u);
   EXPECT_EQ(backpack_names(), (std::vector<std::string>{"Slime Jelly"}));
   Loaded<Dictionary> stored = PersistenceService::load_player_depot("Keeper");
@@ -139,7 +139,7 @@ TEST_F(ItemPanelsHostTest, TheDepotTakesAndGivesBackAndTheStoreAgrees) {
 
   depot.message_label()->set_text("");
   click(*slots(*depot.withdraw_grid())[0]);
-  ASSERT_TRUE(f.frames_until([&] { return depot.message_label()->text() == "OK."; }, 900));
+  ASSERT_TRUE(f.until([&] { return depot.message_label()->text() == "OK."; }));
   EXPECT_TRUE(slots(*depot.withdraw_grid()).empty());
   EXPECT_EQ(backpack_names(), (std::vector<std::string>{"Slime Jelly", "Mace"}));
   stored = PersistenceService::load_player_depot("Keeper");
@@ -163,13 +163,12 @@ TEST_F(ItemPanelsHostTest, AFullBackpackCannotTakeFromTheDepotAndALongDepotShows
   });
   click_npc(NpcData::NpcType::DEPOT);
   DepotPanel& depot = *items->depot_panel();
-  ASSERT_TRUE(f.frames_until([&] { return !slots(*depot.withdraw_grid()).empty(); }, 900));
+  ASSERT_TRUE(f.until([&] { return !slots(*depot.withdraw_grid()).empty(); }));
   EXPECT_EQ(slots(*depot.withdraw_grid()).size(), 100u);
   // Wherever the capacity lies, a backpack of 60 pieces has no room left.
   const std::size_t carried = inventory().items().size();
   click(*slots(*depot.withdraw_grid())[0]);
-  ASSERT_TRUE(
-      f.frames_until([&] { return depot.message_label()->text() == "No space in backpack."; }, 900))
+  ASSERT_TRUE(f.until([&] { return depot.message_label()->text() == "No space in backpack."; }))
       << depot.message_label()->text();
   EXPECT_EQ(inventory().items().size(), carried);
 }
@@ -182,20 +181,19 @@ TEST_F(ItemPanelsHostTest, TheMerchantRefusesWithoutTheGoldAndBuysOneJellyOfFive
   click_npc(NpcData::NpcType::TRADE);
   MerchantPanel& shop = *items->merchant_panel();
   ASSERT_TRUE(shop.visible());
-  ASSERT_TRUE(f.frames_until([&] { return !slots(*shop.buy_grid()).empty(); }, 900));
+  ASSERT_TRUE(f.until([&] { return !slots(*shop.buy_grid()).empty(); }));
   EXPECT_EQ(shop.gold_label()->text(), "Your gold: 20");
   ASSERT_EQ(slots(*shop.sell_grid()).size(), 1u);
 
   click(*slots(*shop.buy_grid())[0]); // nothing there costs 20 or less
-  ASSERT_TRUE(f.frames_until(
-      [&] { return shop.message_label()->text() == "Not enough gold in hand."; }, 900));
+  ASSERT_TRUE(f.until([&] { return shop.message_label()->text() == "Not enough gold in hand."; }));
   EXPECT_EQ(shop.gold_label()->text(), "Your gold: 20");
   EXPECT_EQ(inventory().get_item_count("Slime Jelly"), 5);
 
   const std::int64_t price = MerchantPanel::price_of(shop.sell_prices(), "Slime Jelly");
   ASSERT_GT(price, 0);
   click(*slots(*shop.sell_grid())[0]);
-  ASSERT_TRUE(f.frames_until([&] { return shop.message_label()->text() == "OK."; }, 900));
+  ASSERT_TRUE(f.until([&] { return shop.message_label()->text() == "OK."; }));
   EXPECT_EQ(shop.gold_label()->text(), "Your gold: " + std::to_string(20 + price));
   EXPECT_EQ(inventory().get_item_count("Slime Jelly"), 4);
   auto* left =

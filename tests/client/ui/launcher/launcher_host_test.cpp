@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,10 +24,6 @@ namespace {
 
 using testing::ClientHostFixture;
 using testing::LauncherDriver;
-
-// A reply that waits on a password hash: the hash runs on a worker in real time, and on a loaded
-// machine it can outlast many of these quick frames.
-constexpr int HASHING_FRAMES = 60 * 60;
 
 // Loads every floor at once.
 class InstantWorld : public LauncherWorldPort {
@@ -85,8 +82,8 @@ protected:
     type(launcher->username_field(), user);
     type(launcher->password_field(), password);
   }
-  bool message_is(const std::string& text, int frames = HASHING_FRAMES) {
-    return f.frames_until([&] { return launcher->message_line().text() == text; }, frames);
+  bool message_is(const std::string& text) {
+    return f.until([&] { return launcher->message_line().text() == text; });
   }
   bool logged(const std::string& line) const { return f.client.logged(line); }
   // Registers and signs in, ending on the character card.
@@ -96,7 +93,7 @@ protected:
     ASSERT_TRUE(click("Create Account"));
     ASSERT_TRUE(message_is("Account created! Now click Login."));
     ASSERT_TRUE(click("Login"));
-    ASSERT_TRUE(f.frames_until([&] { return launcher->current_screen == "char"; }, HASHING_FRAMES));
+    ASSERT_TRUE(f.until([&] { return launcher->current_screen == "char"; }));
   }
   void create(const std::string& name, int vocation) {
     type(launcher->new_name_field(), name);
@@ -113,7 +110,7 @@ protected:
 
 TEST_F(LauncherHostTest, RegisterLoginCreateAndEnterTheWorld) {
   EXPECT_EQ(world.preloads, 1);
-  ASSERT_TRUE(f.frames_until([&] { return launcher->server_status() == "online"; }, 90));
+  ASSERT_TRUE(f.until([&] { return launcher->server_status() == "online"; }));
   ASSERT_TRUE(click("CONNECT"));
   sign_in_fields("arin_player", "secret-pass");
   ASSERT_TRUE(click("Create Account"));
@@ -122,7 +119,7 @@ TEST_F(LauncherHostTest, RegisterLoginCreateAndEnterTheWorld) {
   EXPECT_TRUE(logged("Register SUCCESS: You can now log in."));
 
   ASSERT_TRUE(click("Login"));
-  ASSERT_TRUE(f.frames_until([&] { return launcher->current_screen == "char"; }, HASHING_FRAMES));
+  ASSERT_TRUE(f.until([&] { return launcher->current_screen == "char"; }));
   EXPECT_TRUE(logged("Login SUCCESS. Retrieved 0 characters."));
   f.frame();
   EXPECT_EQ(driver->character_entries(),
@@ -130,11 +127,9 @@ TEST_F(LauncherHostTest, RegisterLoginCreateAndEnterTheWorld) {
   EXPECT_EQ(launcher->status_text().text(), "Connected to login");
 
   create("Arin Vale", 2);
-  ASSERT_TRUE(f.frames_until(
-      [&] {
-        return driver->character_entries() == std::vector<std::string>{"Arin Vale (Lvl 1 Healer)"};
-      },
-      HASHING_FRAMES));
+  ASSERT_TRUE(f.until([&] {
+    return driver->character_entries() == std::vector<std::string>{"Arin Vale (Lvl 1 Healer)"};
+  }));
   EXPECT_TRUE(logged("Launcher: Requesting character creation for 'Arin Vale'..."));
   EXPECT_TRUE(logged("Char Create SUCCESS! Refreshing list."));
   EXPECT_EQ(launcher->new_name_field().text(), "");
@@ -146,7 +141,7 @@ TEST_F(LauncherHostTest, RegisterLoginCreateAndEnterTheWorld) {
     steps.push_back(std::to_string(static_cast<int>(percent)) + " " + text);
   });
   ASSERT_TRUE(click("Arin Vale (Lvl 1 Healer)"));
-  ASSERT_TRUE(f.frames_until([&] { return launcher_gone(); }, 600));
+  ASSERT_TRUE(f.until([&] { return launcher_gone(); }));
   EXPECT_EQ(steps,
             (std::vector<std::string>{"15 Connecting to server...", "30 Selecting character...",
                                       "55 Authenticating with server...", "85 Loading world..."}));
@@ -200,8 +195,7 @@ TEST_F(LauncherHostTest, SignInRefusalsShowTheirSentence) {
 TEST_F(LauncherHostTest, CreationRefusalsGoToTheLog) {
   account("maker_player", "secret-pass");
   create("Arin Vale", 0);
-  ASSERT_TRUE(f.frames_until([&] { return logged("Char Create SUCCESS! Refreshing list."); },
-                             HASHING_FRAMES));
+  ASSERT_TRUE(f.until([&] { return logged("Char Create SUCCESS! Refreshing list."); }));
   const Refusal rows[] = {
       {"taken name", "Arin Vale", "", false,
        "Char Create FAILED: A character with that name already exists."},
@@ -212,10 +206,34 @@ TEST_F(LauncherHostTest, CreationRefusalsGoToTheLog) {
   for (const Refusal& r : rows) {
     SCOPED_TRACE(r.name);
     create(r.user, 0);
-    EXPECT_TRUE(f.frames_until([&] { return logged(r.sentence); }, HASHING_FRAMES));
+    EXPECT_TRUE(f.until([&] { return logged(r.sentence); }));
     EXPECT_EQ(launcher->char_error_line().text(), "");
     EXPECT_EQ(launcher->current_screen, "char");
   }
+}
+
+// A creation pressed while the list's refresh after the previous one (a sign-in with the
+// password) is still being checked waits for that answer: the server checks one password per
+// connection at a time and would refuse it with "Too many attempts".
+TEST_F(LauncherHostTest, ACreationRightAfterAnotherWaitsForTheRefreshInsteadOfBeingRefused) {
+  account("quick_player", "secret-pass");
+  create("Arin Vale", 0);
+  ASSERT_TRUE(f.until([&] { return logged("Char Create SUCCESS! Refreshing list."); }));
+  // The refresh left in this frame; the next creation goes before the host has answered it.
+  launcher->new_name_field().set_text("Bran Vale");
+  launcher->on_create_pressed();
+  const std::vector<std::string> both{"Arin Vale (Lvl 1 Knight)", "Bran Vale (Lvl 1 Knight)"};
+  EXPECT_TRUE(f.until([&] { return driver->character_entries() == both; }))
+      << launcher->logs_text();
+  for (const std::string& line : f.client.log) {
+    EXPECT_EQ(line.find("Too many attempts"), std::string::npos) << line;
+    EXPECT_EQ(line.find("rate_limited"), std::string::npos) << line;
+  }
+  EXPECT_EQ(launcher->message_line().text(), "");
+  f.frame();
+  const std::filesystem::path shots = std::filesystem::path(KASDOR_BINARY_DIR) / "screenshots";
+  std::filesystem::create_directories(shots);
+  EXPECT_TRUE(f.client.screen->save_screenshot(shots / "launcher_quick_second_creation.png"));
 }
 
 // An older client: while `old` holds, every request goes out with an earlier version.
@@ -291,17 +309,17 @@ TEST_F(LauncherVersionGateTest, EveryPathShowsTheOutdatedSentenceAndOpensThePage
   ASSERT_TRUE(click("Create Account"));
   ASSERT_TRUE(message_is("Account created! Now click Login."));
   ASSERT_TRUE(click("Login"));
-  ASSERT_TRUE(f.frames_until([&] { return launcher->current_screen == "char"; }));
+  ASSERT_TRUE(f.until([&] { return launcher->current_screen == "char"; }));
   create("Gate Keeper", 0);
-  ASSERT_TRUE(f.frames_until([&] {
+  ASSERT_TRUE(f.until([&] {
     return driver->character_entries().size() == 1 &&
            driver->character_entries()[0].rfind("Gate", 0) == 0;
   }));
   *old = true;
   create("Late Comer", 0);
-  EXPECT_TRUE(f.frames_until([&] { return logged("Char Create FAILED: " + outdated); }));
+  EXPECT_TRUE(f.until([&] { return logged("Char Create FAILED: " + outdated); }));
   ASSERT_TRUE(click("Gate Keeper (Lvl 1 Knight)"));
-  ASSERT_TRUE(f.frames_until([&] { return launcher->char_error_line().text() == outdated; }));
+  ASSERT_TRUE(f.until([&] { return launcher->char_error_line().text() == outdated; }));
   EXPECT_EQ(launcher->current_screen, "char");
   EXPECT_TRUE(logged("Char Select FAILED: client_outdated"));
   EXPECT_TRUE(world.transitions.empty());

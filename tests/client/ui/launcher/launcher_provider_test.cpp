@@ -87,10 +87,10 @@ protected:
     provider.poll();
     screen->step();
   }
-  bool frames_until(const std::function<bool()>& done, int max_frames = 600) {
-    for (int i = 0; i < max_frames && !done(); ++i)
-      frame();
-    return done();
+  // The provider answers over TLS in real time: frames until `done`, within the wall clock's
+  // budget.
+  bool until(const std::function<bool()>& done) {
+    return testing::until([this] { frame(); }, done);
   }
   bool logged_anything_with(const std::string& secret) const {
     for (const std::string& l : log)
@@ -115,10 +115,10 @@ protected:
 TEST_F(LauncherProviderTest, SignsInListsCreatesAndResumesWithTheKeptToken) {
   ASSERT_TRUE(driver->click("CONNECT"));
   ASSERT_TRUE(driver->click("Login with Google"));
-  ASSERT_TRUE(frames_until([&] { return !opened.empty(); }));
+  ASSERT_TRUE(until([&] { return !opened.empty(); }));
   EXPECT_EQ(launcher->message_line().text(), "Waiting for Google sign-in in your browser...");
   EXPECT_EQ(launcher->message_line().font_color(), Launcher::NOTICE_COLOR);
-  EXPECT_TRUE(frames_until(
+  EXPECT_TRUE(until(
       [&] { return launcher->logs_text().find("Opening Google sign-in") != std::string::npos; }));
 
   // The player signs in at the provider; the browser follows the redirect to the listener.
@@ -128,8 +128,8 @@ TEST_F(LauncherProviderTest, SignsInListsCreatesAndResumesWithTheKeptToken) {
   ASSERT_TRUE(ScriptedBrowser::split_redirect(browser.authorize(opened.back()), port, line));
   auto stream = ScriptedBrowser::send_raw(port, line + "\r\nHost: 127.0.0.1\r\n\r\n");
   ASSERT_TRUE(stream);
-  ASSERT_TRUE(frames_until([&] { return launcher->current_screen == "char"; }, 2000));
-  EXPECT_TRUE(frames_until([&] {
+  ASSERT_TRUE(until([&] { return launcher->current_screen == "char"; }));
+  EXPECT_TRUE(until([&] {
     return std::find(log.begin(), log.end(), "Login SUCCESS. Retrieved 0 characters.") != log.end();
   }));
   const std::string token = session->logged_in_session_token;
@@ -141,14 +141,14 @@ TEST_F(LauncherProviderTest, SignsInListsCreatesAndResumesWithTheKeptToken) {
   driver->type_into(launcher->new_name_field(), "Sky Walker");
   launcher->vocation_list().select(3);
   ASSERT_TRUE(driver->click("Create"));
-  ASSERT_TRUE(frames_until([&] {
+  ASSERT_TRUE(until([&] {
     return driver->character_entries() == std::vector<std::string>{"Sky Walker (Lvl 1 Sorcerer)"};
   }));
 
   // A later launcher (after a logout) signs in again with the kept token and no password.
   log.clear();
   start_launcher();
-  ASSERT_TRUE(frames_until([&] { return launcher->current_screen == "char"; }));
+  ASSERT_TRUE(until([&] { return launcher->current_screen == "char"; }));
   EXPECT_NE(std::find(log.begin(), log.end(), "Login SUCCESS. Retrieved 1 characters."), log.end());
   frame();
   EXPECT_EQ(driver->character_entries(), std::vector<std::string>{"Sky Walker (Lvl 1 Sorcerer)"});

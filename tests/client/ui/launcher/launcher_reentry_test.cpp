@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/network/login_client.hpp"
 #include "client/network/network_session.hpp"
 #include "client/ui/launcher/launcher.hpp"
 #include "engine/label.hpp"
@@ -167,7 +168,13 @@ TEST_F(LauncherReentryTest, NoLoginAnswerWithinSixHundredFramesRetriesTheResume)
   screen->step_frames(15);
   EXPECT_EQ(steps.back(), "10 No connection -- retrying in 5 seconds...");
   screen->step_frames(FIVE_SECONDS + 5);
-  EXPECT_EQ(sent("login_request").size(), 2u); // the same link, asked again
+  // The same link asks again, but only once the first sign-in has been answered: the server
+  // checks one password per connection at a time.
+  EXPECT_EQ(sent("login_request").size(), 1u);
+  ASSERT_TRUE(launcher->login_client);
+  EXPECT_EQ(launcher->login_client->held_request_count(), 1u);
+  answer_login(true);
+  EXPECT_EQ(sent("login_request").size(), 2u);
 }
 
 TEST_F(LauncherReentryTest, ALoginRefusedDuringReentryEndsItOnTheSignInCard) {

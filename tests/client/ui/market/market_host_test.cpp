@@ -83,15 +83,14 @@ TEST_F(MarketHostTest, ASellOfferFromTheDepotIsTakenInPartByAnotherPlayer) {
   click(*shop.market_button());
   ASSERT_TRUE(w.is_open());
   EXPECT_FALSE(shop.visible());
-  ASSERT_TRUE(f.frames_until([&] { return w.item_list().item_count() > 0; }, 300));
+  ASSERT_TRUE(f.until([&] { return w.item_list().item_count() > 0; }));
   EXPECT_EQ(w.item_list().item_text(0), "Slime Jelly (x5)");
   EXPECT_EQ(row_texts(w), (std::vector<std::string>{"No offers."}));
 
   w.quantity_field().set_text("4");
   w.price_field().set_text("10");
   click(w.create_button());
-  ASSERT_TRUE(f.frames_until(
-      [&] { return row_texts(w).size() == 1 && row_texts(w)[0] != "No offers."; }, 300));
+  ASSERT_TRUE(f.until([&] { return row_texts(w).size() == 1 && row_texts(w)[0] != "No offers."; }));
   EXPECT_EQ(row_texts(w)[0], "4x Slime Jelly @ 10 gold (yours)");
   ASSERT_NE(row_button(w, 0), nullptr);
   EXPECT_TRUE(row_button(w, 0)->disabled());
@@ -107,13 +106,12 @@ TEST_F(MarketHostTest, ASellOfferFromTheDepotIsTakenInPartByAnotherPlayer) {
   std::vector<Dictionary> bruno_data;
   bruno.market_data_received.connect([&](const Dictionary& d) { bruno_data.push_back(d); });
   bruno.send_market_open_request(npc->entity_id);
-  ASSERT_TRUE(f.frames_until([&] { return !bruno_data.empty(); }, 300));
+  ASSERT_TRUE(f.until([&] { return !bruno_data.empty(); }));
   const Array& offers = bruno_data[0].get("offers").as_array();
   ASSERT_EQ(offers.size(), 1u);
   bruno.send_market_accept_offer_request(offers[0].as_dictionary().get("offer_id").as_int(), 2);
-  ASSERT_TRUE(f.frames_until(
-      [&] { return row_texts(w) == std::vector<std::string>{"[sell] 2x Slime Jelly @ 10 gold"}; },
-      300));
+  ASSERT_TRUE(f.until(
+      [&] { return row_texts(w) == std::vector<std::string>{"[sell] 2x Slime Jelly @ 10 gold"}; }));
   click(w.tab_button(MarketWindow::TAB_SELL));
   EXPECT_EQ(row_texts(w), (std::vector<std::string>{"2x Slime Jelly @ 10 gold (yours)"}));
   click(w.tab_button(MarketWindow::TAB_HISTORY));

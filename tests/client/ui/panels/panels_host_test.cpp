@@ -108,7 +108,7 @@ TEST_F(PanelsHostTest, QuestLogRoundTrip) {
   // A new character: both tabs empty.
   click(missions);
   ASSERT_TRUE(log.is_shown());
-  ASSERT_TRUE(f.frames_until([&] { return answers == 1; }, 300));
+  ASSERT_TRUE(f.until([&] { return answers == 1; }));
   EXPECT_EQ(QuestLogPanel::row_count(*log.in_progress_list()), 0u);
   EXPECT_EQ(QuestLogPanel::row_count(*log.completed_list()), 0u);
 
@@ -119,11 +119,11 @@ TEST_F(PanelsHostTest, QuestLogRoundTrip) {
       accepted = true;
   });
   link.send_quest_action_request("slay_slimes", "accept");
-  ASSERT_TRUE(f.frames_until([&] { return accepted; }, 300));
+  ASSERT_TRUE(f.until([&] { return accepted; }));
   click(missions);
   EXPECT_FALSE(log.is_shown());
   click(missions);
-  ASSERT_TRUE(f.frames_until([&] { return answers == 2; }, 300));
+  ASSERT_TRUE(f.until([&] { return answers == 2; }));
   f.frames(2);
   ASSERT_EQ(QuestLogPanel::row_count(*log.in_progress_list()), 1u);
   auto* row = log.in_progress_list()->child(0);
@@ -137,10 +137,10 @@ TEST_F(PanelsHostTest, QuestLogRoundTrip) {
   click(missions);
   click(missions);
   EXPECT_FALSE(log.is_shown());
-  ASSERT_TRUE(f.frames_until([&] { return answers == 3; }, 300));
+  ASSERT_TRUE(f.until([&] { return answers == 3; }));
   EXPECT_EQ(QuestLogPanel::row_count(*log.in_progress_list()), 1u);
   click(missions);
-  ASSERT_TRUE(f.frames_until([&] { return answers == 4; }, 300));
+  ASSERT_TRUE(f.until([&] { return answers == 4; }));
   EXPECT_EQ(QuestLogPanel::row_count(*log.in_progress_list()), 2u);
 }
 
@@ -153,17 +153,15 @@ TEST_F(PanelsHostTest, PlayerInfoOnASecondCharacterAndItsPartyInvite) {
   enter("acc_aria", "Aria");
 
   RemotePlayer* bren = nullptr;
-  ASSERT_TRUE(f.frames_until(
-      [&] {
-        WorldSync* view = world.world_view();
-        if (!view)
-          return false;
-        for (auto& [id, p] : view->puppets)
-          if (auto* rp = dynamic_cast<RemotePlayer*>(p.get()); rp && rp->character_name == "Bren")
-            bren = rp;
-        return bren != nullptr;
-      },
-      600));
+  ASSERT_TRUE(f.until([&] {
+    WorldSync* view = world.world_view();
+    if (!view)
+      return false;
+    for (auto& [id, p] : view->puppets)
+      if (auto* rp = dynamic_cast<RemotePlayer*>(p.get()); rp && rp->character_name == "Bren")
+        bren = rp;
+    return bren != nullptr;
+  }));
   // Clicked (player-versus-player mode is off): the popup shows who it is.
   player->targeting_manager->resolve_click(bren->global_position());
   PlayerInfoPanel& info = *controls->player_info_panel();
@@ -178,8 +176,8 @@ TEST_F(PanelsHostTest, PlayerInfoOnASecondCharacterAndItsPartyInvite) {
   f.frames(30);
   EXPECT_EQ(info.message_label()->text(), "Party invite sent.");
   click(*party);
-  ASSERT_TRUE(f.frames_until(
-      [&] { return info.message_label()->text() == "Wait before inviting again."; }, 120));
+  ASSERT_TRUE(
+      f.until([&] { return info.message_label()->text() == "Wait before inviting again."; }));
 }
 
 TEST_F(PanelsHostTest, MinimapClickWalksThereAndAnUnreachableOneSendsNoMove) {
@@ -246,11 +244,11 @@ TEST_F(PanelsHostTest, MinimapClickWalksThereAndAnUnreachableOneSendsNoMove) {
       other = id;
   ASSERT_FALSE(other.empty());
   world.maps->transition_to(other, Vector2{16, 16});
-  ASSERT_TRUE(f.frames_until([&] { return world.maps->current_map_id == other; }, 3000));
+  ASSERT_TRUE(f.until([&] { return world.maps->current_map_id == other; }));
   f.frames(2);
   EXPECT_EQ(map.explored_count(other), 25u);
   world.maps->transition_to(home, before);
-  ASSERT_TRUE(f.frames_until([&] { return world.maps->current_map_id == home; }, 3000));
+  ASSERT_TRUE(f.until([&] { return world.maps->current_map_id == home; }));
   f.frames(2);
   EXPECT_EQ(map.explored_count(home), 30u);
   EXPECT_EQ(map.explored_count(other), 25u);

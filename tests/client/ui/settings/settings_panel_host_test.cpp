@@ -65,7 +65,7 @@ struct Player {
     };
     if (!world.enter(f, character, prepare, std::nullopt, account))
       return;
-    f.frames_until([&] { return panel() != nullptr && panel()->panel()->parent(); }, 3000);
+    f.until([&] { return panel() != nullptr && panel()->panel()->parent(); });
   }
   SettingsPanel* panel() const { return component ? component->panel() : nullptr; }
   void click_gear(ClientHostFixture& f) {
@@ -102,7 +102,7 @@ TEST_F(SettingsPanelHostTest, TheGearOpensWithTheThreeRepliesAndFriendsFollowThe
   EXPECT_TRUE(p.is_open());
   FriendsTab& friends = p.friends_tab();
   // The three replies arrive: the friend list (empty) draws its placeholder.
-  ASSERT_TRUE(f.frames_until([&] { return friends._friends_list->child_count() > 0; }, 300));
+  ASSERT_TRUE(f.until([&] { return friends._friends_list->child_count() > 0; }));
 
   Player bob_first(f, players, "acc_bob", "Bob");
   ASSERT_NE(bob_first.panel(), nullptr);
@@ -115,28 +115,27 @@ TEST_F(SettingsPanelHostTest, TheGearOpensWithTheThreeRepliesAndFriendsFollowThe
     Node* row = friends._friends_list->child(0);
     return row && row->child_count() > 0 ? dynamic_cast<Label*>(row->child(0)) : nullptr;
   };
-  ASSERT_TRUE(f.frames_until([&] { return first_label() && first_label()->text() == "Bob"; }, 300));
+  ASSERT_TRUE(f.until([&] { return first_label() && first_label()->text() == "Bob"; }));
   EXPECT_EQ(first_label()->font_color(), FriendsTab::OFFLINE);
   friends._friend_name_input->set_text("Bob");
   friends.add_friend();
-  ASSERT_TRUE(f.frames_until(
-      [&] { return friends._friend_status_label->text() == "already_friends"; }, 300));
+  ASSERT_TRUE(f.until([&] { return friends._friend_status_label->text() == "already_friends"; }));
 
   Player bob(f, players, "acc_bob", "Bob");
   ASSERT_NE(bob.panel(), nullptr);
-  ASSERT_TRUE(f.frames_until(
-      [&] { return first_label() && first_label()->font_color() == FriendsTab::ONLINE; }, 300));
+  ASSERT_TRUE(
+      f.until([&] { return first_label() && first_label()->font_color() == FriendsTab::ONLINE; }));
   EXPECT_EQ(friends._friend_status_label->text(), "already_friends");
 
   aria.click_gear(f); // close
   aria.click_gear(f); // open again: a new list clears the refusal
-  ASSERT_TRUE(f.frames_until([&] { return friends._friend_status_label->text().empty(); }, 300));
+  ASSERT_TRUE(f.until([&] { return friends._friend_status_label->text().empty(); }));
 
   // "X" asks at once; the row goes with the next list.
   Node* row = friends._friends_list->child(0);
   static_cast<Button*>(row->child(row->child_count() - 1))->pressed.emit();
-  ASSERT_TRUE(f.frames_until(
-      [&] { return first_label() == nullptr && friends._friends_list->child_count() == 1; }, 300));
+  ASSERT_TRUE(f.until(
+      [&] { return first_label() == nullptr && friends._friends_list->child_count() == 1; }));
   EXPECT_EQ(static_cast<Label*>(friends._friends_list->child(0))->text(), "No friends added.");
 }
 
@@ -149,8 +148,7 @@ TEST_F(SettingsPanelHostTest, AGuildNeedsFiveHundredCoins) {
   EXPECT_EQ(g.create_status->text(), "Name and abbreviation are required.");
   g.abbreviation_input->set_text("twr");
   g.create_button->pressed.emit();
-  ASSERT_TRUE(
-      f.frames_until([&] { return g.create_status->text() == "insufficient_kasdor_coins"; }, 300));
+  ASSERT_TRUE(f.until([&] { return g.create_status->text() == "insufficient_kasdor_coins"; }));
   EXPECT_TRUE(g.create_view->visible());
 }
 
@@ -177,7 +175,7 @@ TEST_F(SettingsPanelHostTest, AFoundedGuildShowsItsMembersAndTheLeadersActions) 
   g.name_input->set_text("The Warriors");
   g.abbreviation_input->set_text("twr");
   g.create_button->pressed.emit();
-  ASSERT_TRUE(f.frames_until([&] { return g.member_view->visible(); }, 300));
+  ASSERT_TRUE(f.until([&] { return g.member_view->visible(); }));
   EXPECT_EQ(g.header->text(), "The Warriors [TWR]");
   EXPECT_EQ(g.leader_line->text(), "Leader: Leader");
   EXPECT_EQ(g.members_line->text(), "Members: 1 / 50");
@@ -189,28 +187,25 @@ TEST_F(SettingsPanelHostTest, AFoundedGuildShowsItsMembersAndTheLeadersActions) 
       [&](const Dictionary&) { cato.world.session->client->send_guild_invite_accept(); });
   g.invite_input->set_text(" Cato ");
   g.invite();
-  ASSERT_TRUE(f.frames_until([&] { return row_of(*g.member_list, "Cato") != nullptr; }, 300));
+  ASSERT_TRUE(f.until([&] { return row_of(*g.member_list, "Cato") != nullptr; }));
   EXPECT_EQ(g.members_line->text(), "Members: 2 / 50");
   EXPECT_EQ(row_buttons(row_of(*g.member_list, "Cato")),
             (std::vector<std::string>{"Promote", "Transfer", "Kick"}));
   EXPECT_TRUE(row_buttons(row_of(*g.member_list, "Leader")).empty());
   // The invited member sees the guild too.
   GuildTab& cg = cato.panel()->guild_tab();
-  ASSERT_TRUE(f.frames_until([&] { return cg.member_view->visible(); }, 300));
+  ASSERT_TRUE(f.until([&] { return cg.member_view->visible(); }));
   EXPECT_FALSE(cg.invite_row->visible());
 
   static_cast<Button*>(row_of(*g.member_list, "Cato")->child(1))->pressed.emit(); // Promote
-  ASSERT_TRUE(f.frames_until(
-      [&] {
-        return row_buttons(row_of(*g.member_list, "Cato")) ==
-               std::vector<std::string>{"Demote", "Transfer", "Kick"};
-      },
-      300));
+  ASSERT_TRUE(f.until([&] {
+    return row_buttons(row_of(*g.member_list, "Cato")) ==
+           std::vector<std::string>{"Demote", "Transfer", "Kick"};
+  }));
 
   g.disband_input->set_text("The Warriors ");
   static_cast<Button*>(g.disband_row->child(1))->pressed.emit();
-  ASSERT_TRUE(
-      f.frames_until([&] { return g.member_status->text() == "confirm_name_mismatch"; }, 300));
+  ASSERT_TRUE(f.until([&] { return g.member_status->text() == "confirm_name_mismatch"; }));
   EXPECT_TRUE(g.member_view->visible());
 }
 
@@ -228,7 +223,7 @@ TEST(SettingsPanelShopHostTest, TestModeConfirmsAPurchaseInGoldAndOffRefusesInRe
     ASSERT_NE(buyer.panel(), nullptr);
     ShopTab& shop = buyer.panel()->shop_tab();
     shop.package_buttons[0]->pressed.emit();
-    ASSERT_TRUE(f.frames_until([&] { return !shop.status->text().empty(); }, 300));
+    ASSERT_TRUE(f.until([&] { return !shop.status->text().empty(); }));
     if (test_mode) {
       EXPECT_EQ(shop.status->text(), "Purchase confirmed! Kasdor Coins: 600");
       EXPECT_EQ(shop.status->font_color(), ShopTab::GOLD);
@@ -245,20 +240,18 @@ TEST_F(SettingsPanelHostTest, TheHuntHelperSettingsOfTheSignInSurviveANewSession
     Player hunter(f, players, "acc_hunter", "Hunter", 300);
     ASSERT_NE(hunter.panel(), nullptr);
     HuntHelperTab& h = hunter.panel()->hunt_helper_tab();
-    ASSERT_TRUE(f.frames_until([&] { return h._hh_state_known; }, 300));
+    ASSERT_TRUE(f.until([&] { return h._hh_state_known; }));
     h.buy_button->pressed.emit();
-    ASSERT_TRUE(f.frames_until([&] { return h.status_line->text() == "Status: ACTIVE"; }, 300));
+    ASSERT_TRUE(f.until([&] { return h.status_line->text() == "Status: ACTIVE"; }));
     EXPECT_FALSE(h.buy_button->visible());
     h.heal.slider.slider->set_value(40);
     h.heal.box->set_pressed(true);
-    ASSERT_TRUE(f.frames_until([&] { return h.heal.box->is_pressed(); }, 300));
+    ASSERT_TRUE(f.until([&] { return h.heal.box->is_pressed(); }));
     h.add_item("Slime Jelly");
-    ASSERT_TRUE(f.frames_until(
-        [&] {
-          return h._hh_auto_loot_item_names == std::vector<std::string>{"Slime Jelly"} &&
-                 h.heal.slider.slider->value() == 40;
-        },
-        300));
+    ASSERT_TRUE(f.until([&] {
+      return h._hh_auto_loot_item_names == std::vector<std::string>{"Slime Jelly"} &&
+             h.heal.slider.slider->value() == 40;
+    }));
     f.frames(10);
     hunter.world.session->close_session();
     f.frames(60);
@@ -277,7 +270,7 @@ TEST_F(SettingsPanelHostTest, TheHuntHelperSettingsOfTheSignInSurviveANewSession
   std::optional<Dictionary> reply;
   again.world.session->client->hunt_helper_update_received.connect(
       [&](const Dictionary& d) { reply = d; });
-  ASSERT_TRUE(f.frames_until([&] { return reply.has_value(); }, 300));
+  ASSERT_TRUE(f.until([&] { return reply.has_value(); }));
   const Dictionary& config = reply->get("config").as_dictionary();
   EXPECT_EQ(config.get("heal").as_dictionary().get("hp_percent").to_int(), 40);
   EXPECT_TRUE(config.get("mana_potion").as_dictionary().get("enabled").to_bool());

@@ -77,8 +77,7 @@ protected:
   // The game screen holds the chat from the sign-in on (ChatBacklog), as the program does.
   void enter_world(const std::string& name) {
     ASSERT_TRUE(enter(name, {}, std::nullopt, name + "acc"));
-    ASSERT_TRUE(
-        f.frames_until([&] { return scene() && social() && social()->chat_panel(); }, 3000));
+    ASSERT_TRUE(f.until([&] { return scene() && social() && social()->chat_panel(); }));
     f.frames(3);
   }
 
@@ -105,9 +104,9 @@ protected:
     }
     others.push_back(std::move(c)); // from here on the loop runs its link
     EXPECT_TRUE(ref.link->connect_to_server("127.0.0.1", f.game_port()));
-    EXPECT_TRUE(f.frames_until([&] { return ref.link->is_connected_to_server(); }, 200));
+    EXPECT_TRUE(f.until([&] { return ref.link->is_connected_to_server(); }));
     ref.link->send_auth_request(token);
-    EXPECT_TRUE(f.frames_until([&] { return !ref.of("auth_result").empty(); }, 200));
+    EXPECT_TRUE(f.until([&] { return !ref.of("auth_result").empty(); }));
     for (const Dictionary& s : ref.of("spawn_player"))
       if (s.get("character_name").to_string() == name)
         ref.entity_id = s.get("entity_id").to_int(-1);
@@ -165,22 +164,22 @@ TEST_F(SocialHostTest, PartyInvitationWindowLeadershipSharingAndLeaving) {
   BareClient& bob = enter_other("Bob");
   enter_world("Aria");
   bob.link->send_party_invite_send(-1, "Aria");
-  ASSERT_TRUE(f.frames_until([&] { return party().popup().visible(); }));
+  ASSERT_TRUE(f.until([&] { return party().popup().visible(); }));
   EXPECT_EQ(party().popup_text().text(), "Bob invited you to a party.");
 
   click(party().accept_button());
   EXPECT_FALSE(party().popup().visible()) << "hidden at once";
-  ASSERT_TRUE(f.frames_until([&] { return party().window().visible(); }));
+  ASSERT_TRUE(f.until([&] { return party().window().visible(); }));
   EXPECT_EQ(party().status_label().text(), "Status: Active");
   EXPECT_EQ(party().leader_label().text(), "Leader: Bob");
   ASSERT_EQ(party().rows().size(), 2u);
   EXPECT_EQ(party().rows()[0].text->text(), "Bob [Lv 1] (Leader)");
   EXPECT_EQ(party().rows()[1].pass, nullptr);
-  ASSERT_TRUE(f.frames_until([&] { return own_shield().visible(); }));
+  ASSERT_TRUE(f.until([&] { return own_shield().visible(); }));
   EXPECT_EQ(own_shield().tint(), PartyShieldIndicator::MEMBER_COLOR) << "a member, no sharing";
 
   bob.link->send_party_pass_leadership(world.session->player_entity_id);
-  ASSERT_TRUE(f.frames_until([&] { return party().leader_label().text() == "Leader: Aria"; }));
+  ASSERT_TRUE(f.until([&] { return party().leader_label().text() == "Leader: Aria"; }));
   ASSERT_EQ(party().rows().size(), 2u);
   for (const auto& row : party().rows()) {
     bool own = row.entity_id == world.session->player_entity_id;
@@ -189,15 +188,14 @@ TEST_F(SocialHostTest, PartyInvitationWindowLeadershipSharingAndLeaving) {
   }
   ASSERT_TRUE(party().shared_button().visible());
   click(party().shared_button());
-  ASSERT_TRUE(f.frames_until([&] { return party().shared_label().text() == "Shared Exp: On"; }));
-  EXPECT_TRUE(f.frames_until([&] {
-    return own_shield().tint() == PartyShieldIndicator::LEADER_COLOR;
-  })) << "the leader is gold, sharing or not";
+  ASSERT_TRUE(f.until([&] { return party().shared_label().text() == "Shared Exp: On"; }));
+  EXPECT_TRUE(f.until([&] { return own_shield().tint() == PartyShieldIndicator::LEADER_COLOR; }))
+      << "the leader is gold, sharing or not";
 
   // Bob's puppet carries the blue shield of a member of a sharing party.
   RemotePlayer* bob_puppet = puppet(bob.entity_id);
   ASSERT_NE(bob_puppet, nullptr);
-  ASSERT_TRUE(f.frames_until([&] {
+  ASSERT_TRUE(f.until([&] {
     return bob_puppet->party_shield().visible() &&
            bob_puppet->party_shield().tint() == PartyShieldIndicator::SHARED_EXP_COLOR;
   }));
@@ -206,11 +204,11 @@ TEST_F(SocialHostTest, PartyInvitationWindowLeadershipSharingAndLeaving) {
   click(party().leave_button()); // folded: the press reaches nothing
   party().unfold();
   click(party().leave_button());
-  ASSERT_TRUE(f.frames_until([&] { return !party().window().visible(); }));
+  ASSERT_TRUE(f.until([&] { return !party().window().visible(); }));
   EXPECT_FALSE(party().folded_button().visible());
-  ASSERT_TRUE(f.frames_until([&] { return !bob_puppet->party_shield().visible(); }))
+  ASSERT_TRUE(f.until([&] { return !bob_puppet->party_shield().visible(); }))
       << "outside every party: no shield";
-  EXPECT_TRUE(f.frames_until([&] { return !own_shield().visible(); }));
+  EXPECT_TRUE(f.until([&] { return !own_shield().visible(); }));
 }
 
 TEST_F(SocialHostTest, ChatLinesCommandsPrivateMessagesAndBlinking) {
@@ -227,15 +225,15 @@ TEST_F(SocialHostTest, ChatLinesCommandsPrivateMessagesAndBlinking) {
   EXPECT_FALSE(chat().blinking()) << "unfolding stops it";
   f.frames(70); // past the chat cooldown
   bob.link->send_chat_message_request("[color=red]x[/color] [lb]", "global");
-  ASSERT_TRUE(f.frames_until([&] { return log_has(*chat().global_tab().log, "[lb]"); }));
+  ASSERT_TRUE(f.until([&] { return log_has(*chat().global_tab().log, "[lb]"); }));
   EXPECT_NE(global().find("Bob [1] - [color=red]x[/color] [lb]"), std::string::npos);
 
   type_line(*chat().global_tab().input, "/invite Bob");
-  ASSERT_TRUE(f.frames_until([&] { return !bob.of("party_invitation").empty(); }));
+  ASSERT_TRUE(f.until([&] { return !bob.of("party_invitation").empty(); }));
   EXPECT_EQ(bob.of("party_invitation")[0].get("from_name").to_string(), "Aria");
   f.frames(70);
   type_line(*chat().global_tab().input, "/Party hi");
-  ASSERT_TRUE(f.frames_until([&] {
+  ASSERT_TRUE(f.until([&] {
     for (const Dictionary& m : bob.of("chat_message"))
       if (m.get("text").to_string() == "/Party hi")
         return m.get("channel").to_string() == "global";
@@ -245,7 +243,7 @@ TEST_F(SocialHostTest, ChatLinesCommandsPrivateMessagesAndBlinking) {
   chat().open_private_tab("Bob");
   f.frames(70);
   bob.link->send_private_message_request("Aria", "psst");
-  ASSERT_TRUE(f.frames_until([&] { return log_has(*chat().private_tab("Bob")->log, "psst"); }))
+  ASSERT_TRUE(f.until([&] { return log_has(*chat().private_tab("Bob")->log, "psst"); }))
       << (bob.of("private_message_error").empty()
               ? std::string("no reply")
               : bob.of("private_message_error").back().get("reason").to_string());
@@ -255,14 +253,14 @@ TEST_F(SocialHostTest, ChatLinesCommandsPrivateMessagesAndBlinking) {
   f.frames(70);
   chat().open_private_tab("Nobody");
   type_line(*chat().private_tab("Nobody")->input, "hello?");
-  ASSERT_TRUE(f.frames_until(
+  ASSERT_TRUE(f.until(
       [&] { return log_has(*chat().private_tab("Nobody")->log, "Error: target_offline"); }));
   EXPECT_EQ(chat().private_tab("Nobody")->log->spans().back().color, RichText::named_color("red"));
 
   chat().fold();
   BareClient& cid = enter_other("Cid");
   (void)cid;
-  ASSERT_TRUE(f.frames_until([&] { return chat().blinking(); })) << "a later notice blinks";
+  ASSERT_TRUE(f.until([&] { return chat().blinking(); })) << "a later notice blinks";
   click(chat().icon());
   EXPECT_FALSE(chat().blinking());
 }
@@ -270,7 +268,7 @@ TEST_F(SocialHostTest, ChatLinesCommandsPrivateMessagesAndBlinking) {
 TEST_F(SocialHostTest, GuildInvitationAndTags) {
   BareClient& alice = enter_other("Alice");
   alice.link->send_create_guild_request("The Warriors", "TWR", Color{0.9f, 0.2f, 0.2f, 1});
-  ASSERT_TRUE(f.frames_until([&] { return !alice.of("create_guild_result").empty(); }));
+  ASSERT_TRUE(f.until([&] { return !alice.of("create_guild_result").empty(); }));
   ASSERT_EQ(alice.of("create_guild_result")[0].get("ok"), Variant(true));
   enter_world("Aria");
 
@@ -281,23 +279,23 @@ TEST_F(SocialHostTest, GuildInvitationAndTags) {
   EXPECT_EQ(alice_puppet->guild_shield().text(), "TWR");
 
   alice.link->send_guild_invite_send(-1, "Aria");
-  ASSERT_TRUE(f.frames_until([&] { return guild().popup().visible(); }));
+  ASSERT_TRUE(f.until([&] { return guild().popup().visible(); }));
   EXPECT_EQ(guild().invitation_label().text(), "Alice invited you to join The Warriors [TWR].");
   click(guild().accept_button());
   EXPECT_FALSE(guild().popup().visible()) << "hidden before any reply";
-  ASSERT_TRUE(f.frames_until([&] { return chat().guild_tab() != nullptr; }))
+  ASSERT_TRUE(f.until([&] { return chat().guild_tab() != nullptr; }))
       << "the guild update opens the Guild tab";
-  ASSERT_TRUE(f.frames_until([&] { return own_tag().visible(); }));
+  ASSERT_TRUE(f.until([&] { return own_tag().visible(); }));
   EXPECT_EQ(own_tag().text(), "TWR");
   EXPECT_EQ(own_tag().font_color(), (Color{0.9f, 0.2f, 0.2f, 1})) << "in the guild's colour";
 
   alice.link->send_chat_message_request("welcome", "guild");
-  ASSERT_TRUE(f.frames_until([&] { return log_has(*chat().guild_tab()->log, "welcome"); }));
+  ASSERT_TRUE(f.until([&] { return log_has(*chat().guild_tab()->log, "welcome"); }));
 
   alice.link->send_guild_kick("Aria");
-  ASSERT_TRUE(f.frames_until([&] { return chat().guild_tab() == nullptr; }))
+  ASSERT_TRUE(f.until([&] { return chat().guild_tab() == nullptr; }))
       << "out of the guild: no Guild tab";
-  EXPECT_TRUE(f.frames_until([&] { return !own_tag().visible(); })) << "hidden after a kick";
+  EXPECT_TRUE(f.until([&] { return !own_tag().visible(); })) << "hidden after a kick";
 }
 
 } // namespace

@@ -92,12 +92,12 @@ protected:
   // Bren asks; Aria's popup shows it and she accepts: both windows open.
   void invite_and_accept() {
     bren_link().send_trade_request_send(aria_id());
-    ASSERT_TRUE(f.frames_until([&] { return panel->popup().visible(); }, 300));
+    ASSERT_TRUE(f.until([&] { return panel->popup().visible(); }));
     EXPECT_EQ(panel->popup_line().text(), "Bren wants to trade with you.");
     const std::size_t before = bren_states.size();
     click(panel->accept_button());
-    ASSERT_TRUE(f.frames_until([&] { return panel->window().visible(); }, 300));
-    ASSERT_TRUE(f.frames_until([&] { return bren_states.size() > before; }, 300));
+    ASSERT_TRUE(f.until([&] { return panel->window().visible(); }));
+    ASSERT_TRUE(f.until([&] { return bren_states.size() > before; }));
     EXPECT_FALSE(panel->popup().visible());
     EXPECT_EQ(panel->title_label().text(), "Trading with Bren");
   }
@@ -118,20 +118,19 @@ TEST_F(TradeHostTest, AWholeTradeThreePotionsAndGoldForASword) {
 
   panel->quantity_field().set_text("3");
   click(slot(panel->backpack_grid(), 0));
-  ASSERT_TRUE(f.frames_until([&] { return panel->own_offer_grid().child_count() == 1; }, 300));
-  ASSERT_TRUE(f.frames_until([&] { return offered_quantity() == 3; }, 300));
+  ASSERT_TRUE(f.until([&] { return panel->own_offer_grid().child_count() == 1; }));
+  ASSERT_TRUE(f.until([&] { return offered_quantity() == 3; }));
   panel->gold_field().set_text("50");
   click(panel->gold_ok_button());
-  ASSERT_TRUE(f.frames_until(
-      [&] { return panel->gold_line().text() == "Gold offered -- you: 50 | Bren: 0"; }, 300));
+  ASSERT_TRUE(
+      f.until([&] { return panel->gold_line().text() == "Gold offered -- you: 50 | Bren: 0"; }));
 
   bren_link().send_trade_add_item_request(0, 0);
-  ASSERT_TRUE(f.frames_until([&] { return panel->their_offer_grid().child_count() == 1; }, 300));
+  ASSERT_TRUE(f.until([&] { return panel->their_offer_grid().child_count() == 1; }));
   click(panel->confirm_button());
-  ASSERT_TRUE(f.frames_until(
-      [&] { return panel->confirmation_line().text() == "You: OK | Bren: ..."; }, 300));
+  ASSERT_TRUE(f.until([&] { return panel->confirmation_line().text() == "You: OK | Bren: ..."; }));
   bren_link().send_trade_confirm_request();
-  ASSERT_TRUE(f.frames_until([&] { return notice() == "Trade completed!"; }, 300));
+  ASSERT_TRUE(f.until([&] { return notice() == "Trade completed!"; }));
   EXPECT_FALSE(panel->window().visible());
 
   // The backpack and the gold as the server sent them.
@@ -139,7 +138,7 @@ TEST_F(TradeHostTest, AWholeTradeThreePotionsAndGoldForASword) {
   EXPECT_EQ(bag.get_item_count("Small Health Potion"), 2);
   EXPECT_EQ(bag.get_item_count("Spike Sword"), 1);
   EXPECT_EQ(player()->own_character().bank_gold(), 250);
-  ASSERT_TRUE(f.frames_until([&] { return !bren_done.empty(); }, 300));
+  ASSERT_TRUE(f.until([&] { return !bren_done.empty(); }));
   EXPECT_EQ(bren_done[0].get("gold").as_int(), 50);
   const Array& bren_items = bren_done[0].get("items").as_array();
   ASSERT_EQ(bren_items.size(), 1u);
@@ -151,38 +150,37 @@ TEST_F(TradeHostTest, DeclineCancelAndDistanceEachEndTheTradeWithTheirSentence) 
   enter_both();
 
   bren_link().send_trade_request_send(aria_id());
-  ASSERT_TRUE(f.frames_until([&] { return panel->popup().visible(); }, 300));
+  ASSERT_TRUE(f.until([&] { return panel->popup().visible(); }));
   click(panel->decline_button());
   EXPECT_FALSE(panel->popup().visible());
-  ASSERT_TRUE(f.frames_until([&] { return notice() == "Trade cancelled: Invite declined."; }, 300));
+  ASSERT_TRUE(f.until([&] { return notice() == "Trade cancelled: Invite declined."; }));
 
   // Typed quantities that are no count, or a negative one, offer the whole stack.
   invite_and_accept();
   for (const char* typed : {"abc", "", "-4"}) {
     panel->quantity_field().set_text(typed);
     click(slot(panel->backpack_grid(), 0));
-    ASSERT_TRUE(f.frames_until([&] { return offered_quantity() == 5; }, 300)) << typed;
-    ASSERT_TRUE(f.frames_until([&] { return panel->own_offer_grid().child_count() == 1; }, 300));
+    ASSERT_TRUE(f.until([&] { return offered_quantity() == 5; })) << typed;
+    ASSERT_TRUE(f.until([&] { return panel->own_offer_grid().child_count() == 1; }));
     click(slot(panel->own_offer_grid(), 0));
-    ASSERT_TRUE(f.frames_until([&] { return offered_quantity() == 0; }, 300)) << typed;
+    ASSERT_TRUE(f.until([&] { return offered_quantity() == 0; })) << typed;
   }
   panel->gold_field().set_text("-5");
   click(panel->gold_ok_button());
-  ASSERT_TRUE(
-      f.frames_until([&] { return panel->message_line().text() == "Invalid quantity."; }, 300));
+  ASSERT_TRUE(f.until([&] { return panel->message_line().text() == "Invalid quantity."; }));
   click(panel->cancel_button());
   EXPECT_FALSE(panel->window().visible());
-  ASSERT_TRUE(f.frames_until([&] { return notice() == "Trade cancelled: Cancelled."; }, 300));
+  ASSERT_TRUE(f.until([&] { return notice() == "Trade cancelled: Cancelled."; }));
   EXPECT_EQ(player()->inventory_manager->get_item_count("Small Health Potion"), 5);
 
   // Asked side by side, accepted after Bren walked off: refused, then cancelled.
   bren_link().send_trade_request_send(aria_id());
-  ASSERT_TRUE(f.frames_until([&] { return panel->popup().visible(); }, 300));
+  ASSERT_TRUE(f.until([&] { return panel->popup().visible(); }));
   bren_link().send_move_request(BREN_AT + Vector2{96, 0});
   f.frames(120);
   click(panel->accept_button());
-  ASSERT_TRUE(f.frames_until(
-      [&] { return notice() == "Trade cancelled: Players are too far from each other."; }, 300));
+  ASSERT_TRUE(
+      f.until([&] { return notice() == "Trade cancelled: Players are too far from each other."; }));
   EXPECT_EQ(panel->message_line().text(), "Players are too far from each other.");
   EXPECT_FALSE(panel->popup().visible());
   EXPECT_EQ(panel->session_id(), -1);
