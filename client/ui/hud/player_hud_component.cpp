@@ -64,6 +64,28 @@ private:
   std::weak_ptr<PlayerHudComponent> _hud;
 };
 
+// Escape closes the window opened last. The scene's first child hears the key after every
+// other node of the scene, so whatever gives Escape a meaning of its own (a drop-down list, a
+// text field, the hotkey dialog's key capture) has taken it first.
+class WindowKeysNode : public Node {
+public:
+  explicit WindowKeysNode(std::weak_ptr<PlayerHudComponent> hud)
+      : Node("WindowKeys"), _hud(std::move(hud)) {}
+
+protected:
+  void unhandled_input(InputEvent& e) override {
+    auto h = _hud.lock();
+    if (!h || e.handled || e.echo || !screen() ||
+        !screen()->input_map().event_is_action_pressed(e, "ui_cancel"))
+      return;
+    if (h->close_top_window())
+      e.handled = true;
+  }
+
+private:
+  std::weak_ptr<PlayerHudComponent> _hud;
+};
+
 } // namespace
 
 PlayerHudComponent::PlayerHudComponent() = default;
@@ -145,6 +167,10 @@ void PlayerHudComponent::build_scene_nodes() {
   }
   _scene->add_ui_panel(_status_screen->panel());
   _scene->add_child(std::make_shared<PlayerHudNode>(weak_from_this()));
+  auto keys = std::make_shared<WindowKeysNode>(weak_from_this());
+  Node& added = *keys;
+  _scene->add_child(std::move(keys));
+  _scene->move_child(added, 0);
 }
 
 void PlayerHudComponent::_setup_overhead_name_label() {
@@ -203,6 +229,7 @@ void PlayerHudComponent::_setup_top_ui_layer() {
   static_assert(std::size(SLOT_NAMES) == static_cast<std::size_t>(TopPanel::COUNT));
   for (int i = 0; i < static_cast<int>(TopPanel::COUNT); ++i)
     _top_ui_slots[i] = &layer->add<Node>(SLOT_NAMES[i]);
+  _window_layers = std::make_unique<WindowLayers>(*layer, _scene->windows());
   if (_status_screen)
     _status_screen->set_number(TOP_UI_LAYER);
 }
@@ -211,6 +238,13 @@ Node* PlayerHudComponent::top_ui_slot(TopPanel panel) const {
   int i = static_cast<int>(panel);
   return i >= 0 && i < static_cast<int>(TopPanel::COUNT) ? _top_ui_slots[i] : nullptr;
 }
+
+void PlayerHudComponent::add_question(Control& popup) {
+  if (_window_layers)
+    _window_layers->add_question(popup);
+}
+
+bool PlayerHudComponent::close_top_window() { return _scene && _scene->windows().close_top(); }
 
 void PlayerHudComponent::connect_buttons() {
   if (_hud.status_button)

@@ -115,7 +115,7 @@ struct Pixels {
 
 class GameScreenLayoutTest : public testing::CharacterInWorld,
                              public ::testing::WithParamInterface<Pixels> {
-protected:
+public:
   GameScreenLayoutTest()
       : CharacterInWorld(&testing::ClientHostFixture::waiting_transport, {}, GetParam().size) {}
 
@@ -168,15 +168,18 @@ protected:
             }};
   }
   static Window settings() {
-    return {"settings", [](GameScreenLayoutTest& t) -> Shown {
-              t.click(*t.hud().hud().gear_button);
-              return {t.part<SettingsPanelComponent>()->panel()->panel()};
-            }};
+    return {
+        "settings", [](GameScreenLayoutTest& t) -> Shown {
+          t.click(*t.hud().hud().gear_button);
+          // The gear is drawn over its open panel: a piece of the window it opened.
+          return {t.part<SettingsPanelComponent>()->panel()->panel(), t.hud().hud().gear_button};
+        }};
   }
   static Window quest_log() {
     return {"quest-log", [](GameScreenLayoutTest& t) -> Shown {
               t.click(*t.hud().hud().missions_button);
-              return {t.part<HudControlsComponent>()->quest_log_panel()->panel()};
+              return {t.part<HudControlsComponent>()->quest_log_panel()->panel(),
+                      t.hud().hud().missions_button};
             }};
   }
   static Window status() {
@@ -238,6 +241,21 @@ protected:
                                                                  {"guild_abbreviation", "NO"}});
               t.f.frames(2);
               return {&t.social()->guild_panel()->popup()};
+            }};
+  }
+  static Window trade_request() {
+    return {"trade-request", [](GameScreenLayoutTest& t) -> Shown {
+              t.link().trade_request_received.emit(
+                  Dictionary{{"session_id", 11}, {"from_name", "Bram"}});
+              t.f.frames(2);
+              return {&t.part<TradePanelComponent>()->panel()->popup()};
+            }};
+  }
+  static Window party_invitation() {
+    return {"party-invitation", [](GameScreenLayoutTest& t) -> Shown {
+              t.link().party_invitation_received.emit(Dictionary{{"from_name", "Bram"}});
+              t.f.frames(2);
+              return {&t.social()->party_panel()->popup()};
             }};
   }
   static Window backpack() {
@@ -371,7 +389,9 @@ protected:
     }
   }
 
-  void walk(const std::string& layout, const std::vector<Window>& windows) {
+  // `then` runs after the checks and the screenshot, before everything is closed again.
+  void walk(const std::string& layout, const std::vector<Window>& windows,
+            const std::function<void()>& then = {}) {
     std::vector<Control*> opened;
     std::string name = layout;
     for (const Window& w : windows) {
@@ -385,12 +405,16 @@ protected:
     if (GetParam().size.x >= 1280) {
       EXPECT_TRUE(screen().save_screenshot(shots / ("game_screen_" + layout + ".png")));
     }
+    if (then)
+      then();
     // Back to nothing opened for the next layout.
     player()->close_all_ui_panels();
     if (ChatWindowPanel* c = social()->chat_panel())
       c->fold();
     social()->party_panel()->unfold();
     social()->guild_panel()->popup().hide();
+    social()->party_panel()->popup().hide();
+    part<TradePanelComponent>()->panel()->popup().hide();
     link().party_update_received.emit(Dictionary{{"party_id", -1}});
     f.frames(3);
   }
@@ -398,27 +422,53 @@ protected:
   std::filesystem::path shots;
 };
 
-// Where two top-layer windows overlap, the one later in this order is drawn and clicked on top,
-// whatever order the features build them in.
-TEST_P(GameScreenLayoutTest, TheTopLayersWindowsStackInTheirOrder) {
-  f.frames(2);
-  auto* social = this->social();
-  const std::vector<std::pair<const char*, Control*>> back_to_front = {
-      {"settings", part<SettingsPanelComponent>()->panel()->panel()},
-      {"quest log", part<HudControlsComponent>()->quest_log_panel()->panel()},
-      {"trade", &part<TradePanelComponent>()->panel()->window()},
-      {"market", part<MarketWindowComponent>()->window()},
-      {"player info", part<HudControlsComponent>()->player_info_panel()->popup()},
-      {"party", &social->party_panel()->window()},
-      {"guild", &social->guild_panel()->popup()},
+// A question the player must answer comes over whatever window was open before it: its two
+// answers take their clicks there, and the one that refuses closes it.
+struct QuestionRow {
+  const char* layout;
+  GameScreenLayoutTest::Window (*window)();
+  GameScreenLayoutTest::Window (*question)();
+  Button& (*accept)(GameScreenLayoutTest&);
+  Button& (*refuse)(GameScreenLayoutTest&);
+};
+
+TEST_P(GameScreenLayoutTest, EveryQuestionIsAnsweredOverTheWindowsOpenedBeforeIt) {
+  using T = GameScreenLayoutTest;
+  auto trade_accept = [](T& t) -> Button& {
+    return t.part<TradePanelComponent>()->panel()->accept_button();
   };
-  std::vector<Node*> tree = screen().all_nodes();
-  auto place = [&](Node* n) { return std::find(tree.begin(), tree.end(), n) - tree.begin(); };
-  for (std::size_t i = 1; i < back_to_front.size(); ++i) {
-    ASSERT_NE(back_to_front[i].second, nullptr) << back_to_front[i].first;
-    EXPECT_EQ(back_to_front[i].second->layer(), hud().top_ui_layer()) << back_to_front[i].first;
-    EXPECT_LT(place(back_to_front[i - 1].second), place(back_to_front[i].second))
-        << back_to_front[i - 1].first << " is drawn over " << back_to_front[i].first;
+  auto trade_decline = [](T& t) -> Button& {
+    return t.part<TradePanelComponent>()->panel()->decline_button();
+  };
+  auto party_accept = [](T& t) -> Button& { return t.social()->party_panel()->accept_button(); };
+  auto party_reject = [](T& t) -> Button& { return t.social()->party_panel()->reject_button(); };
+  auto guild_accept = [](T& t) -> Button& { return t.social()->guild_panel()->accept_button(); };
+  auto guild_reject = [](T& t) -> Button& { return t.social()->guild_panel()->reject_button(); };
+  const QuestionRow rows[] = {
+      {"party_trade_request", &T::party, &T::trade_request, trade_accept, trade_decline},
+      {"player_info_party_invitation", &T::player_info, &T::party_invitation, party_accept,
+       party_reject},
+      {"market_guild_invitation", &T::market, &T::guild_invitation, guild_accept, guild_reject},
+      {"settings_trade_request", &T::settings, &T::trade_request, trade_accept, trade_decline},
+  };
+  for (const QuestionRow& row : rows) {
+    SCOPED_TRACE(row.layout);
+    walk(row.layout, {row.window(), row.question()}, [&] {
+      for (Button* answer : {&row.accept(*this), &row.refuse(*this)}) {
+        Rect2 r = answer->global_rect();
+        Control* hit = screen().control_at({r.x + r.w / 2, r.y + r.h / 2});
+        EXPECT_TRUE(hit && within(*answer, *hit))
+            << "\"" << answer->text() << "\" is under " << describe(hit);
+      }
+      Button& refuse = row.refuse(*this);
+      Control* popup = dynamic_cast<Control*>(refuse.parent());
+      while (popup && !dynamic_cast<Panel*>(popup))
+        popup = dynamic_cast<Control*>(popup->parent());
+      ASSERT_NE(popup, nullptr);
+      ASSERT_TRUE(popup->visible());
+      click(refuse);
+      EXPECT_FALSE(popup->visible()) << "the refusal closed the question";
+    });
   }
 }
 
