@@ -181,6 +181,8 @@ public:
   // Seconds of hovering before a tooltip shows.
   double tooltip_delay = 0.5;
   const std::string& shown_tooltip() const { return _tooltip_text; }
+  // Where the shown tooltip is drawn on the canvas (TooltipPlacement); empty when none shows.
+  Rect2 tooltip_rect();
 
 private:
   friend class Node;
@@ -238,7 +240,8 @@ private:
   Vector2 _pointer{-1, -1};
   double _hover_seconds = 0;
   std::string _tooltip_text;
-  Vector2 _tooltip_at;
+  Vector2 _tooltip_at;    // the pointer when it showed
+  Rect2 _tooltip_control; // the control it explains
 };
 
 } // namespace kasdor
