@@ -96,6 +96,7 @@ void HudControlsComponent::build(PlayerScene& scene, NetworkClient* client) {
 
   auto info = std::make_shared<PlayerInfoPanel>();
   info->player = &scene;
+  info->notices = &scene;
   info->client = client;
   _player_info = info.get();
   slot(hud, PlayerHudComponent::TopPanel::PLAYER_INFO, *top).add_child(info);
