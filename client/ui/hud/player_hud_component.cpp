@@ -48,8 +48,10 @@ public:
 
 protected:
   void process(double) override {
-    if (auto h = _hud.lock())
+    if (auto h = _hud.lock()) {
       h->update_fps_label();
+      h->keep_hud_lines_whole();
+    }
   }
   void input(InputEvent& e) override {
     if (auto h = _hud.lock())
@@ -428,6 +430,58 @@ void PlayerHudComponent::_update_overhead_name_color() {
 void PlayerHudComponent::_on_ping_result(int rtt_ms) {
   if (_hud.ping_label)
     _hud.ping_label->set_text("Ping: " + std::to_string(rtt_ms) + " ms");
+}
+
+void PlayerHudComponent::keep_hud_lines_whole() {
+  if (!_scene || !_scene->canvas_layer)
+    return;
+  std::vector<Rect2> windows;
+  for (const WindowStack::Window& w : _scene->windows().open_windows())
+    if (w.frame->is_visible_in_tree())
+      windows.push_back(w.frame->global_rect());
+  if (_window_layers)
+    for (const auto& q : _window_layers->question_slot().children())
+      if (auto* question = dynamic_cast<Control*>(q.get()); question && question->visible())
+        windows.push_back(question->global_rect());
+  std::vector<const Control*> frames;
+  for (const WindowStack::Window& w : _scene->windows().windows())
+    frames.push_back(w.frame);
+  auto in_a_window = [&](const Node& n) {
+    return std::any_of(frames.begin(), frames.end(),
+                       [&](const Control* f) { return f == &n || f->is_ancestor_of(n); });
+  };
+  auto overlap = [](const Rect2& a, const Rect2& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  auto inside = [](const Rect2& a, const Rect2& b) {
+    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+  };
+  std::vector<Label*> lines;
+  std::vector<Node*> todo{_scene->canvas_layer};
+  while (!todo.empty()) {
+    Node* n = todo.back();
+    todo.pop_back();
+    if (in_a_window(*n))
+      continue;
+    if (auto* line = dynamic_cast<Label*>(n))
+      lines.push_back(line);
+    for (const auto& c : n->children())
+      todo.push_back(c.get());
+  }
+  for (Label* line : lines) {
+    // The outline reaches a little beyond the glyphs.
+    Rect2 text = line->text_rect();
+    const Vector2 at = line->global_position();
+    text = {at.x + text.x - HUD_LINE_REACH, at.y + text.y - HUD_LINE_REACH,
+            text.w + 2 * HUD_LINE_REACH, text.h + 2 * HUD_LINE_REACH};
+    const bool cut =
+        !line->text().empty() && std::any_of(windows.begin(), windows.end(), [&](const Rect2& w) {
+          return overlap(text, w) && !inside(text, w);
+        });
+    Color tint = line->self_modulate();
+    tint.a = cut ? 0.0f : 1.0f;
+    line->set_self_modulate(tint);
+  }
 }
 
 void PlayerHudComponent::update_fps_label() {

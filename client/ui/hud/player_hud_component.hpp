@@ -29,6 +29,8 @@ public:
   static constexpr float OWN_INDICATOR_Y = -44;
   static constexpr float OWN_GUILD_TAG_Y = -67;
   static constexpr const char* KEY_SPELL = "Fire Storm";
+  // How far a HUD line's outline reaches beyond its glyphs, in canvas units.
+  static constexpr float HUD_LINE_REACH = 1.0f;
   // The features' slots in the top layer. Their windows stack in the order the player opens
   // them (WindowLayers); the questions lie over all of them.
   enum class TopPanel { SETTINGS, QUEST_LOG, TRADE, MARKET, PLAYER_INFO, PARTY, GUILD, COUNT };
@@ -66,6 +68,10 @@ public:
   void _update_overhead_name_color();
   void _on_ping_result(int rtt_ms);
   void update_fps_label();
+  // A HUD line (ping, frame rate, notice, ...) that an open window covers only in part would
+  // show cut at the window's edge, as if drawn over its frame: it waits whole under the window,
+  // unseen, until the window closes. Every frame.
+  void keep_hud_lines_whole();
 
   // The key handling of the scene: before the interface, and what the interface left.
   void handle_input(InputEvent& event);

@@ -359,11 +359,24 @@ public:
                            "XPLabel"};
     for (const char* name : texts) {
       auto* l = dynamic_cast<Label*>(player()->canvas_layer->find_child(name, true));
-      if (!l || !l->is_visible_in_tree() || l->text().empty() || l->modulate().a <= 0)
+      if (!l || !l->is_visible_in_tree() || l->text().empty() || l->modulate().a <= 0 ||
+          l->self_modulate().a <= 0)
         continue;
       if (window_of(opened, *l) >= 0)
         continue;
       Rect2 t = text_rect(*l);
+      // Under a window a HUD line lies whole or not at all: never cut at the window's edge.
+      const Rect2 reach{t.x - 1, t.y - 1, t.w + 2, t.h + 2};
+      for (Control* w : opened) {
+        if (!w || !w->is_visible_in_tree())
+          continue;
+        const Rect2 f = w->global_rect();
+        const bool inside = reach.x >= f.x && reach.y >= f.y && reach.x + reach.w <= f.x + f.w &&
+                            reach.y + reach.h <= f.y + f.h;
+        EXPECT_TRUE(!overlap(reach, f) || inside)
+            << "the text \"" << l->text() << "\" of " << name << " shows cut at the edge of "
+            << describe(w);
+      }
       for (Control* c : order) {
         if (within(*c, *l) || within(*l, *c) || !draws(*c) || !drawn_after(*l, *c))
           continue;
