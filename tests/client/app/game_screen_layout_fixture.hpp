@@ -373,9 +373,8 @@ public:
         const Rect2 f = w->global_rect();
         const bool inside = reach.x >= f.x && reach.y >= f.y && reach.x + reach.w <= f.x + f.w &&
                             reach.y + reach.h <= f.y + f.h;
-        EXPECT_TRUE(!overlap(reach, f) || inside)
-            << "the text \"" << l->text() << "\" of " << name << " shows cut at the edge of "
-            << describe(w);
+        EXPECT_TRUE(!overlap(reach, f) || inside) << "the text \"" << l->text() << "\" of " << name
+                                                  << " shows cut at the edge of " << describe(w);
       }
       for (Control* c : order) {
         if (within(*c, *l) || within(*l, *c) || !draws(*c) || !drawn_after(*l, *c))
