@@ -70,6 +70,11 @@ public:
     return {static_cast<float>(_options.canvas_width), static_cast<float>(_options.canvas_height)};
   }
   Vector2 pixel_size() const;
+  // Where a canvas point lies in the window's own coordinates (its pixels for a headless
+  // screen): what the system reports for a pointer there.
+  Vector2 canvas_to_window(Vector2 canvas) const;
+  // Gives the window that size in its own coordinates; false without a window.
+  bool resize_window(int width, int height);
   InputMap& input_map() { return _input_map; }
   Fonts& fonts() { return _fonts; }
   TextureCache& textures() { return *_textures; }
