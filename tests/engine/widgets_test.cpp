@@ -222,6 +222,29 @@ TEST_F(Widgets, TheWheelScrollsAListOfSlidersAndMovesOnlyAFocusedOne) {
   EXPECT_FLOAT_EQ(area.scroll().y, 3 * ScrollArea::WHEEL_STEP);
 }
 
+// A control's tooltip shows after the pointer rests on it: opaque, above it and clear of it.
+TEST_F(Widgets, ATooltipIsOpaqueAndLiesClearOfItsControl) {
+  screen->clear_color = {1, 1, 1, 1};
+  auto& b = make<Button>(*hud, "Bag");
+  b.set_rect({280, 150, 30, 20});
+  b.set_tooltip_text("Backpack and equipment");
+  screen->step();
+  screen->mouse_move(centre(b));
+  screen->step_frames(static_cast<int>(screen->tooltip_delay * 60) + 2);
+  ASSERT_EQ(screen->shown_tooltip(), "Backpack and equipment");
+  const Rect2 tip = screen->tooltip_rect();
+  const Rect2 own = b.global_rect();
+  EXPECT_LE(tip.y + tip.h, own.y) << "above the button";
+  EXPECT_LE(tip.x + tip.w, screen->canvas_size().x);
+  screen->draw();
+  const Color bg = Theme::default_theme()->box("tooltip").bg;
+  const Color c =
+      screen->pixel_at(static_cast<int>(tip.x + 2), static_cast<int>(tip.y + tip.h - 2));
+  EXPECT_NEAR(c.r, bg.r, 0.01f) << "the white under it does not show through";
+  EXPECT_NEAR(c.g, bg.g, 0.01f);
+  EXPECT_NEAR(c.b, bg.b, 0.01f);
+}
+
 TEST_F(Widgets, OptionListTabsAndColourPicker) {
   auto& opt = make<OptionList>(*hud);
   opt.set_position({10, 10});
