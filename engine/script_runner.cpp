@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "engine/button.hpp"
 #include "engine/control.hpp"
@@ -69,15 +70,22 @@ bool parse_key(const std::string& spec, std::int32_t& keycode, std::uint16_t& mo
   return true;
 }
 
+// The first word of a text and what follows it, trimmed; nothing without a blank between.
+std::optional<std::pair<std::string, std::string>> first_word(const std::string& text) {
+  std::size_t gap = text.find_first_of(" \t");
+  if (gap == std::string::npos)
+    return std::nullopt;
+  return std::make_pair(text.substr(0, gap), trimmed(text.substr(gap)));
+}
+
 // "X Y" as window pixels, anything else as the name of a target; nothing for an empty text.
 std::optional<ScriptRunner::Point> parse_point(const std::string& text) {
   if (text.empty())
     return std::nullopt;
   ScriptRunner::Point p;
-  std::size_t gap = text.find_first_of(" \t");
-  if (gap != std::string::npos) {
-    auto x = real_number(text.substr(0, gap));
-    auto y = real_number(trimmed(text.substr(gap)));
+  if (auto words = first_word(text)) {
+    auto x = real_number(words->first);
+    auto y = real_number(words->second);
     if (x && y) {
       p.x = *x;
       p.y = *y;
@@ -152,18 +160,11 @@ std::optional<std::vector<ScriptRunner::Step>> ScriptRunner::parse(const std::st
     if (verb == "click") {
       if (rest.empty())
         return bad("click needs a target");
-      s.kind = Step::Kind::CLICK;
+      const Point at = *parse_point(rest);
+      s.kind = at.target.empty() ? Step::Kind::CLICK_AT : Step::Kind::CLICK;
       s.text = rest;
-      std::size_t gap = rest.find_first_of(" \t");
-      if (gap != std::string::npos) {
-        auto x = real_number(rest.substr(0, gap));
-        auto y = real_number(trimmed(rest.substr(gap)));
-        if (x && y) {
-          s.kind = Step::Kind::CLICK_AT;
-          s.x = *x;
-          s.y = *y;
-        }
-      }
+      s.x = at.x;
+      s.y = at.y;
     } else if (verb == "type") {
       // The text runs to the end of the line, inner blanks kept (trailing ones are not).
       s.kind = Step::Kind::TYPE;
@@ -199,11 +200,9 @@ std::optional<std::vector<ScriptRunner::Step>> ScriptRunner::parse(const std::st
       s.from = *from;
       s.to = *to;
     } else if (verb == "wheel") {
-      std::size_t gap = rest.find_first_of(" \t");
-      std::optional<int> notches =
-          gap == std::string::npos ? std::nullopt : signed_number(rest.substr(0, gap));
-      std::optional<Point> at =
-          gap == std::string::npos ? std::nullopt : parse_point(trimmed(rest.substr(gap)));
+      auto words = first_word(rest);
+      std::optional<int> notches = words ? signed_number(words->first) : std::nullopt;
+      std::optional<Point> at = words ? parse_point(words->second) : std::nullopt;
       if (!notches || *notches == 0 || !at)
         return bad("wheel needs a number of notches and a place");
       s.kind = Step::Kind::WHEEL;
@@ -216,11 +215,9 @@ std::optional<std::vector<ScriptRunner::Step>> ScriptRunner::parse(const std::st
       s.kind = Step::Kind::MOVE;
       s.to = *at;
     } else if (verb == "resize") {
-      std::size_t gap = rest.find_first_of(" \t");
-      std::optional<int> w =
-          gap == std::string::npos ? std::nullopt : whole_number(rest.substr(0, gap));
-      std::optional<int> h =
-          gap == std::string::npos ? std::nullopt : whole_number(trimmed(rest.substr(gap)));
+      auto words = first_word(rest);
+      std::optional<int> w = words ? whole_number(words->first) : std::nullopt;
+      std::optional<int> h = words ? whole_number(words->second) : std::nullopt;
       if (!w || !h || *w < 1 || *h < 1)
         return bad("resize needs a width and a height");
       s.kind = Step::Kind::RESIZE;

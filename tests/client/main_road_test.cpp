@@ -69,6 +69,13 @@ protected:
   static bool exited_cleanly(const std::optional<int>& status) {
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
   }
+  // Shots of an earlier run must not pass for this one's.
+  void remove_shots(const std::string& prefix) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(shots, ec))
+      if (entry.path().filename().string().rfind(prefix, 0) == 0)
+        std::filesystem::remove(entry.path(), ec);
+  }
   void expect_shot(const std::string& name) {
     EXPECT_TRUE(std::filesystem::exists(shots / (name + ".png"))) << name;
   }
@@ -96,11 +103,7 @@ std::string tail(const std::string& output) {
 constexpr const char* IN_WORLD = "wait 1800 Tobin\nframes 30\n";
 
 TEST_F(RoadTest, SignUpPlayLogOutComeBackAndSurviveAHostRestart) {
-  // Shots of an earlier run must not pass for this one's.
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(shots, ec))
-    if (entry.path().filename().string().rfind("road_", 0) == 0)
-      std::filesystem::remove(entry.path(), ec);
+  remove_shots("road_");
   ASSERT_TRUE(start_host()) << host->output();
 
   // The first client: sign up, create, enter, log out, enter again from the card, close.
@@ -157,6 +160,7 @@ TEST_F(RoadTest, SignUpPlayLogOutComeBackAndSurviveAHostRestart) {
   for (const std::string* out :
        std::vector<const std::string*>{&first->output(), &second->output(), &host_output})
     EXPECT_EQ(out->find(PASSWORD), std::string::npos);
+  std::error_code ec;
   for (auto it = std::filesystem::recursive_directory_iterator(dir / "client", ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_regular_file())
@@ -172,10 +176,7 @@ TEST_F(RoadTest, SignUpPlayLogOutComeBackAndSurviveAHostRestart) {
 // wheel turned over the Config tab's list, a key held to walk, the pointer resting on a button
 // for its tooltip, and the window resized. The shots are kept for a reviewer.
 TEST_F(RoadTest, AScriptDragsHoldsWheelsHoversAndResizes) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(shots, ec))
-    if (entry.path().filename().string().rfind("script_", 0) == 0)
-      std::filesystem::remove(entry.path(), ec);
+  remove_shots("script_");
   ASSERT_TRUE(start_host()) << host->output();
   auto c = client("pointer", std::string("wait 600 Server on\n") + sign_in_steps() +
                                  "click Create Account\n"

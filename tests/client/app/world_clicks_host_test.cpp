@@ -180,6 +180,16 @@ protected:
         return p;
     return nullptr;
   }
+  // Stands beside a portal and clicks it: its request leaves with its own entrance flag, and no
+  // walk onto its tile.
+  void use(TrainingPortalArea& portal) {
+    ASSERT_TRUE(stand_at(portal.global_position() + Vector2{-32, 48}));
+    click(portal);
+    ASSERT_TRUE(sent_one("training_portal_request"));
+    EXPECT_EQ(sent.of_type("training_portal_request").front().payload.get("is_entrance"),
+              Variant(portal.is_entrance()));
+    EXPECT_EQ(sent.count("move_request"), 0u) << "the click walked onto the portal instead";
+  }
   bool sent_one(const std::string& type) {
     return until([&] { return sent.count(type) >= 1; });
   }
@@ -282,12 +292,7 @@ TEST_F(WorldClicksHostTest, AClickOnAnotherPlayerOpensThePlayerPopup) {
 TEST_F(WorldClicksHostTest, ThePortalsLeadInAndOutAndAMonsterIsAttacked) {
   TrainingPortalArea* entrance = portal(true);
   ASSERT_NE(entrance, nullptr) << "the town has no training entrance";
-  ASSERT_TRUE(stand_at(entrance->global_position() + Vector2{-32, 48}));
-  click(*entrance);
-  ASSERT_TRUE(sent_one("training_portal_request"));
-  EXPECT_EQ(sent.of_type("training_portal_request").front().payload.get("is_entrance"),
-            Variant(true));
-  EXPECT_EQ(sent.count("move_request"), 0u) << "the click walked onto the portal instead";
+  ASSERT_NO_FATAL_FAILURE(use(*entrance));
   ASSERT_TRUE(until([&] {
     return world.maps->current_map_id == TrainingData::FLOOR_ID && portal(false) &&
            player()->position() == TrainingData::ROOM_ENTRY_POSITION;
@@ -309,12 +314,7 @@ TEST_F(WorldClicksHostTest, ThePortalsLeadInAndOutAndAMonsterIsAttacked) {
 
   TrainingPortalArea* exit = portal(false);
   ASSERT_NE(exit, nullptr);
-  ASSERT_TRUE(stand_at(exit->global_position() + Vector2{-32, 48}));
-  click(*exit);
-  ASSERT_TRUE(sent_one("training_portal_request"));
-  EXPECT_EQ(sent.of_type("training_portal_request").front().payload.get("is_entrance"),
-            Variant(false));
-  EXPECT_EQ(sent.count("move_request"), 0u) << "the click walked onto the portal instead";
+  ASSERT_NO_FATAL_FAILURE(use(*exit));
 }
 
 } // namespace
