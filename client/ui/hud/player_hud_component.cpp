@@ -443,6 +443,18 @@ void PlayerHudComponent::keep_hud_lines_whole() {
     for (const auto& q : _window_layers->question_slot().children())
       if (auto* question = dynamic_cast<Control*>(q.get()); question && question->visible())
         windows.push_back(question->global_rect());
+  // Mostly nothing is open: then only the lines hidden before come back, unmeasured.
+  if (windows.empty()) {
+    for (const std::weak_ptr<Node>& weak : _hidden_lines)
+      if (auto* line = dynamic_cast<Label*>(weak.lock().get())) {
+        Color tint = line->self_modulate();
+        tint.a = 1.0f;
+        line->set_self_modulate(tint);
+      }
+    _hidden_lines.clear();
+    return;
+  }
+  _hidden_lines.clear();
   std::vector<const Control*> frames;
   for (const WindowStack::Window& w : _scene->windows().windows())
     frames.push_back(w.frame);
@@ -481,6 +493,8 @@ void PlayerHudComponent::keep_hud_lines_whole() {
     Color tint = line->self_modulate();
     tint.a = cut ? 0.0f : 1.0f;
     line->set_self_modulate(tint);
+    if (cut)
+      _hidden_lines.push_back(line->weak_from_this());
   }
 }
 

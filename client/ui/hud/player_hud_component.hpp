@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/player/player_scene.hpp"
 #include "client/ui/hud/hud_layout.hpp"
@@ -116,6 +117,8 @@ private:
   Layer* _top_ui_layer = nullptr;
   Node* _top_ui_slots[static_cast<int>(TopPanel::COUNT)] = {};
   std::unique_ptr<WindowLayers> _window_layers;
+  // The HUD lines keep_hud_lines_whole hid, to show again once nothing is open.
+  std::vector<std::weak_ptr<Node>> _hidden_lines;
   Label* _overhead_name_label = nullptr;
   // Connections end with the component.
   std::shared_ptr<const int> _life = std::make_shared<const int>(0);
