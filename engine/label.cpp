@@ -57,6 +57,17 @@ Vector2 Label::content_minimum_size() {
   return text_size();
 }
 
+Rect2 Label::text_rect() {
+  const Vector2 t = text_size();
+  const float x = _h == HAlign::LEFT     ? 0
+                  : _h == HAlign::CENTER ? (size().x - t.x) / 2
+                                         : size().x - t.x;
+  const float y = _v == VAlign::TOP      ? 0
+                  : _v == VAlign::CENTER ? (size().y - t.y) / 2
+                                         : size().y - t.y;
+  return {x, y, t.x, t.y};
+}
+
 void Label::draw(Painter& p) {
   Fonts& f = p.fonts();
   TextStyle s = style();

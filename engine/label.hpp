@@ -40,6 +40,9 @@ public:
   std::vector<std::string> lines();
   // Width of the widest line, height of all lines.
   Vector2 text_size();
+  // Where the lines are drawn in the label's own space, placed by its alignment (a text larger
+  // than the box reaches beyond it).
+  Rect2 text_rect();
 
   void draw(Painter& p) override;
 

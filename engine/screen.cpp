@@ -121,6 +121,27 @@ Vector2 Screen::pixel_size() const {
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+Vector2 Screen::canvas_to_window(Vector2 canvas) const {
+  Vector2 px = canvas_transform().apply(canvas);
+  if (_window) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(_window, &ww, &wh);
+    const Vector2 pixels = pixel_size();
+    px.x *= static_cast<float>(ww) / std::max(1.0f, pixels.x);
+    px.y *= static_cast<float>(wh) / std::max(1.0f, pixels.y);
+  }
+  return px;
+}
+
+bool Screen::resize_window(int width, int height) {
+  if (!_window || width < 1 || height < 1)
+    return false;
+  SDL_SetWindowSize(_window, width, height);
+  // The renderer learns the new size from the window's event.
+  SDL_PumpEvents();
+  return true;
+}
+
 Transform2 Screen::canvas_transform() const {
   Vector2 canvas = canvas_size(), pixels = pixel_size();
   float s = std::min(pixels.x / canvas.x, pixels.y / canvas.y);

@@ -70,6 +70,11 @@ public:
     return {static_cast<float>(_options.canvas_width), static_cast<float>(_options.canvas_height)};
   }
   Vector2 pixel_size() const;
+  // Where a canvas point lies in the window's own coordinates (its pixels for a headless
+  // screen): what the system reports for a pointer there.
+  Vector2 canvas_to_window(Vector2 canvas) const;
+  // Gives the window that size in its own coordinates; false without a window.
+  bool resize_window(int width, int height);
   InputMap& input_map() { return _input_map; }
   Fonts& fonts() { return _fonts; }
   TextureCache& textures() { return *_textures; }
@@ -181,6 +186,8 @@ public:
   // Seconds of hovering before a tooltip shows.
   double tooltip_delay = 0.5;
   const std::string& shown_tooltip() const { return _tooltip_text; }
+  // Where the shown tooltip is drawn on the canvas (TooltipPlacement); empty when none shows.
+  Rect2 tooltip_rect();
 
 private:
   friend class Node;
@@ -238,7 +245,8 @@ private:
   Vector2 _pointer{-1, -1};
   double _hover_seconds = 0;
   std::string _tooltip_text;
-  Vector2 _tooltip_at;
+  Vector2 _tooltip_at;    // the pointer when it showed
+  Rect2 _tooltip_control; // the control it explains
 };
 
 } // namespace kasdor

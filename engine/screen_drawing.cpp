@@ -9,6 +9,7 @@
 
 #include "engine/control.hpp"
 #include "engine/painter.hpp"
+#include "engine/tooltip_placement.hpp"
 #include "engine/visual.hpp"
 
 namespace kasdor {
@@ -140,18 +141,27 @@ void Screen::draw_layer_subtree(Node& node, const Transform2& base, Color modula
     _painter->pop_clip();
 }
 
+Rect2 Screen::tooltip_rect() {
+  if (_tooltip_text.empty())
+    return {};
+  const Theme& theme = *Theme::default_theme();
+  TextStyle style;
+  style.size = theme.font_size;
+  Vector2 size = _fonts.measure(style, _tooltip_text);
+  StyleBox box = theme.box("tooltip");
+  return TooltipPlacement::place(
+      {size.x + box.margin_left + box.margin_right, size.y + box.margin_top + box.margin_bottom},
+      _tooltip_at, _tooltip_control, canvas_size());
+}
+
 void Screen::draw_tooltip() {
   if (_tooltip_text.empty())
     return;
   const Theme& theme = *Theme::default_theme();
   TextStyle style;
   style.size = theme.font_size;
-  Vector2 size = _fonts.measure(style, _tooltip_text);
   StyleBox box = theme.box("tooltip");
-  Rect2 r{_tooltip_at.x, _tooltip_at.y, size.x + box.margin_left + box.margin_right,
-          size.y + box.margin_top + box.margin_bottom};
-  r.x = std::clamp(r.x, 0.0f, std::max(0.0f, canvas_size().x - r.w));
-  r.y = std::clamp(r.y, 0.0f, std::max(0.0f, canvas_size().y - r.h));
+  Rect2 r = tooltip_rect();
   _painter->set_transform(canvas_transform());
   _painter->set_modulate({});
   box.draw(*_painter, r);

@@ -295,7 +295,8 @@ void Screen::update_tooltip(double delta) {
   _hover_seconds += delta;
   if (_tooltip_text.empty() && _hover_seconds >= tooltip_delay) {
     _tooltip_text = _hover->tooltip_text();
-    _tooltip_at = _pointer + Vector2{8, 8};
+    _tooltip_at = _pointer;
+    _tooltip_control = _hover->global_rect();
   }
 }
 

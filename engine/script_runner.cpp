@@ -2,10 +2,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "engine/button.hpp"
 #include "engine/control.hpp"
@@ -67,6 +70,41 @@ bool parse_key(const std::string& spec, std::int32_t& keycode, std::uint16_t& mo
   return true;
 }
 
+// The first word of a text and what follows it, trimmed; nothing without a blank between.
+std::optional<std::pair<std::string, std::string>> first_word(const std::string& text) {
+  std::size_t gap = text.find_first_of(" \t");
+  if (gap == std::string::npos)
+    return std::nullopt;
+  return std::make_pair(text.substr(0, gap), trimmed(text.substr(gap)));
+}
+
+// "X Y" as window pixels, anything else as the name of a target; nothing for an empty text.
+std::optional<ScriptRunner::Point> parse_point(const std::string& text) {
+  if (text.empty())
+    return std::nullopt;
+  ScriptRunner::Point p;
+  if (auto words = first_word(text)) {
+    auto x = real_number(words->first);
+    auto y = real_number(words->second);
+    if (x && y) {
+      p.x = *x;
+      p.y = *y;
+      return p;
+    }
+  }
+  p.target = text;
+  return p;
+}
+
+// A whole number with an optional sign.
+std::optional<int> signed_number(std::string_view s) {
+  int v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size())
+    return std::nullopt;
+  return v;
+}
+
 bool usable(const Node& n) {
   if (n.is_queued_for_deletion() || !n.is_inside_tree())
     return false;
@@ -122,18 +160,11 @@ std::optional<std::vector<ScriptRunner::Step>> ScriptRunner::parse(const std::st
     if (verb == "click") {
       if (rest.empty())
         return bad("click needs a target");
-      s.kind = Step::Kind::CLICK;
+      const Point at = *parse_point(rest);
+      s.kind = at.target.empty() ? Step::Kind::CLICK_AT : Step::Kind::CLICK;
       s.text = rest;
-      std::size_t gap = rest.find_first_of(" \t");
-      if (gap != std::string::npos) {
-        auto x = real_number(rest.substr(0, gap));
-        auto y = real_number(trimmed(rest.substr(gap)));
-        if (x && y) {
-          s.kind = Step::Kind::CLICK_AT;
-          s.x = *x;
-          s.y = *y;
-        }
-      }
+      s.x = at.x;
+      s.y = at.y;
     } else if (verb == "type") {
       // The text runs to the end of the line, inner blanks kept (trailing ones are not).
       s.kind = Step::Kind::TYPE;
@@ -145,6 +176,53 @@ std::optional<std::vector<ScriptRunner::Step>> ScriptRunner::parse(const std::st
       s.text = rest;
       if (!parse_key(rest, s.keycode, s.modifiers))
         return bad("unknown key");
+    } else if (verb == "hold") {
+      std::size_t gap = rest.find_last_of(" \t");
+      std::optional<float> seconds =
+          gap == std::string::npos ? std::nullopt : real_number(rest.substr(gap + 1));
+      if (!seconds || *seconds < 0 || *seconds > 600)
+        return bad("hold needs a key and seconds");
+      s.kind = Step::Kind::HOLD;
+      s.text = trimmed(rest.substr(0, gap));
+      s.seconds = *seconds;
+      if (!parse_key(s.text, s.keycode, s.modifiers))
+        return bad("unknown key");
+    } else if (verb == "drag") {
+      std::size_t arrow = rest.rfind("->");
+      std::optional<Point> from, to;
+      if (arrow != std::string::npos) {
+        from = parse_point(trimmed(rest.substr(0, arrow)));
+        to = parse_point(trimmed(rest.substr(arrow + 2)));
+      }
+      if (!from || !to)
+        return bad("drag needs a start, ->, and an end");
+      s.kind = Step::Kind::DRAG;
+      s.from = *from;
+      s.to = *to;
+    } else if (verb == "wheel") {
+      auto words = first_word(rest);
+      std::optional<int> notches = words ? signed_number(words->first) : std::nullopt;
+      std::optional<Point> at = words ? parse_point(words->second) : std::nullopt;
+      if (!notches || *notches == 0 || !at)
+        return bad("wheel needs a number of notches and a place");
+      s.kind = Step::Kind::WHEEL;
+      s.count = *notches;
+      s.to = *at;
+    } else if (verb == "move") {
+      std::optional<Point> at = parse_point(rest);
+      if (!at)
+        return bad("move needs a place");
+      s.kind = Step::Kind::MOVE;
+      s.to = *at;
+    } else if (verb == "resize") {
+      auto words = first_word(rest);
+      std::optional<int> w = words ? whole_number(words->first) : std::nullopt;
+      std::optional<int> h = words ? whole_number(words->second) : std::nullopt;
+      if (!w || !h || *w < 1 || *h < 1)
+        return bad("resize needs a width and a height");
+      s.kind = Step::Kind::RESIZE;
+      s.x = static_cast<float>(*w);
+      s.y = static_cast<float>(*h);
     } else if (verb == "action") {
       if (rest.empty())
         return bad("action needs a name");
@@ -283,21 +361,55 @@ bool ScriptRunner::run_step(Screen& screen, Step& step) {
     return true;
   }
   case Step::Kind::CLICK_AT: {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = static_cast<Sint32>(step.x);
-    e.motion.y = static_cast<Sint32>(step.y);
-    screen.handle_sdl_event(e);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event b{};
-      b.type = type;
-      b.button.button = SDL_BUTTON_LEFT;
-      b.button.x = e.motion.x;
-      b.button.y = e.motion.y;
-      screen.handle_sdl_event(b);
-    }
+    const Vector2 at{step.x, step.y};
+    pointer_to(screen, at);
+    pointer_button(screen, at, true);
+    pointer_button(screen, at, false);
     return true;
   }
+  case Step::Kind::DRAG:
+    return run_drag(screen, step);
+  case Step::Kind::HOLD: {
+    const int frames =
+        std::max(1, static_cast<int>(std::lround(step.seconds / Screen::FRAME_SECONDS)));
+    if (_frames_in_step == 0)
+      screen.key_down(step.keycode, step.modifiers);
+    if (_frames_in_step < frames)
+      return false;
+    screen.key_up(step.keycode, step.modifiers);
+    return true;
+  }
+  case Step::Kind::WHEEL: {
+    if (_frames_in_step == 0) {
+      std::optional<Vector2> at = window_point(screen, step.to);
+      if (!at) {
+        fail(step, "nothing visible is called that");
+        return false;
+      }
+      pointer_to(screen, *at);
+    }
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = step.count > 0 ? 1 : -1;
+    e.wheel.preciseY = static_cast<float>(e.wheel.y);
+    screen.handle_sdl_event(e);
+    return _frames_in_step + 1 >= std::abs(step.count);
+  }
+  case Step::Kind::MOVE: {
+    std::optional<Vector2> at = window_point(screen, step.to);
+    if (!at) {
+      fail(step, "nothing visible is called that");
+      return false;
+    }
+    pointer_to(screen, *at);
+    return true;
+  }
+  case Step::Kind::RESIZE:
+    if (!screen.resize_window(static_cast<int>(step.x), static_cast<int>(step.y))) {
+      fail(step, "there is no window to resize");
+      return false;
+    }
+    return true;
   case Step::Kind::TYPE:
     if (screen.focus_owner() == nullptr) {
       fail(step, "nothing has the focus");
@@ -361,6 +473,60 @@ bool ScriptRunner::run_step(Screen& screen, Step& step) {
     }
     return true;
   }
+  return true;
+}
+
+std::optional<Vector2> ScriptRunner::window_point(Screen& screen, const Point& point) {
+  if (point.target.empty())
+    return Vector2{point.x, point.y};
+  Control* c = find_target(screen, point.target);
+  if (c == nullptr)
+    return std::nullopt;
+  return screen.canvas_to_window(canvas_point(screen, *c));
+}
+
+void ScriptRunner::pointer_to(Screen& screen, Vector2 at) {
+  const Vector2 from = _pointer.value_or(at);
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = static_cast<Sint32>(std::lround(at.x));
+  e.motion.y = static_cast<Sint32>(std::lround(at.y));
+  e.motion.xrel = e.motion.x - static_cast<Sint32>(std::lround(from.x));
+  e.motion.yrel = e.motion.y - static_cast<Sint32>(std::lround(from.y));
+  screen.handle_sdl_event(e);
+  _pointer = at;
+}
+
+void ScriptRunner::pointer_button(Screen& screen, Vector2 at, bool pressed) {
+  SDL_Event b{};
+  b.type = pressed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  b.button.button = SDL_BUTTON_LEFT;
+  b.button.x = static_cast<Sint32>(std::lround(at.x));
+  b.button.y = static_cast<Sint32>(std::lround(at.y));
+  screen.handle_sdl_event(b);
+}
+
+bool ScriptRunner::run_drag(Screen& screen, Step& step) {
+  // Frame 0 presses at the start, the next DRAG_FRAMES move, the one after lets go at the end.
+  if (_frames_in_step == 0) {
+    std::optional<Vector2> from = window_point(screen, step.from);
+    std::optional<Vector2> to = window_point(screen, step.to);
+    if (!from || !to) {
+      fail(step, "nothing visible is called that");
+      return false;
+    }
+    _drag_from = *from;
+    _drag_to = *to;
+    pointer_to(screen, _drag_from);
+    pointer_button(screen, _drag_from, true);
+    return false;
+  }
+  if (_frames_in_step <= DRAG_FRAMES) {
+    const float k = static_cast<float>(_frames_in_step) / DRAG_FRAMES;
+    pointer_to(screen, _drag_from + (_drag_to - _drag_from) * k);
+    return false;
+  }
+  pointer_button(screen, _drag_to, false);
   return true;
 }
 

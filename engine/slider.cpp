@@ -5,10 +5,11 @@
 #include <cstdio>
 
 #include "engine/painter.hpp"
+#include "engine/screen.hpp"
 
 namespace kasdor {
 
-Slider::Slider(std::string name) : Control(std::move(name)) {}
+Slider::Slider(std::string name) : Control(std::move(name)) { set_focus_mode(FocusMode::CLICK); }
 
 void Slider::set_range(double min, double max, double step) {
   if (!std::isfinite(min) || !std::isfinite(max) || !std::isfinite(step))
@@ -64,6 +65,9 @@ bool Slider::gui_input(InputEvent& e) {
     return true;
   }
   if (e.kind == InputEvent::Kind::MOUSE_WHEEL && e.wheel.y != 0) {
+    // Not its own yet: the wheel goes on to whatever scrolls around it.
+    if (!screen() || screen()->focus_owner() != this)
+      return false;
     double step = _step > 0 ? _step : (_max - _min) / 20;
     set_value(_value + (e.wheel.y > 0 ? step : -step));
     return true;

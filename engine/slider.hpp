@@ -8,7 +8,8 @@ namespace kasdor {
 
 // A horizontal slider whose value sits on the grid min + k * step. Dragging fires value_changed
 // at every step crossed and drag_ended once at the release (with whether the value changed
-// during the drag). The wheel moves it by one step.
+// during the drag). A press gives it the focus; only then does the wheel move it by one step,
+// so a list of sliders scrolls under the pointer without moving the one that slides under it.
 class Slider : public Control {
 public:
   explicit Slider(std::string name = "Slider");

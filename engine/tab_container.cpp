@@ -76,17 +76,22 @@ Vector2 TabContainer::content_minimum_size() {
   auto rects = tab_rects();
   if (!rects.empty())
     m.x = std::max(m.x, rects.back().x + rects.back().w);
-  return {m.x, m.y + bar_height()};
+  return {m.x + 2 * _page_margin, m.y + bar_height() + 2 * _page_margin};
+}
+
+Rect2 TabContainer::page_rect() {
+  const float h = bar_height(), m = _page_margin;
+  return {m, h + m, std::max(0.0f, size().x - 2 * m), std::max(0.0f, size().y - h - 2 * m)};
 }
 
 void TabContainer::layout_children() {
-  float h = bar_height();
+  const Rect2 page = page_rect();
   auto t = tabs();
   if (_current >= static_cast<int>(t.size()))
     _current = std::max(0, static_cast<int>(t.size()) - 1);
   for (int i = 0; i < static_cast<int>(t.size()); ++i) {
     t[i]->set_visible(i == _current);
-    fit_child(*t[i], {0, h, size().x, std::max(0.0f, size().y - h)});
+    fit_child(*t[i], page);
     t[i]->update_layout(nullptr);
   }
 }

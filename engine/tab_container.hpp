@@ -23,6 +23,12 @@ public:
   Control* tab_control(int index) const;
   // Tab rectangles in local coordinates.
   std::vector<Rect2> tab_rects();
+  // The room kept free between the panel's edges (the tab bar's bottom among them) and the
+  // page, so that a page's rows never touch the bar or the border; 0 by default.
+  float page_margin() const { return _page_margin; }
+  void set_page_margin(float margin) { _page_margin = margin > 0 ? margin : 0; }
+  // Where the shown page lies, in local coordinates.
+  Rect2 page_rect();
 
   Signal<int> tab_changed;
 
@@ -38,6 +44,7 @@ private:
   float bar_height();
 
   int _current = 0;
+  float _page_margin = 0;
   std::vector<std::string> _titles;
 };
 

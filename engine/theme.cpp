@@ -19,8 +19,7 @@ std::shared_ptr<const Theme> Theme::default_theme() {
                StyleBox::filled({0.18f, 0.18f, 0.18f, 0.8f}, {0.35f, 0.35f, 0.35f, 1}, 1, 4));
     t->set_box("panel", StyleBox::filled({0.08f, 0.08f, 0.1f, 0.92f}, edge, 1, 4));
     t->set_box("popup", StyleBox::filled({0.1f, 0.1f, 0.12f, 0.98f}, edge, 1, 2));
-    t->set_box("tooltip",
-               StyleBox::filled({0.05f, 0.05f, 0.06f, 0.95f}, {0.8f, 0.8f, 0.8f, 1}, 1, 2));
+    t->set_box("tooltip", StyleBox::filled({0.05f, 0.05f, 0.06f, 1}, {0.8f, 0.8f, 0.8f, 1}, 1, 2));
     t->set_box("field", StyleBox::filled({0.04f, 0.04f, 0.05f, 1}, {0.4f, 0.4f, 0.45f, 1}, 1, 2));
     t->set_box("field_focus",
                StyleBox::filled({0.04f, 0.04f, 0.05f, 1}, {1.0f, 0.85f, 0.2f, 1}, 1, 2));

@@ -59,6 +59,10 @@ void RemoteMonster::setup(const Dictionary& payload) {
   _sprite->set_scale({look.sprite_scale, look.sprite_scale});
   play_clip("idle");
   _area->set_scale({look.size_multiplier, look.size_multiplier});
+  // From the foot of its tile up to its bar: a click on the drawn body reaches the monster.
+  const float half_tile = static_cast<float>(MovementSystem::TILE_SIZE) / 2;
+  const float top = look.bar_y / look.size_multiplier;
+  _area->set_rect({-half_tile, top, 2 * half_tile, half_tile - top});
   _area->set_owner(*this); // once the puppet is shared: not from the constructor
   _fill->set_rect({0, 0, HP_BAR_WIDTH, HP_BAR_HEIGHT});
   get_node_as<Visual>("HPBarBackground")->set_position({-HP_BAR_WIDTH / 2, look.bar_y});

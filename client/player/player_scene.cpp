@@ -470,11 +470,25 @@ void PlayerScene::gain_gold(std::int64_t amount) {
     gold_wallet->gain_gold(amount);
 }
 
-void PlayerScene::add_ui_panel(Control& panel) {
+void PlayerScene::add_ui_panel(Control& panel) { add_ui_panel(panel, panel); }
+
+void PlayerScene::add_ui_panel(Control& panel, Control& frame, Control* toggle) {
   for (const UiPanel& p : _ui_panels)
     if (p.control == &panel && !p.life.expired())
       return;
   _ui_panels.push_back({&panel, panel.lifetime()});
+  LifetimeToken life = panel.lifetime();
+  _windows.add(
+      frame,
+      [&panel, life] {
+        if (life.expired())
+          return;
+        if (auto* hud_panel = dynamic_cast<HudPanel*>(&panel))
+          hud_panel->close();
+        else
+          panel.hide();
+      },
+      toggle);
 }
 
 std::vector<Control*> PlayerScene::ui_panels() {

@@ -13,6 +13,7 @@
 #include "client/markers/floating_labels.hpp"
 #include "client/network/own_character.hpp"
 #include "client/network/session_ports.hpp"
+#include "client/ui/kit/window_stack.hpp"
 #include "engine/signal.hpp"
 #include "engine/visual.hpp"
 #include "platform/variant.hpp"
@@ -223,7 +224,13 @@ public:
   // what close_all_ui_panels closes and apply_ui_panels_opacity fades, in the order added. A
   // HudPanel is closed and faded through its own calls; any other control is hidden and takes
   // the alpha itself. A panel freed before the scene drops out; one added twice counts once.
+  // Each panel is also one of the scene's windows, shown by `frame` (by default the panel
+  // itself) and opened and closed by `toggle` when there is such a HUD button.
   void add_ui_panel(Control& panel);
+  void add_ui_panel(Control& panel, Control& frame, Control* toggle = nullptr);
+  // The windows the player opens, panels and the others alike (the chat, the party window), in
+  // the order opened: Escape closes the last one, and the HUD stacks them in that order.
+  WindowStack& windows() { return _windows; }
   // Before a panel opens: closes every added panel (the chat, party and guild panels, the
   // minimap and the joystick are never added).
   void close_all_ui_panels();
@@ -273,6 +280,7 @@ private:
     LifetimeToken life;
   };
   std::vector<UiPanel> _ui_panels;
+  WindowStack _windows;
   bool _started = false;
   // A toggle_chase press seen since the last physics update.
   bool _chase_toggle_pending = false;

@@ -7,11 +7,16 @@ FloorArea::FloorArea(std::string name, Vector2 position, std::vector<RectShape> 
   set_position(position);
 }
 
+Rect2 FloorArea::local_rect(const RectShape& s) {
+  return {s.offset.x - s.size.x / 2, s.offset.y - s.size.y / 2, s.size.x, s.size.y};
+}
+
 bool FloorArea::contains_global(Vector2 point) const {
   const Vector2 origin = global_position();
   for (const RectShape& s : _shapes) {
-    const float x0 = origin.x + s.offset.x, y0 = origin.y + s.offset.y;
-    if (point.x >= x0 && point.x < x0 + s.size.x && point.y >= y0 && point.y < y0 + s.size.y)
+    const Rect2 r = local_rect(s);
+    const float x0 = origin.x + r.x, y0 = origin.y + r.y;
+    if (point.x >= x0 && point.x < x0 + r.w && point.y >= y0 && point.y < y0 + r.h)
       return true;
   }
   return false;

@@ -1,22 +1,23 @@
 #pragma once
 
+#include <cstdint>
+
 #include "client/scenes/floor_area.hpp"
 
 namespace kasdor {
 
-// A clickable way into (entrance) or out of the training room.
+// A clickable way into (entrance) or out of the training room. Each of its rectangles carries a
+// click area on the click layer, owned by the portal, so that the click query yields the portal
+// itself.
 class TrainingPortalArea : public FloorArea {
 public:
-  static constexpr int CLICK_LAYER = 4;
+  static constexpr std::uint32_t CLICK_LAYER = 4;
   explicit TrainingPortalArea(const TrainingPortal& portal);
   bool is_entrance() const { return _is_entrance; }
-  int collision_layer() const { return CLICK_LAYER; }
-  int collision_mask() const { return 0; }
-  // The click query reports the owner of an area it hits: the portal itself.
-  TrainingPortalArea* owner() { return this; }
 
 protected:
   void on_enter_tree() override;
+  void on_ready() override;
 
 private:
   bool _is_entrance;

@@ -69,6 +69,13 @@ protected:
   static bool exited_cleanly(const std::optional<int>& status) {
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
   }
+  // Shots of an earlier run must not pass for this one's.
+  void remove_shots(const std::string& prefix) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(shots, ec))
+      if (entry.path().filename().string().rfind(prefix, 0) == 0)
+        std::filesystem::remove(entry.path(), ec);
+  }
   void expect_shot(const std::string& name) {
     EXPECT_TRUE(std::filesystem::exists(shots / (name + ".png"))) << name;
   }
@@ -100,11 +107,7 @@ std::string tail(const std::string& output) {
 constexpr const char* IN_WORLD = "wait 1800 Tobin\nframes 30\n";
 
 TEST_F(RoadTest, SignUpPlayLogOutComeBackAndSurviveAHostRestart) {
-  // Shots of an earlier run must not pass for this one's.
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(shots, ec))
-    if (entry.path().filename().string().rfind("road_", 0) == 0)
-      std::filesystem::remove(entry.path(), ec);
+  remove_shots("road_");
   ASSERT_TRUE(start_host()) << host->output();
 
   // The first client: sign up, create, enter, log out, enter again from the card, close.
@@ -161,6 +164,7 @@ TEST_F(RoadTest, SignUpPlayLogOutComeBackAndSurviveAHostRestart) {
   for (const std::string* out :
        std::vector<const std::string*>{&first->output(), &second->output(), &host_output})
     EXPECT_EQ(out->find(PASSWORD), std::string::npos);
+  std::error_code ec;
   for (auto it = std::filesystem::recursive_directory_iterator(dir / "client", ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_regular_file())
@@ -169,6 +173,41 @@ TEST_F(RoadTest, SignUpPlayLogOutComeBackAndSurviveAHostRestart) {
     std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content.find(PASSWORD), std::string::npos) << it->path();
   }
+}
+
+// A player's session driven by the script steps that need time or the pointer: the vocation
+// list opened, the gear dragged onto the middle of where its panel opens and clicked there, the
+// wheel turned over the Config tab's list, a key held to walk, the pointer resting on a button
+// for its tooltip, and the window resized. The shots are kept for a reviewer.
+TEST_F(RoadTest, AScriptDragsHoldsWheelsHoversAndResizes) {
+  remove_shots("script_");
+  ASSERT_TRUE(start_host()) << host->output();
+  auto c = client("pointer", std::string("wait 600 Server on\n") + sign_in_steps() +
+                                 "click Create Account\n"
+                                 "wait 600 Account created! Now click Login.\n"
+                                 "click Login\nwait 600 No characters yet.\n"
+                                 "click New Name\ntype Wheel Walker\n"
+                                 "click Vocation\nframes 10\nshot script_1_vocations\nkey Escape\n"
+                                 "click Create\nwait 600 Wheel Walker (Lvl 1 Knight)\n"
+                                 "click Wheel Walker (Lvl 1 Knight)\n" +
+                                 IN_WORLD +
+                                 "drag Settings -> 640 300\nframes 5\nclick Settings\nframes 10\n"
+                                 "shot script_2_gear_over_its_panel\n"
+                                 "wheel -6 Minimap\nframes 5\nshot script_3_config_scrolled\n"
+                                 "key Escape\nframes 5\n"
+                                 "hold Right 1.2\nframes 30\n"
+                                 "move Bag\nframes 45\nshot script_4_bag_tooltip\n"
+                                 "resize 960 540\nframes 20\nshot script_5_resized\nquit\n");
+  ASSERT_TRUE(c->started());
+  std::optional<int> status = c->wait_exit(240'000);
+  ASSERT_TRUE(exited_cleanly(status)) << tail(c->output());
+  for (const char* name : {"script_1_vocations", "script_2_gear_over_its_panel",
+                           "script_3_config_scrolled", "script_4_bag_tooltip", "script_5_resized"})
+    expect_shot(name);
+  // The drag moved the gear, and its new place was saved.
+  std::ifstream saved(dir / "client" / "settings_panel.cfg");
+  std::string settings((std::istreambuf_iterator<char>(saved)), {});
+  EXPECT_NE(settings.find("gear_x"), std::string::npos) << settings;
 }
 
 struct FailingScript {

@@ -32,6 +32,14 @@ TEST(ScriptParse, MalformedLinesAreNamedWithTheirNumber) {
       {"shot into another folder", "shot ../escape", "line 1: shot ../escape"},
       {"click without target", "\n\nclick", "line 3: click"},
       {"type without text", "type", "line 1: type"},
+      {"hold without seconds", "hold Right", "line 1: hold Right (hold needs"},
+      {"hold of an unknown key", "hold NoSuchKey 1", "line 1: hold NoSuchKey 1 (unknown key)"},
+      {"drag without its end", "drag Go", "line 1: drag Go (drag needs"},
+      {"drag to nowhere", "drag Go ->", "line 1: drag Go ->"},
+      {"wheel without notches", "wheel Go", "line 1: wheel Go (wheel needs"},
+      {"wheel of no notch", "wheel 0 10 10", "line 1: wheel 0 10 10"},
+      {"move to nowhere", "move", "line 1: move"},
+      {"resize to nothing", "resize 0 720", "line 1: resize 0 720"},
   };
   for (const BadLine& r : rows) {
     std::string error;
@@ -60,6 +68,38 @@ TEST(ScriptParse, TextRunsToTheLineEndAndCommentsAreSkipped) {
   EXPECT_EQ((*steps)[4].keycode, SDLK_r);
   EXPECT_EQ((*steps)[4].modifiers, KMOD_LCTRL);
   EXPECT_EQ((*steps)[6].kind, K::QUIT);
+}
+
+TEST(ScriptParse, PointerStepsTakeTargetsOrWindowPixels) {
+  std::string error;
+  auto steps = ScriptRunner::parse("drag Settings -> 640 200\ndrag 10 20 -> Create Account\n"
+                                   "hold Shift+Right 1.5\nwheel -3 Config\nwheel 2 100 50\n"
+                                   "move Bag\nresize 1024 576\n",
+                                   &error);
+  ASSERT_TRUE(steps) << error;
+  ASSERT_EQ(steps->size(), 7u);
+  using K = ScriptRunner::Step::Kind;
+  const ScriptRunner::Step& drag = (*steps)[0];
+  EXPECT_EQ(drag.kind, K::DRAG);
+  EXPECT_EQ(drag.from.target, "Settings");
+  EXPECT_EQ(drag.to.target, "");
+  EXPECT_FLOAT_EQ(drag.to.x, 640);
+  EXPECT_FLOAT_EQ(drag.to.y, 200);
+  EXPECT_FLOAT_EQ((*steps)[1].from.y, 20);
+  EXPECT_EQ((*steps)[1].to.target, "Create Account");
+  EXPECT_EQ((*steps)[2].kind, K::HOLD);
+  EXPECT_EQ((*steps)[2].keycode, SDLK_RIGHT);
+  EXPECT_EQ((*steps)[2].modifiers, KMOD_LSHIFT);
+  EXPECT_DOUBLE_EQ((*steps)[2].seconds, 1.5);
+  EXPECT_EQ((*steps)[3].count, -3);
+  EXPECT_EQ((*steps)[3].to.target, "Config");
+  EXPECT_EQ((*steps)[4].count, 2);
+  EXPECT_FLOAT_EQ((*steps)[4].to.x, 100);
+  EXPECT_EQ((*steps)[5].kind, K::MOVE);
+  EXPECT_EQ((*steps)[5].to.target, "Bag");
+  EXPECT_EQ((*steps)[6].kind, K::RESIZE);
+  EXPECT_FLOAT_EQ((*steps)[6].x, 1024);
+  EXPECT_FLOAT_EQ((*steps)[6].y, 576);
 }
 
 // A small form: a labelled field, a field with a placeholder and two buttons.
@@ -182,6 +222,54 @@ TEST_F(ScriptRunnerTest, WaitEndsAsSoonAsTheTextShows) {
   int took = run("wait 120 Welcome back\n");
   EXPECT_EQ(result, 1);
   EXPECT_LT(took, 30);
+}
+
+// Records the pointer events that reach it and whether a key is held at each frame.
+class PointerLog : public Control {
+public:
+  using Control::Control;
+  std::vector<std::string> seen;
+  int frames_held = 0;
+  bool gui_input(InputEvent& e) override {
+    if (e.kind == InputEvent::Kind::MOUSE_BUTTON)
+      seen.push_back(e.pressed ? "press" : "release");
+    else if (e.kind == InputEvent::Kind::MOUSE_WHEEL)
+      seen.push_back(e.wheel.y > 0 ? "wheel up" : "wheel down");
+    return true;
+  }
+  void on_hover_changed(bool in) override { seen.push_back(in ? "enter" : "leave"); }
+
+protected:
+  void process(double) override {
+    if (screen()->is_action_pressed("held"))
+      ++frames_held;
+  }
+};
+
+TEST_F(ScriptRunnerTest, DragsHoldsWheelsAndHoversAsTheSystemWould) {
+  screen->input_map().bind_key("held", SDLK_RIGHT);
+  auto& pad = make<PointerLog>(*hud, "Pad");
+  pad.set_rect({200, 100, 80, 60});
+  screen->step();
+  // One pixel per canvas unit: the pad's middle is (240, 130).
+  const int took = run("move Pad\nwheel -2 Pad\nwheel 1 250 140\ndrag Pad -> 20 170\n"
+                       "hold Right 0.5\nmove 5 5\n");
+  EXPECT_EQ(result, 1) << runner->failure();
+  // The drag leaves the pad on its way; the pad that took the press still hears the release.
+  EXPECT_EQ(pad.seen, (std::vector<std::string>{"enter", "wheel down", "wheel down", "wheel up",
+                                                "press", "leave", "release"}));
+  EXPECT_EQ(screen->pointer_position(), (Vector2{5, 5}));
+  EXPECT_EQ(pad.frames_held, 30) << "half a second of frames";
+  EXPECT_FALSE(screen->is_action_pressed("held")) << "let go after the hold";
+  // move, 2 + 1 wheel notches, the drag's press, moves and release, the hold, move, the end.
+  EXPECT_EQ(took, 1 + 3 + (ScriptRunner::DRAG_FRAMES + 2) + 31 + 1 + 1);
+}
+
+TEST_F(ScriptRunnerTest, AWindowlessScreenCannotBeResized) {
+  run("resize 800 450\nclick Go\n");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(runner->failure(), "line 1: resize 800 450");
+  EXPECT_EQ(go_presses, 0);
 }
 
 // Listens for the logout action the way the session does.

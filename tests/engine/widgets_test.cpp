@@ -166,6 +166,86 @@ TEST_F(Widgets, ScrollAreaClipsAndScrolls) {
   EXPECT_FLOAT_EQ(area.scroll().y, 0.0f);
 }
 
+// A list of sliders scrolls under the wheel; the slider that slides under the pointer keeps its
+// value, and only a slider the player pressed (which gives it the focus) takes the wheel.
+TEST_F(Widgets, TheWheelScrollsAListOfSlidersAndMovesOnlyAFocusedOne) {
+  auto& area = make<ScrollArea>(*hud);
+  area.set_rect({10, 10, 100, 40});
+  auto& list = area.add<VBox>();
+  list.set_separation(0); // no gap: the pointer always rests on a slider
+  std::vector<Slider*> sliders;
+  for (int i = 0; i < 12; ++i) {
+    auto& s = list.add<Slider>("Slider" + std::to_string(i));
+    s.set_range(0, 100, 10);
+    s.set_value(50);
+    s.set_custom_minimum_size({0, 10});
+    sliders.push_back(&s);
+  }
+  auto& off = make<Button>(*hud, "Elsewhere");
+  off.set_rect({150, 10, 40, 14});
+  screen->step();
+  struct Row {
+    const char* name;
+    bool press_first; // the player pressed the slider under the pointer before
+    float wheel;
+    float scroll_after;
+    double value_after;
+  } rows[] = {
+      {"a slider never pressed: the list scrolls", false, -1, ScrollArea::WHEEL_STEP, 50},
+      {"the next one slid under the pointer: the list scrolls on", false, -1,
+       2 * ScrollArea::WHEEL_STEP, 50},
+      {"a pressed slider takes the wheel", true, 1, 2 * ScrollArea::WHEEL_STEP, 60},
+  };
+  const Vector2 pointer{60, 25};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    screen->step();
+    auto* under = dynamic_cast<Slider*>(screen->control_at(pointer));
+    ASSERT_NE(under, nullptr);
+    if (r.press_first) {
+      const double before = under->value();
+      screen->click(pointer);
+      under->set_value(before);
+    }
+    const double was = under->value();
+    screen->wheel(pointer, r.wheel);
+    EXPECT_FLOAT_EQ(area.scroll().y, r.scroll_after);
+    EXPECT_DOUBLE_EQ(under->value(), r.press_first ? r.value_after : was);
+  }
+  for (Slider* s : sliders) {
+    if (s != screen->focus_owner()) {
+      EXPECT_DOUBLE_EQ(s->value(), 50) << s->name();
+    }
+  }
+  // A press elsewhere takes the focus away: the wheel scrolls again.
+  screen->click(centre(off));
+  screen->wheel(pointer, -1);
+  EXPECT_FLOAT_EQ(area.scroll().y, 3 * ScrollArea::WHEEL_STEP);
+}
+
+// A control's tooltip shows after the pointer rests on it: opaque, above it and clear of it.
+TEST_F(Widgets, ATooltipIsOpaqueAndLiesClearOfItsControl) {
+  screen->clear_color = {1, 1, 1, 1};
+  auto& b = make<Button>(*hud, "Bag");
+  b.set_rect({280, 150, 30, 20});
+  b.set_tooltip_text("Backpack and equipment");
+  screen->step();
+  screen->mouse_move(centre(b));
+  screen->step_frames(static_cast<int>(screen->tooltip_delay * 60) + 2);
+  ASSERT_EQ(screen->shown_tooltip(), "Backpack and equipment");
+  const Rect2 tip = screen->tooltip_rect();
+  const Rect2 own = b.global_rect();
+  EXPECT_LE(tip.y + tip.h, own.y) << "above the button";
+  EXPECT_LE(tip.x + tip.w, screen->canvas_size().x);
+  screen->draw();
+  const Color bg = Theme::default_theme()->box("tooltip").bg;
+  const Color c =
+      screen->pixel_at(static_cast<int>(tip.x + 2), static_cast<int>(tip.y + tip.h - 2));
+  EXPECT_NEAR(c.r, bg.r, 0.01f) << "the white under it does not show through";
+  EXPECT_NEAR(c.g, bg.g, 0.01f);
+  EXPECT_NEAR(c.b, bg.b, 0.01f);
+}
+
 TEST_F(Widgets, OptionListTabsAndColourPicker) {
   auto& opt = make<OptionList>(*hud);
   opt.set_position({10, 10});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/geometry.hpp"
@@ -7,6 +8,7 @@
 
 namespace kasdor {
 
+class Control;
 class InventoryManager;
 class Node;
 class StatsManager;
@@ -37,6 +39,8 @@ public:
   // Null when absent.
   virtual InventoryManager* inventory() = 0;
   virtual StatsManager* stats() = 0;
+  // Makes an open dialog one of the scene's windows, which Escape closes; nothing by default.
+  virtual void add_window(Control& /*frame*/, std::function<void()> /*close*/) {}
 };
 
 } // namespace kasdor

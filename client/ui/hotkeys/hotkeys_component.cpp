@@ -67,6 +67,9 @@ public:
   }
   InventoryManager* inventory() override { return _scene.inventory_manager; }
   StatsManager* stats() override { return _scene.stats_manager; }
+  void add_window(Control& frame, std::function<void()> close) override {
+    _scene.windows().add(frame, std::move(close));
+  }
 
 private:
   PlayerScene& _scene;

@@ -11,6 +11,7 @@
 #include "client/ui/hotkeys/spell_hotkey_bar.hpp"
 #include "client/ui/kit/icon_lookup.hpp"
 #include "engine/label.hpp"
+#include "engine/panel.hpp"
 #include "engine/screen.hpp"
 #include "platform/readers.hpp"
 #include "shared/data/spell_data.hpp"
@@ -120,6 +121,8 @@ void SpellHotkeyBar::abrir_configuracao_slot(int i) {
   Node* parent = screen()->current_scene() ? screen()->current_scene() : &screen()->root();
   parent->add_child(d);
   _dialogo = d;
+  // Escape closes it like any window; while a key is awaited, the capture takes Escape first.
+  _owner.add_window(d->panel(), guarded([this] { close_dialog(); }));
 }
 
 void SpellHotkeyBar::start_key_capture(int i) {

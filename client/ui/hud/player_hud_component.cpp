@@ -48,8 +48,10 @@ public:
 
 protected:
   void process(double) override {
-    if (auto h = _hud.lock())
+    if (auto h = _hud.lock()) {
       h->update_fps_label();
+      h->keep_hud_lines_whole();
+    }
   }
   void input(InputEvent& e) override {
     if (auto h = _hud.lock())
@@ -58,6 +60,28 @@ protected:
   void unhandled_input(InputEvent& e) override {
     if (auto h = _hud.lock())
       h->handle_unhandled_input(e);
+  }
+
+private:
+  std::weak_ptr<PlayerHudComponent> _hud;
+};
+
+// Escape closes the window opened last. The scene's first child hears the key after every
+// other node of the scene, so whatever gives Escape a meaning of its own (a drop-down list, a
+// text field, the hotkey dialog's key capture) has taken it first.
+class WindowKeysNode : public Node {
+public:
+  explicit WindowKeysNode(std::weak_ptr<PlayerHudComponent> hud)
+      : Node("WindowKeys"), _hud(std::move(hud)) {}
+
+protected:
+  void unhandled_input(InputEvent& e) override {
+    auto h = _hud.lock();
+    if (!h || e.handled || e.echo || !screen() ||
+        !screen()->input_map().event_is_action_pressed(e, "ui_cancel"))
+      return;
+    if (h->close_top_window())
+      e.handled = true;
   }
 
 private:
@@ -145,6 +169,10 @@ void PlayerHudComponent::build_scene_nodes() {
   }
   _scene->add_ui_panel(_status_screen->panel());
   _scene->add_child(std::make_shared<PlayerHudNode>(weak_from_this()));
+  auto keys = std::make_shared<WindowKeysNode>(weak_from_this());
+  Node& added = *keys;
+  _scene->add_child(std::move(keys));
+  _scene->move_child(added, 0);
 }
 
 void PlayerHudComponent::_setup_overhead_name_label() {
@@ -203,6 +231,7 @@ void PlayerHudComponent::_setup_top_ui_layer() {
   static_assert(std::size(SLOT_NAMES) == static_cast<std::size_t>(TopPanel::COUNT));
   for (int i = 0; i < static_cast<int>(TopPanel::COUNT); ++i)
     _top_ui_slots[i] = &layer->add<Node>(SLOT_NAMES[i]);
+  _window_layers = std::make_unique<WindowLayers>(*layer, _scene->windows());
   if (_status_screen)
     _status_screen->set_number(TOP_UI_LAYER);
 }
@@ -211,6 +240,13 @@ Node* PlayerHudComponent::top_ui_slot(TopPanel panel) const {
   int i = static_cast<int>(panel);
   return i >= 0 && i < static_cast<int>(TopPanel::COUNT) ? _top_ui_slots[i] : nullptr;
 }
+
+void PlayerHudComponent::add_question(Control& popup) {
+  if (_window_layers)
+    _window_layers->add_question(popup);
+}
+
+bool PlayerHudComponent::close_top_window() { return _scene && _scene->windows().close_top(); }
 
 void PlayerHudComponent::connect_buttons() {
   if (_hud.status_button)
@@ -394,6 +430,72 @@ void PlayerHudComponent::_update_overhead_name_color() {
 void PlayerHudComponent::_on_ping_result(int rtt_ms) {
   if (_hud.ping_label)
     _hud.ping_label->set_text("Ping: " + std::to_string(rtt_ms) + " ms");
+}
+
+void PlayerHudComponent::keep_hud_lines_whole() {
+  if (!_scene || !_scene->canvas_layer)
+    return;
+  std::vector<Rect2> windows;
+  for (const WindowStack::Window& w : _scene->windows().open_windows())
+    if (w.frame->is_visible_in_tree())
+      windows.push_back(w.frame->global_rect());
+  if (_window_layers)
+    for (const auto& q : _window_layers->question_slot().children())
+      if (auto* question = dynamic_cast<Control*>(q.get()); question && question->visible())
+        windows.push_back(question->global_rect());
+  // Mostly nothing is open: then only the lines hidden before come back, unmeasured.
+  if (windows.empty()) {
+    for (const std::weak_ptr<Node>& weak : _hidden_lines)
+      if (auto* line = dynamic_cast<Label*>(weak.lock().get())) {
+        Color tint = line->self_modulate();
+        tint.a = 1.0f;
+        line->set_self_modulate(tint);
+      }
+    _hidden_lines.clear();
+    return;
+  }
+  _hidden_lines.clear();
+  std::vector<const Control*> frames;
+  for (const WindowStack::Window& w : _scene->windows().windows())
+    frames.push_back(w.frame);
+  auto in_a_window = [&](const Node& n) {
+    return std::any_of(frames.begin(), frames.end(),
+                       [&](const Control* f) { return f == &n || f->is_ancestor_of(n); });
+  };
+  auto overlap = [](const Rect2& a, const Rect2& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  auto inside = [](const Rect2& a, const Rect2& b) {
+    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+  };
+  std::vector<Label*> lines;
+  std::vector<Node*> todo{_scene->canvas_layer};
+  while (!todo.empty()) {
+    Node* n = todo.back();
+    todo.pop_back();
+    if (in_a_window(*n))
+      continue;
+    if (auto* line = dynamic_cast<Label*>(n))
+      lines.push_back(line);
+    for (const auto& c : n->children())
+      todo.push_back(c.get());
+  }
+  for (Label* line : lines) {
+    // The outline reaches a little beyond the glyphs.
+    Rect2 text = line->text_rect();
+    const Vector2 at = line->global_position();
+    text = {at.x + text.x - HUD_LINE_REACH, at.y + text.y - HUD_LINE_REACH,
+            text.w + 2 * HUD_LINE_REACH, text.h + 2 * HUD_LINE_REACH};
+    const bool cut =
+        !line->text().empty() && std::any_of(windows.begin(), windows.end(), [&](const Rect2& w) {
+          return overlap(text, w) && !inside(text, w);
+        });
+    Color tint = line->self_modulate();
+    tint.a = cut ? 0.0f : 1.0f;
+    line->set_self_modulate(tint);
+    if (cut)
+      _hidden_lines.push_back(line->weak_from_this());
+  }
 }
 
 void PlayerHudComponent::update_fps_label() {

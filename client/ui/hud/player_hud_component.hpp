@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/player/player_scene.hpp"
 #include "client/ui/hud/hud_layout.hpp"
+#include "client/ui/hud/window_layers.hpp"
 
 namespace kasdor {
 
@@ -28,8 +30,10 @@ public:
   static constexpr float OWN_INDICATOR_Y = -44;
   static constexpr float OWN_GUILD_TAG_Y = -67;
   static constexpr const char* KEY_SPELL = "Fire Storm";
-  // The panels of the top layer, back to front: where two of them overlap, the later one is
-  // drawn and clicked on top, whatever order the features build them in.
+  // How far a HUD line's outline reaches beyond its glyphs, in canvas units.
+  static constexpr float HUD_LINE_REACH = 1.0f;
+  // The features' slots in the top layer. Their windows stack in the order the player opens
+  // them (WindowLayers); the questions lie over all of them.
   enum class TopPanel { SETTINGS, QUEST_LOG, TRADE, MARKET, PLAYER_INFO, PARTY, GUILD, COUNT };
 
   struct Options {
@@ -65,6 +69,10 @@ public:
   void _update_overhead_name_color();
   void _on_ping_result(int rtt_ms);
   void update_fps_label();
+  // A HUD line (ping, frame rate, notice, ...) that an open window covers only in part would
+  // show cut at the window's edge, as if drawn over its frame: it waits whole under the window,
+  // unseen, until the window closes. Every frame.
+  void keep_hud_lines_whole();
 
   // The key handling of the scene: before the interface, and what the interface left.
   void handle_input(InputEvent& event);
@@ -76,6 +84,12 @@ public:
   Layer* top_ui_layer() const { return _top_ui_layer; }
   // The place of one panel in the top layer (null before the layer is built).
   Node* top_ui_slot(TopPanel panel) const;
+  // A question the player must answer (a trade request, a party or guild invitation): its popup
+  // is drawn and clicked over every window, whatever was opened before it.
+  void add_question(Control& popup);
+  WindowLayers* window_layers() const { return _window_layers.get(); }
+  // Escape: closes the window opened last; true when there was one.
+  bool close_top_window();
   Label* overhead_name_label() const { return _overhead_name_label; }
   bool status_visible() const;
 
@@ -102,6 +116,9 @@ private:
   StatusScreen* _status_screen = nullptr;
   Layer* _top_ui_layer = nullptr;
   Node* _top_ui_slots[static_cast<int>(TopPanel::COUNT)] = {};
+  std::unique_ptr<WindowLayers> _window_layers;
+  // The HUD lines keep_hud_lines_whole hid, to show again once nothing is open.
+  std::vector<std::weak_ptr<Node>> _hidden_lines;
   Label* _overhead_name_label = nullptr;
   // Connections end with the component.
   std::shared_ptr<const int> _life = std::make_shared<const int>(0);

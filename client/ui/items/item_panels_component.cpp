@@ -131,6 +131,15 @@ void ItemPanelsComponent::build(PlayerScene& scene) {
   }
   build_backpack_and_equipment(hud);
   build_rate_lines(hud);
+  // The backpack and the equipment open together, so Escape closes them together.
+  Panel* backpack = _inventory_panel;
+  Panel* worn = _equipment_panel;
+  auto close_both = [backpack, worn] {
+    backpack->hide();
+    worn->hide();
+  };
+  scene.windows().add(*_inventory_panel, close_both);
+  scene.windows().add(*_equipment_panel, close_both);
   scene.add_ui_panel(*_inventory_panel);
   scene.add_ui_panel(*_equipment_panel);
   if (scene.gold_wallet)

@@ -8,6 +8,7 @@
 #include "engine/fonts.hpp"
 #include "engine/panel.hpp"
 #include "engine/rich_text.hpp"
+#include "engine/tooltip_placement.hpp"
 #include "engine/visual.hpp"
 #include "platform/readers.hpp"
 
@@ -173,13 +174,13 @@ void TooltipManager::show_tooltip(const Dictionary& item) {
   }
   text.set_custom_minimum_size({width, 0});
   owner->add_child(layer);
-  // At the pointer, moved back inside the screen where it would be cut at an edge.
-  const Vector2 canvas = screen()->canvas_size();
-  const Vector2 size = panel.minimum_size();
-  Vector2 at = screen()->pointer_position() + POINTER_OFFSET;
-  at.x = std::max(0.0f, std::min(at.x, canvas.x - size.x));
-  at.y = std::max(0.0f, std::min(at.y, canvas.y - size.y));
-  panel.set_position(at);
+  // Above the pointer and clear of the slot it explains, inside the screen.
+  Rect2 slot_rect;
+  if (auto* slot = dynamic_cast<Control*>(_slot.lock().get()))
+    slot_rect = slot->global_rect();
+  const Rect2 at = TooltipPlacement::place(panel.minimum_size(), screen()->pointer_position(),
+                                           slot_rect, screen()->canvas_size());
+  panel.set_position({at.x, at.y});
   _current = layer;
 }
 

@@ -15,16 +15,16 @@ class Layer;
 class RichText;
 
 // The item tooltip (child `TooltipManager` of the player scene): 0.3 s after the pointer rests
-// on an item slot, a panel with the item's bold name and its bonus lines appears at the pointer
-// on its own screen layer (25, over the HUD panels and under the death screen). Leaving the slot
-// removes it; so does a new slot entry (which also stops a pending one) and the slot hiding or
-// leaving the tree.
+// on an item slot, an opaque panel with the item's bold name and its bonus lines appears above
+// the pointer, clear of the slot (TooltipPlacement), on its own screen layer (25, over the HUD
+// panels and under the death screen). Leaving the slot removes it; so does a new slot entry
+// (which also stops a pending one) and the slot hiding or leaving the tree.
 class TooltipManager : public Node {
 public:
   static constexpr int LAYER = 25;
   static constexpr double DELAY_SEC = 0.3;
-  static constexpr Vector2 POINTER_OFFSET{15, 15};
-  static constexpr Color BACKGROUND{0.1f, 0.1f, 0.1f, 0.9f};
+  // Opaque: the slots and prices of the next rows must not show through the text.
+  static constexpr Color BACKGROUND{0.1f, 0.1f, 0.1f, 1.0f};
   static constexpr Color GOLD{1.0f, 0.85f, 0.2f, 1};
 
   TooltipManager();

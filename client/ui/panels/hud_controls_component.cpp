@@ -7,6 +7,7 @@
 #include "client/ui/panels/quest_log_panel.hpp"
 #include "client/ui/panels/touch_joystick.hpp"
 #include "engine/button.hpp"
+#include "engine/panel.hpp"
 
 namespace kasdor {
 
@@ -87,14 +88,22 @@ void HudControlsComponent::build(PlayerScene& scene, NetworkClient* client) {
   quest_log->client = client;
   _quest_log = quest_log.get();
   slot(hud, PlayerHudComponent::TopPanel::QUEST_LOG, *top).add_child(quest_log);
-  scene.add_ui_panel(*_quest_log);
+  // The missions button is drawn over the open log, wherever it was dragged.
+  if (Control* frame = _quest_log->panel())
+    scene.add_ui_panel(*_quest_log, *frame, missions);
+  else
+    scene.add_ui_panel(*_quest_log);
 
   auto info = std::make_shared<PlayerInfoPanel>();
   info->player = &scene;
+  info->notices = &scene;
   info->client = client;
   _player_info = info.get();
   slot(hud, PlayerHudComponent::TopPanel::PLAYER_INFO, *top).add_child(info);
-  scene.add_ui_panel(*_player_info);
+  if (Control* frame = _player_info->popup())
+    scene.add_ui_panel(*_player_info, *frame);
+  else
+    scene.add_ui_panel(*_player_info);
 }
 
 } // namespace kasdor

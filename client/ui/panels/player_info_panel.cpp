@@ -177,7 +177,12 @@ void PlayerInfoPanel::_on_trade_pressed() {
   if (!trade_panel || _target_entity_id < 0)
     return;
   std::string refusal = trade_panel->request_trade(_target_entity_id);
-  _message->set_text(refusal.empty() ? "Trade request sent." : refusal);
+  if (!refusal.empty()) {
+    _message->set_text(refusal); // nothing went out: the popup stays to say why
+    return;
+  }
+  _awaiting_trade_answer = true;
+  sent(TRADE_SENT);
 }
 
 void PlayerInfoPanel::_on_party_pressed() {
@@ -185,23 +190,39 @@ void PlayerInfoPanel::_on_party_pressed() {
     return;
   if (client)
     client->send_party_invite_send(_target_entity_id, "");
-  _message->set_text("Party invite sent.");
+  _awaiting_party_answer = true;
+  sent(PARTY_SENT);
 }
 
-void PlayerInfoPanel::show_refusal(const Dictionary& payload,
+void PlayerInfoPanel::sent(const char* line) {
+  // Once its request is out, the popup makes way (for the chat, the trade window); the line
+  // goes to the HUD notice instead.
+  _message->set_text(line);
+  close();
+  if (notices)
+    notices->_show_level_notification(line);
+}
+
+void PlayerInfoPanel::show_refusal(const Dictionary& payload, bool& awaiting,
                                    std::string (*sentence)(std::string_view)) {
+  const bool ours = awaiting;
+  awaiting = false;
   // Successes come under the same type: only a refusal changes the line.
-  if (!is_shown() || readers::read_bool(payload, "ok", true))
+  if (readers::read_bool(payload, "ok", true))
     return;
-  _message->set_text(sentence(readers::read_string(payload, "reason")));
+  const std::string text = sentence(readers::read_string(payload, "reason"));
+  if (is_shown())
+    _message->set_text(text);
+  else if (ours && notices)
+    notices->_show_level_notification(text); // the answer to the popup's own request
 }
 
 void PlayerInfoPanel::_on_trade_error(const Dictionary& payload) {
-  show_refusal(payload, &PlayerInfoPanel::trade_error_sentence);
+  show_refusal(payload, _awaiting_trade_answer, &PlayerInfoPanel::trade_error_sentence);
 }
 
 void PlayerInfoPanel::_on_party_error(const Dictionary& payload) {
-  show_refusal(payload, &PlayerInfoPanel::party_error_sentence);
+  show_refusal(payload, _awaiting_party_answer, &PlayerInfoPanel::party_error_sentence);
 }
 
 } // namespace kasdor

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/network/session_ports.hpp"
 #include "client/ui/hud/panel_ports.hpp"
 #include "client/ui/kit/hud_panel.hpp"
 #include "engine/control.hpp"
@@ -32,10 +33,15 @@ struct PlayerInfoTarget {
 
 // A small popup about another player clicked while player-versus-player mode is off: name,
 // level and vocation, with "Trade", "Party" and "Close". While it is shown the server's trade
-// and party refusals appear in it as sentences, whichever panel made the request.
+// and party refusals appear in it as sentences, whichever panel made the request. Once "Trade"
+// or "Party" has sent its request the popup closes, so that it covers nothing the player turns
+// to next; its line ("Party invite sent.") and a refusal of that request then come as the HUD
+// notice.
 class PlayerInfoPanel : public Control, public HudPanel {
 public:
   static constexpr Vector2 POPUP_SIZE{150, 90};
+  static constexpr const char* TRADE_SENT = "Trade request sent.";
+  static constexpr const char* PARTY_SENT = "Party invite sent.";
 
   static std::string trade_error_sentence(std::string_view reason);
   static std::string party_error_sentence(std::string_view reason);
@@ -48,6 +54,8 @@ public:
   // The scene's trade panel (TradeRequesterSource); without one "Trade" does nothing.
   TradeRequester* trade_panel = nullptr;
   NetworkClient* client = nullptr;
+  // Where its lines go once it has closed: the player scene's HUD notice.
+  LevelNotifier* notices = nullptr;
 
   void open(const Node& node);
   void open(const PlayerInfoTarget& target);
@@ -71,9 +79,14 @@ protected:
 
 private:
   void build_popup();
-  void show_refusal(const Dictionary& payload, std::string (*sentence)(std::string_view));
+  void sent(const char* line);
+  void show_refusal(const Dictionary& payload, bool& awaiting,
+                    std::string (*sentence)(std::string_view));
 
   std::int64_t _target_entity_id = -1;
+  // A request of this popup's own is still unanswered.
+  bool _awaiting_trade_answer = false;
+  bool _awaiting_party_answer = false;
   Panel* _popup = nullptr;
   Label* _name = nullptr;
   Label* _details = nullptr;

@@ -169,6 +169,7 @@ void SettingsPanel::build_panel() {
   auto tabs = std::make_shared<TabContainer>("Tabs");
   tabs->set_rect({TABS_POSITION.x, TABS_POSITION.y, TABS_SIZE.x, TABS_SIZE.y});
   tabs->set_font_size(TAB_TITLE_FONT_SIZE);
+  tabs->set_page_margin(TAB_PAGE_MARGIN);
   _tabs = tabs.get();
   for (const char* title : TAB_TITLES) {
     auto page = std::make_shared<VBox>(title);

@@ -42,6 +42,8 @@ public:
   static constexpr Vector2 TABS_POSITION{4, 4};
   static constexpr Vector2 TABS_SIZE{252, 152};
   static constexpr int TAB_TITLE_FONT_SIZE = 6;
+  // Keeps every tab's rows clear of the tab bar and of the frame.
+  static constexpr float TAB_PAGE_MARGIN = 3;
   static constexpr std::array<const char*, 8> TAB_TITLES = {
       "Config", "Hotkeys", "Outfit", "Rankings", "Friends", "Guild", "Shop", "Hunt Helper"};
 

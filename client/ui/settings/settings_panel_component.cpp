@@ -53,7 +53,11 @@ void SettingsPanelComponent::on_start_up(PlayerScene& scene, Step step, NetworkC
   Node* slot = hud ? hud->top_ui_slot(PlayerHudComponent::TopPanel::SETTINGS) : nullptr;
   Node* layer = slot ? slot : &scene;
   layer->add_child(panel);
-  scene.add_ui_panel(*_panel);
+  // The gear is drawn over the open panel, wherever it was dragged, so it can close it again.
+  if (Panel* frame = _panel->panel())
+    scene.add_ui_panel(*_panel, *frame, _panel->gear());
+  else
+    scene.add_ui_panel(*_panel);
 }
 
 } // namespace kasdor

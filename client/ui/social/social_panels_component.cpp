@@ -6,6 +6,7 @@
 #include "client/ui/social/chat_window_panel.hpp"
 #include "client/ui/social/guild_panel.hpp"
 #include "client/ui/social/party_panel.hpp"
+#include "engine/panel.hpp"
 #include "engine/screen.hpp"
 
 namespace kasdor {
@@ -41,6 +42,16 @@ void SocialPanelsComponent::on_start_up(PlayerScene& scene, Step step, NetworkCl
   auto guild = std::make_shared<GuildPanel>();
   _guild = guild.get();
   slot(PlayerHudComponent::TopPanel::GUILD).add_child(guild);
+
+  // Escape folds the chat and the party window; the invitations are questions, over everything.
+  ChatWindowPanel* chat_window = _chat;
+  scene.windows().add(_chat->panel(), [chat_window] { chat_window->fold(); });
+  PartyPanel* party_window = _party;
+  scene.windows().add(_party->window(), [party_window] { party_window->fold(); });
+  if (hud) {
+    hud->add_question(_party->popup());
+    hud->add_question(_guild->popup());
+  }
 
   // The chat's guild tab follows the spawn's guild tag.
   scene.own_character().changed.connect(_chat->lifetime(), [this, &scene](OwnCharacter::Field f) {

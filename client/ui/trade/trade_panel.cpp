@@ -161,10 +161,12 @@ void TradePanel::on_ready() {
   if (_built)
     return;
   _built = true;
-  // Beside the panel, in the same layer, once the layer has finished building this frame.
+  // Beside the panel, in the same layer, once the layer has finished building this frame; the
+  // popup only when no one took it elsewhere (the HUD keeps questions over every window).
   call_deferred([this] {
     if (Node* p = parent()) {
-      p->add_child(_popup_owned);
+      if (!_popup_owned->parent())
+        p->add_child(_popup_owned);
       p->add_child(_window_owned);
     }
   });

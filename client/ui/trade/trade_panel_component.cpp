@@ -2,6 +2,7 @@
 
 #include "client/ui/hud/player_hud_component.hpp"
 #include "client/ui/trade/trade_panel.hpp"
+#include "engine/panel.hpp"
 #include "engine/visual.hpp"
 
 namespace kasdor {
@@ -25,7 +26,8 @@ void TradePanelComponent::build(PlayerScene& scene, NetworkClient* client) {
   panel->tooltip_manager = scene.tooltip_manager;
   _panel = panel.get();
   hud->top_ui_slot(PlayerHudComponent::TopPanel::TRADE)->add_child(std::move(panel));
-  scene.add_ui_panel(*_panel);
+  scene.add_ui_panel(*_panel, _panel->window());
+  hud->add_question(_panel->popup());
 }
 
 } // namespace kasdor

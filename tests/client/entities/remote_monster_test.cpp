@@ -44,6 +44,26 @@ TEST_F(RemoteMonsterTest, SetUpStandsOnItsTileWithItsSpeciesLook) {
   EXPECT_FLOAT_EQ(odd.sprite().scale().x, 1.0f);
 }
 
+// A click on the drawn body reaches the monster: its click area spans its tile and the body
+// up to the bar over it, for every species.
+TEST_F(RemoteMonsterTest, TheClickAreaCoversTheTileAndTheBodyUpToTheBar) {
+  for (const char* species :
+       {"slime", "skeleton", "red_slime", "devil_slime", "slime_boss", "training_dummy"}) {
+    SCOPED_TRACE(species);
+    RemoteMonster& m = place<RemoteMonster>(slime(species));
+    const auto* bar = m.get_node_as<Visual>("HPBarBackground");
+    ASSERT_NE(bar, nullptr);
+    const Vector2 at = m.global_position();
+    const Rect2 area = m.click_area().world_rect();
+    EXPECT_TRUE(area.contains(at + Vector2{0, bar->position().y + RemoteMonster::HP_BAR_HEIGHT}))
+        << "the top of the body";
+    EXPECT_TRUE(area.contains(at + Vector2{0, 15})) << "the foot of the tile";
+    EXPECT_TRUE(area.contains(at + Vector2{-15, 0}) && area.contains(at + Vector2{15, 0}))
+        << "the width of the tile";
+    EXPECT_FALSE(area.contains(at + Vector2{0, bar->position().y - 4})) << "above the bar";
+  }
+}
+
 TEST_F(RemoteMonsterTest, BacklogStepsAndTheirClips) {
   RemoteMonster& m = place<RemoteMonster>(slime());
   Vector2 start = m.position();

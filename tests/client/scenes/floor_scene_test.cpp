@@ -16,6 +16,7 @@
 #include "shared/data/floor_scene_loader.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/data/resource_paths.hpp"
+#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 namespace {
@@ -300,12 +301,19 @@ TEST_F(FloorSceneTest, StairsRequestAtEachEntryOfThePlayerOnly) {
   auto stairs = screen->nodes_in_group("map_stairs");
   ASSERT_EQ(stairs.size(), 1u);
   auto* trigger = static_cast<StairsTrigger*>(stairs[0]);
-  const Vector2 on_stairs = trigger->global_position() + Vector2{16, 16};
+  // The area is centred on the stairs tile, as the grids read it.
+  const Vector2 on_stairs = trigger->global_position();
+  ASSERT_EQ(on_stairs, MovementSystem::snap_to_tile_center(on_stairs));
 
   auto& puppet = floor.ysort()->add<Visual>("Puppet");
   puppet.set_global_position(on_stairs);
   auto& player = floor.ysort()->add<Visual>("Player");
   player.add_to_group("player");
+  screen->step_frames(3);
+  EXPECT_TRUE(asked.empty());
+
+  // The tile beside the stairs is no way down.
+  player.set_global_position(on_stairs + Vector2{32, 32});
   screen->step_frames(3);
   EXPECT_TRUE(asked.empty());
 

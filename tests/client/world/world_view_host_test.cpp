@@ -131,8 +131,8 @@ TEST_F(WorldViewHostTest, SpawnFloorPuppetsAndTheStairs) {
   auto stairs = world.screen->nodes_in_group("map_stairs");
   ASSERT_EQ(stairs.size(), 1u);
   auto* body = static_cast<Visual*>(player);
-  body->set_global_position(static_cast<StairsTrigger*>(stairs[0])->global_position() +
-                            Vector2{16, 16});
+  // The trigger's area is centred on the stairs tile.
+  body->set_global_position(static_cast<StairsTrigger*>(stairs[0])->global_position());
   ASSERT_TRUE(f.until([&] { return world.maps->current_map_id == "subsolo_1"; }));
   f.frames(30);
   EXPECT_EQ(results, 1);

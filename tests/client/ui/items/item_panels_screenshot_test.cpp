@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "client/managers/gold_wallet.hpp"
+#include "client/ui/kit/tooltip_manager.hpp"
 #include "engine/scroll_area.hpp"
 #include "engine/visual.hpp"
 #include "platform/clock.hpp"
@@ -127,6 +128,52 @@ TEST_F(ItemPanelsScreenshot, Merchant) {
   screen->step();
   expect_inside(merchant());
   save("merchant.png");
+}
+
+// An item's tooltip in the merchant's grid: opaque over the next rows, above the slot it
+// explains and inside the window.
+class MerchantTooltipScreenshot : public ItemPanelsScreenshot {
+protected:
+  // The game's tooltip node, there before the panels are built, as the hotkeys feature adds it.
+  void before_ready(PlayerScene& s) override {
+    ItemPanelsScreenshot::before_ready(s);
+    s.tooltip_manager = &s.add<TooltipManager>();
+  }
+};
+
+TEST_F(MerchantTooltipScreenshot, MerchantItemTooltip) {
+  select_npc(52, NpcData::NpcType::TRADE);
+  deliver("npc_interact_result",
+          Dictionary{{"success", true},
+                     {"reason", ""},
+                     {"buy_prices", Dictionary{{"Small Health Potion", 15},
+                                               {"Arrow", 40},
+                                               {"Spike Sword", 120},
+                                               {"Wooden Shield", 60},
+                                               {"Leather Helmet", 45}}},
+                     {"sell_prices", Dictionary{{"Bronze Sword", 80}, {"Leather Legs", 12}}}});
+  screen->step_frames(2);
+  GridBox* grid = merchant().buy_grid();
+  ASSERT_NE(grid, nullptr);
+  auto* sword = dynamic_cast<Control*>(grid->child(2));
+  ASSERT_NE(sword, nullptr);
+  const Rect2 slot = sword->global_rect();
+  screen->mouse_move({slot.x + slot.w / 2, slot.y + slot.h / 2});
+  screen->step_frames(24);
+  Layer* tip = scene->tooltip_manager->current_tooltip();
+  ASSERT_NE(tip, nullptr);
+  save("merchant_tooltip.png");
+  auto* panel = dynamic_cast<Panel*>(tip->find_child("TooltipPanel"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FLOAT_EQ(panel->style().bg.a, 1.0f) << "the rows below must not show through";
+  const Rect2 box = panel->global_rect();
+  EXPECT_FALSE(box.x < slot.x + slot.w && slot.x < box.x + box.w && box.y < slot.y + slot.h &&
+               slot.y < box.y + box.h)
+      << "over the slot it explains";
+  EXPECT_GE(box.x, 0);
+  EXPECT_GE(box.y, 0);
+  EXPECT_LE(box.x + box.w, 320);
+  EXPECT_LE(box.y + box.h, 180);
 }
 
 } // namespace

@@ -5,14 +5,16 @@
 #include "client/ui/kit/button_theme_utils.hpp"
 #include "engine/button.hpp"
 #include "engine/label.hpp"
+#include "engine/option_list.hpp"
 #include "engine/panel.hpp"
 #include "tests/support/screen_fixture.hpp"
 
 namespace kasdor {
 namespace {
 
-// A window of the game (trade, status, the launcher's cards, every built panel) and a button,
-// drawn over bright world text: inside them only their own background shows.
+// A window of the game (trade, status, the launcher's cards, every built panel), a button and
+// an open drop-down list (the launcher's vocations), drawn over bright world text: inside them
+// only their own background shows.
 TEST_F(ScreenTest, PanelsAndButtonsOfTheSharedThemeHideWhatLiesUnderThem) {
   screen->clear_color = {1, 1, 1, 1};
   auto& world_text = make<Label>(*hud, "WORLD TEXT UNDER THE WINDOW");
@@ -25,6 +27,18 @@ TEST_F(ScreenTest, PanelsAndButtonsOfTheSharedThemeHideWhatLiesUnderThem) {
   auto button = ButtonThemeUtils::create_button("", 6);
   button->set_rect({230, 20, 60, 30});
   hud->add_child(button);
+  auto& list = make<OptionList>(*hud, "Vocation");
+  ButtonThemeUtils::apply_to(list, 5);
+  for (const char* v : {"Knight", "Archer", "Healer", "Sorcerer"})
+    list.add_item(v);
+  list.set_rect({220, 100, 90, 10});
+  screen->step();
+  // Opened upward or downward, its rows lie beside the button; one entry's width is probed
+  // at its right end, where no text is.
+  screen->click({265, 105});
+  ASSERT_TRUE(list.popup_open());
+  const Rect2 open = list.popup()->global_rect();
+  world_text.set_rect({open.x, open.y, open.w, open.h});
   screen->draw();
 
   const struct {
@@ -35,6 +49,8 @@ TEST_F(ScreenTest, PanelsAndButtonsOfTheSharedThemeHideWhatLiesUnderThem) {
       {"the panel over the text", 60, 35, SharedTheme::load()->box("panel").bg},
       {"the panel over the clear colour", 100, 60, SharedTheme::load()->box("panel").bg},
       {"the button", 260, 35, SharedTheme::load()->box("button_normal").bg},
+      {"the open list", static_cast<int>(open.x + open.w - 4),
+       static_cast<int>(open.y + open.h - 3), SharedTheme::load()->box("popup").bg},
   };
   for (const auto& p : probes) {
     Color c = screen->pixel_at(p.x, p.y);

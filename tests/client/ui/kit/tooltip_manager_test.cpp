@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "client/ui/kit/tooltip_manager.hpp"
+
 #include "engine/button.hpp"
 #include "engine/panel.hpp"
 #include "engine/rich_text.hpp"
+#include "engine/tooltip_placement.hpp"
 #include "tests/support/screen_fixture.hpp"
 
 namespace kasdor {
@@ -49,9 +51,13 @@ TEST_F(TooltipTest, LeavingAt0_2sShowsNothingAt0_4sItShowsAndGoesOnLeaving) {
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->number(), 25);
   EXPECT_EQ(l->parent(), scene);
-  auto* panel = dynamic_cast<Control*>(l->find_child("TooltipPanel"));
+  auto* panel = dynamic_cast<PanelBox*>(l->find_child("TooltipPanel"));
   ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->position(), (Vector2{123, 83}));
+  // Above the pointer and clear of the slot it explains; opaque over the rows below it.
+  const Vector2 size = panel->minimum_size();
+  EXPECT_FLOAT_EQ(panel->position().x, 108 - size.x / 2);
+  EXPECT_FLOAT_EQ(panel->position().y + size.y, 60 - TooltipPlacement::GAP);
+  EXPECT_FLOAT_EQ(panel->style().bg.a, 1.0f);
   EXPECT_EQ(shown(), "Sword\nAttack: +12\nDefense: +3");
   screen->mouse_move({60, 20});
   screen->step();

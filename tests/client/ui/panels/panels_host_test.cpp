@@ -171,13 +171,18 @@ TEST_F(PanelsHostTest, PlayerInfoOnASecondCharacterAndItsPartyInvite) {
 
   auto* party = dynamic_cast<Control*>(info.popup()->find_child("PartyButton"));
   ASSERT_NE(party, nullptr);
+  // Sent: the popup makes way and the HUD notice says so; the invitation is accepted quietly.
+  Label& notice = *player->level_up_notification_label();
   click(*party);
-  EXPECT_EQ(info.message_label()->text(), "Party invite sent.");
+  EXPECT_FALSE(info.is_shown());
+  EXPECT_EQ(notice.text(), "Party invite sent.");
   f.frames(30);
-  EXPECT_EQ(info.message_label()->text(), "Party invite sent.");
+  EXPECT_EQ(notice.text(), "Party invite sent.");
+  // A second invitation at once is refused: the notice tells why.
+  player->targeting_manager->resolve_click(bren->global_position());
+  ASSERT_TRUE(info.is_shown());
   click(*party);
-  ASSERT_TRUE(
-      f.until([&] { return info.message_label()->text() == "Wait before inviting again."; }));
+  ASSERT_TRUE(f.until([&] { return notice.text() == "Wait before inviting again."; }));
 }
 
 TEST_F(PanelsHostTest, MinimapClickWalksThereAndAnUnreachableOneSendsNoMove) {

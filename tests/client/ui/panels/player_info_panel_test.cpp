@@ -21,12 +21,19 @@ public:
   std::vector<std::int64_t> requested;
 };
 
+class Notices : public LevelNotifier {
+public:
+  void _show_level_notification(const std::string& text) override { shown.push_back(text); }
+  std::vector<std::string> shown;
+};
+
 class PlayerInfoPanelTest : public PanelsTest {
 protected:
   void SetUp() override {
     PanelsTest::SetUp();
     auto p = std::make_shared<PlayerInfoPanel>();
     p->client = client.get();
+    p->notices = &notices;
     panel = p.get();
     hud->add_child(p);
     screen->step();
@@ -42,6 +49,7 @@ protected:
   }
   std::string message() const { return panel->message_label()->text(); }
   PlayerInfoPanel* panel = nullptr;
+  Notices notices;
 };
 
 TEST_F(PlayerInfoPanelTest, OpeningOnAPuppetShowsItsNameLevelAndVocation) {
@@ -92,7 +100,7 @@ TEST_F(PlayerInfoPanelTest, ANodeWithoutAnEntityIdDoesNotOpen) {
   EXPECT_EQ(sent_count(), 0u);
 }
 
-TEST_F(PlayerInfoPanelTest, PartySendsTheInviteByIdWithAnEmptyName) {
+TEST_F(PlayerInfoPanelTest, PartySendsTheInviteByIdAndMakesWay) {
   auto p = player_puppet(42, "Borin", 1, 0);
   panel->open(*p);
   panel->_on_party_pressed();
@@ -100,9 +108,9 @@ TEST_F(PlayerInfoPanelTest, PartySendsTheInviteByIdWithAnEmptyName) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].get("target_id").as_int(), 42);
   EXPECT_EQ(sent[0].get("target_name").to_string(), "");
-  EXPECT_EQ(message(), "Party invite sent.");
+  EXPECT_FALSE(panel->is_shown()) << "once sent, the popup covers the screen no longer";
+  EXPECT_EQ(notices.shown, std::vector<std::string>{"Party invite sent."});
   // The target stays after closing, until the next opening replaces it.
-  panel->close();
   EXPECT_EQ(panel->target_entity_id(), 42);
 }
 
@@ -119,13 +127,16 @@ TEST_F(PlayerInfoPanelTest, TradeGoesThroughTheTradePanelAndShowsItsAnswer) {
   trade.answer = "You are already trading.";
   panel->_on_trade_pressed();
   EXPECT_EQ(message(), "You are already trading.");
+  EXPECT_TRUE(panel->is_shown()) << "nothing went out: it stays to say why";
   trade.answer = "";
   panel->_on_trade_pressed();
-  EXPECT_EQ(message(), "Trade request sent.");
+  EXPECT_FALSE(panel->is_shown());
   EXPECT_EQ(trade.requested, (std::vector<std::int64_t>{42, 42}));
-  // A refusal that arrives later replaces it.
+  // A refusal that arrives later comes as the notice after the first.
   client->trade_error_received.emit(Dictionary{{"ok", false}, {"reason", "too_far"}});
-  EXPECT_EQ(message(), "You need to be side by side (1 SQM) to trade.");
+  EXPECT_EQ(notices.shown,
+            (std::vector<std::string>{"Trade request sent.",
+                                      "You need to be side by side (1 SQM) to trade."}));
 }
 
 TEST(PlayerInfoSentences, TradeAndPartyRefusals) {
@@ -154,10 +165,11 @@ TEST(PlayerInfoSentences, TradeAndPartyRefusals) {
   }
 }
 
-TEST_F(PlayerInfoPanelTest, OnlyRefusalsWhileShownChangeTheMessageLine) {
+// Refusals show on the open popup whoever asked; once closed, only the answer to its own
+// request comes, as the notice; successes never show.
+TEST_F(PlayerInfoPanelTest, RefusalsShowOnThePopupOrAsTheNoticeOfItsOwnRequest) {
   auto p = player_puppet(42, "Borin", 1, 0);
   panel->open(*p);
-  panel->_on_party_pressed();
   struct Row {
     const char* name;
     Dictionary payload;
@@ -167,7 +179,7 @@ TEST_F(PlayerInfoPanelTest, OnlyRefusalsWhileShownChangeTheMessageLine) {
   };
   for (const Row& r : ignored) {
     client->party_error_received.emit(r.payload);
-    EXPECT_EQ(message(), "Party invite sent.") << r.name;
+    EXPECT_EQ(message(), "") << r.name;
   }
   client->party_error_received.emit(Dictionary{{"ok", false}, {"reason", "invite_cooldown"}});
   EXPECT_EQ(message(), "Wait before inviting again.");
@@ -177,6 +189,14 @@ TEST_F(PlayerInfoPanelTest, OnlyRefusalsWhileShownChangeTheMessageLine) {
   panel->close();
   client->trade_error_received.emit(Dictionary{{"ok", false}, {"reason", "target_busy"}});
   EXPECT_EQ(message(), "Error: ");
+  EXPECT_TRUE(notices.shown.empty()) << "not the answer to a request of its own";
+
+  panel->open(*p);
+  panel->_on_party_pressed();
+  client->party_error_received.emit(Dictionary{{"ok", false}, {"reason", "party_full"}});
+  client->party_error_received.emit(Dictionary{{"ok", false}, {"reason", "not_leader"}});
+  EXPECT_EQ(notices.shown, (std::vector<std::string>{"Party invite sent.", "The party is full."}))
+      << "one answer per request";
 }
 
 TEST_F(PlayerInfoPanelTest, CloseAndOpacityActOnThePopup) {

@@ -74,9 +74,11 @@ protected:
   TradePanel* panel = nullptr;
 };
 
-TEST_F(TradePanelTest, BuildsBothWindowsHiddenBesideItInTheTopLayer) {
+TEST_F(TradePanelTest, BuildsTheWindowBesideItAndThePopupAmongTheQuestions) {
   EXPECT_EQ(panel->window().parent(), panel->parent());
-  EXPECT_EQ(panel->popup().parent(), panel->parent());
+  ASSERT_NE(hud->window_layers(), nullptr);
+  EXPECT_EQ(panel->popup().parent(), &hud->window_layers()->question_slot())
+      << "a question lies over every window";
   EXPECT_FALSE(panel->window().visible());
   EXPECT_FALSE(panel->popup().visible());
   EXPECT_EQ(panel->mouse_filter(), Control::MouseFilter::IGNORE);
