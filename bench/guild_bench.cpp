@@ -1,14 +1,18 @@
 // Guilds and rankings on the main loop: a ranking request over 10 000 stored characters (warm
 // cache, and the rebuild every 30 s costs), one update of a 50-member guild with half of it
-// offline, and the save of 1000 guilds with full logs.
+// offline, and one guild change at 1000 guilds with full logs (the whole request, the encoding
+// of the record alone and its durable write alone).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/bench_stats.hpp"
 #include "bench/bench_store.hpp"
 #include "platform/message_pack_codec.hpp"
 #include "platform/readers.hpp"
@@ -108,10 +112,10 @@ void BM_GuildUpdateFiftyMembersHalfOffline(benchmark::State& state) {
 }
 BENCHMARK(BM_GuildUpdateFiftyMembersHalfOffline)->Unit(benchmark::kMillisecond);
 
-void BM_SaveGuildsFullLogs(benchmark::State& state) {
-  BenchStore store;
+// 1000 guilds of 20 members each with a full log: the 35.5 MB record of the figures.
+Dictionary full_guilds(std::int64_t count) {
   Dictionary guilds = GuildSystem::default_state();
-  for (int g = 0; g < state.range(0); ++g) {
+  for (std::int64_t g = 0; g < count; ++g) {
     const std::string n = std::to_string(g);
     Dictionary& guild =
         GuildSystem::create_guild(guilds, "Guild " + n, "G" + n, Color{}, "Leader " + n, 1);
@@ -120,15 +124,85 @@ void BM_SaveGuildsFullLogs(benchmark::State& state) {
     for (int l = 0; l < 500; ++l)
       GuildSystem::append_log(guild, GuildSystem::LOG_JOINED, "Member " + n, "", 3 + l);
   }
-  std::size_t bytes = 0;
+  return guilds;
+}
+
+// One guild change at 1000 guilds with full logs, as a player makes it: the leader of one guild
+// promotes or demotes a member (a rank and a log line), and the request writes the whole guilds
+// record, durably, before it answers. On the disk, flushes included.
+void BM_GuildChangeFullLogs(benchmark::State& state) {
+  BenchStore store;
+  World world;
+  world.add_map_instance(World::DEFAULT_FLOOR_ID);
+  world.guild_state = full_guilds(state.range(0));
+  auto leader = sign_in(world, "Leader 0", 2);
+  leader->session->entity->guild_id = 1;
+  leader->session->entity->guild_rank = GuildSystem::LEADER;
+  const Dictionary target{{"target_name", "Member 0 0"}};
+  IterationTimes times;
+  bool promote = true;
   for (auto _ : state) {
-    if (!PersistenceService::save_guilds(guilds))
-      state.SkipWithError("save failed");
+    times.start();
+    Dictionary reply = promote ? GuildManager::handle_promote(world, *leader, target)
+                               : GuildManager::handle_demote(world, *leader, target);
+    times.stop();
+    if (!readers::read_bool(reply, "ok"))
+      state.SkipWithError("change refused");
+    promote = !promote;
+    world.outbound_events.clear();
   }
-  bytes = MessagePackCodec::encode(Variant(guilds)).size();
+  times.report(state);
+  state.counters["record_bytes"] = static_cast<double>(fs::file_size(
+      DatabaseService::root() / std::string(PersistenceService::GUILDS_TABLE) / "singleton.bin"));
+}
+BENCHMARK(BM_GuildChangeFullLogs)->Arg(1000)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The encoding alone: the bytes of the guilds record after one guild changed, no store.
+void BM_GuildsRecordEncodeAfterChange(benchmark::State& state) {
+  Dictionary guilds = full_guilds(state.range(0));
+  IterationTimes times;
+  std::size_t bytes = 0;
+  double now = 10'000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    GuildSystem::append_log(*GuildSystem::find_guild_entry(guilds, 1), GuildSystem::LOG_PROMOTED,
+                            "Leader 0", "Member 0 0", now++);
+    state.ResumeTiming();
+    times.start();
+    const std::string encoded =
+        MessagePackCodec::encode(Variant(PersistenceService::guilds_write(guilds).record));
+    times.stop();
+    bytes = encoded.size();
+  }
+  times.report(state);
   state.counters["record_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_SaveGuildsFullLogs)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuildsRecordEncodeAfterChange)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The write alone: the guilds record, already encoded, written as a group save writes it
+// (journal, then the record, each flushed). Arg 1 on tmpfs (no flush cost), 0 on the disk.
+void BM_GuildsRecordWrite(benchmark::State& state) {
+  BenchStore store(state.range(1) ? BenchStore::Place::TMPFS : BenchStore::Place::TEMP_FOLDER);
+  const Dictionary guilds = full_guilds(state.range(0));
+  const RecordWrite write{
+      std::string(PersistenceService::GUILDS_TABLE), std::string(PersistenceService::GUILDS_KEY),
+      Dictionary{{"guilds", MessagePackCodec::encode_for_reuse(guilds.get("guilds"))},
+                 {"next_guild_id", guilds.get("next_guild_id")}}};
+  IterationTimes times;
+  for (auto _ : state) {
+    times.start();
+    if (!DatabaseService::save_group({write}))
+      state.SkipWithError("save failed");
+    times.stop();
+  }
+  times.report(state);
+}
+BENCHMARK(BM_GuildsRecordWrite)
+    ->ArgNames({"guilds", "tmpfs"})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kasdor
