@@ -105,16 +105,17 @@ void change_one_offer(MarketRecord& market, std::int64_t& turn) {
   }
 }
 
-// The first open reply after one offer of the board changed: its offer list is made anew.
+// The first open reply after one offer of the board changed, the change made on a copy of the
+// board as a request makes it, without a save: the reply makes the offer list itself.
 void BM_MarketOpenAfterChange(benchmark::State& state) {
   MarketBench b(state.range(0));
-  MarketRecord record = b.world.market_state.record();
   std::int64_t turn = 0;
   IterationTimes times;
   for (auto _ : state) {
     state.PauseTiming();
+    MarketRecord record = b.world.market_state.record();
     change_one_offer(record, turn);
-    b.world.market_state.replace(record);
+    b.world.market_state.replace(std::move(record));
     state.ResumeTiming();
     times.start();
     Dictionary reply = MarketManager::handle_open(b.world, *b.me, {{"npc_id", b.npc_id}});
