@@ -21,6 +21,7 @@
 #include "server/managers/ranking_manager.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/world/client_connection.hpp"
+#include "server/world/guild_board.hpp"
 #include "server/world/world.hpp"
 #include "shared/systems/guild_system.hpp"
 #include "shared/systems/stat_calculator.hpp"
@@ -100,7 +101,7 @@ void BM_GuildUpdateFiftyMembersHalfOffline(benchmark::State& state) {
       GuildSystem::add_member(guild, "Here " + std::to_string(i), GuildSystem::MEMBER, 1);
     GuildSystem::add_member(guild, "Away " + std::to_string(i), GuildSystem::MEMBER, 1);
   }
-  world.guild_state = guilds;
+  world.guild_state.replace(guilds);
   std::size_t bytes = 0;
   for (auto _ : state) {
     world.outbound_events.clear();
@@ -134,7 +135,7 @@ void BM_GuildChangeFullLogs(benchmark::State& state) {
   BenchStore store;
   World world;
   world.add_map_instance(World::DEFAULT_FLOOR_ID);
-  world.guild_state = full_guilds(state.range(0));
+  world.guild_state.replace(full_guilds(state.range(0)));
   auto leader = sign_in(world, "Leader 0", 2);
   leader->session->entity->guild_id = 1;
   leader->session->entity->guild_rank = GuildSystem::LEADER;
@@ -157,25 +158,35 @@ void BM_GuildChangeFullLogs(benchmark::State& state) {
 }
 BENCHMARK(BM_GuildChangeFullLogs)->Arg(1000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// The encoding alone: the bytes of the guilds record after one guild changed, no store.
+// The encoding alone: the bytes of the guilds record after one guild changed, no store. The
+// other guilds' bytes are kept from the change before, as they are between two requests.
 void BM_GuildsRecordEncodeAfterChange(benchmark::State& state) {
-  Dictionary guilds = full_guilds(state.range(0));
+  GuildBoard guilds;
+  guilds.replace(full_guilds(state.range(0)));
+  {
+    GuildBoard::Change first = guilds.change();
+    guilds.stored_record(first);
+  }
   IterationTimes times;
-  std::size_t bytes = 0;
+  std::string encoded; // kept from one save to the next, as the store keeps its buffer
   double now = 10'000;
   for (auto _ : state) {
     state.PauseTiming();
-    GuildSystem::append_log(*GuildSystem::find_guild_entry(guilds, 1), GuildSystem::LOG_PROMOTED,
-                            "Leader 0", "Member 0 0", now++);
+    GuildBoard::Change change = guilds.change();
+    GuildSystem::append_log(*change.guild(1), GuildSystem::LOG_PROMOTED, "Leader 0", "Member 0 0",
+                            now++);
     state.ResumeTiming();
     times.start();
-    const std::string encoded =
-        MessagePackCodec::encode(Variant(PersistenceService::guilds_write(guilds).record));
+    encoded.clear();
+    MessagePackCodec::encode_into(
+        encoded, PersistenceService::guilds_write(guilds.stored_record(change)).record);
     times.stop();
-    bytes = encoded.size();
+    state.PauseTiming();
+    guilds.apply(std::move(change));
+    state.ResumeTiming();
   }
   times.report(state);
-  state.counters["record_bytes"] = static_cast<double>(bytes);
+  state.counters["record_bytes"] = static_cast<double>(encoded.size());
 }
 BENCHMARK(BM_GuildsRecordEncodeAfterChange)->Arg(1000)->Unit(benchmark::kMillisecond);
 
