@@ -130,7 +130,8 @@ Dictionary full_guilds(std::int64_t count) {
 
 // One guild change at 1000 guilds with full logs, as a player makes it: the leader of one guild
 // promotes or demotes a member (a rank and a log line), and the request writes the whole guilds
-// record, durably, before it answers. On the disk, flushes included.
+// record, durably, before it answers. On the disk, flushes included. One change goes first, as
+// the requests of a running server have gone before.
 void BM_GuildChangeFullLogs(benchmark::State& state) {
   BenchStore store;
   World world;
@@ -140,8 +141,14 @@ void BM_GuildChangeFullLogs(benchmark::State& state) {
   leader->session->entity->guild_id = 1;
   leader->session->entity->guild_rank = GuildSystem::LEADER;
   const Dictionary target{{"target_name", "Member 0 0"}};
+  // The first change after a start encodes every guild once; the figures follow the others.
+  IterationTimes first;
+  first.start();
+  GuildManager::handle_promote(world, *leader, target);
+  first.stop();
+  state.counters["first_change_ms"] = first.ms.front();
   IterationTimes times;
-  bool promote = true;
+  bool promote = false;
   for (auto _ : state) {
     times.start();
     Dictionary reply = promote ? GuildManager::handle_promote(world, *leader, target)
@@ -190,23 +197,10 @@ void BM_GuildsRecordEncodeAfterChange(benchmark::State& state) {
 }
 BENCHMARK(BM_GuildsRecordEncodeAfterChange)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// The write alone: the guilds record, already encoded, written as a group save writes it
-// (journal, then the record, each flushed). Arg 1 on tmpfs (no flush cost), 0 on the disk.
+// The write alone: the guilds record, already encoded, written durably as a change writes it.
 void BM_GuildsRecordWrite(benchmark::State& state) {
-  BenchStore store(state.range(1) ? BenchStore::Place::TMPFS : BenchStore::Place::TEMP_FOLDER);
-  const Dictionary guilds = full_guilds(state.range(0));
-  const RecordWrite write{
-      std::string(PersistenceService::GUILDS_TABLE), std::string(PersistenceService::GUILDS_KEY),
-      Dictionary{{"guilds", MessagePackCodec::encode_for_reuse(guilds.get("guilds"))},
-                 {"next_guild_id", guilds.get("next_guild_id")}}};
-  IterationTimes times;
-  for (auto _ : state) {
-    times.start();
-    if (!DatabaseService::save_group({write}))
-      state.SkipWithError("save failed");
-    times.stop();
-  }
-  times.report(state);
+  time_group_writes(state, PersistenceService::GUILDS_TABLE, PersistenceService::GUILDS_KEY,
+                    full_guilds(state.range(0)));
 }
 BENCHMARK(BM_GuildsRecordWrite)
     ->ArgNames({"guilds", "tmpfs"})

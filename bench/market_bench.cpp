@@ -219,24 +219,10 @@ void BM_MarketSave(benchmark::State& state) {
 }
 BENCHMARK(BM_MarketSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The write alone: the market record, already encoded, written as a group save writes it
-// (journal, then the record, each flushed). Arg tmpfs 1 on tmpfs, 0 on the disk.
+// The write alone: the market record, already encoded, written durably as a change writes it.
 void BM_MarketRecordWrite(benchmark::State& state) {
-  BenchStore store(state.range(1) ? BenchStore::Place::TMPFS : BenchStore::Place::TEMP_FOLDER);
-  const Dictionary stored = board(state.range(0), Clock::unix_seconds()).to_dict();
-  Dictionary encoded;
-  for (std::size_t i = 0; i < stored.size(); ++i)
-    encoded.set(stored.key_at(i), MessagePackCodec::encode_for_reuse(stored.value_at(i)));
-  const RecordWrite write{std::string(PersistenceService::MARKET_TABLE),
-                          std::string(PersistenceService::MARKET_KEY), encoded};
-  IterationTimes times;
-  for (auto _ : state) {
-    times.start();
-    if (!DatabaseService::save_group({write}))
-      state.SkipWithError("save failed");
-    times.stop();
-  }
-  times.report(state);
+  time_group_writes(state, PersistenceService::MARKET_TABLE, PersistenceService::MARKET_KEY,
+                    board(state.range(0), Clock::unix_seconds()).to_dict());
 }
 BENCHMARK(BM_MarketRecordWrite)
     ->ArgNames({"offers", "tmpfs"})

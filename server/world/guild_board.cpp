@@ -20,9 +20,10 @@ const Array* guilds_of(const Dictionary& state) {
 } // namespace
 
 Dictionary* GuildBoard::Change::guild(std::int64_t guild_id) {
-  if (_kind == Kind::EDIT || _kind == Kind::FOUND) {
-    assert(_guild.get("guild_id").to_int(0) == guild_id && "one guild per change");
-    return _guild.get("guild_id").to_int(0) == guild_id ? &_guild : nullptr;
+  if (_kind != Kind::NONE) {
+    const bool same = _kind != Kind::DISBAND && _guild.get("guild_id").to_int(0) == guild_id;
+    assert(same && "one guild per change");
+    return same ? &_guild : nullptr;
   }
   const std::size_t at = G::guild_position(_board->_state, guild_id);
   if (at == G::NO_GUILD)

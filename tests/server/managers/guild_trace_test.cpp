@@ -35,41 +35,8 @@ const char* const TRACE_FILE = KASDOR_SOURCE_DIR "/tests/server/managers/guild_t
 constexpr int LOG_DRIVE = 510; // promotions and demotions in one guild: its log overflows
 constexpr int MIXED = 700;     // seeded requests over every guild afterwards
 
-struct Digest {
-  std::uint64_t h = 1469598103934665603ull;
-  void add(std::string_view bytes) {
-    const std::uint64_t n = bytes.size();
-    add_raw(&n, sizeof n);
-    add_raw(bytes.data(), bytes.size());
-  }
-  void add_raw(const void* data, std::size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) {
-      h ^= p[i];
-      h *= 1099511628211ull;
-    }
-  }
-  std::string hex() const {
-    char out[24];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-    return out;
-  }
-};
-
-std::string store_digest(const std::filesystem::path& dir) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    if (e.is_regular_file())
-      files.push_back(e.path());
-  }
-  std::sort(files.begin(), files.end());
-  Digest d;
-  for (const auto& p : files) {
-    d.add(std::filesystem::relative(p, dir).string());
-    d.add(store_files::read_bytes(p));
-  }
-  return d.hex();
-}
+using testing::store_digest;
+using Digest = testing::TraceDigest;
 
 std::string lower(std::string s) {
   for (char& c : s) {
