@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,8 +86,9 @@ public:
     Digest record;
     const std::filesystem::path guilds =
         f.store.record_file(PersistenceService::GUILDS_TABLE, PersistenceService::GUILDS_KEY);
-    record.add(store_files::read_bytes(guilds));
-    note_stored_guilds();
+    const std::string stored_bytes = store_files::read_bytes(guilds);
+    record.add(stored_bytes);
+    note_stored_guilds(stored_bytes);
     Clock::advance_both_ms(1'250); // every timestamp its own; invitations lapse now and then
     char line[160];
     std::snprintf(line, sizeof line, "%zu %s %s %s %s", out.lines.size(), handler,
@@ -94,8 +96,11 @@ public:
     out.lines.emplace_back(line);
   }
 
-  void note_stored_guilds() {
-    const Dictionary stored = PersistenceService::load_guilds().value;
+  // The stored guilds as the next request's actors and targets are drawn from.
+  void note_stored_guilds(const std::string& bytes) {
+    std::optional<Variant> decoded = MessagePackCodec::decode(bytes);
+    stored =
+        decoded && decoded->is_dictionary() ? std::move(decoded->as_dictionary()) : Dictionary{};
     const Variant& guilds = stored.get("guilds");
     if (!guilds.is_array())
       return;
@@ -127,6 +132,7 @@ public:
 
   WorldFixture f;
   std::vector<std::shared_ptr<ClientConnection>> players;
+  Dictionary stored; // the guilds record after the last request
   Played out;
 };
 
@@ -174,7 +180,8 @@ Played play() {
         online.push_back(c.get());
     }
     // A stored guild, its members, and who of them leads.
-    const Array guilds = PersistenceService::load_guilds().value.get("guilds").as_array();
+    const Variant& listed = life.stored.get("guilds");
+    const Array guilds = listed.is_array() ? listed.as_array() : Array{};
     std::vector<std::string> members;
     std::string leader;
     std::string guild_name;
