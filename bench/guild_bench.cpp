@@ -1,7 +1,8 @@
 // Guilds and rankings on the main loop: a ranking request over 10 000 stored characters (warm
 // cache, and the rebuild every 30 s costs), one update of a 50-member guild with half of it
 // offline, and one guild change at 1000 guilds with full logs (the whole request, the encoding
-// of the record alone and its durable write alone).
+// of the record alone and its durable write alone). Goals (Release): the change under 100 ms with
+// its write, the encoding alone under 10 ms: only the changed guild is encoded anew.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -4,7 +4,8 @@
 // whole request that changes the board, the save of the whole market after one change, and the
 // durable write of the record alone. Goals (Release): one request's work under 5 ms with 100,000
 // offers (under 1 ms with 10,000); the open reply's offer list encoded once per change of the
-// board, not once per reply.
+// board, not once per reply; the save after one change and the first open reply after it each
+// under 30 ms with 100,000 offers (under 3 ms with 10,000), only the changed offer encoded anew.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
