@@ -110,6 +110,32 @@ void pack_value(Packer& pk, const Variant& v) {
   }
 }
 
+// Room for the parts written elsewhere that the value carries directly or one level down (a
+// reply's offer list): a value of megabytes is then packed into its final memory at once, not
+// through a doubling series of buffers that each cost their pages anew.
+std::size_t encoded_parts_size(const Variant& v, int depth = 0) {
+  if (v.is_encoded())
+    return v.as_encoded().bytes().size();
+  if (depth == 2)
+    return 0;
+  std::size_t size = 0;
+  if (v.is_dictionary()) {
+    for (const Variant& e : v.as_dictionary().values())
+      size += encoded_parts_size(e, depth + 1);
+  } else if (v.is_array()) {
+    for (const Variant& e : v.as_array())
+      size += encoded_parts_size(e, depth + 1);
+  }
+  return size;
+}
+
+std::size_t encoded_parts_size(const Dictionary& d) {
+  std::size_t size = 0;
+  for (const Variant& e : d.values())
+    size += encoded_parts_size(e, 1);
+  return size;
+}
+
 // Builds a Variant straight from the parser's events, so that no intermediate object tree
 // is allocated and declared sizes are checked before anything is reserved.
 class VariantBuilder : public msgpack::null_visitor {
@@ -262,12 +288,14 @@ std::string MessagePackCodec::encode(const Dictionary& map) {
 }
 
 void MessagePackCodec::encode_into(std::string& out, const Dictionary& map) {
+  out.reserve(out.size() + encoded_parts_size(map) + 256);
   StringSink sink{&out};
   Packer pk(sink);
   pack_dictionary(pk, map);
 }
 
 void MessagePackCodec::encode_into(std::string& out, const Variant& value) {
+  out.reserve(out.size() + encoded_parts_size(value) + 256);
   StringSink sink{&out};
   Packer pk(sink);
   pack_value(pk, value);
@@ -296,7 +324,7 @@ std::string MessagePackCodec::encode_two_entry_map(std::string_view first_key,
                                                    std::string_view second_key,
                                                    const Dictionary& second) {
   std::string out;
-  out.reserve(256);
+  out.reserve(encoded_parts_size(second) + 256);
   StringSink sink{&out};
   Packer pk(sink);
   pk.pack_map(2);
