@@ -1,9 +1,11 @@
 // Market requests over a large board: the work of every request (sweep with nothing lapsed, the
 // offer lookup, the requester's own offers and history), a whole open reply (its offer list
-// encoded once per change of the board, so only the first reply after a change pays for it), and
-// the save of the whole market. Goals (Release): one request's work under 5 ms with 100,000 offers
-// (under 1 ms with 10,000); the open reply's offer list encoded once per change of the board, not
-// once per reply.
+// encoded once per change of the board, so only the first reply after a change pays for it), one
+// whole request that changes the board, the save of the whole market after one change, and the
+// durable write of the record alone. Goals (Release): one request's work under 5 ms with 100,000
+// offers (under 1 ms with 10,000); the open reply's offer list encoded once per change of the
+// board, not once per reply; the save after one change and the first open reply after it each
+// under 30 ms with 100,000 offers (under 3 ms with 10,000), only the changed offer encoded anew.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "bench/bench_stats.hpp"
 #include "bench/bench_store.hpp"
 #include "platform/clock.hpp"
+#include "platform/log.hpp"
 #include "platform/message_pack_codec.hpp"
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
@@ -49,21 +52,6 @@ MarketRecord board(std::int64_t n, double now) {
   }
   return market;
 }
-
-// The time of each iteration, for the median and the 99th percentile beside the mean.
-struct IterationTimes {
-  std::vector<double> ms;
-  std::chrono::steady_clock::time_point t0;
-  void start() { t0 = std::chrono::steady_clock::now(); }
-  void stop() {
-    ms.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  void report(benchmark::State& state) const {
-    state.counters["p50_ms"] = percentile(ms, 0.5);
-    state.counters["p99_ms"] = percentile(ms, 0.99);
-  }
-};
 
 struct MarketBench {
   explicit MarketBench(std::int64_t n) {
@@ -104,14 +92,31 @@ void BM_MarketOpenRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_MarketOpenRequest)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The first open reply after the board changed: its offer list is encoded anew.
+// One unit of a listed offer traded: the change that the figures below follow. Offers traded
+// empty leave the board, so the next listed one is taken.
+void change_one_offer(MarketRecord& market, std::int64_t& turn) {
+  const std::int64_t n = static_cast<std::int64_t>(market.offers.size());
+  for (;; ++turn) {
+    const MarketOffer& offer = market.offers[static_cast<std::size_t>((turn * 7919) % n)];
+    if (offer.is_active() && offer.remaining > 0) {
+      M::execute_trade(market, offer.offer_id, 1, "Buyer", offer.owner_name, 1.0);
+      ++turn;
+      return;
+    }
+  }
+}
+
+// The first open reply after one offer of the board changed, the change made on a copy of the
+// board as a request makes it, without a save: the reply makes the offer list itself.
 void BM_MarketOpenAfterChange(benchmark::State& state) {
   MarketBench b(state.range(0));
-  const MarketRecord record = b.world.market_state.record();
+  std::int64_t turn = 0;
   IterationTimes times;
   for (auto _ : state) {
     state.PauseTiming();
-    b.world.market_state.replace(record);
+    MarketRecord record = b.world.market_state.record();
+    change_one_offer(record, turn);
+    b.world.market_state.replace(std::move(record));
     state.ResumeTiming();
     times.start();
     Dictionary reply = MarketManager::handle_open(b.world, *b.me, {{"npc_id", b.npc_id}});
@@ -123,6 +128,37 @@ void BM_MarketOpenAfterChange(benchmark::State& state) {
   times.report(state);
 }
 BENCHMARK(BM_MarketOpenAfterChange)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One whole request that changes the board, as the buyer waits for it: one unit bought from a
+// sell offer (the seller offline), the group save on tmpfs and the reply.
+void BM_MarketAcceptRequest(benchmark::State& state) {
+  Log::set_sink([](Log::Level, std::string_view) {}); // sellers without a save: one line each
+  MarketBench b(state.range(0));
+  b.me->session->entity->gold = 1'000'000'000'000;
+  const MarketRecord& board = b.world.market_state.record();
+  std::size_t next = 0;
+  IterationTimes times;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const MarketOffer* offer = nullptr;
+    for (; !offer; ++next) {
+      const MarketOffer& o = board.offers[next % board.offers.size()];
+      if (o.offer_type == M::OFFER_TYPE_SELL && o.owner_name != "Owner1" && o.remaining > 0)
+        offer = &o;
+    }
+    const Dictionary request{{"offer_id", offer->offer_id}, {"quantity", 1}};
+    state.ResumeTiming();
+    times.start();
+    Dictionary reply = MarketManager::handle_accept_offer(b.world, *b.me, request);
+    if (!readers::read_bool(reply, "success"))
+      state.SkipWithError("accept refused");
+    benchmark::DoNotOptimize(MessagePackCodec::encode(Variant(std::move(reply))));
+    times.stop();
+  }
+  times.report(state);
+  Log::set_sink({});
+}
+BENCHMARK(BM_MarketAcceptRequest)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // What every request does before its own change: the sweep (nothing lapsed), the lookup of an
 // offer, and the requester's own offers (as the manager finds them) and history; the refusal
@@ -165,11 +201,16 @@ void BM_MarketIndexRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_MarketIndexRebuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The save after one change of the board (on tmpfs: the work without the disk's flushes).
 void BM_MarketSave(benchmark::State& state) {
   BenchStore store{BenchStore::Place::TMPFS};
-  const MarketRecord market = board(state.range(0), Clock::unix_seconds());
+  MarketRecord market = board(state.range(0), Clock::unix_seconds());
+  std::int64_t turn = 0;
   IterationTimes times;
   for (auto _ : state) {
+    state.PauseTiming();
+    change_one_offer(market, turn);
+    state.ResumeTiming();
     times.start();
     if (!PersistenceService::save_market(market))
       state.SkipWithError("save failed");
@@ -178,6 +219,19 @@ void BM_MarketSave(benchmark::State& state) {
   times.report(state);
 }
 BENCHMARK(BM_MarketSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The write alone: the market record, already encoded, written durably as a change writes it.
+void BM_MarketRecordWrite(benchmark::State& state) {
+  time_group_writes(state, PersistenceService::MARKET_TABLE, PersistenceService::MARKET_KEY,
+                    board(state.range(0), Clock::unix_seconds()).to_dict());
+}
+BENCHMARK(BM_MarketRecordWrite)
+    ->ArgNames({"offers", "tmpfs"})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kasdor

@@ -40,6 +40,25 @@ bool AtomicFile::sync_directory(const fs::path& dir) {
   return ok;
 }
 
+AtomicWriteResult AtomicFile::write_flushed(const fs::path& path, std::string_view bytes,
+                                            unsigned permissions) {
+  // A leftover of an earlier crash goes first; the file is then made anew, never opened
+  // through a name planted in the folder.
+  ::unlink(path.c_str());
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  static_cast<mode_t>(permissions));
+  if (fd < 0)
+    return failed(std::strerror(errno));
+  AtomicWriteResult result{true, {}};
+  if (!write_all(fd, bytes) || ::fdatasync(fd) != 0)
+    result = failed(std::strerror(errno));
+  if (::close(fd) != 0 && result.ok)
+    result = failed(std::strerror(errno));
+  if (!result.ok)
+    ::unlink(path.c_str());
+  return result;
+}
+
 AtomicWriteResult AtomicFile::write(const fs::path& target, std::string_view bytes,
                                     const AtomicWriteOptions& options) {
   const fs::path dir = target.parent_path();
@@ -56,21 +75,11 @@ AtomicWriteResult AtomicFile::write(const fs::path& target, std::string_view byt
   } else {
     temp = dir / options.temp_name;
   }
-  // A leftover of an earlier crash goes first; the temporary is then made anew, never opened
-  // through a name planted in the folder.
-  ::unlink(temp.c_str());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                  static_cast<mode_t>(options.permissions));
-  if (fd < 0)
-    return failed(std::strerror(errno));
-  AtomicWriteResult result{true, {}};
-  if (!write_all(fd, bytes) || ::fdatasync(fd) != 0)
+  AtomicWriteResult result = write_flushed(temp, bytes, options.permissions);
+  if (!result.ok)
+    return result;
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
     result = failed(std::strerror(errno));
-  if (::close(fd) != 0 && result.ok)
-    result = failed(std::strerror(errno));
-  if (result.ok && ::rename(temp.c_str(), target.c_str()) != 0)
-    result = failed(std::strerror(errno));
-  if (!result.ok) {
     ::unlink(temp.c_str());
     return result;
   }

@@ -32,6 +32,11 @@ public:
                                  const AtomicWriteOptions& options = AtomicWriteOptions());
   // Flushes a folder's entries (names made, renamed or removed) to disk.
   static bool sync_directory(const std::filesystem::path& dir);
+  // A file made anew at `path` (a leftover of that name goes first), written and flushed, and
+  // left under that name: the first half of write(), for callers that rename it later
+  // themselves. A failed write leaves no file.
+  static AtomicWriteResult write_flushed(const std::filesystem::path& path, std::string_view bytes,
+                                         unsigned permissions = 0600);
 };
 
 } // namespace kasdor

@@ -11,6 +11,14 @@ namespace kasdor {
 
 namespace {
 
+// Packs straight into the result: no buffer of the library's own to copy out of afterwards,
+// which for a record of tens of megabytes is a copy as costly as the encoding.
+struct StringSink {
+  std::string* out;
+  void write(const char* data, std::size_t size) { out->append(data, size); }
+};
+using Packer = msgpack::packer<StringSink>;
+
 void put_float_be(std::string& out, float f) {
   std::uint32_t u = std::bit_cast<std::uint32_t>(f);
   for (int shift = 24; shift >= 0; shift -= 8)
@@ -26,7 +34,7 @@ float get_float_be(const char* p) {
 
 // Written by hand: the library's pack_double turns whole-number reals into integers, and a
 // real must come back as a real.
-void pack_float64(msgpack::packer<msgpack::sbuffer>& pk, double d) {
+void pack_float64(Packer& pk, double d) {
   std::uint64_t u = std::bit_cast<std::uint64_t>(d);
   char buf[9];
   buf[0] = static_cast<char>(0xcb);
@@ -35,14 +43,14 @@ void pack_float64(msgpack::packer<msgpack::sbuffer>& pk, double d) {
   pk.pack_bin_body(buf, sizeof buf); // raw bytes, no header
 }
 
-void pack_value(msgpack::packer<msgpack::sbuffer>& pk, const Variant& v);
+void pack_value(Packer& pk, const Variant& v);
 
-void pack_text(msgpack::packer<msgpack::sbuffer>& pk, std::string_view s) {
+void pack_text(Packer& pk, std::string_view s) {
   pk.pack_str(static_cast<std::uint32_t>(s.size()));
   pk.pack_str_body(s.data(), static_cast<std::uint32_t>(s.size()));
 }
 
-void pack_dictionary(msgpack::packer<msgpack::sbuffer>& pk, const Dictionary& d) {
+void pack_dictionary(Packer& pk, const Dictionary& d) {
   pk.pack_map(static_cast<std::uint32_t>(d.size()));
   for (std::size_t i = 0; i < d.size(); ++i) {
     pack_text(pk, d.key_at(i));
@@ -50,7 +58,7 @@ void pack_dictionary(msgpack::packer<msgpack::sbuffer>& pk, const Dictionary& d)
   }
 }
 
-void pack_value(msgpack::packer<msgpack::sbuffer>& pk, const Variant& v) {
+void pack_value(Packer& pk, const Variant& v) {
   switch (v.type()) {
   case Variant::Type::NIL:
     pk.pack_nil();
@@ -100,6 +108,32 @@ void pack_value(msgpack::packer<msgpack::sbuffer>& pk, const Variant& v) {
     break;
   }
   }
+}
+
+// Room for the parts written elsewhere that the value carries directly or one level down (a
+// reply's offer list): a value of megabytes is then packed into its final memory at once, not
+// through a doubling series of buffers that each cost their pages anew.
+std::size_t encoded_parts_size(const Variant& v, int depth = 0) {
+  if (v.is_encoded())
+    return v.as_encoded().bytes().size();
+  if (depth == 2)
+    return 0;
+  std::size_t size = 0;
+  if (v.is_dictionary()) {
+    for (const Variant& e : v.as_dictionary().values())
+      size += encoded_parts_size(e, depth + 1);
+  } else if (v.is_array()) {
+    for (const Variant& e : v.as_array())
+      size += encoded_parts_size(e, depth + 1);
+  }
+  return size;
+}
+
+std::size_t encoded_parts_size(const Dictionary& d) {
+  std::size_t size = 0;
+  for (const Variant& e : d.values())
+    size += encoded_parts_size(e, 1);
+  return size;
 }
 
 // Builds a Variant straight from the parser's events, so that no intermediate object tree
@@ -240,28 +274,65 @@ private:
 } // namespace
 
 std::string MessagePackCodec::encode(const Variant& value) {
-  msgpack::sbuffer buffer;
-  msgpack::packer<msgpack::sbuffer> pk(buffer);
+  if (value.is_encoded())
+    return value.as_encoded().bytes();
+  std::string out;
+  encode_into(out, value);
+  return out;
+}
+
+std::string MessagePackCodec::encode(const Dictionary& map) {
+  std::string out;
+  encode_into(out, map);
+  return out;
+}
+
+void MessagePackCodec::encode_into(std::string& out, const Dictionary& map) {
+  out.reserve(out.size() + encoded_parts_size(map) + 256);
+  StringSink sink{&out};
+  Packer pk(sink);
+  pack_dictionary(pk, map);
+}
+
+void MessagePackCodec::encode_into(std::string& out, const Variant& value) {
+  out.reserve(out.size() + encoded_parts_size(value) + 256);
+  StringSink sink{&out};
+  Packer pk(sink);
   pack_value(pk, value);
-  return std::string(buffer.data(), buffer.size());
 }
 
 EncodedValue MessagePackCodec::encode_for_reuse(const Variant& value) {
   return EncodedValue(encode(value));
 }
 
+EncodedValue MessagePackCodec::join_array(const std::vector<const EncodedValue*>& pieces) {
+  std::size_t size = 5; // the widest array header
+  for (const EncodedValue* piece : pieces)
+    size += piece->bytes().size();
+  std::string out;
+  out.reserve(size);
+  StringSink sink{&out};
+  Packer pk(sink);
+  pk.pack_array(static_cast<std::uint32_t>(pieces.size()));
+  for (const EncodedValue* piece : pieces)
+    out += piece->bytes();
+  return EncodedValue(std::move(out));
+}
+
 std::string MessagePackCodec::encode_two_entry_map(std::string_view first_key,
                                                    std::string_view first_text,
                                                    std::string_view second_key,
                                                    const Dictionary& second) {
-  msgpack::sbuffer buffer(256);
-  msgpack::packer<msgpack::sbuffer> pk(buffer);
+  std::string out;
+  out.reserve(encoded_parts_size(second) + 256);
+  StringSink sink{&out};
+  Packer pk(sink);
   pk.pack_map(2);
   pack_text(pk, first_key);
   pack_text(pk, first_text);
   pack_text(pk, second_key);
   pack_dictionary(pk, second);
-  return std::string(buffer.data(), buffer.size());
+  return out;
 }
 
 std::optional<Variant> MessagePackCodec::decode(std::string_view bytes, const Limits& limits) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/variant.hpp"
 
@@ -22,9 +23,17 @@ public:
   };
 
   static std::string encode(const Variant& value);
+  // The same for a dictionary, without first copying it into a value.
+  static std::string encode(const Dictionary& map);
+  // encode(value) appended to `out` (records framed around values already written).
+  static void encode_into(std::string& out, const Variant& value);
+  static void encode_into(std::string& out, const Dictionary& map);
   // The value written once, to be placed in any number of messages: each encode() of them then
   // copies these bytes where the value stands, byte for byte what the value itself gives.
   static EncodedValue encode_for_reuse(const Variant& value);
+  // The array of the values that the pieces were written from, byte for byte what encode()
+  // writes for it, made by copying each piece once (lists kept as one piece per entry).
+  static EncodedValue join_array(const std::vector<const EncodedValue*>& pieces);
   // {first_key: first_text, second_key: second}, byte for byte what encode() writes for that
   // dictionary, without copying `second` into one first (packet envelopes).
   static std::string encode_two_entry_map(std::string_view first_key, std::string_view first_text,

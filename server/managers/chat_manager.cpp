@@ -103,7 +103,7 @@ Dictionary ChatManager::handle_chat_message(World& world, ClientConnection& conn
   if (channel == CHANNEL_GUILD) {
     GuildService::ensure_loaded(world);
     const std::int64_t guild_id = sender.entity ? sender.entity->guild_id : 0;
-    const Dictionary guild = GuildSystem::find_guild(world.guild_state, guild_id);
+    const Dictionary guild = GuildSystem::find_guild(world.guild_state.record(), guild_id);
     // A guild id left on a character that the guild no longer lists is no membership.
     if (guild.empty() || !GuildSystem::is_member(guild, sender.display_name)) {
       notify(world, peer_id, "You are not in a guild.", WARNING);

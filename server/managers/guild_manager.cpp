@@ -54,12 +54,13 @@ std::vector<std::string> member_names(const Dictionary& guild) {
 // The changes of one request, made on copies. Nothing live moves until the group is written.
 class GuildChange {
 public:
-  explicit GuildChange(World& world) : state(world.guild_state), _world(world) {}
+  explicit GuildChange(World& world) : guilds(world.guild_state.change()), _world(world) {}
 
-  // The guild state as it will be once written.
-  Dictionary state;
+  // The one guild the request changes, as it will be once written.
+  GuildBoard::Change guilds;
 
-  Dictionary& guild(std::int64_t guild_id) { return *G::find_guild_entry(state, guild_id); }
+  // A guild the caller found listed.
+  Dictionary& guild(std::int64_t guild_id) { return *guilds.guild(guild_id); }
 
   // The requester's own character (it may also pay).
   void set_own(PlayerSession& session, std::int64_t guild_id, std::int64_t rank,
@@ -105,9 +106,8 @@ public:
   // Writes everything as one group; only then is the new state and every live edit applied.
   bool commit() {
     ProfileScope scope(PROFILE_SECTION);
-    if (!GuildService::commit(state, std::move(_writes)))
+    if (!GuildService::commit(_world, guilds, std::move(_writes)))
       return false;
-    _world.guild_state = std::move(state);
     for (const LiveEdit& e : _live) {
       e.entity->guild_id = e.guild_id;
       e.entity->guild_rank = e.rank;
@@ -131,7 +131,7 @@ private:
 // The requester, with the guild state loaded and its own guild as the member list says.
 struct Actor {
   PlayerSession* session = nullptr;
-  Dictionary* guild = nullptr; // inside world.guild_state; null outside a guild
+  const Dictionary* guild = nullptr; // inside world.guild_state; null outside a guild
   std::int64_t rank = G::NONE;
 };
 
@@ -200,7 +200,7 @@ Dictionary disband(World& world, const Actor& actor) {
   GuildChange change(world);
   for (const std::string& name : names)
     change.set_member(name, id, 0, G::NONE);
-  G::remove_guild(change.state, id);
+  change.guilds.disband(id);
   if (!change.commit())
     return RequestResult::refuse("storage_error");
   for (const std::string& name : names)
@@ -300,7 +300,7 @@ Dictionary GuildManager::guild_payload(const Dictionary& guild, const Array& vie
 }
 
 void GuildManager::update_online_members(World& world, std::int64_t guild_id) {
-  const Dictionary guild = G::find_guild(world.guild_state, guild_id);
+  const Dictionary guild = G::find_guild(world.guild_state.record(), guild_id);
   if (guild.empty())
     return;
   const Array views = member_views(world, guild);
@@ -329,20 +329,20 @@ Dictionary GuildManager::handle_create(World& world, ClientConnection& connectio
     return RequestResult::refuse(code);
   if (std::string code = G::validate_abbreviation(abbreviation); !code.empty())
     return RequestResult::refuse(code);
-  if (G::name_taken(world.guild_state, name))
+  if (G::name_taken(world.guild_state.record(), name))
     return RequestResult::refuse("name_taken");
-  if (G::abbreviation_taken(world.guild_state, abbreviation))
+  if (G::abbreviation_taken(world.guild_state.record(), abbreviation))
     return RequestResult::refuse("abbreviation_taken");
   PlayerSession& session = *actor.session;
   if (session.entity->kasdor_coins < G::CREATION_COST)
     return RequestResult::refuse("insufficient_kasdor_coins");
   GuildChange change(world);
-  const std::int64_t id = guild_id_of(G::create_guild(change.state, name, abbreviation, color,
-                                                      session.display_name, Clock::unix_seconds()));
+  const std::int64_t id = guild_id_of(
+      change.guilds.found(name, abbreviation, color, session.display_name, Clock::unix_seconds()));
   change.set_own(session, id, G::LEADER, G::CREATION_COST);
   if (!change.commit())
     return RequestResult::refuse("storage_error");
-  const Dictionary guild = G::find_guild(world.guild_state, id);
+  const Dictionary guild = G::find_guild(world.guild_state.record(), id);
   tell_floor(world, session, guild);
   return own_payload(world, session, guild);
 }
@@ -411,7 +411,7 @@ Dictionary GuildManager::handle_invite_accept(World& world, ClientConnection& co
   if (actor.guild)
     return RequestResult::refuse("already_in_guild");
   const std::int64_t id = readers::read_int(invite, "guild_id");
-  const Dictionary found = G::find_guild(world.guild_state, id);
+  const Dictionary found = G::find_guild(world.guild_state.record(), id);
   if (found.empty())
     return RequestResult::refuse("guild_no_longer_exists");
   if (G::is_full(found))
@@ -428,7 +428,7 @@ Dictionary GuildManager::handle_invite_accept(World& world, ClientConnection& co
     return RequestResult::refuse("storage_error");
   }
   update_online_members(world, id);
-  tell_floor(world, session, G::find_guild(world.guild_state, id));
+  tell_floor(world, session, G::find_guild(world.guild_state.record(), id));
   return RequestResult::ok();
 }
 

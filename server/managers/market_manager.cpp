@@ -237,10 +237,12 @@ public:
               : party->entity,
           party->found.key));
     }
-    writes.push_back(PersistenceService::market_write(market));
+    // The offer list is joined once, for the save and for the replies after it.
+    EncodedValue offers = market.encoded_offers();
+    writes.push_back(PersistenceService::market_write(market, offers));
     if (!DatabaseService::save_group(writes))
       return false;
-    _world.market_state.replace(std::move(market));
+    _world.market_state.replace(std::move(market), std::move(offers));
     for (const auto& party : _parties) {
       if (!party->found.in_world())
         continue;

@@ -38,10 +38,20 @@ MessagePackCodec::Limits file_limits() {
   return limits;
 }
 
+// One record of a committed group.
+struct GroupRecord {
+  RecordWrite write; // its value as loads read it, when `known`
+  // The flushed file in the store's root that becomes the record by a rename; empty when the
+  // journal carries the record itself (as journals of earlier versions of the store do).
+  std::string source;
+  // False for a record of a journal read back whose source was already moved into place.
+  bool known = true;
+};
+
 // A committed group whose records are not all in place yet, oldest first.
 struct PendingGroup {
   fs::path journal;
-  std::vector<RecordWrite> writes;
+  std::vector<GroupRecord> records;
 };
 
 struct StoreState {
@@ -52,6 +62,10 @@ struct StoreState {
   // Committed groups that could not be completed yet. Nothing else is written before they are,
   // so that a replay can never put older values over newer ones, and loads read through them.
   std::vector<PendingGroup> pending;
+  // Every record is encoded into this buffer, kept from one save to the next: a record of tens
+  // of megabytes written into fresh memory each time pays as much for the memory as for the
+  // encoding.
+  std::string encoded;
 };
 
 StoreState& state() {
@@ -89,30 +103,12 @@ bool write_atomically(const fs::path& target, std::string_view bytes, std::strin
   return result.ok;
 }
 
-// A MessagePack array or map header for n elements.
-void append_header(std::string& out, std::size_t n, unsigned char fix, unsigned char wide16,
-                   unsigned char wide32) {
-  if (n <= 15) {
-    out += static_cast<char>(fix | n);
-  } else if (n <= 0xffff) {
-    out += static_cast<char>(wide16);
-    out += static_cast<char>(n >> 8);
-    out += static_cast<char>(n & 0xff);
-  } else {
-    out += static_cast<char>(wide32);
-    for (int shift = 24; shift >= 0; shift -= 8)
-      out += static_cast<char>((n >> shift) & 0xff);
-  }
-}
-
-// The record as one MessagePack map, encoded straight from its values without a copy.
-std::string encode_record(const Dictionary& record) {
-  std::string out;
-  append_header(out, record.size(), 0x80, 0xde, 0xdf);
-  for (std::size_t i = 0; i < record.size(); ++i) {
-    out += MessagePackCodec::encode(Variant(record.key_at(i)));
-    out += MessagePackCodec::encode(record.value_at(i));
-  }
+// The record as one MessagePack map, encoded straight from its values into the store's buffer
+// (values given already encoded are copied in once); valid until the next record is encoded.
+const std::string& encode_record(const Dictionary& record) {
+  std::string& out = state().encoded;
+  out.clear();
+  MessagePackCodec::encode_into(out, record);
   return out;
 }
 
@@ -185,31 +181,29 @@ bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-// {"writes": [{table, key, record}, ...]} around records already encoded, so that a group
-// encodes each record once for its journal and its file.
-std::string journal_bytes(const std::vector<RecordWrite>& writes,
-                          const std::vector<std::string>& records) {
-  std::string out;
-  append_header(out, 1, 0x80, 0xde, 0xdf);
-  out += MessagePackCodec::encode(Variant("writes"));
-  append_header(out, writes.size(), 0x90, 0xdc, 0xdd);
-  for (std::size_t i = 0; i < writes.size(); ++i) {
-    append_header(out, 3, 0x80, 0xde, 0xdf);
-    out += MessagePackCodec::encode(Variant("table"));
-    out += MessagePackCodec::encode(Variant(writes[i].table));
-    out += MessagePackCodec::encode(Variant("key"));
-    out += MessagePackCodec::encode(Variant(writes[i].key));
-    out += MessagePackCodec::encode(Variant("record"));
-    out += records[i];
+// {"moves": [{table, key, source}, ...]}: each record of the group is already flushed under its
+// source name, so the journal names them and no record is written twice.
+std::string journal_bytes(const std::vector<GroupRecord>& records) {
+  Array moves;
+  moves.reserve(records.size());
+  for (const GroupRecord& r : records) {
+    moves.push_back(
+        Dictionary{{"table", r.write.table}, {"key", r.write.key}, {"source", r.source}});
   }
-  return out;
+  return MessagePackCodec::encode(Dictionary{{"moves", std::move(moves)}});
 }
 
-// The writes of a journal that can be applied; entries with an unsafe name or no record are
-// dropped (they were never accepted into a group).
-std::vector<RecordWrite> decode_writes(const Array& entries) {
-  std::vector<RecordWrite> writes;
-  for (const Variant& entry : entries) {
+// A source name of a group: a temporary name of the store's root, nothing that leads elsewhere.
+bool is_group_source(std::string_view name) {
+  return starts_with(name, TEMP_PREFIX) && DatabaseService::is_safe_key(name.substr(1));
+}
+
+// The records of a journal that can be put in place; entries with an unsafe name, or without a
+// record or a source, are dropped (they were never accepted into a group).
+std::vector<GroupRecord> decode_records(const Dictionary& journal) {
+  std::vector<GroupRecord> records;
+  // Journals of earlier versions carry each record whole.
+  for (const Variant& entry : readers::read_array(journal, "writes")) {
     if (!entry.is_dictionary())
       continue;
     const Dictionary& w = entry.as_dictionary();
@@ -220,33 +214,69 @@ std::vector<RecordWrite> decode_writes(const Array& entries) {
         !record.is_dictionary()) {
       continue;
     }
-    writes.push_back(RecordWrite{std::move(table), std::move(key), record.as_dictionary()});
+    records.push_back(
+        GroupRecord{RecordWrite{std::move(table), std::move(key), record.as_dictionary()}, {}});
   }
-  return writes;
+  for (const Variant& entry : readers::read_array(journal, "moves")) {
+    if (!entry.is_dictionary())
+      continue;
+    const Dictionary& m = entry.as_dictionary();
+    GroupRecord r;
+    r.write.table = readers::read_string(m, "table");
+    r.write.key = readers::read_string(m, "key");
+    r.source = readers::read_string(m, "source");
+    if (!DatabaseService::is_safe_key(r.write.table) ||
+        !DatabaseService::is_safe_key(r.write.key) || !is_group_source(r.source)) {
+      continue;
+    }
+    // A source already gone was moved into place before the stop.
+    std::string bytes;
+    std::optional<Dictionary> value;
+    if (read_file(DatabaseService::root() / r.source, bytes) == FileRead::OK)
+      value = decode_dictionary(bytes);
+    r.known = value.has_value();
+    if (value)
+      r.write.record = std::move(*value);
+    records.push_back(std::move(r));
+  }
+  return records;
 }
 
-// Applies every write of a group (each record encoded now, or encoded already), then makes the
-// new records durable before the journal goes.
-bool apply_journal(const fs::path& journal, const std::vector<RecordWrite>& writes,
-                   const std::vector<std::string>* encoded = nullptr) {
+// The record's flushed bytes renamed over it; a source already gone is already in place.
+bool move_into_place(const GroupRecord& r) {
+  const fs::path target = record_path(r.write.table, r.write.key);
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  if (ec) {
+    Log::error("DatabaseService: could not save " + describe(r.write.table, r.write.key) + ": " +
+               ec.message());
+    return false;
+  }
+  const fs::path source = DatabaseService::root() / r.source;
+  if (::rename(source.c_str(), target.c_str()) == 0 || errno == ENOENT)
+    return true;
+  Log::error("DatabaseService: could not save " + describe(r.write.table, r.write.key) + ": " +
+             std::strerror(errno));
+  return false;
+}
+
+// Puts every record of a group in place, then makes them durable before the journal goes.
+bool apply_journal(const PendingGroup& group) {
   std::set<std::string> tables;
-  for (std::size_t i = 0; i < writes.size(); ++i) {
-    const RecordWrite& w = writes[i];
-    const bool written = encoded ? write_record_bytes(w.table, w.key, (*encoded)[i])
-                                 : write_record(w.table, w.key, w.record);
-    if (!written)
+  for (const GroupRecord& r : group.records) {
+    const bool placed = r.source.empty() ? write_record(r.write.table, r.write.key, r.write.record)
+                                         : move_into_place(r);
+    if (!placed)
       return false;
-    tables.insert(w.table);
+    tables.insert(r.write.table);
   }
   for (const std::string& table : tables)
     AtomicFile::sync_directory(DatabaseService::root() / table);
-  if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
+  if (::unlink(group.journal.c_str()) != 0 && errno != ENOENT)
     return false;
   AtomicFile::sync_directory(DatabaseService::root());
   return true;
 }
-
-bool apply_journal(const PendingGroup& group) { return apply_journal(group.journal, group.writes); }
 
 // The group a journal file holds; nothing when the file is gone or cannot be read.
 std::optional<PendingGroup> read_journal(const fs::path& journal) {
@@ -263,7 +293,7 @@ std::optional<PendingGroup> read_journal(const fs::path& journal) {
     Log::error("DatabaseService: unreadable journal '" + journal.filename().string() + "' kept");
     return std::nullopt;
   }
-  return PendingGroup{journal, decode_writes(readers::read_array(*content, "writes"))};
+  return PendingGroup{journal, decode_records(*content)};
 }
 
 // Finishes the committed groups not yet in place; false while any is still incomplete.
@@ -281,19 +311,26 @@ bool flush_pending() {
 const Dictionary* pending_record(std::string_view table, std::string_view key) {
   const std::vector<PendingGroup>& pending = state().pending;
   for (auto group = pending.rbegin(); group != pending.rend(); ++group) {
-    for (auto w = group->writes.rbegin(); w != group->writes.rend(); ++w) {
-      if (w->table == table && w->key == key)
-        return &w->record;
+    for (auto r = group->records.rbegin(); r != group->records.rend(); ++r) {
+      if (r->known && r->write.table == table && r->write.key == key)
+        return &r->write.record;
     }
   }
   return nullptr;
 }
 
+// Temporaries of writers that are gone, but for the sources of groups still to be put in place.
 void remove_stale_temporaries(const fs::path& dir) {
+  std::set<std::string> kept;
+  for (const PendingGroup& group : state().pending) {
+    for (const GroupRecord& r : group.records)
+      kept.insert(r.source);
+  }
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
-    if (starts_with(name, TEMP_PREFIX) && !owner_is_other_live_process(name, TEMP_PREFIX)) {
+    if (starts_with(name, TEMP_PREFIX) && !owner_is_other_live_process(name, TEMP_PREFIX) &&
+        kept.count(name) == 0) {
       std::error_code ignore;
       fs::remove(it->path(), ignore);
     }
@@ -397,27 +434,57 @@ bool DatabaseService::save_group(const std::vector<RecordWrite>& writes) {
   }
 
   const fs::path db = root();
-  std::string name(JOURNAL_PREFIX);
-  name += std::to_string(::getpid()) + "." + std::to_string(state().next_journal++);
-  const fs::path journal = db / name;
-  std::vector<std::string> records;
-  records.reserve(writes.size());
-  for (const RecordWrite& w : writes)
-    records.push_back(encode_record(w.record));
+  std::error_code ec;
+  fs::create_directories(db, ec);
+  const std::string group_name =
+      std::to_string(::getpid()) + "." + std::to_string(state().next_journal++);
+  PendingGroup group{db / (std::string(JOURNAL_PREFIX) + group_name), {}};
+  // What a group that fails before its commit leaves behind goes again.
+  auto discard = [&] {
+    for (const GroupRecord& r : group.records)
+      ::unlink((db / r.source).c_str());
+  };
+  // Each record's bytes are written and flushed once, under a name of the group; the journal
+  // then names them, and committing is renaming each over its record.
+  group.records.reserve(writes.size());
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    GroupRecord r;
+    r.write.table = writes[i].table;
+    r.write.key = writes[i].key;
+    r.source = std::string(TEMP_PREFIX) + group_name + "." + std::to_string(i);
+    AtomicWriteResult written =
+        AtomicFile::write_flushed(db / r.source, encode_record(writes[i].record));
+    if (!written) {
+      Log::error("DatabaseService: could not write the group's " +
+                 describe(r.write.table, r.write.key) + ": " + written.error);
+      discard();
+      return false;
+    }
+    group.records.push_back(std::move(r));
+  }
   std::string error;
-  if (!write_atomically(journal, journal_bytes(writes, records), error)) {
+  if (!write_atomically(group.journal, journal_bytes(group.records), error)) {
     Log::error("DatabaseService: could not write the group journal: " + error);
+    discard();
     return false;
   }
-  // The group counts as written once its journal is durable, before the first record changes.
-  if (!AtomicFile::sync_directory(db) && ::unlink(journal.c_str()) == 0) {
+  // The group counts as written once its journal and its sources are durable, before the first
+  // record changes.
+  if (!AtomicFile::sync_directory(db) && ::unlink(group.journal.c_str()) == 0) {
     Log::error("DatabaseService: the group journal could not be made durable; group not written.");
+    discard();
     return false;
   }
-  if (!apply_journal(journal, writes, &records)) {
+  if (!apply_journal(group)) {
     Log::error(
         "DatabaseService: group committed to its journal; its records wait for the next write.");
-    state().pending.push_back(PendingGroup{journal, writes});
+    // Kept as plain values, as a load gives them: a record may hold parts that were given
+    // already encoded, which readers cannot look into.
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      std::optional<Dictionary> plain = decode_dictionary(encode_record(writes[i].record));
+      group.records[i].write.record = plain ? std::move(*plain) : writes[i].record;
+    }
+    state().pending.push_back(std::move(group));
   }
   return true;
 }
@@ -506,7 +573,8 @@ std::vector<std::string> DatabaseService::list_keys(std::string_view table) {
   }
   if (!all_in_place) {
     for (const PendingGroup& group : state().pending) {
-      for (const RecordWrite& w : group.writes) {
+      for (const GroupRecord& r : group.records) {
+        const RecordWrite& w = r.write;
         if (w.table == table && std::find(keys.begin(), keys.end(), w.key) == keys.end())
           keys.push_back(w.key);
       }

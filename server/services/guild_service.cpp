@@ -12,7 +12,7 @@
 namespace kasdor {
 
 bool GuildService::ensure_loaded(World& world) {
-  if (!world.guild_state.empty())
+  if (world.guild_state.loaded())
     return true;
   // Payload builders call this for every spawn: say it once per failing spell, not per call.
   static bool reported = false;
@@ -26,15 +26,16 @@ bool GuildService::ensure_loaded(World& world) {
     return false;
   }
   reported = false;
-  world.guild_state = std::move(read.value);
+  world.guild_state.replace(std::move(read.value));
   return true;
 }
 
-Dictionary* GuildService::own_guild(World& world, PlayerSession& session) {
+const Dictionary* GuildService::own_guild(World& world, PlayerSession& session) {
   if (!session.entity)
     return nullptr;
   PlayerEntity& entity = *session.entity;
-  Dictionary* guild = GuildSystem::find_guild_entry(world.guild_state, entity.guild_id);
+  const Dictionary* guild =
+      GuildSystem::find_guild_entry(world.guild_state.record(), entity.guild_id);
   if (guild && GuildSystem::is_member(*guild, session.display_name))
     return guild;
   if (entity.guild_id != 0 || entity.guild_rank != GuildSystem::NONE) {
@@ -50,20 +51,24 @@ Dictionary* GuildService::own_guild(World& world, PlayerSession& session) {
 Dictionary GuildService::listed_guild(const World& world, const PlayerSession& session) {
   if (!session.entity)
     return {};
-  Dictionary guild = GuildSystem::find_guild(world.guild_state, session.entity->guild_id);
+  Dictionary guild = GuildSystem::find_guild(world.guild_state.record(), session.entity->guild_id);
   if (guild.empty() || !GuildSystem::is_member(guild, session.display_name))
     return {};
   return guild;
 }
 
-bool GuildService::commit(const Dictionary& state, std::vector<RecordWrite> characters) {
+bool GuildService::commit(World& world, GuildBoard::Change& change,
+                          std::vector<RecordWrite> characters) {
   std::vector<RecordWrite> writes;
   writes.reserve(characters.size() + 1);
-  writes.push_back(PersistenceService::guilds_write(state));
+  writes.push_back(PersistenceService::guilds_write(world.guild_state.stored_record(change)));
   for (RecordWrite& w : characters)
     writes.push_back(std::move(w));
   // Committed (true) or not written at all (false): there is no half-done guild change.
-  return DatabaseService::save_group(writes);
+  if (!DatabaseService::save_group(writes))
+    return false;
+  world.guild_state.apply(std::move(change));
+  return true;
 }
 
 } // namespace kasdor

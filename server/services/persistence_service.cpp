@@ -109,7 +109,13 @@ Array PersistenceService::depot_items_of(RecordWrite&& write) {
 }
 
 RecordWrite PersistenceService::market_write(const MarketRecord& state) {
-  return RecordWrite{std::string(MARKET_TABLE), std::string(MARKET_KEY), state.to_dict()};
+  return market_write(state, state.encoded_offers());
+}
+
+RecordWrite PersistenceService::market_write(const MarketRecord& state,
+                                             const EncodedValue& encoded_offers) {
+  return RecordWrite{std::string(MARKET_TABLE), std::string(MARKET_KEY),
+                     state.to_dict(encoded_offers)};
 }
 
 RecordWrite PersistenceService::guilds_write(const Dictionary& state) {
@@ -214,7 +220,8 @@ Loaded<Array> PersistenceService::load_player_friends(std::string_view display_n
 }
 
 bool PersistenceService::save_market(const MarketRecord& state) {
-  return DatabaseService::save_record(MARKET_TABLE, MARKET_KEY, state.to_dict());
+  return DatabaseService::save_record(MARKET_TABLE, MARKET_KEY,
+                                      state.to_dict(state.encoded_offers()));
 }
 
 Loaded<MarketRecord> PersistenceService::load_market() {

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "platform/message_pack_codec.hpp"
-
 namespace kasdor {
 
 void MarketBoard::replace(MarketRecord record) {
@@ -11,6 +9,11 @@ void MarketBoard::replace(MarketRecord record) {
   _loaded = true;
   _index.invalidate();
   _listed = Variant();
+}
+
+void MarketBoard::replace(MarketRecord record, EncodedValue encoded_offers) {
+  replace(std::move(record));
+  _listed = std::move(encoded_offers);
 }
 
 void MarketBoard::unload() {
@@ -33,15 +36,8 @@ std::int64_t MarketBoard::active_offer_count(std::string_view owner_name) const 
 bool MarketBoard::any_lapsed(double now) const { return _index.any_lapsed(_record, now); }
 
 const Variant& MarketBoard::listed_offers() const {
-  if (_listed.is_nil()) {
-    Array offers;
-    offers.reserve(_record.offers.size());
-    for (const MarketOffer& offer : _record.offers) {
-      if (offer.is_active())
-        offers.push_back(offer.to_dict());
-    }
-    _listed = MessagePackCodec::encode_for_reuse(offers);
-  }
+  if (_listed.is_nil())
+    _listed = _record.encoded_offers();
   return _listed;
 }
 

@@ -19,6 +19,9 @@ public:
   bool loaded() const { return _loaded; }
   const MarketRecord& record() const { return _record; }
   void replace(MarketRecord record);
+  // The same, with the record's offers as encoded_offers() gave them for the save of this very
+  // record: the first reply after the change reuses what the save made.
+  void replace(MarketRecord record, EncodedValue encoded_offers);
   // Back to not loaded (as after a restart): the next market request reads the store again.
   void unload();
 
@@ -28,8 +31,9 @@ public:
   std::int64_t active_offer_count(std::string_view owner_name) const;
   bool any_lapsed(double now) const;
 
-  // The active offers in creation order, as the replies' `offers`: encoded by the first reply
-  // after a change and shared by every reply and push until the next one.
+  // The active offers in creation order, as the replies' `offers`: what the change's save made,
+  // else joined by the first reply after the change from the offers' kept bytes; shared by
+  // every reply and push until the next change.
   const Variant& listed_offers() const;
 
 private:

@@ -9,6 +9,7 @@
 #include "platform/insertion_map.hpp"
 #include "platform/variant.hpp"
 #include "server/world/entity_registry.hpp"
+#include "server/world/guild_board.hpp"
 #include "server/world/map_instance.hpp"
 #include "server/world/market_board.hpp"
 #include "server/world/outbound_message.hpp"
@@ -124,7 +125,7 @@ public:
   // "inviter:invited" (decimal ids) -> the monotonic ms before which that pair may not repeat.
   InsertionMap<std::string, std::int64_t> party_invite_cooldowns;
   MarketBoard market_state;
-  Dictionary guild_state;
+  GuildBoard guild_state;
   InsertionMap<std::int64_t, Dictionary> guild_invites;
   EntityRegistry entity_registry;
   std::vector<OutboundEvent> outbound_events;

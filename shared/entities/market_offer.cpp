@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/message_pack_codec.hpp"
 #include "shared/entities/record_fields.hpp"
 
 namespace kasdor {
@@ -38,6 +39,12 @@ bool in_written_form(const Dictionary& d) {
 }
 
 } // namespace
+
+// The offer as it was when its bytes were made (without bytes of its own), and the bytes.
+struct MarketOffer::Kept {
+  MarketOffer offer;
+  EncodedValue bytes;
+};
 
 MarketOffer MarketOffer::from_dict(const Dictionary& d) {
   MarketOffer o;
@@ -80,6 +87,16 @@ Dictionary MarketOffer::to_dict() const {
   d.append(Dictionary::DISTINCT, "expires_at", expires_at);
   d.append(Dictionary::DISTINCT, "status", status);
   return d;
+}
+
+const EncodedValue& MarketOffer::encoded() const {
+  if (!_encoded.kept || !(_encoded.kept->offer == *this)) {
+    MarketOffer as_made = *this;
+    as_made._encoded.kept.reset(); // no chain of older versions behind the new bytes
+    EncodedValue bytes = MessagePackCodec::encode_for_reuse(to_dict());
+    _encoded.kept = std::make_shared<const Kept>(Kept{std::move(as_made), std::move(bytes)});
+  }
+  return _encoded.kept->bytes;
 }
 
 } // namespace kasdor

@@ -36,8 +36,21 @@ struct MarketOffer {
 
   static MarketOffer from_dict(const Dictionary& d);
   Dictionary to_dict() const;
-  // Every field equal; a stored form only when it is the same one.
+  // to_dict() as the encoder writes it. Made at the first call and kept beside the offer, and
+  // shared by its copies, until one of its fields no longer equals what it was made from: the
+  // store and every reply put the board's offers together from these pieces.
+  const EncodedValue& encoded() const;
+  // Every field equal; a stored form only when it is the same one. The kept bytes do not count.
   bool operator==(const MarketOffer&) const = default;
+
+private:
+  struct Kept;
+  // Compares equal whatever it holds: it is no part of the offer's value.
+  struct KeptBytes {
+    std::shared_ptr<const Kept> kept;
+    bool operator==(const KeptBytes&) const { return true; }
+  };
+  mutable KeptBytes _encoded;
 };
 
 } // namespace kasdor

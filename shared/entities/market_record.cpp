@@ -1,5 +1,8 @@
 #include "shared/entities/market_record.hpp"
 
+#include <vector>
+
+#include "platform/message_pack_codec.hpp"
 #include "shared/entities/record_fields.hpp"
 
 namespace kasdor {
@@ -28,6 +31,22 @@ Dictionary MarketRecord::to_dict() const {
   return Dictionary(
       Dictionary::DISTINCT,
       {{"offers", std::move(active)}, {"history", history}, {"next_offer_id", next_offer_id}});
+}
+
+EncodedValue MarketRecord::encoded_offers() const {
+  std::vector<const EncodedValue*> pieces;
+  pieces.reserve(offers.size());
+  for (const MarketOffer& offer : offers) {
+    if (offer.is_active())
+      pieces.push_back(&offer.encoded());
+  }
+  return MessagePackCodec::join_array(pieces);
+}
+
+Dictionary MarketRecord::to_dict(const EncodedValue& encoded_offers) const {
+  return Dictionary(
+      Dictionary::DISTINCT,
+      {{"offers", encoded_offers}, {"history", history}, {"next_offer_id", next_offer_id}});
 }
 
 } // namespace kasdor

@@ -20,6 +20,11 @@ struct MarketRecord {
   static MarketRecord from_dict(const Dictionary& d);
   // What the store writes: the active offers only, the history and the next id.
   Dictionary to_dict() const;
+  // The active offers in list order as one array, joined from each offer's kept bytes: what the
+  // store writes under "offers" and every reply carries as its `offers`.
+  EncodedValue encoded_offers() const;
+  // to_dict() with the offers given as encoded_offers() gave them for this record.
+  Dictionary to_dict(const EncodedValue& encoded_offers) const;
   bool operator==(const MarketRecord&) const = default;
 };
 

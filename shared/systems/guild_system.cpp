@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/readers.hpp"
 #include "platform/text.hpp"
@@ -94,31 +95,31 @@ bool GuildSystem::abbreviation_taken(const Dictionary& state, std::string_view a
 }
 
 Dictionary GuildSystem::find_guild(const Dictionary& state, std::int64_t guild_id) {
+  const Dictionary* guild = find_guild_entry(state, guild_id);
+  return guild ? *guild : Dictionary{};
+}
+
+std::size_t GuildSystem::guild_position(const Dictionary& state, std::int64_t guild_id) {
   if (guild_id == 0)
-    return {};
+    return NO_GUILD;
   const Variant& guilds = state.get("guilds");
   if (!guilds.is_array())
-    return {};
-  for (const Variant& entry : guilds.as_array()) {
-    if (entry.is_dictionary() && entry.as_dictionary().get("guild_id").to_int(0) == guild_id) {
-      return entry.as_dictionary();
-    }
+    return NO_GUILD;
+  const Array& list = guilds.as_array();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].is_dictionary() && list[i].as_dictionary().get("guild_id").to_int(0) == guild_id)
+      return i;
   }
-  return {};
+  return NO_GUILD;
+}
+
+const Dictionary* GuildSystem::find_guild_entry(const Dictionary& state, std::int64_t guild_id) {
+  const std::size_t at = guild_position(state, guild_id);
+  return at == NO_GUILD ? nullptr : &state.get("guilds").as_array()[at].as_dictionary();
 }
 
 Dictionary* GuildSystem::find_guild_entry(Dictionary& state, std::int64_t guild_id) {
-  if (guild_id == 0)
-    return nullptr;
-  Variant* guilds = state.find("guilds");
-  if (!guilds || !guilds->is_array())
-    return nullptr;
-  for (Variant& entry : guilds->as_array()) {
-    if (entry.is_dictionary() && entry.as_dictionary().get("guild_id").to_int(0) == guild_id) {
-      return &entry.as_dictionary();
-    }
-  }
-  return nullptr;
+  return const_cast<Dictionary*>(find_guild_entry(std::as_const(state), guild_id));
 }
 
 bool GuildSystem::is_full(const Dictionary& guild) {
@@ -149,16 +150,11 @@ Dictionary& GuildSystem::create_guild(Dictionary& state, std::string_view name,
 }
 
 bool GuildSystem::remove_guild(Dictionary& state, std::int64_t guild_id) {
-  Variant* guilds = state.find("guilds");
-  if (!guilds || !guilds->is_array())
+  const std::size_t at = guild_position(state, guild_id);
+  if (at == NO_GUILD)
     return false;
-  Array& list = guilds->as_array();
-  auto it = std::find_if(list.begin(), list.end(), [&](const Variant& g) {
-    return g.is_dictionary() && g.as_dictionary().get("guild_id").to_int(0) == guild_id;
-  });
-  if (it == list.end())
-    return false;
-  list.erase(it);
+  Array& list = state.find("guilds")->as_array();
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
   return true;
 }
 

@@ -50,6 +50,10 @@ public:
   // The live entry inside the state, for edits; null for id 0 or when there is none. Valid
   // until guilds are added to or taken out of the state.
   static Dictionary* find_guild_entry(Dictionary& state, std::int64_t guild_id);
+  static const Dictionary* find_guild_entry(const Dictionary& state, std::int64_t guild_id);
+  // Where in "guilds" that entry stands; NO_GUILD for id 0 or when there is none.
+  static constexpr std::size_t NO_GUILD = static_cast<std::size_t>(-1);
+  static std::size_t guild_position(const Dictionary& state, std::int64_t guild_id);
   static bool is_full(const Dictionary& guild);
   // Appends the new guild (founder as leader, a "created" line) and returns the live entry;
   // validates nothing.

@@ -18,15 +18,23 @@ void MarketIndex::sync(const MarketRecord& market) {
   if (_valid && _data == offers.data() && _size == offers.size())
     return;
   _by_id.clear();
+  _by_id.reserve(offers.size());
   _by_owner.clear();
   _earliest = std::numeric_limits<double>::infinity();
+  bool in_id_order = true;
   for (std::size_t i = 0; i < offers.size(); ++i) {
     const MarketOffer& offer = offers[i];
-    _by_id.emplace(offer.offer_id, i);
+    if (!_by_id.empty() && offer.offer_id < _by_id.back().first)
+      in_id_order = false;
+    _by_id.emplace_back(offer.offer_id, i);
     if (!offer.is_active())
       continue;
     _by_owner[folded(offer.owner_name)].push_back(i);
     _earliest = std::min(_earliest, offer.expires_at);
+  }
+  if (!in_id_order) {
+    std::stable_sort(_by_id.begin(), _by_id.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
   }
   _valid = true;
   _data = offers.data();
@@ -35,8 +43,9 @@ void MarketIndex::sync(const MarketRecord& market) {
 
 const MarketOffer* MarketIndex::find_offer(const MarketRecord& market, std::int64_t offer_id) {
   sync(market);
-  auto it = _by_id.find(offer_id);
-  return it == _by_id.end() ? nullptr : &market.offers[it->second];
+  auto it = std::lower_bound(_by_id.begin(), _by_id.end(), offer_id,
+                             [](const auto& entry, std::int64_t id) { return entry.first < id; });
+  return it == _by_id.end() || it->first != offer_id ? nullptr : &market.offers[it->second];
 }
 
 std::vector<const MarketOffer*> MarketIndex::offers_by_owner(const MarketRecord& market,

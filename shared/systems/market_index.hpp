@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "shared/entities/market_record.hpp"
@@ -38,7 +39,9 @@ private:
   bool _valid = false;
   const MarketOffer* _data = nullptr;
   std::size_t _size = 0;
-  std::unordered_map<std::int64_t, std::size_t> _by_id;                // first listing wins
+  // (offer id, place in the list) in id order, the first listing first among equal ids: built
+  // in one pass, since offers are listed in the order of their ids.
+  std::vector<std::pair<std::int64_t, std::size_t>> _by_id;
   std::unordered_map<std::string, std::vector<std::size_t>> _by_owner; // active, list order
   double _earliest = std::numeric_limits<double>::infinity();
 };

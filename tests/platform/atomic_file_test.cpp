@@ -106,6 +106,20 @@ TEST_F(AtomicFileTest, AFailedWriteReportsWhyAndKeepsTheOldFile) {
   EXPECT_EQ(read(target), "old");
 }
 
+// The first half of a write on its own: the file is there under its own name, whole, and a
+// planted link at that name is replaced, not followed.
+TEST_F(AtomicFileTest, AFlushedFileIsLeftUnderItsNameForTheCallerToRename) {
+  const fs::path part = dir / ".tmp.part";
+  const fs::path outside = dir / "outside.txt";
+  write_raw(outside, "untouched");
+  fs::create_symlink(outside, part);
+  ASSERT_TRUE(AtomicFile::write_flushed(part, "whole"));
+  EXPECT_EQ(read(part), "whole");
+  EXPECT_FALSE(fs::is_symlink(part));
+  EXPECT_EQ(read(outside), "untouched");
+  EXPECT_FALSE(AtomicFile::write_flushed(dir / "missing_folder" / "x", "bytes"));
+}
+
 TEST_F(AtomicFileTest, AFolderThatCannotBeWrittenReportsFailure) {
   write_raw(dir / "plain_file", "x");
   struct Case {

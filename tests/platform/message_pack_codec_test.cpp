@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace kasdor {
 namespace {
@@ -170,6 +171,45 @@ TEST(MessagePackCodec, AValueEncodedForReuseIsWrittenAsTheValueItself) {
     EXPECT_EQ(back.as_dictionary().get("offers").type(), c.value.type()) << c.what;
     EXPECT_EQ(back, Variant(plain)) << c.what;
   }
+}
+
+// A list kept as one piece per entry and joined gives the bytes of the list itself, whatever
+// the width of its count; a dictionary encoded as itself or appended to other bytes, likewise.
+TEST(MessagePackCodec, AListJoinedFromPiecesIsWrittenAsTheListItself) {
+  auto records = [](std::size_t n) {
+    Array list;
+    for (std::size_t i = 0; i < n; ++i)
+      list.push_back(Dictionary{{"offer_id", static_cast<std::int64_t>(i)}, {"price", 0.5 * i}});
+    return list;
+  };
+  struct Case {
+    const char* what;
+    Array list;
+  };
+  const Case cases[] = {
+      {"no entry", Array{}},
+      {"fifteen entries (the short count)", records(15)},
+      {"sixteen entries (a 16-bit count)", records(16)},
+      {"70000 entries (a 32-bit count)", Array(70000, Variant(-1))},
+      {"entries of every type", Array{Variant(), false, 7, -2.25, "nome", Vector2{3, 4}, Color{},
+                                      Array{1}, Dictionary{{"k", "v"}}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<EncodedValue> kept;
+    for (const Variant& entry : c.list)
+      kept.push_back(MessagePackCodec::encode_for_reuse(entry));
+    std::vector<const EncodedValue*> pieces;
+    for (const EncodedValue& piece : kept)
+      pieces.push_back(&piece);
+    EXPECT_EQ(MessagePackCodec::join_array(pieces).bytes(), MessagePackCodec::encode(c.list))
+        << c.what;
+  }
+
+  const Dictionary record{{"guilds", Array{Dictionary{{"guild_id", 1}}}}, {"next_guild_id", 2}};
+  EXPECT_EQ(MessagePackCodec::encode(record), MessagePackCodec::encode(Variant(record)));
+  std::string out = "framing";
+  MessagePackCodec::encode_into(out, record);
+  EXPECT_EQ(out, "framing" + MessagePackCodec::encode(Variant(record)));
 }
 
 TEST(MessagePackCodec, CopiesOfAnEncodedValueShareTheirBytes) {

@@ -87,7 +87,8 @@ constexpr std::int64_t START_COINS = 1'000'000;
       GuildManager::handle_transfer_leadership(world, actor, Dictionary{{"target_name", target}});
       break;
     default: {
-      const Dictionary guild = G::find_guild(world.guild_state, actor.session->entity->guild_id);
+      const Dictionary guild =
+          G::find_guild(world.guild_state.record(), actor.session->entity->guild_id);
       GuildManager::handle_disband(
           world, actor, Dictionary{{"confirm_name", readers::read_string(guild, "name")}});
     }

@@ -66,7 +66,13 @@ protected:
     return h(fx.world, *c, Dictionary{{"target_name", target}});
   }
   Dictionary guild_of(const std::shared_ptr<ClientConnection>& c) {
-    return G::find_guild(fx.world.guild_state, entity(c).guild_id);
+    return G::find_guild(fx.world.guild_state.record(), entity(c).guild_id);
+  }
+  // The live guild changed outside the requests, as a state read from the store could hold it.
+  void edit_guild(std::int64_t guild_id, const std::function<void(Dictionary&)>& edit) {
+    Dictionary state = fx.world.guild_state.record();
+    edit(*G::find_guild_entry(state, guild_id));
+    fx.world.guild_state.replace(std::move(state));
   }
   Dictionary stored_guilds() { return PersistenceService::load_guilds().value; }
   static std::string reason(const Dictionary& r) { return readers::read_string(r, "reason"); }
@@ -99,7 +105,7 @@ TEST_F(GuildManagerTest, CreationTakesFiveHundredAndStoresGuildAndFounderAlike) 
   EXPECT_EQ(saved->kasdor_coins, 0);
   EXPECT_EQ(saved->guild_id, 1);
   EXPECT_EQ(saved->guild_rank, G::LEADER);
-  EXPECT_EQ(stored_guilds(), fx.world.guild_state);
+  EXPECT_EQ(stored_guilds(), fx.world.guild_state.record());
   EXPECT_EQ(G::member_rank(G::find_guild(stored_guilds(), 1), "Ann"), G::LEADER);
 
   // The floor sees the tag; no guild_update follows a creation.
@@ -140,7 +146,7 @@ TEST_F(GuildManagerTest, CreationRefusalsInCheckOrderChangeNothing) {
       {"taken before poor", "THE WARRIORS", "ABC", 10, "name_taken"},
       {"499 coins", "The Slayers", "TSL", 499, "insufficient_kasdor_coins"},
   };
-  const Dictionary state_before = fx.world.guild_state;
+  const Dictionary state_before = fx.world.guild_state.record();
   for (const Case& c : cases) {
     auto p = player(std::string("P") + std::to_string(&c - cases), c.coins);
     Dictionary r = create(p, c.name, c.tag);
@@ -149,7 +155,7 @@ TEST_F(GuildManagerTest, CreationRefusalsInCheckOrderChangeNothing) {
     EXPECT_EQ(entity(p).guild_id, 0) << c.what;
     EXPECT_EQ(stored(p->session->display_name)->kasdor_coins, c.coins) << c.what;
   }
-  EXPECT_EQ(fx.world.guild_state, state_before);
+  EXPECT_EQ(fx.world.guild_state.record(), state_before);
   EXPECT_EQ(stored_guilds(), state_before);
 }
 
@@ -158,7 +164,7 @@ TEST_F(GuildManagerTest, TwoIdenticalRequestsMakeOneGuildAndChargeOnce) {
   EXPECT_TRUE(create(ann).get("ok").to_bool());
   EXPECT_EQ(create(ann), RequestResult::refuse("already_in_guild"));
   EXPECT_EQ(entity(ann).kasdor_coins, 700);
-  EXPECT_EQ(readers::read_array(fx.world.guild_state, "guilds").size(), 1u);
+  EXPECT_EQ(readers::read_array(fx.world.guild_state.record(), "guilds").size(), 1u);
 }
 
 TEST_F(GuildManagerTest, ForgedFieldsAreIgnoredAndABadColourIsWhite) {
@@ -289,9 +295,10 @@ TEST_F(GuildManagerTest, FullGuildTakesNoOneElse) {
   ASSERT_TRUE(create(ann).get("ok").to_bool());
   auto late = player("Late");
   ASSERT_TRUE(invite(ann, late).get("ok").to_bool());
-  Dictionary* guild = G::find_guild_entry(fx.world.guild_state, 1);
-  for (int i = 0; i < 49; ++i)
-    G::add_member(*guild, "m" + std::to_string(i), G::MEMBER, 1);
+  edit_guild(1, [](Dictionary& guild) {
+    for (int i = 0; i < 49; ++i)
+      G::add_member(guild, "m" + std::to_string(i), G::MEMBER, 1);
+  });
   EXPECT_EQ(reason(accept(late)), "guild_full");
   auto more = player("More");
   EXPECT_EQ(reason(invite(ann, more)), "guild_full");
@@ -326,7 +333,7 @@ TEST_F(GuildManagerTest, LeavingLeaderMustTransferAndASoleMemberDisbands) {
 
   ScopedLogCapture log;
   EXPECT_EQ(GuildManager::handle_leave(fx.world, *ann, {}), RequestResult::ok());
-  EXPECT_TRUE(readers::read_array(fx.world.guild_state, "guilds").empty());
+  EXPECT_TRUE(readers::read_array(fx.world.guild_state.record(), "guilds").empty());
   EXPECT_TRUE(readers::read_array(stored_guilds(), "guilds").empty());
   EXPECT_EQ(entity(ann).guild_id, 0);
   bool logged = false;
@@ -382,11 +389,11 @@ TEST_F(GuildManagerTest, KickPromoteDemoteTransferReasonsInCheckOrder) {
       {"transfer to a non-member", GuildManager::handle_transfer_leadership, ann, "Out",
        "not_a_member"},
   };
-  const Dictionary before = fx.world.guild_state;
+  const Dictionary before = fx.world.guild_state.record();
   for (const Case& c : cases) {
     EXPECT_EQ(call(c.handler, c.actor, c.target), RequestResult::refuse(c.reason)) << c.what;
   }
-  EXPECT_EQ(fx.world.guild_state, before);
+  EXPECT_EQ(fx.world.guild_state.record(), before);
   EXPECT_EQ(entity(mem).guild_rank, G::MEMBER);
 
   // A vice leader removes a member.
@@ -487,7 +494,7 @@ TEST_F(GuildManagerTest, OfflineMembersAreEditedThroughTheSaveSpelledAsStored) {
   EXPECT_EQ(stored("Cid")->guild_rank, G::LEADER);
 
   // Offline views come from the save; a member without one reads zeros.
-  G::add_member(*G::find_guild_entry(fx.world.guild_state, 1), "Nosave", G::MEMBER, 1);
+  edit_guild(1, [](Dictionary& guild) { G::add_member(guild, "Nosave", G::MEMBER, 1); });
   Dictionary info = GuildManager::handle_info(fx.world, *ann, {});
   const Array& members = readers::read_array(info, "members");
   ASSERT_EQ(members.size(), 3u);
@@ -518,7 +525,7 @@ TEST_F(GuildManagerTest, AnotherCharacterSpelledInAnotherCaseIsNeverTheOneChange
 TEST_F(GuildManagerTest, AMemberWithoutASaveIsStillRemoved) {
   auto ann = player("Ann");
   ASSERT_TRUE(create(ann).get("ok").to_bool());
-  G::add_member(*G::find_guild_entry(fx.world.guild_state, 1), "Gone", G::MEMBER, 1);
+  edit_guild(1, [](Dictionary& guild) { G::add_member(guild, "Gone", G::MEMBER, 1); });
   EXPECT_EQ(call(GuildManager::handle_kick, ann, "gone"), RequestResult::ok());
   EXPECT_FALSE(G::is_member(guild_of(ann), "Gone"));
   EXPECT_FALSE(PersistenceService::load_player("Gone").found());
@@ -591,7 +598,7 @@ TEST_F(GuildManagerTest, AGroupThatCannotBeWrittenChangesNothing) {
   EXPECT_EQ(r, RequestResult::refuse("storage_error"));
   EXPECT_EQ(entity(bad).kasdor_coins, 900);
   EXPECT_EQ(entity(bad).guild_id, 0);
-  EXPECT_TRUE(readers::read_array(fx.world.guild_state, "guilds").empty());
+  EXPECT_TRUE(readers::read_array(fx.world.guild_state.record(), "guilds").empty());
   EXPECT_TRUE(PersistenceService::load_guilds().missing());
   EXPECT_TRUE(fx.world.outbound_broadcasts.empty());
 
@@ -607,7 +614,7 @@ TEST_F(GuildManagerTest, AGroupThatCannotBeWrittenChangesNothing) {
 TEST_F(GuildManagerTest, RestartedServerLoadsGuildsAtFirstNeedAndContinuesIds) {
   auto ann = player("Ann");
   ASSERT_TRUE(create(ann).get("ok").to_bool());
-  fx.world.guild_state.clear(); // a new server run
+  fx.world.guild_state.replace(Dictionary{}); // a new server run
   auto bob = player("Bob");
   Dictionary r = create(bob, "The Slayers", "TSL");
   EXPECT_EQ(r.get("guild_id").to_int(), 2);
@@ -618,9 +625,10 @@ TEST_F(GuildManagerTest, InfoShowsTheNewestFiftyLogLines) {
   auto ann = player("Ann");
   ASSERT_TRUE(create(ann).get("ok").to_bool());
   EXPECT_EQ(reason(GuildManager::handle_info(fx.world, *player("Out"), {})), "not_in_guild");
-  Dictionary* guild = G::find_guild_entry(fx.world.guild_state, 1);
-  for (int i = 0; i < 60; ++i)
-    G::append_log(*guild, G::LOG_JOINED, "p" + std::to_string(i), "", i);
+  edit_guild(1, [](Dictionary& guild) {
+    for (int i = 0; i < 60; ++i)
+      G::append_log(guild, G::LOG_JOINED, "p" + std::to_string(i), "", i);
+  });
   Dictionary info = GuildManager::handle_info(fx.world, *ann, {});
   const Array& log = readers::read_array(info, "log");
   ASSERT_EQ(log.size(), 50u);

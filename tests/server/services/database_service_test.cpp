@@ -205,6 +205,74 @@ TEST_F(DatabaseServiceTest, GroupStoppedAfterItsJournalIsCommittedAndReadAsWritt
   EXPECT_EQ(DatabaseService::load_record("players", "alice").value, (Dictionary{{"gold", 7}}));
 }
 
+// Each record of a group is written once: flushed beside the journal, which only names it, and
+// renamed into place. Those bytes outlive a restart that still cannot put them in place.
+TEST_F(DatabaseServiceTest, AGroupsRecordsAreWrittenOnceAndWaitBesideItsJournal) {
+  const Dictionary big{{"pad", std::string(100'000, 'p')}};
+  write_bytes(store.table_dir("depots"), "in the way");
+  ScopedLogCapture log;
+  ASSERT_TRUE(DatabaseService::save_group({{"players", "alice", big}, {"depots", "bob", big}}));
+  std::size_t journals = 0;
+  for (const auto& e : fs::directory_iterator(DatabaseService::root())) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(".journal", 0) == 0) {
+      ++journals;
+      EXPECT_LT(fs::file_size(e.path()), 1000u) << "the journal holds no record";
+    }
+  }
+  EXPECT_EQ(journals, 1u);
+
+  EXPECT_EQ(DatabaseService::open(store.dir()), 0) << "the obstacle is still there";
+  EXPECT_EQ(DatabaseService::load_record("depots", "bob").value, big);
+  fs::remove(store.table_dir("depots"));
+  EXPECT_EQ(DatabaseService::open(store.dir()), 1);
+  EXPECT_EQ(DatabaseService::load_record("depots", "bob").value, big);
+  EXPECT_EQ(DatabaseService::load_record("players", "alice").value, big);
+  EXPECT_EQ(sorted(all_file_names(store.dir())), (std::vector<std::string>{"alice.bin", "bob.bin"}))
+      << "nothing of the group is left beside the records";
+}
+
+// A record given partly encoded already (a large list kept in pieces) is read back, while its
+// group waits, as the plain value it encodes.
+TEST_F(DatabaseServiceTest, AWaitingGroupIsReadAsPlainValues) {
+  const Array guilds{Dictionary{{"guild_id", 1}}, Dictionary{{"guild_id", 2}}};
+  write_bytes(store.table_dir("depots"), "in the way");
+  ScopedLogCapture log;
+  ASSERT_TRUE(DatabaseService::save_group(
+      {{"guilds", "singleton",
+        Dictionary{{"guilds", MessagePackCodec::encode_for_reuse(guilds)}, {"next_guild_id", 3}}},
+       {"depots", "bob", Dictionary{{"gold", 1}}}}));
+  const Dictionary read = DatabaseService::load_record("guilds", "singleton").value;
+  ASSERT_TRUE(read.get("guilds").is_array());
+  EXPECT_EQ(read, (Dictionary{{"guilds", guilds}, {"next_guild_id", 3}}));
+  fs::remove(store.table_dir("depots"));
+  EXPECT_EQ(DatabaseService::load_record("guilds", "singleton").value, read);
+  EXPECT_EQ(read_bytes(store.record_file("guilds", "singleton")), MessagePackCodec::encode(read));
+}
+
+// A stop between the renames of a group: the next start puts the rest in place.
+TEST_F(DatabaseServiceTest, AJournalWhoseFirstRecordIsAlreadyInPlaceIsFinished) {
+  const fs::path db = DatabaseService::root();
+  write_bytes(store.record_file("players", "alice"),
+              MessagePackCodec::encode(Dictionary{{"gold", 2}}));
+  write_bytes(db / ".tmp.999999999.4.1", MessagePackCodec::encode(Dictionary{{"gold", 2}}));
+  write_bytes(store.record_file("depots", "bob"),
+              MessagePackCodec::encode(Dictionary{{"gold", 1}}));
+  auto move = [](const char* table, const char* key, const char* source) {
+    return Variant(Dictionary{{"table", table}, {"key", key}, {"source", source}});
+  };
+  write_bytes(db / ".journal.999999999.4",
+              MessagePackCodec::encode(
+                  Dictionary{{"moves", Array{move("players", "alice", ".tmp.999999999.4.0"),
+                                             move("depots", "bob", ".tmp.999999999.4.1"),
+                                             move("depots", "evil", "../../escape")}}}));
+  EXPECT_EQ(DatabaseService::open(store.dir()), 1);
+  EXPECT_EQ(DatabaseService::load_record("players", "alice").value, (Dictionary{{"gold", 2}}));
+  EXPECT_EQ(DatabaseService::load_record("depots", "bob").value, (Dictionary{{"gold", 2}}));
+  EXPECT_FALSE(DatabaseService::record_exists("depots", "evil"));
+  EXPECT_FALSE(has_name_starting_with(store.dir(), "."));
+}
+
 TEST_F(DatabaseServiceTest, CommittedGroupIsFinishedByTheNextWriteOnceItCanBe) {
   write_bytes(store.table_dir("depots"), "in the way");
   ScopedLogCapture log;

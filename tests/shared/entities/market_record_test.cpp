@@ -84,6 +84,59 @@ TEST(MarketOffer, AChangedEntryIsWrittenWithOnlyTheChangeInPlace) {
   EXPECT_EQ(bytes(plain.to_dict()), bytes(with(written(3), "remaining", 2)));
 }
 
+// The kept bytes are what the encoder writes for to_dict(), are shared by copies, and are made
+// again for a copy in which any field differs, whichever field it is.
+TEST(MarketOffer, KeptBytesAreTheEntryUntilAFieldChanges) {
+  const MarketOffer offer = MarketOffer::from_dict(written(1));
+  const std::string& first = offer.encoded().bytes();
+  EXPECT_EQ(first, bytes(offer.to_dict()));
+  const MarketOffer copy = offer;
+  EXPECT_EQ(&copy.encoded().bytes(), &first) << "copies share the bytes";
+  EXPECT_EQ(offer, MarketOffer::from_dict(written(1))) << "kept bytes are no part of the value";
+
+  struct Case {
+    const char* what;
+    void (*change)(MarketOffer&);
+  };
+  const Case cases[] = {
+      {"remaining", [](MarketOffer& o) { o.remaining = 1; }},
+      {"status", [](MarketOffer& o) { o.status = "completed"; }},
+      {"owner", [](MarketOffer& o) { o.owner_name = "Cid"; }},
+      {"price", [](MarketOffer& o) { o.unit_price = 26; }},
+      {"expiry", [](MarketOffer& o) { o.expires_at = 7.0; }},
+      {"stored form",
+       [](MarketOffer& o) { o = MarketOffer::from_dict(with(written(1), "note", "x")); }},
+  };
+  for (const Case& c : cases) {
+    MarketOffer changed = offer;
+    c.change(changed);
+    EXPECT_EQ(changed.encoded().bytes(), bytes(changed.to_dict())) << c.what;
+    EXPECT_NE(changed.encoded().bytes(), first) << c.what;
+    EXPECT_EQ(offer.encoded().bytes(), bytes(offer.to_dict())) << c.what;
+  }
+}
+
+// The record's offer list is joined from the offers' kept bytes: the active ones in order, as
+// the store writes them; after a change of one offer on a copy only that offer is made anew.
+TEST(MarketRecord, TheOfferListIsJoinedFromEachOffersKeptBytes) {
+  MarketRecord r = MarketRecord::from_dict(
+      Dictionary{{"offers", Array{written(1), with(written(2), "status", "expired"),
+                                  with(written(3), "note", "x"), written(4)}},
+                 {"history", Array{Dictionary{{"total", 3}}}},
+                 {"next_offer_id", 5}});
+  const EncodedValue list = r.encoded_offers();
+  EXPECT_EQ(list.bytes(), bytes(r.to_dict().get("offers")));
+  EXPECT_EQ(bytes(r.to_dict(list)), bytes(r.to_dict()));
+
+  MarketRecord next = r;
+  next.offers[3].remaining = 1;
+  EXPECT_EQ(next.encoded_offers().bytes(), bytes(next.to_dict().get("offers")));
+  EXPECT_EQ(&next.offers[0].encoded().bytes(), &r.offers[0].encoded().bytes());
+  EXPECT_EQ(&next.offers[2].encoded().bytes(), &r.offers[2].encoded().bytes());
+  EXPECT_NE(&next.offers[3].encoded().bytes(), &r.offers[3].encoded().bytes());
+  EXPECT_EQ(r.encoded_offers().bytes(), list.bytes()) << "the record copied from is as it was";
+}
+
 TEST(MarketRecord, ReadsDefaultsAndWritesOnlyActiveOffers) {
   const Dictionary ended = with(written(2), "status", "expired");
   const Dictionary odd = with(written(3), "note", "x");
