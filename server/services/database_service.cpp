@@ -77,8 +77,26 @@ fs::path record_path(std::string_view table, std::string_view key) {
   return DatabaseService::root() / std::string(table) / file;
 }
 
+// The folders the store makes are its owner's alone, like its files: a table's listing names
+// every user and character. Folders that exist already keep their mode.
+bool make_private_folders(const fs::path& dir, std::string& error) {
+  std::error_code ec;
+  if (dir.empty() || fs::is_directory(dir, ec))
+    return true;
+  const fs::path parent = dir.parent_path();
+  if (parent != dir && !make_private_folders(parent, error))
+    return false;
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 // Temporary names are unique per process and write, so two processes never share one.
 bool write_atomically(const fs::path& target, std::string_view bytes, std::string& error) {
+  if (!make_private_folders(target.parent_path(), error))
+    return false;
   AtomicWriteOptions options;
   options.temp_name = std::string(TEMP_PREFIX) + std::to_string(::getpid()) + "." +
                       std::to_string(state().next_temp++);
