@@ -9,6 +9,7 @@
 #include "platform/http/tcp_listener.hpp"
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
+#include "platform/text.hpp"
 #include "server/managers/account_manager.hpp"
 #include "server/network/sign_in_throttle.hpp"
 #include "server/services/account_service.hpp"
@@ -218,6 +219,12 @@ void InternalApiServer::share_password_guard(std::shared_ptr<WorkerPool> workers
 
 bool InternalApiServer::start(int port, std::string secret) {
   stop();
+  if (text::decode_utf8(secret).size() < MIN_SECRET_CHARACTERS) {
+    Log::error("InternalApiServer: " + std::string(SECRET_SETTING) + " must be at least " +
+               std::to_string(MIN_SECRET_CHARACTERS) +
+               " characters long; the internal API does not start.");
+    return false;
+  }
   auto listener = std::make_unique<TcpListener>();
   const int error =
       port < 0 || port > 65535 ? 22 : listener->listen_loopback(static_cast<std::uint16_t>(port));
@@ -241,6 +248,7 @@ void InternalApiServer::stop() {
   _answering.clear();
   _generation = std::make_shared<int>(0);
   _waiting.clear();
+  _refusing.clear();
   _listener.reset();
   _secret.clear();
 }
@@ -254,7 +262,8 @@ void InternalApiServer::poll() {
     return;
   const double now = Clock::unix_seconds();
   // Beyond the ceiling, connections wait in the system's queue until a slot frees.
-  while (_waiting.size() + _answering.size() < MAX_WAITING_CONNECTIONS) {
+  answer_refusals();
+  while (_waiting.size() + _answering.size() + _refusing.size() < MAX_WAITING_CONNECTIONS) {
     auto stream = _listener->accept();
     if (!stream)
       break;
@@ -281,8 +290,13 @@ void InternalApiServer::poll() {
         kept.push_back(std::move(w));
       continue;
     }
-    if (request.path == "/api/login" &&
-        secret_matches(_secret, readers::read_string(request.headers, "x-internal-secret"))) {
+    const bool authorized =
+        secret_matches(_secret, readers::read_string(request.headers, "x-internal-secret"));
+    if (!authorized) {
+      _refusing.push_back(Refusing{std::move(w.stream), Clock::now_ms() + WRONG_SECRET_DELAY_MS});
+      continue;
+    }
+    if (request.path == "/api/login") {
       start_login(std::move(w.stream), request);
       continue;
     }
@@ -292,6 +306,18 @@ void InternalApiServer::poll() {
   // Dropping a Waiting closes its connection.
   _waiting = std::move(kept);
   _workers->poll();
+}
+
+void InternalApiServer::answer_refusals() {
+  const std::int64_t now = Clock::now_ms();
+  std::vector<Refusing> kept;
+  for (Refusing& r : _refusing) {
+    if (now < r.answer_at_ms)
+      kept.push_back(std::move(r));
+    else
+      write_answer(*r.stream, 401, RequestResult::refuse("unauthorized"));
+  }
+  _refusing = std::move(kept);
 }
 
 void InternalApiServer::start_login(std::unique_ptr<TcpStream> stream,

@@ -155,15 +155,16 @@ TEST_F(LoginPasswordJobsTest, TheInternalApiLoginSharesTheWorkersAndTheAccountLi
   start();
   store_account("shared_user", "secret123");
   InternalApiServer api;
-  ASSERT_TRUE(api.start(0, "s3cret"));
+  ASSERT_TRUE(api.start(0, "a-secret-of-thirty-two-characters"));
   api.share_password_guard(server.worker_pool(), server.sign_in_throttle());
   auto api_login = [&](const std::string& password) {
     auto stream = TcpStream::connect_loopback(api.port());
     EXPECT_TRUE(stream);
     const std::string body = R"({"username":"shared_user","password":")" + password + R"("})";
-    stream->write_all("POST /api/login HTTP/1.1\r\nX-Internal-Secret: s3cret\r\n"
-                      "Content-Length: " +
-                      std::to_string(body.size()) + "\r\n\r\n" + body);
+    stream->write_all(
+        "POST /api/login HTTP/1.1\r\nX-Internal-Secret: a-secret-of-thirty-two-characters\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body);
     std::string received;
     for (int i = 0; i < 1'000'000 && stream->is_open(); ++i) {
       api.poll();
