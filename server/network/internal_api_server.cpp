@@ -249,6 +249,7 @@ void InternalApiServer::stop() {
   _generation = std::make_shared<int>(0);
   _waiting.clear();
   _refusing.clear();
+  _held.clear();
   _listener.reset();
   _secret.clear();
 }
@@ -263,7 +264,9 @@ void InternalApiServer::poll() {
   const double now = Clock::unix_seconds();
   // Beyond the ceiling, connections wait in the system's queue until a slot frees.
   answer_refusals();
-  while (_waiting.size() + _answering.size() + _refusing.size() < MAX_WAITING_CONNECTIONS) {
+  release_held();
+  while (_waiting.size() + _answering.size() + _refusing.size() + _held.size() <
+         MAX_WAITING_CONNECTIONS) {
     auto stream = _listener->accept();
     if (!stream)
       break;
@@ -323,13 +326,42 @@ void InternalApiServer::answer_refusals() {
 void InternalApiServer::start_login(std::unique_ptr<TcpStream> stream,
                                     const ParsedRequest& request) {
   AccountManager::Staged staged = stage_login(body_fields(request.body));
-  // The companion service calls from this machine for all its users: the limit is the
-  // account's alone, never the address's.
+  // The companion service calls from this machine for all its users: it is one source with
+  // no source-wide count, never the address of anyone at the login server.
   const std::string& username = staged.attempt_username;
-  if (!username.empty() && _throttle->is_limited(username, "", Clock::now_ms())) {
-    write_answer(*stream, 200, RequestResult::refuse("rate_limited"));
-    return;
+  if (!username.empty()) {
+    const SignInThrottle::Decision decision = _throttle->check(username, "", Clock::now_ms());
+    if (decision.refused()) {
+      write_answer(*stream, 200, RequestResult::refuse("rate_limited"));
+      return;
+    }
+    if (decision.delay_ms > 0) {
+      _held.push_back(
+          HeldLogin{std::move(stream), std::move(staged), Clock::now_ms() + decision.delay_ms});
+      return;
+    }
   }
+  check_password(std::move(stream), std::move(staged));
+}
+
+void InternalApiServer::release_held() {
+  const std::int64_t now = Clock::now_ms();
+  std::vector<HeldLogin> due;
+  for (auto it = _held.begin(); it != _held.end();) {
+    if (now >= it->due_ms) {
+      due.push_back(std::move(*it));
+      it = _held.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (HeldLogin& h : due)
+    check_password(std::move(h.stream), std::move(h.staged));
+}
+
+void InternalApiServer::check_password(std::unique_ptr<TcpStream> stream,
+                                       AccountManager::Staged staged) {
+  const std::string& username = staged.attempt_username;
   if (!staged.work) {
     if (!username.empty() && staged.attempt_failed)
       _throttle->record_failure(username, "", Clock::now_ms());
@@ -352,7 +384,7 @@ void InternalApiServer::start_login(std::unique_ptr<TcpStream> stream,
         std::unique_ptr<TcpStream> waiting = std::move(it->second);
         _answering.erase(it);
         if (result.verified)
-          _throttle->record_success(staged.attempt_username);
+          _throttle->record_success(staged.attempt_username, "");
         else
           _throttle->record_failure(staged.attempt_username, "", Clock::now_ms());
         write_answer(*waiting, 200, staged.finish(result));

@@ -101,13 +101,22 @@ private:
     std::unique_ptr<TcpStream> stream;
     std::int64_t answer_at_ms = 0;
   };
+  // A login that the sign-in limits hold back until its instant comes.
+  struct HeldLogin {
+    std::unique_ptr<TcpStream> stream;
+    AccountManager::Staged staged;
+    std::int64_t due_ms = 0;
+  };
   // Answers the held-back refusals that are due.
   void answer_refusals();
+  void release_held();
+  void check_password(std::unique_ptr<TcpStream> stream, AccountManager::Staged staged);
 
   std::unique_ptr<TcpListener> _listener;
   std::string _secret;
   std::vector<Waiting> _waiting;
   std::vector<Refusing> _refusing;
+  std::vector<HeldLogin> _held;
   std::unordered_map<WorkerPool::JobId, std::unique_ptr<TcpStream>> _answering;
   std::shared_ptr<WorkerPool> _workers;
   std::shared_ptr<SignInThrottle> _throttle;

@@ -59,7 +59,7 @@ LoginServer::~LoginServer() { stop(); }
 std::size_t LoginServer::password_jobs_in_flight() const {
   std::size_t n = 0;
   for (const auto& [id, peer] : _peers)
-    n += peer.job != 0 ? 1 : 0;
+    n += peer.busy() ? 1 : 0;
   return n;
 }
 
@@ -115,9 +115,28 @@ void LoginServer::poll() {
       break; // the rest wait for the next frame
     handle_packet(packet->peer_id, packet->bytes);
   }
+  release_held();
   if (_workers)
     _workers->poll();
   _transport.flush();
+}
+
+void LoginServer::release_held() {
+  const std::int64_t now = Clock::now_ms();
+  std::vector<std::int64_t> due;
+  for (const auto& [id, peer] : _peers) {
+    if (peer.held && now >= peer.held->due_ms)
+      due.push_back(id);
+  }
+  for (std::int64_t id : due) {
+    auto it = _peers.find(id);
+    if (it == _peers.end() || !it->second.held)
+      continue;
+    Held held = std::move(*it->second.held);
+    it->second.held.reset();
+    check_password(id, held.reply_type, std::move(held.staged));
+    resume_waiting(id);
+  }
 }
 
 void LoginServer::handle_packet(std::int64_t peer_id, std::string_view bytes) {
@@ -126,7 +145,7 @@ void LoginServer::handle_packet(std::int64_t peer_id, std::string_view bytes) {
     return;
   Request request{envelope.get("type").as_string(), envelope.get("payload").as_dictionary()};
   auto it = _peers.find(peer_id);
-  if (it == _peers.end() || it->second.job == 0) {
+  if (it == _peers.end() || !it->second.busy()) {
     handle_request(peer_id, request);
     return;
   }
@@ -185,13 +204,27 @@ void LoginServer::handle_request(std::int64_t peer_id, const Request& request) {
 
 void LoginServer::run_staged(std::int64_t peer_id, std::string_view reply_type,
                              AccountManager::Staged staged) {
+  if (!staged.attempt_username.empty() && _throttle) {
+    const SignInThrottle::Decision decision = _throttle->check(
+        staged.attempt_username, _transport.peer_address(peer_id), Clock::now_ms());
+    if (decision.refused()) {
+      send(peer_id, reply_type, RequestResult::refuse("rate_limited"));
+      return;
+    }
+    if (decision.delay_ms > 0) {
+      // Held, not refused: the right password still gets in, only later.
+      _peers[peer_id].held =
+          Held{std::string(reply_type), std::move(staged), Clock::now_ms() + decision.delay_ms};
+      return;
+    }
+  }
+  check_password(peer_id, reply_type, std::move(staged));
+}
+
+void LoginServer::check_password(std::int64_t peer_id, std::string_view reply_type,
+                                 AccountManager::Staged staged) {
   const std::string address = _transport.peer_address(peer_id);
   const bool attempt = !staged.attempt_username.empty();
-  if (attempt && _throttle &&
-      _throttle->is_limited(staged.attempt_username, address, Clock::now_ms())) {
-    send(peer_id, reply_type, RequestResult::refuse("rate_limited"));
-    return;
-  }
   if (!staged.work || !_workers) {
     if (staged.work)
       staged.reply = AccountManager::finish_inline(std::move(staged));
@@ -224,7 +257,7 @@ void LoginServer::finish_password_job(std::int64_t peer_id, const std::string& r
   it->second.job = 0;
   if (!staged.attempt_username.empty() && _throttle) {
     if (result.verified)
-      _throttle->record_success(staged.attempt_username);
+      _throttle->record_success(staged.attempt_username, _transport.peer_address(peer_id));
     else
       _throttle->record_failure(staged.attempt_username, _transport.peer_address(peer_id),
                                 Clock::now_ms());
@@ -239,17 +272,21 @@ void LoginServer::finish_password_job(std::int64_t peer_id, const std::string& r
   }
   if (!reply.empty())
     send(peer_id, reply_type, reply);
-  // What waited behind the job goes on now, in its order; none of it needs a password job.
+  resume_waiting(peer_id);
+}
+
+void LoginServer::resume_waiting(std::int64_t peer_id) {
+  // None of what waited needs a password job.
   while (true) {
-    it = _peers.find(peer_id);
-    if (it == _peers.end() || it->second.job != 0 || it->second.waiting.empty())
+    auto it = _peers.find(peer_id);
+    if (it == _peers.end() || it->second.busy() || it->second.waiting.empty())
       break;
     Request next = std::move(it->second.waiting.front());
     it->second.waiting.pop_front();
     handle_request(peer_id, next);
   }
-  it = _peers.find(peer_id);
-  if (it != _peers.end() && it->second.job == 0 && it->second.waiting.empty())
+  auto it = _peers.find(peer_id);
+  if (it != _peers.end() && !it->second.busy() && it->second.waiting.empty())
     _peers.erase(it);
 }
 

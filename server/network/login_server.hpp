@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -77,13 +78,28 @@ private:
     std::string type;
     Dictionary payload;
   };
+  // A password request that the sign-in limits hold back until its instant comes.
+  struct Held {
+    std::string reply_type;
+    AccountManager::Staged staged;
+    std::int64_t due_ms = 0;
+  };
   struct PeerState {
     WorkerPool::JobId job = 0; // the password job in flight, 0 for none
+    std::optional<Held> held;
     std::deque<Request> waiting;
+
+    // A password request of this connection is under way (held back or hashing).
+    bool busy() const { return job != 0 || held.has_value(); }
   };
 
   void handle_request(std::int64_t peer_id, const Request& request);
   void run_staged(std::int64_t peer_id, std::string_view reply_type, AccountManager::Staged staged);
+  void check_password(std::int64_t peer_id, std::string_view reply_type,
+                      AccountManager::Staged staged);
+  void release_held();
+  // Runs what waited behind a finished password request, in its order.
+  void resume_waiting(std::int64_t peer_id);
   void finish_password_job(std::int64_t peer_id, const std::string& reply_type,
                            const AccountManager::Staged& staged,
                            const AuthSystem::PasswordJobResult& result);
