@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/clock.hpp"
+#include "platform/env_setting.hpp"
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
 #include "shared/config/game_version_config.hpp"
@@ -54,6 +55,18 @@ bool needs_password_job(std::string_view type, const Dictionary& payload) {
 
 } // namespace
 
+LoginServer::Limits LoginServer::Limits::from_environment() {
+  Limits l;
+  l.requests_per_frame = static_cast<std::size_t>(EnvSetting::positive(
+      "KASDOR_LOGIN_REQUESTS_PER_FRAME", static_cast<std::int64_t>(l.requests_per_frame)));
+  l.provider_lookups = static_cast<std::size_t>(EnvSetting::positive(
+      "KASDOR_PROVIDER_LOOKUPS", static_cast<std::int64_t>(l.provider_lookups)));
+  return l;
+}
+
+LoginServer::LoginServer(Limits limits)
+    : _limits(limits), _budget(limits.requests_per_frame, "LoginServer") {}
+
 LoginServer::~LoginServer() { stop(); }
 
 std::size_t LoginServer::password_jobs_in_flight() const {
@@ -81,6 +94,7 @@ bool LoginServer::start(std::uint16_t port, const std::string& bind_address) {
   if (!_throttle)
     _throttle = std::make_shared<SignInThrottle>(SignInThrottle::Settings::from_environment());
   _transport.set_peer_disconnected_callback([this](std::int64_t id) { forget_peer(id); });
+  _token_sweep = TokenSweep(Clock::now_ms());
   return true;
 }
 
@@ -91,10 +105,12 @@ void LoginServer::stop() {
       _workers->cancel(peer.job);
   }
   _peers.clear();
+  _lookups_in_flight = 0;
   _generation = std::make_shared<int>(0);
 }
 
 void LoginServer::forget_peer(std::int64_t peer_id) {
+  _budget.forget(peer_id);
   auto it = _peers.find(peer_id);
   if (it == _peers.end())
     return;
@@ -109,16 +125,21 @@ void LoginServer::poll() {
     return;
   _transport.poll();
   std::size_t waiting = _transport.available_packet_count();
+  _budget.begin_frame();
+  const std::int64_t now_ms = Clock::now_ms();
   for (std::size_t i = 0; i < waiting && _transport.is_listening(); ++i) {
     std::optional<EnetServer::Packet> packet = _transport.take_packet();
     if (!packet)
       break; // the rest wait for the next frame
+    if (!_budget.admit(packet->peer_id, now_ms))
+      continue;
     handle_packet(packet->peer_id, packet->bytes);
   }
   release_held();
   if (_workers)
     _workers->poll();
   _transport.flush();
+  _token_sweep.step(Clock::now_ms());
 }
 
 void LoginServer::release_held() {
@@ -286,7 +307,7 @@ void LoginServer::resume_waiting(std::int64_t peer_id) {
     handle_request(peer_id, next);
   }
   auto it = _peers.find(peer_id);
-  if (it != _peers.end() && !it->second.busy() && it->second.waiting.empty())
+  if (it != _peers.end() && it->second.idle())
     _peers.erase(it);
 }
 
@@ -296,13 +317,32 @@ void LoginServer::start_provider_sign_in(std::int64_t peer_id, const Dictionary&
     return;
   }
   const std::string id_token = readers::read_string(payload, "id_token");
-  if (id_token.empty()) {
+  if (id_token.empty() || id_token.size() > MAX_ID_TOKEN_BYTES) {
     send(peer_id, P::LOGIN_RESULT, RequestResult::refuse("invalid_google_token"));
     return;
   }
+  // Each lookup holds an outbound connection until it ends: bounded, so that no client can
+  // run the process out of descriptors.
+  PeerState& peer = _peers[peer_id];
+  if (peer.lookup || _lookups_in_flight >= _limits.provider_lookups) {
+    if (peer.idle())
+      _peers.erase(peer_id);
+    send(peer_id, P::LOGIN_RESULT, RequestResult::refuse("rate_limited"));
+    return;
+  }
+  peer.lookup = true;
+  ++_lookups_in_flight;
   std::weak_ptr<int> generation = _generation;
   _provider_check(id_token, [this, generation, peer_id](const Dictionary& checked) {
-    if (generation.expired() || !_transport.is_listening())
+    if (generation.expired())
+      return; // the server is gone, or stopped (which forgot every lookup)
+    --_lookups_in_flight;
+    if (auto it = _peers.find(peer_id); it != _peers.end()) {
+      it->second.lookup = false;
+      if (it->second.idle())
+        _peers.erase(it);
+    }
+    if (!_transport.is_listening())
       return; // stopped meanwhile
     Dictionary reply;
     try {

@@ -142,13 +142,15 @@ TEST_F(LoginServerTest, ProviderSignIn) {
   });
   EXPECT_EQ(c.request(P::GOOGLE_LOGIN_REQUEST, Dictionary{})->payload.get("reason"),
             Variant("invalid_google_token"));
+  EnvelopeClient other = connect();
   c.send(P::GOOGLE_LOGIN_REQUEST, Dictionary{{"id_token", "first"}});
-  c.send(P::GOOGLE_LOGIN_REQUEST, Dictionary{{"id_token", "second"}});
-  ASSERT_TRUE(testing::pump_until([&] { c.round(); }, [&] { return waiting.size() == 2; }));
+  ASSERT_TRUE(testing::pump_until([&] { c.round(); }, [&] { return waiting.size() == 1; }));
+  other.send(P::GOOGLE_LOGIN_REQUEST, Dictionary{{"id_token", "second"}});
+  ASSERT_TRUE(testing::pump_until([&] { other.round(); }, [&] { return waiting.size() == 2; }));
   EXPECT_EQ(waiting[0].first, "first");
   waiting[1].second(Dictionary{{"ok", false}, {"reason", "google_token_expired"}});
   waiting[0].second(Dictionary{{"ok", true}, {"sub", "555"}, {"email", "p@x.org"}});
-  auto expired = c.next();
+  auto expired = other.next();
   auto signed_in = c.next();
   ASSERT_TRUE(expired && signed_in);
   EXPECT_EQ(expired->payload, (Dictionary{{"ok", false}, {"reason", "google_token_expired"}}));
