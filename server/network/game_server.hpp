@@ -8,6 +8,7 @@
 
 #include "platform/enet_server.hpp"
 #include "platform/variant.hpp"
+#include "server/network/peer_admission.hpp"
 #include "server/network/request_budget.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "shared/events/network_protocol.hpp"
@@ -30,7 +31,7 @@ public:
 
   using PeerEvent = std::function<void(int peer_id)>;
 
-  GameServer() = default;
+  explicit GameServer(PeerAdmissionSettings admission = PeerAdmissionSettings::from_environment());
   GameServer(const GameServer&) = delete;
   GameServer& operator=(const GameServer&) = delete;
 
@@ -55,6 +56,8 @@ public:
 
   // Requests dropped so far because a connection went over its budget for a frame.
   std::uint64_t dropped_requests() const { return _budget.dropped_total(); }
+  // Who holds the transport's slots: signed-in players and pending connections.
+  const PeerAdmission& admission() const { return _admission; }
 
   // The same steps as for a packet from a connected peer (used by poll and by tests).
   void handle_packet(int peer_id, std::string_view bytes);
@@ -72,6 +75,7 @@ private:
   EnetServer _transport;
   std::unordered_set<int> _connected_peer_ids;
   RequestBudget _budget;
+  PeerAdmission _admission;
 };
 
 } // namespace kasdor

@@ -64,8 +64,9 @@ LoginServer::Limits LoginServer::Limits::from_environment() {
   return l;
 }
 
-LoginServer::LoginServer(Limits limits)
-    : _limits(limits), _budget(limits.requests_per_frame, "LoginServer") {}
+LoginServer::LoginServer(Limits limits, PeerAdmissionSettings admission)
+    : _limits(limits), _budget(limits.requests_per_frame, "LoginServer"),
+      _admission(MAX_CLIENTS, admission) {}
 
 LoginServer::~LoginServer() { stop(); }
 
@@ -80,7 +81,8 @@ bool LoginServer::start(std::uint16_t port, const std::string& bind_address) {
   EnetServer::Options options;
   options.port = port;
   options.bind_address = bind_address;
-  options.max_clients = MAX_CLIENTS;
+  // Room for every signed-in client and, beside it, for connections that have not signed in.
+  options.max_clients = _admission.transport_slots();
   options.max_packet_bytes = MAX_REQUEST_BYTES;
   options.max_waiting_bytes = MAX_WAITING_BYTES;
   int error = _transport.listen(options);
@@ -93,6 +95,10 @@ bool LoginServer::start(std::uint16_t port, const std::string& bind_address) {
     _workers = std::make_shared<WorkerPool>();
   if (!_throttle)
     _throttle = std::make_shared<SignInThrottle>(SignInThrottle::Settings::from_environment());
+  _transport.set_peer_connected_callback([this](std::int64_t id) {
+    if (!_admission.admit(id, _transport.peer_address(id), Clock::now_ms()))
+      _transport.drop_peer(id);
+  });
   _transport.set_peer_disconnected_callback([this](std::int64_t id) { forget_peer(id); });
   _token_sweep = TokenSweep(Clock::now_ms());
   return true;
@@ -106,11 +112,13 @@ void LoginServer::stop() {
   }
   _peers.clear();
   _lookups_in_flight = 0;
+  _admission = PeerAdmission(MAX_CLIENTS, _admission.settings());
   _generation = std::make_shared<int>(0);
 }
 
 void LoginServer::forget_peer(std::int64_t peer_id) {
   _budget.forget(peer_id);
+  _admission.forget(peer_id);
   auto it = _peers.find(peer_id);
   if (it == _peers.end())
     return;
@@ -124,9 +132,11 @@ void LoginServer::poll() {
   if (!_transport.is_listening())
     return;
   _transport.poll();
+  const std::int64_t now_ms = Clock::now_ms();
+  for (std::int64_t id : _admission.take_expired(now_ms))
+    _transport.drop_peer(id);
   std::size_t waiting = _transport.available_packet_count();
   _budget.begin_frame();
-  const std::int64_t now_ms = Clock::now_ms();
   for (std::size_t i = 0; i < waiting && _transport.is_listening(); ++i) {
     std::optional<EnetServer::Packet> packet = _transport.take_packet();
     if (!packet)
@@ -358,6 +368,13 @@ void LoginServer::start_provider_sign_in(std::int64_t peer_id, const Dictionary&
 }
 
 void LoginServer::send(std::int64_t peer_id, std::string_view type, const Dictionary& payload) {
+  // A request that its credentials opened signs the connection in: from now on it may stay,
+  // quiet, as long as it likes (a player choosing a character).
+  if ((type == P::LOGIN_RESULT || type == P::CREATE_CHARACTER_RESULT ||
+       type == P::SELECT_CHARACTER_RESULT) &&
+      readers::read_bool(payload, "ok")) {
+    _admission.sign_in(peer_id);
+  }
   // A reply to a peer that has gone is lost; nothing is retried.
   _transport.send(peer_id, NetworkProtocol::encode(type, payload));
 }

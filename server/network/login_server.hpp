@@ -14,6 +14,7 @@
 #include "platform/variant.hpp"
 #include "platform/worker_pool.hpp"
 #include "server/managers/account_manager.hpp"
+#include "server/network/peer_admission.hpp"
 #include "server/network/request_budget.hpp"
 #include "server/network/sign_in_throttle.hpp"
 #include "server/services/token_sweep.hpp"
@@ -57,7 +58,8 @@ public:
   using ClaimsCallback = std::function<void(const Dictionary& checked)>;
   using ProviderCheck = std::function<void(const std::string& id_token, ClaimsCallback done)>;
 
-  explicit LoginServer(Limits limits = Limits::from_environment());
+  explicit LoginServer(Limits limits = Limits::from_environment(),
+                       PeerAdmissionSettings admission = PeerAdmissionSettings::from_environment());
   ~LoginServer();
   LoginServer(const LoginServer&) = delete;
   LoginServer& operator=(const LoginServer&) = delete;
@@ -96,6 +98,9 @@ public:
   // Requests dropped so far because a connection went over its budget for a frame.
   std::uint64_t dropped_requests() const { return _budget.dropped_total(); }
   const Limits& limits() const { return _limits; }
+  // Who holds the transport's slots: connections that have signed in (a login, or a request
+  // that its credentials opened) and pending ones, dropped once their grace has passed.
+  const PeerAdmission& admission() const { return _admission; }
 
 private:
   struct Request {
@@ -135,6 +140,7 @@ private:
 
   Limits _limits;
   RequestBudget _budget;
+  PeerAdmission _admission;
   std::size_t _lookups_in_flight = 0;
   EnetServer _transport;
   ProviderCheck _provider_check;
