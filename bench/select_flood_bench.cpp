@@ -9,8 +9,6 @@
 // The store goes under TMPDIR (TMPDIR=/dev/shm leaves the disk's flushes out).
 // KASDOR_FLOOD_HOST runs another build of the host.
 #include <benchmark/benchmark.h>
-#include <csignal>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_host.hpp"
 #include "bench/bench_stats.hpp"
 #include "bench/bench_walkers.hpp"
 #include "platform/enet_client.hpp"
@@ -28,7 +27,6 @@
 #include "server/services/token_service.hpp"
 #include "shared/config/game_version_config.hpp"
 #include "shared/events/network_protocol.hpp"
-#include "tests/support/child_program.hpp"
 #include "tests/support/stored_character.hpp"
 
 namespace kasdor {
@@ -59,36 +57,18 @@ std::size_t files_in(const fs::path& dir) {
 
 void BM_SelectFloodWithOneLoginSession(benchmark::State& state) {
   for (auto _ : state) {
-    std::string pattern = (fs::temp_directory_path() / "kasdor-select-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    const fs::path dir = pattern;
-    // Declared before the host, so the folder goes only once the host has been stopped.
-    struct RemovedAtTheEnd {
-      fs::path dir;
-      ~RemovedAtTheEnd() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-      }
-    } store{dir};
-    DatabaseService::open(dir);
+    BenchHost host("kasdor-select");
     BenchWalkers walkers(WALKERS);
     // The flooders' account, its character and its login session, stored before the start.
     testing::store_character_and_issue_token("google_flood", "Flooder");
     const std::string session = LoginSessionService::issue("google_flood");
     const fs::path sessions_dir =
         DatabaseService::root() / std::string(TokenService::SESSIONS_TABLE);
-
-    const char* program = std::getenv("KASDOR_FLOOD_HOST");
-    testing::ChildProgram host({program != nullptr ? program : KASDOR_HOST_PROGRAM, "--data-dir",
-                                dir.string(), "--resource-dir", KASDOR_SOURCE_DIR, "--login-port",
-                                "0", "--game-port", "0"});
-    const int login_port = host.wait_for_port("Kasdor MMORPG host: LoginServer", 30'000);
-    const int game_port = host.wait_for_port("Kasdor MMORPG host: GameServer", 30'000);
-    if (login_port <= 0 || game_port <= 0) {
+    if (!host.start("KASDOR_FLOOD_HOST")) {
       state.SkipWithError("the host did not start");
       return;
     }
+    const int login_port = host.login_port, game_port = host.game_port;
     walkers.connect(static_cast<std::uint16_t>(game_port));
     std::vector<std::unique_ptr<EnetClient>> flooders;
     for (int i = 0; i < FLOODERS; ++i) {
@@ -106,7 +86,7 @@ void BM_SelectFloodWithOneLoginSession(benchmark::State& state) {
     std::vector<BenchWalkers::Ping> pings;
     while (true) {
       const double now = ms_since(begin);
-      host.drain();
+      host.process().drain();
       walkers.round(now, ready_at >= 0.0, pings);
       if (ready_at < 0.0) {
         if (walkers.all_in_game()) {
@@ -157,8 +137,7 @@ void BM_SelectFloodWithOneLoginSession(benchmark::State& state) {
     for (auto& f : flooders)
       f->close();
     walkers.close();
-    host.signal(SIGTERM);
-    host.wait_exit(60'000);
+    host.stop();
   }
 }
 BENCHMARK(BM_SelectFloodWithOneLoginSession)

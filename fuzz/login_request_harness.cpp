@@ -31,10 +31,18 @@ const std::vector<std::string_view> FIELDS = {"username",       "password", "ses
 struct LoginRequestHarness::Parts {
   TempStore store;
   ScopedPasswordCost cheap;
-  LoginServer server;
+  // One connection serves every input while the clock moves on a second per input; the
+  // grace for signing in is not what the fuzzer looks at.
+  LoginServer server{LoginServer::Limits{}, patient()};
   EnetClient client;
   std::size_t probes_sent = 0;
   std::size_t probes_answered = 0;
+
+  static PeerAdmissionSettings patient() {
+    PeerAdmissionSettings s;
+    s.grace_ms = std::int64_t{1} << 40;
+    return s;
+  }
 
   void pump() {
     server.poll();

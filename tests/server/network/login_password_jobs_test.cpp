@@ -45,8 +45,15 @@ protected:
     ASSERT_TRUE(AccountService::save_account(AccountSystem::create_account(user, pw)));
   }
 
+  // These tests move the clock by many seconds; the grace for signing in is not what they test.
+  static PeerAdmissionSettings patient() {
+    PeerAdmissionSettings s;
+    s.grace_ms = 3'600'000;
+    return s;
+  }
+
   TempStore store;
-  LoginServer server;
+  LoginServer server{LoginServer::Limits{}, patient()};
 };
 
 TEST_F(LoginPasswordJobsTest, RepliesKeepTheOrderOfTheRequestsAndASecondPasswordJobIsRefused) {
