@@ -60,7 +60,10 @@ void flood(benchmark::State& state, std::size_t worker_threads) {
     world.start();
     Scheduler scheduler;
     GameServer game;
-    LoginServer login;
+    // The attackers never sign in; the grace that would drop them is not what this measures.
+    PeerAdmissionSettings patient;
+    patient.grace_ms = 3'600'000;
+    LoginServer login(LoginServer::Limits::from_environment(), patient);
     login.set_worker_pool(std::make_shared<WorkerPool>(worker_threads));
     SignInThrottleSettings unlimited;
     unlimited.pair_failures = unlimited.account_failures = unlimited.address_failures = 1'000'000;
