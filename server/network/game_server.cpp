@@ -102,7 +102,7 @@ void GameServer::poll() {
   _transport.poll();
   const std::int64_t now_ms = Clock::now_ms();
   for (std::int64_t id : _admission.take_expired(now_ms))
-    _transport.drop_peer(id);
+    drop(static_cast<int>(id));
   const std::size_t waiting = _transport.available_packet_count();
   _budget.begin_frame();
   for (std::size_t i = 0; i < waiting; ++i) {
@@ -122,9 +122,19 @@ void GameServer::poll() {
 }
 
 void GameServer::handle_peer_connected(int peer_id) {
+  if (!_admission.admit(peer_id, _transport.peer_address(peer_id), Clock::now_ms())) {
+    drop(peer_id);
+    return;
+  }
   _connected_peer_ids.insert(peer_id);
-  if (!_admission.admit(peer_id, _transport.peer_address(peer_id), Clock::now_ms()))
+}
+
+void GameServer::drop(int peer_id) {
+  // A peer the transport does not know (a test's) leaves the same way.
+  if (_transport.is_peer_connected(peer_id))
     _transport.drop_peer(peer_id);
+  else
+    handle_peer_disconnected(peer_id);
 }
 
 void GameServer::handle_peer_disconnected(int peer_id) {

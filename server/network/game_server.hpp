@@ -65,6 +65,8 @@ public:
   void handle_peer_disconnected(int peer_id);
 
 private:
+  // Drops a connection the server does not want (over its pending share, or past its grace).
+  void drop(int peer_id);
   void sign_in(int peer_id, const Dictionary& payload);
   void dispatch(ClientConnection& connection, const std::string& type, const Dictionary& payload);
   void send(int peer_id, std::string_view type, const Dictionary& payload);
