@@ -87,8 +87,12 @@ std::string LoginRequestHarness::run(std::span<const std::uint8_t> bytes) {
   p.client.send(P::encode("fuzz_probe", Dictionary{}));
   p.client.flush();
   ++p.probes_sent;
-  for (int i = 0; i < 3000 && p.probes_answered < p.probes_sent; ++i)
+  for (int i = 0; i < 3000 && p.probes_answered < p.probes_sent; ++i) {
     p.pump();
+    // A password attempt that the sign-in limits hold back is answered once its delay is over.
+    if (i % 500 == 499)
+      Clock::advance_both_ms(1000);
+  }
   Clock::advance_both_ms(1000);
   if (p.probes_answered < p.probes_sent)
     return "no answer to a request";
