@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.hpp"
 #include "platform/log.hpp"
 #include "platform/message_pack_codec.hpp"
 #include "server/services/account_service.hpp"
+#include "server/services/database_service.hpp"
 #include "server/services/token_service.hpp"
 #include "shared/config/game_version_config.hpp"
 #include "shared/events/network_protocol.hpp"
@@ -165,6 +167,24 @@ TEST_F(LoginServerTest, ProviderSignIn) {
   server.stop();
   waiting[0].second(Dictionary{{"ok", true}, {"sub", "666"}});
   EXPECT_FALSE(AccountService::account_exists("google_666"));
+}
+
+// The login server sweeps expired hand-off tokens while it runs (the login-only program has no
+// start-up sweep), a few a frame, once a minute.
+TEST(LoginServer, ExpiredHandOffTokensAreSweptWhileItRuns) {
+  ScopedFakeClock clock(0, 1'700'000'000.0);
+  TempStore store;
+  LoginServer server;
+  ASSERT_TRUE(server.start(0, "127.0.0.1"));
+  for (int i = 0; i < 40; ++i)
+    TokenService::issue_token("never_came_" + std::to_string(i), "X");
+  Clock::advance_both_ms(59'999);
+  server.poll();
+  EXPECT_EQ(DatabaseService::list_keys(TokenService::SESSIONS_TABLE).size(), 40u);
+  Clock::advance_both_ms(2'000); // a minute since the start, the tokens 61 s old
+  for (int i = 0; i < 10; ++i)
+    server.poll();
+  EXPECT_TRUE(DatabaseService::list_keys(TokenService::SESSIONS_TABLE).empty());
 }
 
 TEST(LoginServer, ATakenPortIsLoggedAndLeavesTheServerStopped) {
