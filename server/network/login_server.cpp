@@ -133,7 +133,11 @@ void LoginServer::poll() {
     return;
   _transport.poll();
   const std::int64_t now_ms = Clock::now_ms();
-  for (std::int64_t id : _admission.take_expired(now_ms))
+  const auto busy = [this](std::int64_t id) {
+    auto it = _peers.find(id);
+    return it != _peers.end() && it->second.busy();
+  };
+  for (std::int64_t id : _admission.take_expired(now_ms, busy))
     _transport.drop_peer(id);
   std::size_t waiting = _transport.available_packet_count();
   _budget.begin_frame();
@@ -257,10 +261,12 @@ void LoginServer::check_password(std::int64_t peer_id, std::string_view reply_ty
   const std::string address = _transport.peer_address(peer_id);
   const bool attempt = !staged.attempt_username.empty();
   if (!staged.work || !_workers) {
-    if (staged.work)
+    if (staged.work) {
       staged.reply = AccountManager::finish_inline(std::move(staged));
-    else if (attempt && staged.attempt_failed && _throttle)
+      _admission.extend(peer_id, Clock::now_ms());
+    } else if (attempt && staged.attempt_failed && _throttle) {
       _throttle->record_failure(staged.attempt_username, address, Clock::now_ms());
+    }
     send(peer_id, reply_type, staged.reply);
     return;
   }
@@ -286,6 +292,7 @@ void LoginServer::finish_password_job(std::int64_t peer_id, const std::string& r
   if (it == _peers.end())
     return; // the peer left: its answer is dropped
   it->second.job = 0;
+  _admission.extend(peer_id, Clock::now_ms());
   if (!staged.attempt_username.empty() && _throttle) {
     if (result.verified)
       _throttle->record_success(staged.attempt_username, _transport.peer_address(peer_id));

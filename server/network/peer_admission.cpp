@@ -58,10 +58,16 @@ void PeerAdmission::forget(std::int64_t peer_id) {
   _signed_in.erase(peer_id);
 }
 
-std::vector<std::int64_t> PeerAdmission::take_expired(std::int64_t now_ms) {
+void PeerAdmission::extend(std::int64_t peer_id, std::int64_t now_ms) {
+  if (auto it = _pending.find(peer_id); it != _pending.end())
+    it->second.deadline_ms = std::max(it->second.deadline_ms, now_ms + _settings.grace_ms);
+}
+
+std::vector<std::int64_t>
+PeerAdmission::take_expired(std::int64_t now_ms, const std::function<bool(std::int64_t)>& busy) {
   std::vector<std::pair<std::int64_t, std::int64_t>> due; // deadline, peer
   for (const auto& [id, p] : _pending) {
-    if (now_ms >= p.deadline_ms)
+    if (now_ms >= p.deadline_ms && !(busy && busy(id)))
       due.emplace_back(p.deadline_ms, id);
   }
   std::sort(due.begin(), due.end());

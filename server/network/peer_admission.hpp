@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -48,9 +49,15 @@ public:
   // grace. False (nothing changes) when it is not pending or no room is left.
   bool sign_in(std::int64_t peer_id);
   void forget(std::int64_t peer_id);
+  // A sign-in step of a pending connection that cost the server real work (a password check)
+  // has just been answered: its grace starts again, so a slow server does not drop a client
+  // that is signing in. Cheap requests never extend it.
+  void extend(std::int64_t peer_id, std::int64_t now_ms);
   // The pending connections whose grace has passed, oldest first, forgotten here; the caller
-  // drops them.
-  std::vector<std::int64_t> take_expired(std::int64_t now_ms);
+  // drops them. One for which `busy` holds (its password check is under way) is spared until
+  // it is answered.
+  std::vector<std::int64_t> take_expired(std::int64_t now_ms,
+                                         const std::function<bool(std::int64_t)>& busy = {});
 
   bool is_pending(std::int64_t peer_id) const { return _pending.count(peer_id) != 0; }
   bool is_signed_in(std::int64_t peer_id) const { return _signed_in.count(peer_id) != 0; }

@@ -331,6 +331,12 @@ TEST_F(SustainedGuessTest, TheOwnerGetsInEveryTimeWhileSomeoneKeepsGuessing) {
   guesser.open(login_port);
   owner.open(login_port);
   ASSERT_TRUE(frames_until([&] { return guesser.connected() && owner.connected(); }));
+  const Dictionary right{{"username", "owner"}, {"password", std::string("secret123")}};
+  // The owner is signed in before anyone guesses, as a player on the character screen is.
+  owner.send(P::LOGIN_REQUEST, right);
+  std::optional<Dictionary> first;
+  ASSERT_TRUE(frames_until([&] { return (first = owner.take(P::LOGIN_RESULT)).has_value(); }));
+  ASSERT_EQ(first->get("ok"), Variant(true));
   bool guess_asked = false;
   int guesses = 0, checked = 0, refused = 0;
   // Each frame is 50 ms of the host's time; the guesser asks again as soon as he is answered.
@@ -360,8 +366,7 @@ TEST_F(SustainedGuessTest, TheOwnerGetsInEveryTimeWhileSomeoneKeepsGuessing) {
     const std::int64_t next_try = Clock::now_ms() + 5'000;
     ASSERT_TRUE(until(step, [&] { return Clock::now_ms() >= next_try; }));
     ++owner_tries;
-    owner.send(P::LOGIN_REQUEST,
-               Dictionary{{"username", "owner"}, {"password", std::string("secret123")}});
+    owner.send(P::LOGIN_REQUEST, right);
     std::optional<Dictionary> reply;
     ASSERT_TRUE(until(step, [&] { return (reply = owner.take(P::LOGIN_RESULT)).has_value(); }));
     owner_in += reply->get("ok") == Variant(true) ? 1 : 0;

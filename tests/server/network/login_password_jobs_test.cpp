@@ -85,6 +85,45 @@ TEST_F(LoginPasswordJobsTest, RepliesKeepTheOrderOfTheRequestsAndASecondPassword
   EXPECT_EQ(login->payload.get("ok"), Variant(true));
 }
 
+// A slow server never drops a client while its password is being checked: the grace waits for
+// the answer and starts again from it.
+TEST(LoginGrace, AConnectionIsNotDroppedWhileItsPasswordIsCheckedAndGetsANewGraceAfter) {
+  ScopedFakeClock clock(1'000'000);
+  TempStore store;
+  // One worker, held by the test, so the check cannot end before the test lets it.
+  auto pool = std::make_shared<WorkerPool>(1);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  pool->submit(
+      [released] {
+        released.wait();
+        return 0;
+      },
+      [](int) {});
+  LoginServer server;
+  server.set_worker_pool(pool);
+  ASSERT_TRUE(server.start(0, "127.0.0.1"));
+  const std::int64_t grace = server.admission().settings().grace_ms;
+  EnvelopeClient c([&] { server.poll(); });
+  ASSERT_TRUE(c.connect(server.port()));
+  c.send(P::REGISTER_REQUEST, creds("slow_user", "secret123"));
+  ASSERT_TRUE(testing::pump_until([&] { c.round(); },
+                                  [&] { return server.password_jobs_in_flight() == 1; }));
+  Clock::advance_ms(grace * 3);
+  for (int i = 0; i < 50; ++i)
+    c.round();
+  EXPECT_TRUE(c.transport().is_connected());
+  release.set_value();
+  EXPECT_EQ(c.next_of(P::REGISTER_RESULT)->payload, (Dictionary{{"ok", true}}));
+  Clock::advance_ms(grace - 1);
+  for (int i = 0; i < 50; ++i)
+    c.round();
+  EXPECT_TRUE(c.transport().is_connected());
+  Clock::advance_ms(1);
+  ASSERT_TRUE(
+      testing::pump_until([&] { c.round(); }, [&] { return !c.transport().is_connected(); }));
+}
+
 TEST_F(LoginPasswordJobsTest, HashingOnThePollingThreadGivesTheSameReplies) {
   start(std::make_shared<WorkerPool>(0));
   store_account("inline_user", "secret123");

@@ -65,6 +65,21 @@ TEST(PeerAdmission, APendingConnectionIsDroppedExactlyAtItsGraceASignedInOneNeve
   EXPECT_TRUE(a.admit(5, "10.0.0.1", 2000));
 }
 
+TEST(PeerAdmission, AConnectionWhosePasswordIsBeingCheckedIsSparedAndGetsANewGrace) {
+  PeerAdmission a = small_admission();
+  ASSERT_TRUE(a.admit(1, "10.0.0.1", 0));
+  bool checking = true;
+  const auto busy = [&](std::int64_t id) { return id == 1 && checking; };
+  EXPECT_TRUE(a.take_expired(5000, busy).empty());
+  EXPECT_TRUE(a.is_pending(1));
+  checking = false;
+  a.extend(1, 5000); // answered at 5000: a whole grace from there
+  EXPECT_TRUE(a.take_expired(5999, busy).empty());
+  EXPECT_EQ(a.take_expired(6000, busy), std::vector<std::int64_t>{1});
+  a.extend(1, 7000); // gone: nothing to extend
+  EXPECT_FALSE(a.is_pending(1));
+}
+
 TEST(PeerAdmission, NoAddressMeansNoShareOfItsOwn) {
   PeerAdmission a = small_admission();
   EXPECT_TRUE(a.admit(1, "", 0));
