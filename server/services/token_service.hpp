@@ -18,9 +18,13 @@ namespace kasdor {
 class TokenService {
 public:
   static constexpr std::string_view SESSIONS_TABLE = "sessions";
+  // A selection of the same character repeated within this many seconds of the last one gets
+  // the same token (still unconsumed) and writes nothing: each write flushes the disk.
+  static constexpr double REPEAT_SELECTION_SEC = 5.0;
 
-  // A new token whose record was stored, the account's earlier one removed; "" when the store
-  // refused the record (the earlier one is then kept).
+  // A new token whose record was stored, the account's earlier one removed (or, within
+  // REPEAT_SELECTION_SEC for the same character, the account's last token again); "" when the
+  // store refused the record (the earlier one is then kept).
   static std::string issue_token(std::string_view username, std::string_view character_name);
   // {ok true, character_name, username} once per token, else {ok false, reason}
   // with "invalid_token" or "token_expired".

@@ -119,7 +119,8 @@ TEST(PasswordFlood, ASignedInPlayersPingsAreAnsweredInOrderDuringTheFlood) {
 }
 
 // One login session selecting as fast as it can: each connection is served its budget a frame,
-// the rest are dropped unread, and the account never holds more than its last token.
+// the rest are dropped unread, and the account never holds more than one token: the same one,
+// answered again, since the selections repeat within seconds.
 TEST(SelectFlood, ALoginSessionsFloodIsCutToTheBudgetAndLeavesOneTokenPerAccount) {
   TempStore store;
   LoginServer login;
@@ -148,12 +149,13 @@ TEST(SelectFlood, ALoginSessionsFloodIsCutToTheBudgetAndLeavesOneTokenPerAccount
   EXPECT_GE(tokens.size(), login.limits().requests_per_frame);
   EXPECT_LT(tokens.size(), SENT);
   EXPECT_EQ(DatabaseService::list_keys(TokenService::SESSIONS_TABLE).size(), 1u);
-  // Only the last selection's token opens the game server.
-  for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
-    EXPECT_EQ(TokenService::validate_and_consume(tokens[i]).get("reason"),
-              Variant("invalid_token"));
-  EXPECT_EQ(TokenService::validate_and_consume(tokens.back()).get("character_name"),
+  for (const std::string& token : tokens)
+    EXPECT_EQ(token, tokens.front());
+  // It opens the game server once.
+  EXPECT_EQ(TokenService::validate_and_consume(tokens.front()).get("character_name"),
             Variant("Flooder"));
+  EXPECT_EQ(TokenService::validate_and_consume(tokens.front()).get("reason"),
+            Variant("invalid_token"));
 }
 
 } // namespace

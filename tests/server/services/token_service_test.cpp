@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/clock.hpp"
 #include "platform/message_pack_codec.hpp"
@@ -101,6 +102,27 @@ TEST_F(TokenServiceTest, ANewSelectionReplacesTheAccountsLastToken) {
   const std::string third = TokenService::issue_token("alice", "Sir Alice");
   EXPECT_EQ(DatabaseService::list_keys(TokenService::SESSIONS_TABLE),
             std::vector<std::string>{AuthSystem::sha256_hex(third)});
+}
+
+// Selecting the same character again and again within seconds writes nothing: the same token,
+// still unconsumed, is the answer; later, or once it is consumed, a new one replaces it.
+TEST_F(TokenServiceTest, ARepeatedSelectionWithinSecondsGetsTheSameTokenAndWritesNothing) {
+  const std::string first = TokenService::issue_token("alice", "Sir Alice");
+  const auto written =
+      store.table_dir(TokenService::SESSIONS_TABLE) / (AuthSystem::sha256_hex(first) + ".bin");
+  const auto stamp = std::filesystem::last_write_time(written);
+  Clock::advance_unix(TokenService::REPEAT_SELECTION_SEC - 0.5);
+  EXPECT_EQ(TokenService::issue_token("alice", "Sir Alice"), first);
+  EXPECT_EQ(std::filesystem::last_write_time(written), stamp);
+  EXPECT_NE(TokenService::issue_token("alice", "Lady Alice"), first); // another character
+  const std::string again = TokenService::issue_token("alice", "Sir Alice");
+  EXPECT_NE(again, first);
+  Clock::advance_unix(TokenService::REPEAT_SELECTION_SEC);
+  const std::string later = TokenService::issue_token("alice", "Sir Alice");
+  EXPECT_NE(later, again);
+  EXPECT_EQ(TokenService::validate_and_consume(later).get("ok"), Variant(true));
+  EXPECT_NE(TokenService::issue_token("alice", "Sir Alice"), later); // consumed: a new one
+  EXPECT_EQ(DatabaseService::list_keys(TokenService::SESSIONS_TABLE).size(), 1u);
 }
 
 // Records that another process (or an earlier run) left: the sweep keeps an account's newest.
