@@ -29,6 +29,20 @@ Dictionary creds(const std::string& user, const std::string& pw) {
   return Dictionary{{"username", user}, {"password", pw}};
 }
 
+// A pool of one worker, held by the test until `release` is set, so that the server's password
+// job cannot start (or end) before the test lets it.
+std::shared_ptr<WorkerPool> held_pool(std::promise<void>& release) {
+  auto pool = std::make_shared<WorkerPool>(1);
+  std::shared_future<void> released = release.get_future().share();
+  pool->submit(
+      [released] {
+        released.wait();
+        return 0;
+      },
+      [](int) {});
+  return pool;
+}
+
 class LoginPasswordJobsTest : public ::testing::Test {
 protected:
   void start(std::shared_ptr<WorkerPool> pool = std::make_shared<WorkerPool>(2)) {
@@ -90,18 +104,9 @@ TEST_F(LoginPasswordJobsTest, RepliesKeepTheOrderOfTheRequestsAndASecondPassword
 TEST(LoginGrace, AConnectionIsNotDroppedWhileItsPasswordIsCheckedAndGetsANewGraceAfter) {
   ScopedFakeClock clock(1'000'000);
   TempStore store;
-  // One worker, held by the test, so the check cannot end before the test lets it.
-  auto pool = std::make_shared<WorkerPool>(1);
   std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  pool->submit(
-      [released] {
-        released.wait();
-        return 0;
-      },
-      [](int) {});
   LoginServer server;
-  server.set_worker_pool(pool);
+  server.set_worker_pool(held_pool(release));
   ASSERT_TRUE(server.start(0, "127.0.0.1"));
   const std::int64_t grace = server.admission().settings().grace_ms;
   EnvelopeClient c([&] { server.poll(); });
@@ -135,16 +140,8 @@ TEST_F(LoginPasswordJobsTest, HashingOnThePollingThreadGivesTheSameReplies) {
 }
 
 TEST_F(LoginPasswordJobsTest, ADisconnectWhileAJobWaitsDropsItAndLeavesNothingBehind) {
-  // One worker, held by the test, so the server's job cannot start before the disconnect.
-  auto pool = std::make_shared<WorkerPool>(1);
   std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  pool->submit(
-      [released] {
-        released.wait();
-        return 0;
-      },
-      [](int) {});
+  std::shared_ptr<WorkerPool> pool = held_pool(release);
   start(pool);
   store_account("gone_user", "secret123");
   // Its rounds wait on the network, so the pumps below give the worker real time to finish.
