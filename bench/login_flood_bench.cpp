@@ -60,10 +60,13 @@ void flood(benchmark::State& state, std::size_t worker_threads) {
     world.start();
     Scheduler scheduler;
     GameServer game;
-    LoginServer login;
+    // The attackers never sign in; the grace that would drop them is not what this measures.
+    PeerAdmissionSettings patient;
+    patient.grace_ms = 3'600'000;
+    LoginServer login(LoginServer::Limits::from_environment(), patient);
     login.set_worker_pool(std::make_shared<WorkerPool>(worker_threads));
     SignInThrottleSettings unlimited;
-    unlimited.account_failures = unlimited.address_failures = 1'000'000;
+    unlimited.pair_failures = unlimited.account_failures = unlimited.address_failures = 1'000'000;
     login.set_sign_in_throttle(std::make_shared<SignInThrottle>(unlimited));
     if (!game.start(world, 0, nullptr, "127.0.0.1") || !login.start(0, "127.0.0.1")) {
       state.SkipWithError("the servers could not listen");

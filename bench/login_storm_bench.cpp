@@ -12,34 +12,27 @@
 // leaves them out and shows the rest. KASDOR_STORM_TRACE=1 also lists every slow ping and the
 // host's output.
 #include <benchmark/benchmark.h>
-#include <csignal>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_host.hpp"
 #include "bench/bench_stats.hpp"
+#include "bench/bench_walkers.hpp"
 #include "platform/enet_client.hpp"
-#include "platform/rng.hpp"
-#include "server/services/database_service.hpp"
 #include "shared/config/game_version_config.hpp"
 #include "shared/events/network_protocol.hpp"
-#include "shared/systems/movement_system.hpp"
-#include "tests/support/child_program.hpp"
-#include "tests/support/stored_character.hpp"
 
 namespace kasdor {
 namespace {
 
-namespace fs = std::filesystem;
 using P = NetworkProtocol;
 using steady = std::chrono::steady_clock;
 
@@ -48,7 +41,6 @@ constexpr int NEWCOMERS = 32;
 constexpr int WAVES = 3;
 constexpr double FIRST_WAVE_MS = 5'000.0;
 constexpr double WAVE_GAP_MS = 15'000.0;
-constexpr double STEP_MS = 50.0;
 // A newcomer still not in by then has failed.
 constexpr double WAVE_TIMEOUT_MS = 12'000.0;
 // The last newcomers' leaving still belongs to their wave.
@@ -67,14 +59,6 @@ Dictionary payload_of(const std::string& bytes, std::string& type) {
 
 bool ok(const Dictionary& payload) { return payload.get("ok") == Variant(true); }
 
-struct Walker {
-  EnetClient link;
-  std::string token;
-  bool signed_in = false;
-  bool in_game = false;
-  double next_step_ms = 0.0;
-};
-
 // One newcomer's way in: each step waits for the previous answer.
 struct Newcomer {
   enum class Stage { REGISTER, LOGIN, CREATE, SELECT, ENTER, IN, FAILED };
@@ -86,11 +70,6 @@ struct Newcomer {
   bool asked = false;
   std::string token;
   double done_ms = 0.0;
-};
-
-struct Ping {
-  double sent_ms;
-  double rtt_ms;
 };
 
 std::string character_name(int wave, int i) {
@@ -195,44 +174,18 @@ void advance(Newcomer& n, std::uint16_t game_port, double now_ms) {
 
 void BM_FirstSignInStormOnAFreshHost(benchmark::State& state) {
   for (auto _ : state) {
-    std::string pattern = (fs::temp_directory_path() / "kasdor-storm-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    const fs::path dir = pattern;
-    // Declared before the host, so the folder goes only once the host has been stopped.
-    struct RemovedAtTheEnd {
-      fs::path dir;
-      ~RemovedAtTheEnd() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-      }
-    } store{dir};
+    BenchHost host("kasdor-storm");
     // The walkers' characters and hand-off tokens, stored before the host starts.
-    DatabaseService::open(dir);
-    std::vector<std::unique_ptr<Walker>> walkers;
-    for (int i = 0; i < WALKERS; ++i) {
-      auto w = std::make_unique<Walker>();
-      const std::string letters{static_cast<char>('a' + i), static_cast<char>('k' + i % 10)};
-      w->token = testing::store_character_and_issue_token("walker_" + std::to_string(i),
-                                                          "Walker" + letters);
-      walkers.push_back(std::move(w));
-    }
-
+    BenchWalkers walkers(WALKERS);
     // KASDOR_STORM_HOST runs another build of the host (an older one, or one under a tracer).
-    const char* program = std::getenv("KASDOR_STORM_HOST");
-    testing::ChildProgram host({program != nullptr ? program : KASDOR_HOST_PROGRAM, "--data-dir",
-                                dir.string(), "--resource-dir", KASDOR_SOURCE_DIR, "--login-port",
-                                "0", "--game-port", "0"});
-    const int login_port = host.wait_for_port("Kasdor MMORPG host: LoginServer", 30'000);
-    const int game_port = host.wait_for_port("Kasdor MMORPG host: GameServer", 30'000);
-    if (login_port <= 0 || game_port <= 0) {
+    if (!host.start("KASDOR_STORM_HOST")) {
       state.SkipWithError("the host did not start");
       return;
     }
-    for (auto& w : walkers)
-      w->link.connect("127.0.0.1", static_cast<std::uint16_t>(game_port));
+    const int login_port = host.login_port, game_port = host.game_port;
+    walkers.connect(static_cast<std::uint16_t>(game_port));
 
-    std::vector<Ping> pings;
+    std::vector<BenchWalkers::Ping> pings;
     std::array<double, WAVES> wave_start{};
     std::array<double, WAVES> wave_end{};
     std::array<std::vector<double>, WAVES> signin_ms;
@@ -245,44 +198,14 @@ void BM_FirstSignInStormOnAFreshHost(benchmark::State& state) {
     double ready_at_ms = 0.0;
     while (true) {
       const double now = ms_since(begin);
-      host.drain();
+      host.process().drain();
       // Walkers: sign in, then a ping and a step every 50 ms.
-      int in_game = 0;
-      for (auto& wp : walkers) {
-        Walker& w = *wp;
-        w.link.poll();
-        while (auto bytes = w.link.take_packet()) {
-          std::string type;
-          Dictionary payload = payload_of(*bytes, type);
-          if (type == P::AUTH_RESULT)
-            w.in_game = ok(payload);
-          else if (type == P::PING_RESULT && walkers_ready) {
-            const double sent = payload.get("client_time_ms").as_real();
-            pings.push_back({sent, now - sent});
-          }
-        }
-        if (w.link.is_connected() && !w.signed_in) {
-          w.link.send(P::encode(P::AUTH_REQUEST, Dictionary{{"token", w.token}}));
-          w.signed_in = true;
-        } else if (w.in_game && walkers_ready && now >= w.next_step_ms) {
-          w.link.send(P::encode(P::PING_REQUEST, Dictionary{{"client_time_ms", now}}));
-          const Vector2i tile{static_cast<int>(Rng::randi_range(-3, 3)),
-                              static_cast<int>(Rng::randi_range(-3, 3))};
-          w.link.send(
-              P::encode(P::MOVE_REQUEST,
-                        Dictionary{{"target_position", MovementSystem::tile_to_world_center(tile)},
-                                   {"seq", 0}}));
-          w.next_step_ms = std::max(w.next_step_ms + STEP_MS, now);
-        }
-        w.link.flush();
-        in_game += w.in_game ? 1 : 0;
-      }
+      walkers.round(now, walkers_ready, pings);
       if (!walkers_ready) {
-        if (in_game == WALKERS) {
+        if (walkers.all_in_game()) {
           walkers_ready = true;
           ready_at_ms = now;
-          for (auto& w : walkers)
-            w->next_step_ms = now;
+          walkers.start_walking(now);
         } else if (now > 30'000.0) {
           state.SkipWithError("the walkers could not sign in");
           return;
@@ -329,7 +252,7 @@ void BM_FirstSignInStormOnAFreshHost(benchmark::State& state) {
 
     for (int w = 0; w < WAVES; ++w) {
       std::vector<double> before, during;
-      for (const Ping& p : pings) {
+      for (const BenchWalkers::Ping& p : pings) {
         if (p.sent_ms >= wave_start[w] - 5'000.0 && p.sent_ms < wave_start[w])
           before.push_back(p.rtt_ms);
         else if (p.sent_ms >= wave_start[w] && p.sent_ms <= wave_end[w] + WAVE_TAIL_MS)
@@ -345,7 +268,7 @@ void BM_FirstSignInStormOnAFreshHost(benchmark::State& state) {
       state.counters[k + "ping_max_ms"] = percentile(during, 1.0);
       state.counters[k + "pings"] = static_cast<double>(during.size());
       if (std::getenv("KASDOR_STORM_TRACE") != nullptr) {
-        for (const Ping& p : pings)
+        for (const BenchWalkers::Ping& p : pings)
           if (p.sent_ms >= wave_start[w] && p.sent_ms <= wave_end[w] + WAVE_TAIL_MS &&
               p.rtt_ms > 30.0)
             std::fprintf(stderr, "wave %d: ping sent at +%.1f ms took %.1f ms\n", w + 1,
@@ -353,17 +276,15 @@ void BM_FirstSignInStormOnAFreshHost(benchmark::State& state) {
       }
     }
     if (std::getenv("KASDOR_STORM_TRACE") != nullptr) {
-      host.drain();
+      host.process().drain();
       for (int w = 0; w < WAVES; ++w)
         std::fprintf(stderr, "wave %d starts at %.3f s\n", w + 1,
                      std::chrono::duration<double>(begin.time_since_epoch()).count() +
                          wave_start[w] / 1000.0);
-      std::fprintf(stderr, "%s", host.output().c_str());
+      std::fprintf(stderr, "%s", host.process().output().c_str());
     }
-    for (auto& w : walkers)
-      w->link.close();
-    host.signal(SIGTERM);
-    host.wait_exit(30'000);
+    walkers.close();
+    host.stop();
   }
 }
 BENCHMARK(BM_FirstSignInStormOnAFreshHost)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -31,10 +31,18 @@ const std::vector<std::string_view> FIELDS = {"username",       "password", "ses
 struct LoginRequestHarness::Parts {
   TempStore store;
   ScopedPasswordCost cheap;
-  LoginServer server;
+  // One connection serves every input while the clock moves on a second per input; the
+  // grace for signing in is not what the fuzzer looks at.
+  LoginServer server{LoginServer::Limits{}, patient()};
   EnetClient client;
   std::size_t probes_sent = 0;
   std::size_t probes_answered = 0;
+
+  static PeerAdmissionSettings patient() {
+    PeerAdmissionSettings s;
+    s.grace_ms = std::int64_t{1} << 40;
+    return s;
+  }
 
   void pump() {
     server.poll();
@@ -79,8 +87,12 @@ std::string LoginRequestHarness::run(std::span<const std::uint8_t> bytes) {
   p.client.send(P::encode("fuzz_probe", Dictionary{}));
   p.client.flush();
   ++p.probes_sent;
-  for (int i = 0; i < 3000 && p.probes_answered < p.probes_sent; ++i)
+  for (int i = 0; i < 3000 && p.probes_answered < p.probes_sent; ++i) {
     p.pump();
+    // A password attempt that the sign-in limits hold back is answered once its delay is over.
+    if (i % 500 == 499)
+      Clock::advance_both_ms(1000);
+  }
   Clock::advance_both_ms(1000);
   if (p.probes_answered < p.probes_sent)
     return "no answer to a request";

@@ -17,7 +17,12 @@ bool EnetClient::connect(std::string_view host, std::uint16_t port, const Option
   if (enet_address_set_host(&address, host_text.c_str()) != 0)
     return false;
   address.port = port;
-  _host = enet_host_create(nullptr, 1, 1, 0, 0);
+  ENetAddress local{};
+  if (!options.local_address.empty() &&
+      enet_address_set_host_ip(&local, options.local_address.c_str()) != 0) {
+    return false;
+  }
+  _host = enet_host_create(options.local_address.empty() ? nullptr : &local, 1, 1, 0, 0);
   if (_host == nullptr)
     return false;
   _host->maximumPacketSize = options.max_packet_bytes;

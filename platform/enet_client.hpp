@@ -23,6 +23,9 @@ public:
     // Limits for what the server may make us hold; a world snapshot stays well below them.
     std::size_t max_packet_bytes = 8 * 1024 * 1024;
     std::size_t max_waiting_bytes = 16 * 1024 * 1024;
+    // The IPv4 address to send from; empty: the system's choice. Tests use another loopback
+    // address (127.0.0.2) to be a second machine.
+    std::string local_address;
   };
 
   EnetClient() = default;

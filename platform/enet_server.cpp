@@ -144,6 +144,20 @@ void EnetServer::disconnect_peer(std::int64_t peer_id) {
     enet_peer_disconnect_later(it->second, 0);
 }
 
+void EnetServer::drop_peer(std::int64_t peer_id) {
+  auto it = _peers.find(peer_id);
+  if (it == _peers.end())
+    return;
+  ENetPeer* peer = it->second;
+  _peers.erase(it);
+  drop_packets_of(peer_id);
+  peer->data = nullptr;
+  // No disconnect event follows this one; the slot is reset now.
+  enet_peer_disconnect_now(peer, 0);
+  if (_on_disconnected)
+    _on_disconnected(peer_id);
+}
+
 std::string EnetServer::peer_address(std::int64_t peer_id) const {
   auto it = _peers.find(peer_id);
   if (it == _peers.end())

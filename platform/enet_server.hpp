@@ -23,7 +23,7 @@ public:
   struct Options {
     std::uint16_t port = 0;   // 0: the system picks a free port (tests); read it back with port()
     std::string bind_address; // empty: every interface
-    std::size_t max_clients = 32;
+    std::size_t max_clients = 32; // transport slots: every connection, signed in or not
     // Limits for untrusted peers: ENet's defaults (32 MiB each) let one client pin a lot of memory.
     std::size_t max_packet_bytes = 1024 * 1024;
     std::size_t max_waiting_bytes = 4 * 1024 * 1024;
@@ -71,6 +71,10 @@ public:
   void wait(int timeout_ms);
   // Asks the peer to disconnect; its disconnect callback follows in a later poll().
   void disconnect_peer(std::int64_t peer_id);
+  // Drops the peer at once (it is told, without waiting for its answer): its slot is free
+  // again, its waiting packets are dropped, and its disconnect callback runs before this
+  // returns. For peers the server does not want, which must not hold a slot meanwhile.
+  void drop_peer(std::int64_t peer_id);
   bool is_peer_connected(std::int64_t peer_id) const { return _peers.count(peer_id) != 0; }
   // The peer's IPv4 address as text ("127.0.0.1"); empty for an unknown peer.
   std::string peer_address(std::int64_t peer_id) const;

@@ -62,6 +62,8 @@ std::string format_vector(Vector2 v) {
 
 } // namespace
 
+GameServer::GameServer(PeerAdmissionSettings admission) : _admission(MAX_CLIENTS, admission) {}
+
 bool GameServer::start(World& world, std::uint16_t port, Simulation* simulation,
                        const std::string& bind_address) {
   _world = &world;
@@ -69,7 +71,8 @@ bool GameServer::start(World& world, std::uint16_t port, Simulation* simulation,
   EnetServer::Options options;
   options.port = port;
   options.bind_address = bind_address;
-  options.max_clients = MAX_CLIENTS;
+  // Room for every player and, beside it, for connections that have not signed in yet.
+  options.max_clients = _admission.transport_slots();
   options.max_packet_bytes = MAX_REQUEST_BYTES;
   options.max_waiting_bytes = MAX_WAITING_BYTES;
   int error = _transport.listen(options);
@@ -88,6 +91,7 @@ bool GameServer::start(World& world, std::uint16_t port, Simulation* simulation,
 void GameServer::stop() {
   _transport.close();
   _connected_peer_ids.clear();
+  _admission = PeerAdmission(MAX_CLIENTS, _admission.settings());
   if (_world != nullptr)
     _world->connections.clear();
 }
@@ -96,9 +100,11 @@ void GameServer::poll() {
   if (!_transport.is_listening() || _world == nullptr)
     return;
   _transport.poll();
+  const std::int64_t now_ms = Clock::now_ms();
+  for (std::int64_t id : _admission.take_expired(now_ms))
+    drop(static_cast<int>(id));
   const std::size_t waiting = _transport.available_packet_count();
   _budget.begin_frame();
-  const std::int64_t now_ms = Clock::now_ms();
   for (std::size_t i = 0; i < waiting; ++i) {
     std::optional<EnetServer::Packet> packet = _transport.take_packet();
     if (!packet)
@@ -115,11 +121,26 @@ void GameServer::poll() {
   _transport.flush();
 }
 
-void GameServer::handle_peer_connected(int peer_id) { _connected_peer_ids.insert(peer_id); }
+void GameServer::handle_peer_connected(int peer_id) {
+  if (!_admission.admit(peer_id, _transport.peer_address(peer_id), Clock::now_ms())) {
+    drop(peer_id);
+    return;
+  }
+  _connected_peer_ids.insert(peer_id);
+}
+
+void GameServer::drop(int peer_id) {
+  // A peer the transport does not know (a test's) leaves the same way.
+  if (_transport.is_peer_connected(peer_id))
+    _transport.drop_peer(peer_id);
+  else
+    handle_peer_disconnected(peer_id);
+}
 
 void GameServer::handle_peer_disconnected(int peer_id) {
   _connected_peer_ids.erase(peer_id);
   _budget.forget(peer_id);
+  _admission.forget(peer_id);
   if (_world == nullptr)
     return;
   if (std::shared_ptr<ClientConnection> connection = _world->connections.get(peer_id)) {
@@ -247,6 +268,11 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
     send(peer_id, P::AUTH_RESULT, RequestResult::refuse("already_authenticated"));
     return;
   }
+  // All 32 places taken: the token is kept, so the client may try again while it waits.
+  if (!_admission.has_room_to_sign_in()) {
+    send(peer_id, P::AUTH_RESULT, RequestResult::refuse("server_full"));
+    return;
+  }
   Dictionary handoff = TokenService::validate_and_consume(readers::read_string(payload, "token"));
   if (!readers::read_bool(handoff, "ok")) {
     send(peer_id, P::AUTH_RESULT, handoff);
@@ -362,6 +388,7 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   connection->peer_id = peer_id;
   connection->session = session;
   session->entity_id = world.entity_registry.register_entity(EntityType::PLAYER, connection);
+  _admission.sign_in(peer_id);
   world.connections.set(peer_id, connection);
   instance->players.set(peer_id, connection);
 

@@ -8,6 +8,7 @@
 
 #include "platform/enet_server.hpp"
 #include "platform/variant.hpp"
+#include "server/network/peer_admission.hpp"
 #include "server/network/request_budget.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "shared/events/network_protocol.hpp"
@@ -30,7 +31,7 @@ public:
 
   using PeerEvent = std::function<void(int peer_id)>;
 
-  GameServer() = default;
+  explicit GameServer(PeerAdmissionSettings admission = PeerAdmissionSettings::from_environment());
   GameServer(const GameServer&) = delete;
   GameServer& operator=(const GameServer&) = delete;
 
@@ -59,6 +60,8 @@ public:
 
   // Requests dropped so far because a connection went over its budget for a frame.
   std::uint64_t dropped_requests() const { return _budget.dropped_total(); }
+  // Who holds the transport's slots: signed-in players and pending connections.
+  const PeerAdmission& admission() const { return _admission; }
 
   // The same steps as for a packet from a connected peer (used by poll and by tests).
   void handle_packet(int peer_id, std::string_view bytes);
@@ -66,6 +69,8 @@ public:
   void handle_peer_disconnected(int peer_id);
 
 private:
+  // Drops a connection the server does not want (over its pending share, or past its grace).
+  void drop(int peer_id);
   void sign_in(int peer_id, const Dictionary& payload);
   void dispatch(ClientConnection& connection, const std::string& type, const Dictionary& payload);
   void send(int peer_id, std::string_view type, const Dictionary& payload);
@@ -76,6 +81,7 @@ private:
   EnetServer _transport;
   std::unordered_set<int> _connected_peer_ids;
   RequestBudget _budget;
+  PeerAdmission _admission;
 };
 
 } // namespace kasdor

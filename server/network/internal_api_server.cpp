@@ -9,6 +9,7 @@
 #include "platform/http/tcp_listener.hpp"
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
+#include "platform/text.hpp"
 #include "server/managers/account_manager.hpp"
 #include "server/network/sign_in_throttle.hpp"
 #include "server/services/account_service.hpp"
@@ -218,6 +219,12 @@ void InternalApiServer::share_password_guard(std::shared_ptr<WorkerPool> workers
 
 bool InternalApiServer::start(int port, std::string secret) {
   stop();
+  if (text::decode_utf8(secret).size() < MIN_SECRET_CHARACTERS) {
+    Log::error("InternalApiServer: " + std::string(SECRET_SETTING) + " must be at least " +
+               std::to_string(MIN_SECRET_CHARACTERS) +
+               " characters long; the internal API does not start.");
+    return false;
+  }
   auto listener = std::make_unique<TcpListener>();
   const int error =
       port < 0 || port > 65535 ? 22 : listener->listen_loopback(static_cast<std::uint16_t>(port));
@@ -241,6 +248,8 @@ void InternalApiServer::stop() {
   _answering.clear();
   _generation = std::make_shared<int>(0);
   _waiting.clear();
+  _refusing.clear();
+  _held.clear();
   _listener.reset();
   _secret.clear();
 }
@@ -254,7 +263,10 @@ void InternalApiServer::poll() {
     return;
   const double now = Clock::unix_seconds();
   // Beyond the ceiling, connections wait in the system's queue until a slot frees.
-  while (_waiting.size() + _answering.size() < MAX_WAITING_CONNECTIONS) {
+  answer_refusals();
+  release_held();
+  while (_waiting.size() + _answering.size() + _refusing.size() + _held.size() <
+         MAX_WAITING_CONNECTIONS) {
     auto stream = _listener->accept();
     if (!stream)
       break;
@@ -281,8 +293,13 @@ void InternalApiServer::poll() {
         kept.push_back(std::move(w));
       continue;
     }
-    if (request.path == "/api/login" &&
-        secret_matches(_secret, readers::read_string(request.headers, "x-internal-secret"))) {
+    const bool authorized =
+        secret_matches(_secret, readers::read_string(request.headers, "x-internal-secret"));
+    if (!authorized) {
+      _refusing.push_back(Refusing{std::move(w.stream), Clock::now_ms() + WRONG_SECRET_DELAY_MS});
+      continue;
+    }
+    if (request.path == "/api/login") {
       start_login(std::move(w.stream), request);
       continue;
     }
@@ -294,16 +311,57 @@ void InternalApiServer::poll() {
   _workers->poll();
 }
 
+void InternalApiServer::answer_refusals() {
+  const std::int64_t now = Clock::now_ms();
+  std::vector<Refusing> kept;
+  for (Refusing& r : _refusing) {
+    if (now < r.answer_at_ms)
+      kept.push_back(std::move(r));
+    else
+      write_answer(*r.stream, 401, RequestResult::refuse("unauthorized"));
+  }
+  _refusing = std::move(kept);
+}
+
 void InternalApiServer::start_login(std::unique_ptr<TcpStream> stream,
                                     const ParsedRequest& request) {
   AccountManager::Staged staged = stage_login(body_fields(request.body));
-  // The companion service calls from this machine for all its users: the limit is the
-  // account's alone, never the address's.
+  // The companion service calls from this machine for all its users: it is one source with
+  // no source-wide count, never the address of anyone at the login server.
   const std::string& username = staged.attempt_username;
-  if (!username.empty() && _throttle->is_limited(username, "", Clock::now_ms())) {
-    write_answer(*stream, 200, RequestResult::refuse("rate_limited"));
-    return;
+  if (!username.empty()) {
+    const SignInThrottle::Decision decision = _throttle->check(username, "", Clock::now_ms());
+    if (decision.refused()) {
+      write_answer(*stream, 200, RequestResult::refuse("rate_limited"));
+      return;
+    }
+    if (decision.delay_ms > 0) {
+      _held.push_back(
+          HeldLogin{std::move(stream), std::move(staged), Clock::now_ms() + decision.delay_ms});
+      return;
+    }
   }
+  check_password(std::move(stream), std::move(staged));
+}
+
+void InternalApiServer::release_held() {
+  const std::int64_t now = Clock::now_ms();
+  std::vector<HeldLogin> due;
+  for (auto it = _held.begin(); it != _held.end();) {
+    if (now >= it->due_ms) {
+      due.push_back(std::move(*it));
+      it = _held.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (HeldLogin& h : due)
+    check_password(std::move(h.stream), std::move(h.staged));
+}
+
+void InternalApiServer::check_password(std::unique_ptr<TcpStream> stream,
+                                       AccountManager::Staged staged) {
+  const std::string& username = staged.attempt_username;
   if (!staged.work) {
     if (!username.empty() && staged.attempt_failed)
       _throttle->record_failure(username, "", Clock::now_ms());
@@ -326,7 +384,7 @@ void InternalApiServer::start_login(std::unique_ptr<TcpStream> stream,
         std::unique_ptr<TcpStream> waiting = std::move(it->second);
         _answering.erase(it);
         if (result.verified)
-          _throttle->record_success(staged.attempt_username);
+          _throttle->record_success(staged.attempt_username, "");
         else
           _throttle->record_failure(staged.attempt_username, "", Clock::now_ms());
         write_answer(*waiting, 200, staged.finish(result));

@@ -31,6 +31,12 @@ public:
   static constexpr std::size_t MAX_HEAD_BYTES = 8 * 1024;
   static constexpr std::size_t MAX_BODY_BYTES = 64 * 1024;
   static constexpr std::size_t MAX_WAITING_CONNECTIONS = 16;
+  // A shorter shared secret could be guessed; the API does not start with one.
+  static constexpr std::size_t MIN_SECRET_CHARACTERS = 32;
+  static constexpr std::string_view SECRET_SETTING = "KASDOR_INTERNAL_API_SECRET";
+  // A wrong secret is answered only after this, so guesses cannot come fast; the connection
+  // keeps its slot meanwhile, so at most MAX_WAITING_CONNECTIONS guesses are under way.
+  static constexpr std::int64_t WRONG_SECRET_DELAY_MS = 1000;
 
   struct ParsedRequest {
     std::string method;
@@ -64,12 +70,15 @@ public:
   void share_password_guard(std::shared_ptr<WorkerPool> workers,
                             std::shared_ptr<SignInThrottle> throttle);
 
-  // Listens on 127.0.0.1:port (0 picks a free port, for tests).
+  // Listens on 127.0.0.1:port (0 picks a free port, for tests). False, with an error naming
+  // the setting, for a secret of fewer than MIN_SECRET_CHARACTERS characters.
   bool start(int port, std::string secret);
   void stop();
   bool is_listening() const;
   std::uint16_t port() const;
   std::size_t waiting_connections() const { return _waiting.size(); }
+  // Connections refused for a wrong secret whose answer is still held back.
+  std::size_t held_refusals() const { return _refusing.size(); }
   // Once per frame.
   void poll();
 
@@ -88,9 +97,26 @@ private:
   // Answers a login through the workers; the connection waits in `_answering` meanwhile.
   void start_login(std::unique_ptr<TcpStream> stream, const ParsedRequest& request);
 
+  struct Refusing {
+    std::unique_ptr<TcpStream> stream;
+    std::int64_t answer_at_ms = 0;
+  };
+  // A login that the sign-in limits hold back until its instant comes.
+  struct HeldLogin {
+    std::unique_ptr<TcpStream> stream;
+    AccountManager::Staged staged;
+    std::int64_t due_ms = 0;
+  };
+  // Answers the held-back refusals that are due.
+  void answer_refusals();
+  void release_held();
+  void check_password(std::unique_ptr<TcpStream> stream, AccountManager::Staged staged);
+
   std::unique_ptr<TcpListener> _listener;
   std::string _secret;
   std::vector<Waiting> _waiting;
+  std::vector<Refusing> _refusing;
+  std::vector<HeldLogin> _held;
   std::unordered_map<WorkerPool::JobId, std::unique_ptr<TcpStream>> _answering;
   std::shared_ptr<WorkerPool> _workers;
   std::shared_ptr<SignInThrottle> _throttle;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/clock.hpp"
+#include "platform/env_setting.hpp"
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
 #include "shared/config/game_version_config.hpp"
@@ -54,12 +55,25 @@ bool needs_password_job(std::string_view type, const Dictionary& payload) {
 
 } // namespace
 
+LoginServer::Limits LoginServer::Limits::from_environment() {
+  Limits l;
+  l.requests_per_frame = static_cast<std::size_t>(EnvSetting::positive(
+      "KASDOR_LOGIN_REQUESTS_PER_FRAME", static_cast<std::int64_t>(l.requests_per_frame)));
+  l.provider_lookups = static_cast<std::size_t>(EnvSetting::positive(
+      "KASDOR_PROVIDER_LOOKUPS", static_cast<std::int64_t>(l.provider_lookups)));
+  return l;
+}
+
+LoginServer::LoginServer(Limits limits, PeerAdmissionSettings admission)
+    : _limits(limits), _budget(limits.requests_per_frame, "LoginServer"),
+      _admission(MAX_CLIENTS, admission) {}
+
 LoginServer::~LoginServer() { stop(); }
 
 std::size_t LoginServer::password_jobs_in_flight() const {
   std::size_t n = 0;
   for (const auto& [id, peer] : _peers)
-    n += peer.job != 0 ? 1 : 0;
+    n += peer.busy() ? 1 : 0;
   return n;
 }
 
@@ -67,7 +81,8 @@ bool LoginServer::start(std::uint16_t port, const std::string& bind_address) {
   EnetServer::Options options;
   options.port = port;
   options.bind_address = bind_address;
-  options.max_clients = MAX_CLIENTS;
+  // Room for every signed-in client and, beside it, for connections that have not signed in.
+  options.max_clients = _admission.transport_slots();
   options.max_packet_bytes = MAX_REQUEST_BYTES;
   options.max_waiting_bytes = MAX_WAITING_BYTES;
   int error = _transport.listen(options);
@@ -80,7 +95,12 @@ bool LoginServer::start(std::uint16_t port, const std::string& bind_address) {
     _workers = std::make_shared<WorkerPool>();
   if (!_throttle)
     _throttle = std::make_shared<SignInThrottle>(SignInThrottle::Settings::from_environment());
+  _transport.set_peer_connected_callback([this](std::int64_t id) {
+    if (!_admission.admit(id, _transport.peer_address(id), Clock::now_ms()))
+      _transport.drop_peer(id);
+  });
   _transport.set_peer_disconnected_callback([this](std::int64_t id) { forget_peer(id); });
+  _token_sweep = TokenSweep(Clock::now_ms());
   return true;
 }
 
@@ -91,10 +111,14 @@ void LoginServer::stop() {
       _workers->cancel(peer.job);
   }
   _peers.clear();
+  _lookups_in_flight = 0;
+  _admission = PeerAdmission(MAX_CLIENTS, _admission.settings());
   _generation = std::make_shared<int>(0);
 }
 
 void LoginServer::forget_peer(std::int64_t peer_id) {
+  _budget.forget(peer_id);
+  _admission.forget(peer_id);
   auto it = _peers.find(peer_id);
   if (it == _peers.end())
     return;
@@ -108,16 +132,46 @@ void LoginServer::poll() {
   if (!_transport.is_listening())
     return;
   _transport.poll();
+  const std::int64_t now_ms = Clock::now_ms();
+  const auto busy = [this](std::int64_t id) {
+    auto it = _peers.find(id);
+    return it != _peers.end() && it->second.busy();
+  };
+  for (std::int64_t id : _admission.take_expired(now_ms, busy))
+    _transport.drop_peer(id);
   std::size_t waiting = _transport.available_packet_count();
+  _budget.begin_frame();
   for (std::size_t i = 0; i < waiting && _transport.is_listening(); ++i) {
     std::optional<EnetServer::Packet> packet = _transport.take_packet();
     if (!packet)
       break; // the rest wait for the next frame
+    if (!_budget.admit(packet->peer_id, now_ms))
+      continue;
     handle_packet(packet->peer_id, packet->bytes);
   }
+  release_held();
   if (_workers)
     _workers->poll();
   _transport.flush();
+  _token_sweep.step(Clock::now_ms());
+}
+
+void LoginServer::release_held() {
+  const std::int64_t now = Clock::now_ms();
+  std::vector<std::int64_t> due;
+  for (const auto& [id, peer] : _peers) {
+    if (peer.held && now >= peer.held->due_ms)
+      due.push_back(id);
+  }
+  for (std::int64_t id : due) {
+    auto it = _peers.find(id);
+    if (it == _peers.end() || !it->second.held)
+      continue;
+    Held held = std::move(*it->second.held);
+    it->second.held.reset();
+    check_password(id, held.reply_type, std::move(held.staged));
+    resume_waiting(id);
+  }
 }
 
 void LoginServer::handle_packet(std::int64_t peer_id, std::string_view bytes) {
@@ -126,7 +180,7 @@ void LoginServer::handle_packet(std::int64_t peer_id, std::string_view bytes) {
     return;
   Request request{envelope.get("type").as_string(), envelope.get("payload").as_dictionary()};
   auto it = _peers.find(peer_id);
-  if (it == _peers.end() || it->second.job == 0) {
+  if (it == _peers.end() || !it->second.busy()) {
     handle_request(peer_id, request);
     return;
   }
@@ -185,18 +239,34 @@ void LoginServer::handle_request(std::int64_t peer_id, const Request& request) {
 
 void LoginServer::run_staged(std::int64_t peer_id, std::string_view reply_type,
                              AccountManager::Staged staged) {
+  if (!staged.attempt_username.empty() && _throttle) {
+    const SignInThrottle::Decision decision = _throttle->check(
+        staged.attempt_username, _transport.peer_address(peer_id), Clock::now_ms());
+    if (decision.refused()) {
+      send(peer_id, reply_type, RequestResult::refuse("rate_limited"));
+      return;
+    }
+    if (decision.delay_ms > 0) {
+      // Held, not refused: the right password still gets in, only later.
+      _peers[peer_id].held =
+          Held{std::string(reply_type), std::move(staged), Clock::now_ms() + decision.delay_ms};
+      return;
+    }
+  }
+  check_password(peer_id, reply_type, std::move(staged));
+}
+
+void LoginServer::check_password(std::int64_t peer_id, std::string_view reply_type,
+                                 AccountManager::Staged staged) {
   const std::string address = _transport.peer_address(peer_id);
   const bool attempt = !staged.attempt_username.empty();
-  if (attempt && _throttle &&
-      _throttle->is_limited(staged.attempt_username, address, Clock::now_ms())) {
-    send(peer_id, reply_type, RequestResult::refuse("rate_limited"));
-    return;
-  }
   if (!staged.work || !_workers) {
-    if (staged.work)
+    if (staged.work) {
       staged.reply = AccountManager::finish_inline(std::move(staged));
-    else if (attempt && staged.attempt_failed && _throttle)
+      _admission.extend(peer_id, Clock::now_ms());
+    } else if (attempt && staged.attempt_failed && _throttle) {
       _throttle->record_failure(staged.attempt_username, address, Clock::now_ms());
+    }
     send(peer_id, reply_type, staged.reply);
     return;
   }
@@ -222,9 +292,10 @@ void LoginServer::finish_password_job(std::int64_t peer_id, const std::string& r
   if (it == _peers.end())
     return; // the peer left: its answer is dropped
   it->second.job = 0;
+  _admission.extend(peer_id, Clock::now_ms());
   if (!staged.attempt_username.empty() && _throttle) {
     if (result.verified)
-      _throttle->record_success(staged.attempt_username);
+      _throttle->record_success(staged.attempt_username, _transport.peer_address(peer_id));
     else
       _throttle->record_failure(staged.attempt_username, _transport.peer_address(peer_id),
                                 Clock::now_ms());
@@ -239,17 +310,21 @@ void LoginServer::finish_password_job(std::int64_t peer_id, const std::string& r
   }
   if (!reply.empty())
     send(peer_id, reply_type, reply);
-  // What waited behind the job goes on now, in its order; none of it needs a password job.
+  resume_waiting(peer_id);
+}
+
+void LoginServer::resume_waiting(std::int64_t peer_id) {
+  // None of what waited needs a password job.
   while (true) {
-    it = _peers.find(peer_id);
-    if (it == _peers.end() || it->second.job != 0 || it->second.waiting.empty())
+    auto it = _peers.find(peer_id);
+    if (it == _peers.end() || it->second.busy() || it->second.waiting.empty())
       break;
     Request next = std::move(it->second.waiting.front());
     it->second.waiting.pop_front();
     handle_request(peer_id, next);
   }
-  it = _peers.find(peer_id);
-  if (it != _peers.end() && it->second.job == 0 && it->second.waiting.empty())
+  auto it = _peers.find(peer_id);
+  if (it != _peers.end() && it->second.idle())
     _peers.erase(it);
 }
 
@@ -259,13 +334,32 @@ void LoginServer::start_provider_sign_in(std::int64_t peer_id, const Dictionary&
     return;
   }
   const std::string id_token = readers::read_string(payload, "id_token");
-  if (id_token.empty()) {
+  if (id_token.empty() || id_token.size() > MAX_ID_TOKEN_BYTES) {
     send(peer_id, P::LOGIN_RESULT, RequestResult::refuse("invalid_google_token"));
     return;
   }
+  // Each lookup holds an outbound connection until it ends: bounded, so that no client can
+  // run the process out of descriptors.
+  PeerState& peer = _peers[peer_id];
+  if (peer.lookup || _lookups_in_flight >= _limits.provider_lookups) {
+    if (peer.idle())
+      _peers.erase(peer_id);
+    send(peer_id, P::LOGIN_RESULT, RequestResult::refuse("rate_limited"));
+    return;
+  }
+  peer.lookup = true;
+  ++_lookups_in_flight;
   std::weak_ptr<int> generation = _generation;
   _provider_check(id_token, [this, generation, peer_id](const Dictionary& checked) {
-    if (generation.expired() || !_transport.is_listening())
+    if (generation.expired())
+      return; // the server is gone, or stopped (which forgot every lookup)
+    --_lookups_in_flight;
+    if (auto it = _peers.find(peer_id); it != _peers.end()) {
+      it->second.lookup = false;
+      if (it->second.idle())
+        _peers.erase(it);
+    }
+    if (!_transport.is_listening())
       return; // stopped meanwhile
     Dictionary reply;
     try {
@@ -281,6 +375,13 @@ void LoginServer::start_provider_sign_in(std::int64_t peer_id, const Dictionary&
 }
 
 void LoginServer::send(std::int64_t peer_id, std::string_view type, const Dictionary& payload) {
+  // A request that its credentials opened signs the connection in: from now on it may stay,
+  // quiet, as long as it likes (a player choosing a character).
+  if ((type == P::LOGIN_RESULT || type == P::CREATE_CHARACTER_RESULT ||
+       type == P::SELECT_CHARACTER_RESULT) &&
+      readers::read_bool(payload, "ok")) {
+    _admission.sign_in(peer_id);
+  }
   // A reply to a peer that has gone is lost; nothing is retried.
   _transport.send(peer_id, NetworkProtocol::encode(type, payload));
 }

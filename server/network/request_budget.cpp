@@ -11,7 +11,7 @@ void RequestBudget::begin_frame() {
     peer.used = 0;
 }
 
-bool RequestBudget::admit(int peer_id, std::int64_t now_ms) {
+bool RequestBudget::admit(std::int64_t peer_id, std::int64_t now_ms) {
   Peer& peer = _peers[peer_id];
   if (peer.used < _per_frame) {
     ++peer.used;
@@ -20,7 +20,7 @@ bool RequestBudget::admit(int peer_id, std::int64_t now_ms) {
   ++_dropped_total;
   ++peer.dropped_since_warning;
   if (!peer.warned || now_ms - peer.last_warning_ms >= WARNING_INTERVAL_MS) {
-    Log::warn("GameServer: peer " + std::to_string(peer_id) + " sent more than " +
+    Log::warn(_server_name + ": peer " + std::to_string(peer_id) + " sent more than " +
               std::to_string(_per_frame) + " requests in one frame; " +
               std::to_string(peer.dropped_since_warning) + " dropped");
     peer.warned = true;

@@ -1,79 +1,85 @@
 #include "server/network/sign_in_throttle.hpp"
 
-#include <charconv>
-#include <cstdlib>
-#include <limits>
+#include <algorithm>
+
+#include "platform/env_setting.hpp"
 
 namespace kasdor {
 
-namespace {
-
-// A whole number of at least 1 from the environment, or the fallback.
-std::int64_t positive_setting(const char* name, std::int64_t fallback) {
-  const char* text = std::getenv(name);
-  if (text == nullptr)
-    return fallback;
-  const std::string_view s(text);
-  std::int64_t value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size() || value < 1 ||
-      value > std::numeric_limits<int>::max()) {
-    return fallback;
-  }
-  return value;
-}
-
-} // namespace
-
 SignInThrottleSettings SignInThrottleSettings::from_environment() {
   SignInThrottleSettings s;
+  s.pair_failures =
+      static_cast<int>(EnvSetting::positive("KASDOR_SIGNIN_PAIR_FAILURES", s.pair_failures));
   s.account_failures =
-      static_cast<int>(positive_setting("KASDOR_SIGNIN_ACCOUNT_FAILURES", s.account_failures));
+      static_cast<int>(EnvSetting::positive("KASDOR_SIGNIN_ACCOUNT_FAILURES", s.account_failures));
   s.address_failures =
-      static_cast<int>(positive_setting("KASDOR_SIGNIN_ADDRESS_FAILURES", s.address_failures));
-  s.window_ms = positive_setting("KASDOR_SIGNIN_WINDOW_SEC", s.window_ms / 1000) * 1000;
-  s.lockout_ms = positive_setting("KASDOR_SIGNIN_LOCKOUT_SEC", s.lockout_ms / 1000) * 1000;
+      static_cast<int>(EnvSetting::positive("KASDOR_SIGNIN_ADDRESS_FAILURES", s.address_failures));
+  s.window_ms = EnvSetting::positive("KASDOR_SIGNIN_WINDOW_SEC", s.window_ms / 1000) * 1000;
+  s.lockout_ms = EnvSetting::positive("KASDOR_SIGNIN_LOCKOUT_SEC", s.lockout_ms / 1000) * 1000;
+  s.delay_ms = EnvSetting::positive("KASDOR_SIGNIN_DELAY_SEC", s.delay_ms / 1000) * 1000;
   return s;
 }
 
-bool SignInThrottle::limited(const Table& table, std::string_view key, std::int64_t now_ms) {
-  auto it = table.find(std::string(key));
-  return it != table.end() && it->second.limited && now_ms < it->second.limited_until;
+std::string SignInThrottle::pair_key(std::string_view username, std::string_view source) {
+  // No user name holds a control character, so the pair cannot be mistaken for another.
+  std::string key(username);
+  key += '\n';
+  key += source;
+  return key;
 }
 
-bool SignInThrottle::is_limited(std::string_view username, std::string_view address,
-                                std::int64_t now_ms) const {
-  return limited(_accounts, username, now_ms) ||
-         (!address.empty() && limited(_addresses, address, now_ms));
+int SignInThrottle::recent(const Table& table, const std::string& key, std::int64_t now_ms) const {
+  auto it = table.find(key);
+  if (it == table.end())
+    return 0;
+  const std::int64_t since = now_ms - _settings.window_ms;
+  return static_cast<int>(std::count_if(it->second.failures.begin(), it->second.failures.end(),
+                                        [since](std::int64_t at) { return at > since; }));
 }
 
-void SignInThrottle::add(Table& table, std::string_view key, int limit, std::int64_t now_ms) {
-  Track& t = table[std::string(key)];
+SignInThrottle::Decision SignInThrottle::check(std::string_view username, std::string_view source,
+                                               std::int64_t now_ms) const {
+  auto pair = _pairs.find(pair_key(username, source));
+  if (pair != _pairs.end() && pair->second.limited && now_ms < pair->second.limited_until)
+    return {Decision::Kind::REFUSE, 0};
+  const bool account_busy =
+      recent(_accounts, std::string(username), now_ms) >= _settings.account_failures;
+  const bool source_busy = !source.empty() && recent(_sources, std::string(source), now_ms) >=
+                                                  _settings.address_failures;
+  if (account_busy || source_busy)
+    return {Decision::Kind::DELAY, _settings.delay_ms};
+  return {};
+}
+
+void SignInThrottle::add(Table& table, const std::string& key, int lock_at, std::int64_t now_ms) {
+  Track& t = table[key];
   t.failures.push_back(now_ms);
   while (!t.failures.empty() && t.failures.front() <= now_ms - _settings.window_ms)
     t.failures.pop_front();
-  if (static_cast<int>(t.failures.size()) >= limit) {
+  if (lock_at > 0 && static_cast<int>(t.failures.size()) >= lock_at) {
     t.limited = true;
     t.limited_until = now_ms + _settings.lockout_ms;
   }
 }
 
-void SignInThrottle::record_failure(std::string_view username, std::string_view address,
+void SignInThrottle::record_failure(std::string_view username, std::string_view source,
                                     std::int64_t now_ms) {
   if (now_ms - _last_sweep_ms >= _settings.window_ms)
     sweep(now_ms);
-  add(_accounts, username, _settings.account_failures, now_ms);
-  if (!address.empty())
-    add(_addresses, address, _settings.address_failures, now_ms);
+  add(_pairs, pair_key(username, source), _settings.pair_failures, now_ms);
+  add(_accounts, std::string(username), 0, now_ms);
+  if (!source.empty())
+    add(_sources, std::string(source), 0, now_ms);
 }
 
-void SignInThrottle::record_success(std::string_view username) {
+void SignInThrottle::record_success(std::string_view username, std::string_view source) {
+  _pairs.erase(pair_key(username, source));
   _accounts.erase(std::string(username));
 }
 
 void SignInThrottle::sweep(std::int64_t now_ms) {
   _last_sweep_ms = now_ms;
-  for (Table* table : {&_accounts, &_addresses}) {
+  for (Table* table : {&_pairs, &_accounts, &_sources}) {
     for (auto it = table->begin(); it != table->end();) {
       const Track& t = it->second;
       const bool recent = !t.failures.empty() && t.failures.back() > now_ms - _settings.window_ms;

@@ -91,8 +91,26 @@ fs::path record_path(std::string_view table, std::string_view key) {
   return DatabaseService::root() / std::string(table) / file;
 }
 
+// The folders the store makes are its owner's alone, like its files: a table's listing names
+// every user and character. Folders that exist already keep their mode.
+bool make_private_folders(const fs::path& dir, std::string& error) {
+  std::error_code ec;
+  if (dir.empty() || fs::is_directory(dir, ec))
+    return true;
+  const fs::path parent = dir.parent_path();
+  if (parent != dir && !make_private_folders(parent, error))
+    return false;
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 // Temporary names are unique per process and write, so two processes never share one.
 bool write_atomically(const fs::path& target, std::string_view bytes, std::string& error) {
+  if (!make_private_folders(target.parent_path(), error))
+    return false;
   AtomicWriteOptions options;
   options.temp_name = std::string(TEMP_PREFIX) + std::to_string(::getpid()) + "." +
                       std::to_string(state().next_temp++);
@@ -245,11 +263,10 @@ std::vector<GroupRecord> decode_records(const Dictionary& journal) {
 // The record's flushed bytes renamed over it; a source already gone is already in place.
 bool move_into_place(const GroupRecord& r) {
   const fs::path target = record_path(r.write.table, r.write.key);
-  std::error_code ec;
-  fs::create_directories(target.parent_path(), ec);
-  if (ec) {
+  std::string error;
+  if (!make_private_folders(target.parent_path(), error)) {
     Log::error("DatabaseService: could not save " + describe(r.write.table, r.write.key) + ": " +
-               ec.message());
+               error);
     return false;
   }
   const fs::path source = DatabaseService::root() / r.source;
@@ -434,8 +451,11 @@ bool DatabaseService::save_group(const std::vector<RecordWrite>& writes) {
   }
 
   const fs::path db = root();
-  std::error_code ec;
-  fs::create_directories(db, ec);
+  std::string error;
+  if (!make_private_folders(db, error)) {
+    Log::error("DatabaseService: could not write a group: " + error);
+    return false;
+  }
   const std::string group_name =
       std::to_string(::getpid()) + "." + std::to_string(state().next_journal++);
   PendingGroup group{db / (std::string(JOURNAL_PREFIX) + group_name), {}};
@@ -462,7 +482,6 @@ bool DatabaseService::save_group(const std::vector<RecordWrite>& writes) {
     }
     group.records.push_back(std::move(r));
   }
-  std::string error;
   if (!write_atomically(group.journal, journal_bytes(group.records), error)) {
     Log::error("DatabaseService: could not write the group journal: " + error);
     discard();

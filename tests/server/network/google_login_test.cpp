@@ -132,6 +132,55 @@ TEST_F(GoogleLoginTest, APeerThatDropsDuringTheLookupGetsNoReplyAndNeitherDoesAN
   EXPECT_TRUE(newcomer.drain().empty());
 }
 
+// A slow provider (one that does not answer yet) cannot make the server hold more outbound
+// lookups than its limit: one per connection, a few in all; a token longer than any real one
+// is refused before any lookup.
+TEST_F(GoogleLoginTest, LookupsInFlightAreBoundedPerConnectionAndInAll) {
+  server.stop();
+  LoginServer::Limits limits;
+  limits.provider_lookups = 2;
+  LoginServer capped(limits);
+  capped.set_provider_check([this](const std::string& id_token, LoginServer::ClaimsCallback done) {
+    verifier->check_id_token(id_token, std::move(done));
+  });
+  ASSERT_TRUE(capped.start(0, "127.0.0.1"));
+  provider_paused = true;
+  auto frame_of_capped = [&] {
+    capped.poll();
+    verifier->poll();
+    if (!provider_paused)
+      provider.poll();
+  };
+  auto client = [&] {
+    EnvelopeClient c(frame_of_capped);
+    EXPECT_TRUE(c.connect(capped.port()));
+    return c;
+  };
+  const Dictionary token{{"id_token", provider.id_token_for_subject()}};
+  const Dictionary rate_limited{{"ok", false}, {"reason", "rate_limited"}};
+  EnvelopeClient first = client(), second = client(), third = client(), fourth = client();
+  first.send(P::GOOGLE_LOGIN_REQUEST, token);
+  ASSERT_TRUE(
+      testing::pump_until([&] { first.round(); }, [&] { return verifier->pending() == 1; }));
+  EXPECT_EQ(first.request(P::GOOGLE_LOGIN_REQUEST, token)->payload, rate_limited);
+  second.send(P::GOOGLE_LOGIN_REQUEST, token);
+  ASSERT_TRUE(
+      testing::pump_until([&] { second.round(); }, [&] { return verifier->pending() == 2; }));
+  EXPECT_EQ(third.request(P::GOOGLE_LOGIN_REQUEST, token)->payload, rate_limited);
+  const std::string too_long(LoginServer::MAX_ID_TOKEN_BYTES + 1, 'e');
+  EXPECT_EQ(fourth.request(P::GOOGLE_LOGIN_REQUEST, Dictionary{{"id_token", too_long}})->payload,
+            (Dictionary{{"ok", false}, {"reason", "invalid_google_token"}}));
+  EXPECT_EQ(verifier->pending(), 2u);
+  EXPECT_EQ(capped.provider_lookups_in_flight(), 2u);
+
+  // Once the provider answers, the slots are free again.
+  provider_paused = false;
+  EXPECT_EQ(first.next_of(P::LOGIN_RESULT)->payload.get("ok"), Variant(true));
+  EXPECT_EQ(second.next_of(P::LOGIN_RESULT)->payload.get("ok"), Variant(true));
+  EXPECT_EQ(capped.provider_lookups_in_flight(), 0u);
+  EXPECT_EQ(third.request(P::GOOGLE_LOGIN_REQUEST, token)->payload.get("ok"), Variant(true));
+}
+
 class UntrustedProviderTest : public GoogleLoginTest {
 protected:
   UntrustedProviderTest() : GoogleLoginTest(false) {}

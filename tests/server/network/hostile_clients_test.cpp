@@ -9,10 +9,14 @@
 #include "platform/log.hpp"
 #include "server/network/login_server.hpp"
 #include "server/services/account_service.hpp"
+#include "server/services/database_service.hpp"
+#include "server/services/login_session_service.hpp"
+#include "server/services/token_service.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/account_system.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "tests/server/network/game_server_fixture.hpp"
+#include "tests/support/temp_store.hpp"
 
 namespace kasdor {
 namespace {
@@ -98,7 +102,8 @@ TEST(PasswordFlood, ASignedInPlayersPingsAreAnsweredInOrderDuringTheFlood) {
     expected.push_back(i);
   EXPECT_EQ(pongs, expected);
 
-  // Every login got exactly one answer: most were refused at once, none was queued for ever.
+  // Every login within the connection's budget got exactly one answer (most were refused at
+  // once), the rest were dropped unread, and none was queued for ever.
   std::size_t answers = 0;
   ASSERT_TRUE(testing::pump_until(
       [&] {
@@ -106,8 +111,51 @@ TEST(PasswordFlood, ASignedInPlayersPingsAreAnsweredInOrderDuringTheFlood) {
         while (auto m = attacker.next(0))
           answers += m->type == P::LOGIN_RESULT ? 1 : 0;
       },
-      [&] { return answers == 200; }));
+      [&] {
+        return answers + login.dropped_requests() == 200 && login.password_jobs_in_flight() == 0;
+      }));
+  EXPECT_GT(login.dropped_requests(), 0u);
   EXPECT_EQ(login.password_jobs_in_flight(), 0u);
+}
+
+// One login session selecting as fast as it can: each connection is served its budget a frame,
+// the rest are dropped unread, and the account never holds more than one token: the same one,
+// answered again, since the selections repeat within seconds.
+TEST(SelectFlood, ALoginSessionsFloodIsCutToTheBudgetAndLeavesOneTokenPerAccount) {
+  TempStore store;
+  LoginServer login;
+  ASSERT_TRUE(login.start(0, "127.0.0.1"));
+  testing::store_character_and_issue_token("google_flood", "Flooder");
+  const std::string session = LoginSessionService::issue("google_flood");
+  std::vector<std::string> tokens;
+  EnvelopeClient flooder([&] { login.poll(); });
+  ASSERT_TRUE(flooder.connect(login.port()));
+  constexpr std::size_t SENT = 200;
+  const std::string select =
+      P::encode(P::SELECT_CHARACTER_REQUEST,
+                Dictionary{{"session_token", session}, {"character_name", "Flooder"}});
+  for (std::size_t i = 0; i < SENT; ++i)
+    flooder.transport().send(select);
+  flooder.transport().flush();
+  ASSERT_TRUE(testing::pump_until(
+      [&] {
+        flooder.round();
+        for (const auto& m : flooder.drain(0)) {
+          if (m.type == P::SELECT_CHARACTER_RESULT)
+            tokens.push_back(m.payload.get("token").to_string());
+        }
+      },
+      [&] { return tokens.size() + login.dropped_requests() == SENT; }));
+  EXPECT_GE(tokens.size(), login.limits().requests_per_frame);
+  EXPECT_LT(tokens.size(), SENT);
+  EXPECT_EQ(DatabaseService::list_keys(TokenService::SESSIONS_TABLE).size(), 1u);
+  for (const std::string& token : tokens)
+    EXPECT_EQ(token, tokens.front());
+  // It opens the game server once.
+  EXPECT_EQ(TokenService::validate_and_consume(tokens.front()).get("character_name"),
+            Variant("Flooder"));
+  EXPECT_EQ(TokenService::validate_and_consume(tokens.front()).get("reason"),
+            Variant("invalid_token"));
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST(InternalApiParseTest, SecretAndPortChecks) {
 
 class InternalApiServerTest : public ::testing::Test {
 protected:
-  static constexpr const char* SECRET = "companion-secret-1";
+  static constexpr const char* SECRET = "companion-secret-1-of-32-characters";
 
   void SetUp() override { ASSERT_TRUE(server.start(0, SECRET)); }
 
@@ -111,6 +111,9 @@ protected:
         [&] {
           server.poll();
           stream->read_available(received);
+          // A refusal is held back on the clock the test holds.
+          if (server.held_refusals() > 0)
+            Clock::advance_ms(InternalApiServer::WRONG_SECRET_DELAY_MS);
         },
         [&] { return !stream->is_open(); });
     Answer answer;
@@ -134,6 +137,7 @@ protected:
                     std::to_string(text.size()) + "\r\n\r\n" + text);
   }
 
+  ScopedFakeClock clock{0, 1'700'000'000.0};
   TempStore store;
   InternalApiServer server;
 };
@@ -192,9 +196,9 @@ TEST_F(InternalApiServerTest, LoginListsTheCharactersOfAPasswordAccountOnly) {
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body, refused);
   }
-  const Answer not_json =
-      exchange("POST /api/login HTTP/1.1\r\nX-Internal-Secret: companion-secret-1\r\n"
-               "Content-Length: 9\r\n\r\n[1,2,3,4]");
+  const Answer not_json = exchange(
+      "POST /api/login HTTP/1.1\r\nX-Internal-Secret: companion-secret-1-of-32-characters\r\n"
+      "Content-Length: 9\r\n\r\n[1,2,3,4]");
   EXPECT_EQ(not_json.body, refused);
 }
 
@@ -243,8 +247,9 @@ TEST_F(InternalApiServerTest, AccountByGoogleMakesThenReusesTheProviderAccount) 
 
 TEST_F(InternalApiServerTest, MalformedOrOversizedRequestsAreClosedWithoutAnAnswer) {
   const std::string requests[] = {
-      "GET / HTTP/1.1\r\nX-Internal-Secret: companion-secret-1\r\nX-Pad: " + std::string(9000, 'p'),
-      "POST /api/login HTTP/1.1\r\nX-Internal-Secret: companion-secret-1\r\n"
+      "GET / HTTP/1.1\r\nX-Internal-Secret: companion-secret-1-of-32-characters\r\nX-Pad: " +
+          std::string(9000, 'p'),
+      "POST /api/login HTTP/1.1\r\nX-Internal-Secret: companion-secret-1-of-32-characters\r\n"
       "Content-Length: 1x\r\n\r\n{}",
       "POST /api/login HTTP/1.1\r\nContent-Length: 999999\r\n\r\n",
   };
@@ -256,7 +261,6 @@ TEST_F(InternalApiServerTest, MalformedOrOversizedRequestsAreClosedWithoutAnAnsw
 }
 
 TEST_F(InternalApiServerTest, ASilentConnectionIsClosedAfterTheReadTimeout) {
-  ScopedFakeClock clock(0, 1'700'000'000.0);
   auto stream = TcpStream::connect_loopback(server.port());
   ASSERT_TRUE(stream);
   stream->write_all("POST /api/login HTTP/1.1\r\nContent-Le");
@@ -276,7 +280,6 @@ TEST_F(InternalApiServerTest, ASilentConnectionIsClosedAfterTheReadTimeout) {
 }
 
 TEST_F(InternalApiServerTest, AtMostSixteenConnectionsWaitAndTheRestQueue) {
-  ScopedFakeClock clock(0, 1'700'000'000.0);
   std::vector<std::unique_ptr<TcpStream>> idle;
   for (std::size_t i = 0; i < InternalApiServer::MAX_WAITING_CONNECTIONS + 1; ++i) {
     idle.push_back(TcpStream::connect_loopback(server.port()));
@@ -296,6 +299,40 @@ TEST_F(InternalApiServerTest, AtMostSixteenConnectionsWaitAndTheRestQueue) {
       testing::until([&] { server.poll(); }, [&] { return server.waiting_connections() == 1u; }));
 }
 
+// A wrong secret costs its sender a second and a slot, so guesses cannot come fast.
+TEST_F(InternalApiServerTest, AWrongSecretIsAnsweredOnlyAfterItsDelayHoldingItsSlot) {
+  std::vector<std::unique_ptr<TcpStream>> guesses;
+  for (std::size_t i = 0; i < InternalApiServer::MAX_WAITING_CONNECTIONS + 1; ++i) {
+    guesses.push_back(TcpStream::connect_loopback(server.port()));
+    ASSERT_TRUE(guesses.back());
+    guesses.back()->write_all("GET /api/login HTTP/1.1\r\nX-Internal-Secret: guess" +
+                              std::to_string(i) + "\r\n\r\n");
+  }
+  auto poll_a_while = [&] {
+    for (int i = 0; i < 1000; ++i)
+      server.poll();
+  };
+  // Sixteen are held back, the seventeenth waits at the listener.
+  EXPECT_TRUE(testing::until(
+      [&] { server.poll(); },
+      [&] { return server.held_refusals() == InternalApiServer::MAX_WAITING_CONNECTIONS; }));
+  poll_a_while();
+  EXPECT_EQ(server.held_refusals(), InternalApiServer::MAX_WAITING_CONNECTIONS);
+  std::string early;
+  guesses.front()->read_available(early);
+  EXPECT_TRUE(early.empty());
+  Clock::advance_ms(InternalApiServer::WRONG_SECRET_DELAY_MS - 1);
+  poll_a_while();
+  EXPECT_EQ(server.held_refusals(), InternalApiServer::MAX_WAITING_CONNECTIONS);
+  Clock::advance_ms(1);
+  poll_a_while();
+  EXPECT_EQ(server.held_refusals(), 1u); // the last one, taken once a slot freed
+  std::string answer;
+  testing::until([&] { guesses.front()->read_available(answer); },
+                 [&] { return !guesses.front()->is_open(); });
+  EXPECT_EQ(answer.rfind("HTTP/1.1 401 Unauthorized\r\n", 0), 0u) << answer;
+}
+
 TEST_F(InternalApiServerTest, TheSecretNeverReachesTheLog) {
   ScopedLogCapture log;
   call("/api/login", {{"username", "x"}, {"password", "y"}});
@@ -304,12 +341,50 @@ TEST_F(InternalApiServerTest, TheSecretNeverReachesTheLog) {
     EXPECT_EQ(line.text.find(SECRET), std::string::npos);
 }
 
+constexpr const char* LONG_SECRET = "a-secret-of-thirty-two-characters";
+
+TEST(InternalApiServerStartTest, ASecretShorterThanThirtyTwoCharactersIsRefused) {
+  struct Case {
+    const char* what;
+    std::string secret;
+    bool starts;
+  };
+  std::string accented_32, accented_31;
+  for (int i = 0; i < 32; ++i)
+    accented_32 += "é";
+  accented_31 = accented_32.substr(2);
+  const Case cases[] = {
+      {"one character", "s", false},
+      {"31 characters", std::string(31, 'x'), false},
+      {"31 characters of two bytes each (62 bytes)", accented_31, false},
+      {"32 characters", std::string(32, 'x'), true},
+      {"32 characters of two bytes each", accented_32, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedLogCapture log;
+    InternalApiServer api;
+    EXPECT_EQ(api.start(0, c.secret), c.starts);
+    EXPECT_EQ(api.is_listening(), c.starts);
+    EXPECT_EQ(log.contains("InternalApiServer: KASDOR_INTERNAL_API_SECRET must be at least 32 "
+                           "characters long"),
+              !c.starts);
+  }
+  // The host reports it as a failed start and goes on without the API.
+  ScopedLogCapture log;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(InternalApiServer::start_for_host("8080", "short"), nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(log.contains("KASDOR_INTERNAL_API_SECRET must be at least 32"));
+  EXPECT_TRUE(log.contains("Kasdor MMORPG host: InternalApiServer failed to start on port 8080"));
+}
+
 TEST(InternalApiServerStartTest, APortThatCannotBeBoundIsReported) {
   InternalApiServer first;
-  ASSERT_TRUE(first.start(0, "s"));
+  ASSERT_TRUE(first.start(0, LONG_SECRET));
   ScopedLogCapture log;
   InternalApiServer second;
-  EXPECT_FALSE(second.start(first.port(), "s"));
+  EXPECT_FALSE(second.start(first.port(), LONG_SECRET));
   EXPECT_FALSE(second.is_listening());
   EXPECT_TRUE(log.contains("InternalApiServer: failed to listen on 127.0.0.1:" +
                            std::to_string(first.port()) + " (error "));
@@ -323,11 +398,11 @@ TEST(InternalApiServerStartTest, TheHostStartsTheApiOnlyWithBothSettingsAndAVali
     bool logs_failure;
   };
   const Case cases[] = {
-      {"port unset", "", "s", false},
+      {"port unset", "", LONG_SECRET, false},
       {"secret unset", "8080", "", false},
-      {"port not a number", "eighty", "s", true},
-      {"port zero", "0", "s", true},
-      {"port too large", "65536", "s", true},
+      {"port not a number", "eighty", LONG_SECRET, true},
+      {"port zero", "0", LONG_SECRET, true},
+      {"port too large", "65536", LONG_SECRET, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -347,7 +422,7 @@ TEST(InternalApiServerStartTest, TheHostStartsTheApiOnlyWithBothSettingsAndAVali
   const std::string port = std::to_string(probe.port());
   probe.close();
   ::testing::internal::CaptureStdout();
-  const auto api = InternalApiServer::start_for_host(port, "s");
+  const auto api = InternalApiServer::start_for_host(port, LONG_SECRET);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Kasdor MMORPG host: InternalApiServer listening on 127.0.0.1:" + port + "\n");
   ASSERT_TRUE(api);

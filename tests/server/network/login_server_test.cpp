@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.hpp"
 #include "platform/log.hpp"
 #include "platform/message_pack_codec.hpp"
 #include "server/services/account_service.hpp"
+#include "server/services/database_service.hpp"
 #include "server/services/token_service.hpp"
 #include "shared/config/game_version_config.hpp"
 #include "shared/events/network_protocol.hpp"
@@ -142,13 +144,15 @@ TEST_F(LoginServerTest, ProviderSignIn) {
   });
   EXPECT_EQ(c.request(P::GOOGLE_LOGIN_REQUEST, Dictionary{})->payload.get("reason"),
             Variant("invalid_google_token"));
+  EnvelopeClient other = connect();
   c.send(P::GOOGLE_LOGIN_REQUEST, Dictionary{{"id_token", "first"}});
-  c.send(P::GOOGLE_LOGIN_REQUEST, Dictionary{{"id_token", "second"}});
-  ASSERT_TRUE(testing::pump_until([&] { c.round(); }, [&] { return waiting.size() == 2; }));
+  ASSERT_TRUE(testing::pump_until([&] { c.round(); }, [&] { return waiting.size() == 1; }));
+  other.send(P::GOOGLE_LOGIN_REQUEST, Dictionary{{"id_token", "second"}});
+  ASSERT_TRUE(testing::pump_until([&] { other.round(); }, [&] { return waiting.size() == 2; }));
   EXPECT_EQ(waiting[0].first, "first");
   waiting[1].second(Dictionary{{"ok", false}, {"reason", "google_token_expired"}});
   waiting[0].second(Dictionary{{"ok", true}, {"sub", "555"}, {"email", "p@x.org"}});
-  auto expired = c.next();
+  auto expired = other.next();
   auto signed_in = c.next();
   ASSERT_TRUE(expired && signed_in);
   EXPECT_EQ(expired->payload, (Dictionary{{"ok", false}, {"reason", "google_token_expired"}}));
@@ -163,6 +167,24 @@ TEST_F(LoginServerTest, ProviderSignIn) {
   server.stop();
   waiting[0].second(Dictionary{{"ok", true}, {"sub", "666"}});
   EXPECT_FALSE(AccountService::account_exists("google_666"));
+}
+
+// The login server sweeps expired hand-off tokens while it runs (the login-only program has no
+// start-up sweep), a few a frame, once a minute.
+TEST(LoginServer, ExpiredHandOffTokensAreSweptWhileItRuns) {
+  ScopedFakeClock clock(0, 1'700'000'000.0);
+  TempStore store;
+  LoginServer server;
+  ASSERT_TRUE(server.start(0, "127.0.0.1"));
+  for (int i = 0; i < 40; ++i)
+    TokenService::issue_token("never_came_" + std::to_string(i), "X");
+  Clock::advance_both_ms(59'999);
+  server.poll();
+  EXPECT_EQ(DatabaseService::list_keys(TokenService::SESSIONS_TABLE).size(), 40u);
+  Clock::advance_both_ms(2'000); // a minute since the start, the tokens 61 s old
+  for (int i = 0; i < 10; ++i)
+    server.poll();
+  EXPECT_TRUE(DatabaseService::list_keys(TokenService::SESSIONS_TABLE).empty());
 }
 
 TEST(LoginServer, ATakenPortIsLoggedAndLeavesTheServerStopped) {

@@ -146,6 +146,7 @@ TEST(UnsignedIntegerRequests, EveryLoginRequestAnswersAsForAWrongType) {
   server.set_worker_pool(std::make_shared<WorkerPool>(0));
   // Wrong passwords are part of the table; the guessing brake is not what it is about.
   SignInThrottle::Settings lenient;
+  lenient.pair_failures = 1000;
   lenient.account_failures = 1000;
   lenient.address_failures = 1000;
   server.set_sign_in_throttle(std::make_shared<SignInThrottle>(lenient));

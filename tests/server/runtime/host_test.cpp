@@ -81,7 +81,7 @@ TEST(Host, SweepsExpiredTokensAndSessionsBeforeStarting) {
   {
     ScopedFakeClock clock(0, 1000.0);
     TokenService::issue_token("old", "Old");
-    TokenService::issue_token("old", "Older");
+    TokenService::issue_token("older", "Older");
     LoginSessionService::issue("old");
   }
   ScopedLogCapture log;

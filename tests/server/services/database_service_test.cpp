@@ -156,6 +156,31 @@ TEST_F(DatabaseServiceTest, DamagedRecordIsUnreadableNotMissingAndIsKept) {
   EXPECT_TRUE(DatabaseService::load_record("players", "bob").unreadable());
 }
 
+unsigned mode_of(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// Other local users may not list the tables: their file names are user and character names.
+TEST_F(DatabaseServiceTest, TheFoldersItMakesAreItsOwnersAloneLikeItsFiles) {
+  const mode_t old_umask = ::umask(022);
+  ASSERT_TRUE(DatabaseService::save_record("players", "Alice", Dictionary{{"v", 1}}));
+  ASSERT_TRUE(DatabaseService::save_group({{"accounts", "alice", Dictionary{{"v", 1}}}}));
+  ::umask(old_umask);
+  for (const fs::path& folder : {store.dir() / "server_data", DatabaseService::root(),
+                                 store.table_dir("players"), store.table_dir("accounts")}) {
+    EXPECT_EQ(mode_of(folder), 0700u) << folder;
+  }
+  EXPECT_EQ(mode_of(store.record_file("players", "Alice")), 0600u);
+  // A folder that was there before keeps the mode its owner gave it.
+  EXPECT_EQ(mode_of(store.dir()), 0700u); // made by the test's own mkdtemp
+  fs::create_directories(store.table_dir("guilds"));
+  fs::permissions(store.table_dir("guilds"), fs::perms(0750));
+  ASSERT_TRUE(DatabaseService::save_record("guilds", "singleton", Dictionary{{"v", 1}}));
+  EXPECT_EQ(mode_of(store.table_dir("guilds")), 0750u);
+}
+
 TEST_F(DatabaseServiceTest, FailedSaveReportsAndLogsTableAndKey) {
   // A file where the table folder should be makes every save into it fail.
   write_bytes(store.table_dir("players"), "in the way");
