@@ -378,11 +378,7 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
     entity.mana = entity.max_mana;
   }
   session->hunt_helper_broadcast_active = HuntHelperSystem::is_active(entity.hunt_helper, now_unix);
-  entity.combat_state = entity.pvp_kill_count >= PlayerStateSystem::BLACK_SKULL_KILL_THRESHOLD
-                            ? PlayerStateSystem::PK_BLACK
-                        : entity.pvp_kill_count >= PlayerStateSystem::RED_SKULL_KILL_THRESHOLD
-                            ? PlayerStateSystem::PK_RED
-                            : PlayerStateSystem::NORMAL;
+  entity.combat_state = PlayerStateSystem::skull_for_kill_count(entity.pvp_kill_count);
 
   auto connection = std::make_shared<ClientConnection>();
   connection->peer_id = peer_id;

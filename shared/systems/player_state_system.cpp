@@ -129,22 +129,32 @@ bool PlayerStateSystem::register_pvp_kill(PlayerEntity& entity, double now_unix)
     entity.pvp_kill_window_started_at = now_unix;
   }
   entity.pvp_kill_count = std::min(entity.pvp_kill_count + 1, BLACK_SKULL_KILL_THRESHOLD);
-  if (entity.pvp_kill_count >= BLACK_SKULL_KILL_THRESHOLD) {
-    if (entity.combat_state == PK_BLACK || entity.combat_state == DEAD)
-      return false;
-    entity.combat_state = PK_BLACK;
-    return true;
-  }
-  if (entity.pvp_kill_count >= RED_SKULL_KILL_THRESHOLD) {
-    if (entity.combat_state == PK_RED || entity.combat_state == PK_BLACK ||
-        entity.combat_state == DEAD) {
-      return false;
-    }
-    entity.combat_state = PK_RED;
+  const PlayerCombatState skull = skull_for_kill_count(entity.pvp_kill_count);
+  // The states rise in the order of the enumeration (DEAD, never entered, above all): a skull
+  // the killer already shows or exceeds stays as it is.
+  if (skull == NORMAL || entity.combat_state >= skull)
+    return false;
+  entity.combat_state = skull;
+  // A black skull runs from the red skull's start.
+  if (skull == PK_RED)
     entity.pvp_skull_active_since = now_unix;
-    return true;
-  }
-  return false;
+  return true;
+}
+
+PlayerStateSystem::PlayerCombatState
+PlayerStateSystem::skull_for_kill_count(std::int64_t kill_count) {
+  if (kill_count >= BLACK_SKULL_KILL_THRESHOLD)
+    return PK_BLACK;
+  if (kill_count >= RED_SKULL_KILL_THRESHOLD)
+    return PK_RED;
+  return NORMAL;
+}
+
+bool PlayerStateSystem::update_pz_state(bool& is_in_pz, bool on_protection_tile) {
+  if (is_in_pz == on_protection_tile)
+    return false;
+  is_in_pz = on_protection_tile;
+  return true;
 }
 
 bool PlayerStateSystem::is_login_protected(const CombatTimers& timers, std::int64_t now_ms) {

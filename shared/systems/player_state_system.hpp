@@ -37,9 +37,17 @@ public:
   static bool trigger_pk_white(CombatTimers& timers, PlayerEntity& entity, std::int64_t now_ms);
   // Counts one kill in the fixed 24-hour window; true when the state became red or black.
   static bool register_pvp_kill(PlayerEntity& entity, double now_unix);
+  // The skull a kill count earns: PK_BLACK from BLACK_SKULL_KILL_THRESHOLD kills, PK_RED from
+  // RED_SKULL_KILL_THRESHOLD, NORMAL below. The count is stored, the shown state is not: a
+  // character entering the world shows what its count earns.
+  static PlayerCombatState skull_for_kill_count(std::int64_t kill_count);
   static bool is_login_protected(const CombatTimers& timers, std::int64_t now_ms);
   // True when a running protection was ended.
   static bool cancel_login_protect(CombatTimers& timers, std::int64_t now_ms);
+
+  // The protection-zone flag follows the tile the player stands on; true when it changed (the
+  // floor is told of every change).
+  static bool update_pz_state(bool& is_in_pz, bool on_protection_tile);
 
   // The PvP deadline is the only gate of a logout.
   static bool can_logout(const PlayerEntity& entity, const CombatTimers& timers,

@@ -135,6 +135,44 @@ TEST(PlayerStateSystem, KillsCountInAFixedDayAndEarnRedThenBlack) {
   EXPECT_EQ(dead.entity.combat_state, S::DEAD);
 }
 
+// A character entering the world shows the skull its stored count earns, and a kill earns the
+// same skull from the same count: one rule for both.
+TEST(PlayerStateSystem, AKillCountEarnsTheSameSkullAtEntryAndByAKill) {
+  struct Case {
+    const char* shows;
+    std::int64_t count;
+    std::int64_t skull;
+  };
+  const Case cases[] = {
+      {"no kills", 0, S::NORMAL},
+      {"one short of red", S::RED_SKULL_KILL_THRESHOLD - 1, S::NORMAL},
+      {"red at its threshold", S::RED_SKULL_KILL_THRESHOLD, S::PK_RED},
+      {"black at its threshold", S::BLACK_SKULL_KILL_THRESHOLD, S::PK_BLACK},
+      {"black above it", S::BLACK_SKULL_KILL_THRESHOLD + 5, S::PK_BLACK},
+      {"a negative stored count", -3, S::NORMAL},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(S::skull_for_kill_count(c.count), c.skull) << c.shows;
+    if (c.count < 1 || c.count > S::BLACK_SKULL_KILL_THRESHOLD)
+      continue;
+    Player killer; // one kill short, inside the window
+    killer.entity.pvp_kill_count = c.count - 1;
+    killer.entity.pvp_kill_window_started_at = 1000.0;
+    S::register_pvp_kill(killer.entity, 1001.0);
+    EXPECT_EQ(killer.entity.combat_state, c.skull) << c.shows << " by a kill";
+  }
+}
+
+TEST(PlayerStateSystem, TheProtectionZoneFlagFollowsTheTileAndReportsOnlyAChange) {
+  bool in_pz = false;
+  EXPECT_FALSE(S::update_pz_state(in_pz, false));
+  EXPECT_TRUE(S::update_pz_state(in_pz, true));
+  EXPECT_TRUE(in_pz);
+  EXPECT_FALSE(S::update_pz_state(in_pz, true));
+  EXPECT_TRUE(S::update_pz_state(in_pz, false));
+  EXPECT_FALSE(in_pz);
+}
+
 TEST(PlayerStateSystem, ResettingTheRecordClearsSkullsButNoBlock) {
   struct Case {
     std::int64_t from;
