@@ -35,9 +35,7 @@ std::shared_ptr<ClientConnection> connect(World& world, const std::string& name,
   StatCalculator::recalculate(*c->session->entity);
   c->session->entity->hp = c->session->entity->max_hp;
   c->session->position = MovementSystem::tile_to_world_center(tile);
-  c->session->entity_id = world.entity_registry.register_entity(EntityType::PLAYER, c);
-  world.connections.set(c->peer_id, c);
-  world.get_map_instance(World::DEFAULT_FLOOR_ID)->players.set(c->peer_id, c);
+  world.add_player(c);
   return c;
 }
 

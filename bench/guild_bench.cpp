@@ -52,8 +52,9 @@ std::shared_ptr<ClientConnection> sign_in(World& world, const std::string& name,
   c->peer_id = peer;
   c->session = std::make_shared<PlayerSession>(peer, name);
   c->session->entity = std::make_shared<PlayerEntity>();
-  c->session->entity_id = world.entity_registry.register_entity(EntityType::PLAYER, c);
-  world.connections.set(peer, c);
+  if (!world.get_map_instance(World::DEFAULT_FLOOR_ID))
+    world.add_map_instance(World::DEFAULT_FLOOR_ID);
+  world.add_player(c);
   return c;
 }
 

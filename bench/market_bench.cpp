@@ -60,8 +60,7 @@ struct MarketBench {
     me = std::make_shared<ClientConnection>();
     me->peer_id = 2;
     me->session = std::make_shared<PlayerSession>(2, "Owner1");
-    me->session->entity_id = world.entity_registry.register_entity(EntityType::PLAYER, me);
-    world.connections.set(2, me);
+    world.add_player(me);
     NpcData trader;
     trader.npc_name = "Trader";
     trader.type = NpcData::NpcType::TRADE;

@@ -85,9 +85,7 @@ struct MonsterFloor {
 #pragma GCC diagnostic pop
       c->session->entity->hp = c->session->entity->max_hp = 1e12; // nobody dies mid-run
       c->session->position = MovementSystem::tile_to_world_center(players[i]);
-      c->session->entity_id = world.entity_registry.register_entity(EntityType::PLAYER, c);
-      world.connections.set(c->peer_id, c);
-      floor->players.set(c->peer_id, c);
+      world.add_player(c);
     }
     world.outbound_broadcasts.clear();
   }

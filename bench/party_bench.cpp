@@ -36,11 +36,9 @@ struct PartyWorld {
       c->session = std::make_shared<PlayerSession>(c->peer_id, "P" + std::to_string(i));
 #pragma GCC diagnostic pop
       c->session->position = MovementSystem::tile_to_world_center({i % 8, i / 8});
-      c->session->entity_id = world.entity_registry.register_entity(EntityType::PLAYER, c);
+      world.add_player(c);
       c->session->last_combat_activity_ms = Clock::now_ms();
       c->session->entity->max_xp = 1e15; // no level-ups: a kill's usual cost
-      world.connections.set(c->peer_id, c);
-      floor->players.set(c->peer_id, c);
       players.push_back(c);
     }
   }

@@ -29,8 +29,9 @@ std::shared_ptr<ClientConnection> connect(World& world, int peer_id, const std::
   auto c = std::make_shared<ClientConnection>();
   c->peer_id = peer_id;
   c->session = std::make_shared<PlayerSession>(peer_id, name);
-  c->session->entity_id = world.entity_registry.register_entity(EntityType::PLAYER, c);
-  world.connections.set(peer_id, c);
+  if (!world.get_map_instance(World::DEFAULT_FLOOR_ID))
+    world.add_map_instance(World::DEFAULT_FLOOR_ID);
+  world.add_player(c);
   return c;
 }
 

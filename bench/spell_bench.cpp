@@ -52,13 +52,11 @@ struct SpellWorld {
     name += std::to_string(casters.size());
     c->session = std::make_shared<PlayerSession>(c->peer_id, name);
     c->session->position = MovementSystem::tile_to_world_center(tile);
-    c->session->entity_id = world.entity_registry.register_entity(EntityType::PLAYER, c);
+    world.add_player(c);
     PlayerEntity& e = *c->session->entity;
     e.vocation = vocation;
     e.level = 100;
     e.max_mana = e.mana = 1e12;
-    world.connections.set(c->peer_id, c);
-    floor->players.set(c->peer_id, c);
     casters.push_back(c);
     return c;
   }

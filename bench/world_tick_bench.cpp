@@ -51,9 +51,7 @@ struct CrowdedWorld {
       c->session = std::make_shared<PlayerSession>(c->peer_id, "P" + std::to_string(i));
 #pragma GCC diagnostic pop
       c->session->position = MovementSystem::tile_to_world_center({40 + i * 2, 60});
-      c->session->entity_id = world.entity_registry.register_entity(EntityType::PLAYER, c);
-      world.connections.set(c->peer_id, c);
-      floor->players.set(c->peer_id, c);
+      world.add_player(c);
       players.push_back(c);
     }
     world.outbound_broadcasts.clear();

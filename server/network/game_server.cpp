@@ -383,10 +383,8 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   auto connection = std::make_shared<ClientConnection>();
   connection->peer_id = peer_id;
   connection->session = session;
-  session->entity_id = world.entity_registry.register_entity(EntityType::PLAYER, connection);
+  world.add_player(connection);
   _admission.sign_in(peer_id);
-  world.connections.set(peer_id, connection);
-  instance->players.set(peer_id, connection);
 
   WorldSyncService::update_pz_state(world, *connection, *instance);
   PlayerStateSystem::trigger_login_protect(*session, Clock::now_ms());

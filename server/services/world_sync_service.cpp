@@ -335,8 +335,7 @@ bool WorldSyncService::finalize_player_disconnect(World& world, ClientConnection
   PlayerSession& session = *connection.session;
   session.entity->last_seen_at = Clock::unix_seconds();
   const bool saved = PersistenceService::save_character(world, session);
-  world.entity_registry.unregister(session.entity_id);
-  remove_from_floor(world, connection);
+  world.remove_player(connection);
   return saved;
 }
 

@@ -198,6 +198,28 @@ void World::remove_ground_item(std::int64_t drop_id) {
   broadcast(NetworkProtocol::DESPAWN_ENTITY, Dictionary{{"entity_id", drop_id}}, floor_id);
 }
 
+std::int64_t World::add_player(const std::shared_ptr<ClientConnection>& connection) {
+  if (!connection || !connection->session)
+    return -1;
+  PlayerSession& session = *connection->session;
+  auto instance = get_map_instance(session.map_id);
+  if (!instance)
+    return -1;
+  session.entity_id = entity_registry.register_entity(EntityType::PLAYER, connection);
+  connections.set(connection->peer_id, connection);
+  instance->players.set(connection->peer_id, connection);
+  return session.entity_id;
+}
+
+void World::remove_player(const ClientConnection& connection) {
+  const PlayerSession& session = *connection.session;
+  entity_registry.unregister(session.entity_id);
+  if (auto instance = get_map_instance(session.map_id))
+    instance->players.erase(connection.peer_id);
+  broadcast(NetworkProtocol::DESPAWN_ENTITY, Dictionary{{"entity_id", session.entity_id}},
+            session.map_id);
+}
+
 } // namespace kasdor
 
 namespace kasdor {

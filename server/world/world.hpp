@@ -103,6 +103,15 @@ public:
                                const std::string& floor_id = DEFAULT_FLOOR_ID,
                                std::int64_t owner_entity_id = -1);
   void remove_ground_item(std::int64_t drop_id);
+  // A signed-in character enters on its session's floor and position: registered as a player
+  // (the session takes the entity id), in connections and in its floor's players under its peer
+  // id. Nothing is broadcast: whoever brings it in decides who is told, and when. -1, and
+  // nothing changed, when its floor is not registered.
+  std::int64_t add_player(const std::shared_ptr<ClientConnection>& connection);
+  // The character leaves: unregistered and off its floor, with a despawn to those there who saw
+  // it. connections is left alone: a ghost is not in it, and a drop removes the live connection
+  // once the whole departure is done.
+  void remove_player(const ClientConnection& connection);
 
   // The character as the store must hold it. During a trade its offer and escrow have left
   // its backpack and purse but are still its own: they are laid back onto the copy, so that a

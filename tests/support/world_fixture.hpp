@@ -93,9 +93,8 @@ public:
     s.account_username = account.empty() ? "acct_" + name : account;
     s.position = MovementSystem::snap_to_tile_center(position);
     s.map_id = floor_id;
-    s.entity_id = world.entity_registry.register_entity(EntityType::PLAYER, connection);
-    world.connections.set(connection->peer_id, connection);
-    floor(floor_id)->players.set(connection->peer_id, connection);
+    floor(floor_id);
+    world.add_player(connection);
     return connection;
   }
 

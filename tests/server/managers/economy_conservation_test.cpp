@@ -110,9 +110,7 @@ public:
       s.depot_items = readers::read_array(depot.value, "items");
       s.depot_next_uid = readers::read_int(depot.value, "next_uid", 1);
       s.position = MovementSystem::tile_to_world_center({i % 2, i / 2});
-      s.entity_id = _world.entity_registry.register_entity(EntityType::PLAYER, c);
-      _world.connections.set(c->peer_id, c);
-      _world.get_map_instance(World::DEFAULT_FLOOR_ID)->players.set(c->peer_id, c);
+      _world.add_player(c);
       _players.push_back(c);
       ++i;
     }

@@ -47,9 +47,7 @@ constexpr std::int64_t START_COINS = 1'000'000;
     if (!saved.found())
       ::_exit(2);
     c->session->entity = saved.value;
-    c->session->entity_id = world.entity_registry.register_entity(EntityType::PLAYER, c);
-    world.connections.set(c->peer_id, c);
-    world.get_map_instance(World::DEFAULT_FLOOR_ID)->players.set(c->peer_id, c);
+    world.add_player(c);
     players.push_back(c);
   }
   auto any = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };

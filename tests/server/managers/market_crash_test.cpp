@@ -51,9 +51,7 @@ constexpr std::size_t ONLINE = 4;
     c->session->entity = saved.value;
     c->session->depot_items = readers::read_array(depot.value, "items");
     c->session->depot_next_uid = readers::read_int(depot.value, "next_uid", 1);
-    c->session->entity_id = world.entity_registry.register_entity(EntityType::PLAYER, c);
-    world.connections.set(c->peer_id, c);
-    world.get_map_instance(World::DEFAULT_FLOOR_ID)->players.set(c->peer_id, c);
+    world.add_player(c);
     players.push_back(c);
   }
   auto any = [&](std::int64_t n) { return static_cast<std::int64_t>(rng() % n); };

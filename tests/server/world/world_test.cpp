@@ -74,6 +74,41 @@ TEST(World, RemoveMonsterLeavesExactlyOneDespawnOnItsFloor) {
   EXPECT_TRUE(f.floor("subsolo")->monsters.empty());
 }
 
+// A player enters and leaves the world the way a monster does: one registry entry, its floor's
+// players, one despawn to that floor on leaving; only the connections table is the network's.
+TEST(World, PlayerEntersSilentlyAndLeavesWithOneDespawnOnItsFloor) {
+  WorldFixture f;
+  f.floor("subsolo");
+  auto ana = std::make_shared<ClientConnection>();
+  ana->peer_id = 7;
+  ana->session = std::make_shared<PlayerSession>(ana->peer_id, "Ana");
+  ana->session->map_id = "subsolo";
+  const std::int64_t id = f.world.add_player(ana);
+  EXPECT_EQ(id, ana->session->entity_id);
+  EXPECT_EQ(f.world.get_player_connection(id), ana);
+  EXPECT_EQ(f.world.connections.get(7), ana);
+  EXPECT_EQ(f.floor("subsolo")->players.get(7), ana);
+  EXPECT_TRUE(f.floor()->players.empty());
+  EXPECT_TRUE(f.world.outbound_broadcasts.empty()) << "its arrival is announced by its caller";
+
+  f.world.remove_player(*ana);
+  EXPECT_FALSE(f.world.entity_registry.is_registered(id));
+  EXPECT_TRUE(f.floor("subsolo")->players.empty());
+  EXPECT_TRUE(f.world.connections.contains(7));
+  ASSERT_EQ(f.world.outbound_broadcasts.size(), 1u);
+  EXPECT_EQ(f.world.outbound_broadcasts[0].type(), "despawn_entity");
+  EXPECT_EQ(f.world.outbound_broadcasts[0].payload(), (Dictionary{{"entity_id", id}}));
+  EXPECT_EQ(f.world.outbound_broadcasts[0].floor_id, "subsolo");
+
+  auto lost = std::make_shared<ClientConnection>();
+  lost->peer_id = 8;
+  lost->session = std::make_shared<PlayerSession>(lost->peer_id, "Lost");
+  lost->session->map_id = "nowhere";
+  EXPECT_EQ(f.world.add_player(lost), -1);
+  EXPECT_EQ(lost->session->entity_id, -1);
+  EXPECT_FALSE(f.world.connections.contains(8));
+}
+
 TEST(World, UnknownFloorSpawnsNothing) {
   WorldFixture f;
   EXPECT_EQ(f.world.spawn_monster("slime", {0, 0}, "nowhere"), nullptr);
