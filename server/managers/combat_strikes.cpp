@@ -12,6 +12,8 @@
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/party_manager.hpp"
 #include "server/managers/trade_manager.hpp"
+#include "server/services/combat_broadcasts.hpp"
+#include "server/services/player_state_pushes.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
@@ -71,7 +73,7 @@ void train_weapon_hit(World& world, ClientConnection& connection, const std::str
                                TrainingSystem::apply_dummy_skill_multiplier(
                                    SkillSystem::vocation_multiplier(entity.vocation, "shielding")));
   }
-  WorldSyncService::push_skills(world, connection);
+  PlayerStatePushes::skills(world, connection);
 }
 
 // Pulls the victim onto the open neighbour of the striker's tile nearest to it (it stays where
@@ -166,7 +168,7 @@ void CombatStrikes::finalize_pvp_kill(World& world, ClientConnection& connection
   const bool white = PlayerStateSystem::trigger_pk_white(killer, *killer.entity, now_ms);
   const bool skull = PlayerStateSystem::register_pvp_kill(*killer.entity, Clock::unix_seconds());
   if (white || skull)
-    WorldSyncService::broadcast_combat_state(world, killer);
+    CombatBroadcasts::combat_state(world, killer);
   if (target_connection.session->is_ghost) {
     // The ghost leaves as any departing player does: the others and its friends hear of it.
     LogoutManager::depart(world, target_connection, scheduler,
@@ -195,7 +197,7 @@ MonsterStrikeResult CombatStrikes::strike_monster(World& world, ClientConnection
   }
   // A spell shows every strike, one that deals nothing too; a weapon only those that hurt.
   if (!weapon || landed)
-    WorldSyncService::broadcast_entity_damaged(world, monster.id, *monster.entity, monster.map_id);
+    CombatBroadcasts::entity_damaged(world, monster.id, *monster.entity, monster.map_id);
   if (weapon && landed) {
     session.last_valid_hit_dealt_ms = strike.now_ms;
     trigger_pve_block(world, session, strike.now_ms);
@@ -218,7 +220,7 @@ PlayerStrikeResult CombatStrikes::strike_player(World& world, ClientConnection& 
   if (weapon) {
     send_projectile(world, a, v.entity_id, strike, out.dealt);
   } else {
-    WorldSyncService::broadcast_entity_damaged(world, v.entity_id, *v.entity, v.map_id);
+    CombatBroadcasts::entity_damaged(world, v.entity_id, *v.entity, v.map_id);
   }
   // The root holds whatever the damage.
   if (strike.root_duration_sec > 0.0)
@@ -237,9 +239,9 @@ PlayerStrikeResult CombatStrikes::strike_player(World& world, ClientConnection& 
   if (a.entity->pk_mode_enabled)
     v.self_defense_entries.set(a.entity_id, now + PlayerStateSystem::PZ_BLOCK_PVP_DURATION_MS);
   if (!self_defense && PlayerStateSystem::trigger_pz_block_pvp(a, *a.entity, now))
-    WorldSyncService::broadcast_combat_state(world, a);
+    CombatBroadcasts::combat_state(world, a);
   if (weapon)
-    WorldSyncService::broadcast_entity_damaged(world, v.entity_id, *v.entity, v.map_id);
+    CombatBroadcasts::entity_damaged(world, v.entity_id, *v.entity, v.map_id);
   world.push_to(target.peer_id, NetworkProtocol::PVP_ATTACK_RESULT,
                 Dictionary{{"attacker_id", a.entity_id},
                            {"hp", v.entity->hp},
@@ -268,13 +270,13 @@ void CombatStrikes::spell_hits_landed(World& world, PlayerSession& caster, std::
 void CombatStrikes::end_login_protection(World& world, PlayerSession& session,
                                          std::int64_t now_ms) {
   if (PlayerStateSystem::cancel_login_protect(session, now_ms)) {
-    WorldSyncService::broadcast_login_protect_state(world, session, false);
+    CombatBroadcasts::login_protect_state(world, session, false);
   }
 }
 
 void CombatStrikes::trigger_pve_block(World& world, PlayerSession& session, std::int64_t now_ms) {
   if (PlayerStateSystem::trigger_pz_block_pve(session, *session.entity, now_ms)) {
-    WorldSyncService::broadcast_combat_state(world, session);
+    CombatBroadcasts::combat_state(world, session);
   }
 }
 

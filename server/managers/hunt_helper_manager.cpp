@@ -11,7 +11,7 @@
 #include "server/managers/server_inventory_manager.hpp"
 #include "server/managers/spell_manager.hpp"
 #include "server/services/persistence_service.hpp"
-#include "server/services/world_sync_service.hpp"
+#include "server/services/player_state_pushes.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
 #include "server/world/world.hpp"
@@ -118,7 +118,7 @@ void HuntHelperManager::tick(World& world, ClientConnection& connection, MapInst
   const bool active = HH::is_active(record, now_unix);
   if (session.hunt_helper_broadcast_active && !active) {
     session.hunt_helper_broadcast_active = false;
-    WorldSyncService::push_hunt_helper_state(world, connection);
+    PlayerStatePushes::hunt_helper_state(world, connection);
   }
   // A corpse is not healed, fed potions or sent looting before its respawn.
   if (!active || player.is_dead())

@@ -8,6 +8,7 @@
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_npc.hpp"
 #include "server/services/persistence_service.hpp"
+#include "server/services/player_state_pushes.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
@@ -64,7 +65,7 @@ Dictionary train(World& world, ClientConnection& c, const ServerNpc& npc, const 
   Dictionary r = NpcSystem::change_vocation(*c.session->entity, npc.data,
                                             readers::read_int(p, "vocation", -1));
   if (r.get("success").to_bool())
-    WorldSyncService::push_stats(world, c);
+    PlayerStatePushes::stats(world, c);
   return r;
 }
 

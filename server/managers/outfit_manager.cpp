@@ -3,8 +3,8 @@
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
+#include "server/services/appearance_broadcasts.hpp"
 #include "server/services/persistence_service.hpp"
-#include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/data/vocation_data.hpp"
@@ -26,7 +26,7 @@ Dictionary OutfitManager::handle_set_outfit(World& world, ClientConnection& conn
   if (!PersistenceService::save_character_record(world, session)) {
     Log::warn("OutfitManager: save failed for " + session.display_name);
   }
-  WorldSyncService::broadcast_outfit_update(world, session);
+  AppearanceBroadcasts::outfit(world, session);
   return RequestResult::ok({{"outfit", outfit}});
 }
 

@@ -8,7 +8,7 @@
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/managers/loot_manager.hpp"
-#include "server/services/world_sync_service.hpp"
+#include "server/services/player_state_pushes.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/config/whole_numbers.hpp"
@@ -76,7 +76,7 @@ void push_notice(World& world, const ClientConnection& c, std::string_view text,
 XpGrantResult grant(World& world, ClientConnection& member, std::int64_t amount, bool force_push) {
   const XpGrantResult granted = ExperienceSystem::grant_xp(*member.session->entity, amount);
   if (granted.leveled_up || force_push)
-    WorldSyncService::push_stats(world, member);
+    PlayerStatePushes::stats(world, member);
   return granted;
 }
 

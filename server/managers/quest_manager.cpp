@@ -2,7 +2,7 @@
 
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
-#include "server/services/world_sync_service.hpp"
+#include "server/services/player_state_pushes.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/entities/player_entity.hpp"
@@ -44,7 +44,7 @@ Dictionary QuestManager::handle_action(World& world, ClientConnection& connectio
   if (action == "collect_reward") {
     Dictionary r = QuestSystem::collect_reward(player, *quest);
     if (r.get("success").to_bool())
-      WorldSyncService::push_stats(world, connection);
+      PlayerStatePushes::stats(world, connection);
     return r;
   }
   return SuccessResult::refuse("unknown_action");

@@ -2,7 +2,9 @@
 
 #include "platform/log.hpp"
 #include "server/entities/player_session.hpp"
+#include "server/services/combat_broadcasts.hpp"
 #include "server/services/persistence_service.hpp"
+#include "server/services/player_state_pushes.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
@@ -34,7 +36,7 @@ XpLossResult RespawnManager::apply_death_penalties(World& world, ClientConnectio
   }
 
   if (session.last_death_was_pvp && PlayerStateSystem::reset_pvp_kill_record(entity)) {
-    WorldSyncService::broadcast_combat_state(world, session);
+    CombatBroadcasts::combat_state(world, session);
   }
   session.last_death_was_pvp = false;
 
@@ -60,7 +62,7 @@ Dictionary RespawnManager::handle_respawn(World& world, ClientConnection& connec
   if (!PersistenceService::save_character_record(world, session)) {
     Log::error("RespawnManager: '" + session.display_name + "' could not be saved after respawn");
   }
-  WorldSyncService::push_stats(world, connection);
+  PlayerStatePushes::stats(world, connection);
 
   std::shared_ptr<MapInstance> home = world.get_map_instance(World::DEFAULT_FLOOR_ID);
   return RequestResult::ok({{"new_xp", entity.xp},

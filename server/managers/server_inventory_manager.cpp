@@ -6,7 +6,7 @@
 #include "platform/clock.hpp"
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
-#include "server/services/world_sync_service.hpp"
+#include "server/services/player_state_pushes.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/config/whole_numbers.hpp"
@@ -45,7 +45,7 @@ Dictionary wear(World& world, ClientConnection& connection, Dictionary equipment
   player.equipment = std::move(equipment);
   player.items = std::move(items);
   StatCalculator::recalculate(player);
-  WorldSyncService::push_stats(world, connection);
+  PlayerStatePushes::stats(world, connection);
   return RequestResult::ok({{"equipment", player.equipment}, {"items", player.items}});
 }
 

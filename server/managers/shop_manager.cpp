@@ -9,9 +9,9 @@
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/services/account_service.hpp"
+#include "server/services/appearance_broadcasts.hpp"
 #include "server/services/database_service.hpp"
 #include "server/services/persistence_service.hpp"
-#include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/data/shop_data.hpp"
@@ -69,7 +69,7 @@ Dictionary ShopManager::handle_purchase(World& world, ClientConnection& connecti
   session.entity->kasdor_coins = changed.kasdor_coins;
   session.supporter_expires_at = stored_account.supporter_expires_at;
   session.supporter_broadcast_active = true;
-  WorldSyncService::broadcast_supporter_state(world, session, true);
+  AppearanceBroadcasts::supporter_state(world, session, true);
   return RequestResult::ok({{"package_id", package_id},
                             {"kasdor_coins", session.entity->kasdor_coins},
                             {"supporter_expires_at", session.supporter_expires_at},

@@ -13,7 +13,8 @@
 #include "server/managers/combat_strikes.hpp"
 #include "server/managers/spell_area_gather.hpp"
 #include "server/managers/spell_wave_followup.hpp"
-#include "server/services/world_sync_service.hpp"
+#include "server/services/combat_broadcasts.hpp"
+#include "server/services/player_state_pushes.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
 #include "server/world/scheduler.hpp"
@@ -181,8 +182,7 @@ void heal_ally(World& world, ClientConnection& connection, const SpellData& spel
   friend_entity.hp = std::min(friend_entity.hp + static_cast<double>(heal), friend_entity.max_hp);
   result.set("healed_target_name", ally.session->display_name);
   result.set("healed_amount", heal);
-  WorldSyncService::broadcast_entity_damaged(world, ally.session->entity_id, friend_entity,
-                                             session.map_id);
+  CombatBroadcasts::entity_damaged(world, ally.session->entity_id, friend_entity, session.map_id);
   world.push_to(ally.peer_id, NetworkProtocol::ALLY_HEAL_RESULT,
                 Dictionary{{"healer_id", session.entity_id},
                            {"healer_name", session.display_name},
@@ -373,7 +373,7 @@ Dictionary SpellManager::handle_cast_spell(World& world, ClientConnection& conne
   if (hit_dummy)
     multiplier = TrainingSystem::apply_dummy_skill_multiplier(multiplier);
   SkillSystem::add_skill_exp(entity, "magic", static_cast<double>(spell.mana_cost), multiplier);
-  WorldSyncService::push_skills(world, connection);
+  PlayerStatePushes::skills(world, connection);
   return result;
 }
 

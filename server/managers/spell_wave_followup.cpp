@@ -8,7 +8,7 @@
 #include "server/managers/combat_strikes.hpp"
 #include "server/managers/spell_area_gather.hpp"
 #include "server/managers/spell_manager.hpp"
-#include "server/services/world_sync_service.hpp"
+#include "server/services/player_state_pushes.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
 #include "server/world/scheduler.hpp"
@@ -59,7 +59,7 @@ void SpellWaveFollowUp::run(World& world, Scheduler& scheduler, WaveFollowUpStat
         CombatStrikes::strike_monster(world, *caster, *monster, strike, scheduler);
     if (struck.kill) {
       if (struck.kill->xp.xp_gained > 0)
-        WorldSyncService::push_stats(world, *caster);
+        PlayerStatePushes::stats(world, *caster);
       if (!struck.kill->quest_events.empty()) {
         world.push_to(caster->peer_id, NetworkProtocol::QUEST_EVENTS_PUSH,
                       Dictionary{{"quest_events", struck.kill->quest_events}});

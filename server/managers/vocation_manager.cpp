@@ -4,7 +4,7 @@
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/services/persistence_service.hpp"
-#include "server/services/world_sync_service.hpp"
+#include "server/services/player_state_pushes.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/data/vocation_data.hpp"
@@ -28,7 +28,7 @@ Dictionary VocationManager::handle_set_vocation(World& world, ClientConnection& 
   if (!PersistenceService::save_character_record(world, session)) {
     Log::warn("VocationManager: save failed for " + session.display_name);
   }
-  WorldSyncService::push_stats(world, connection);
+  PlayerStatePushes::stats(world, connection);
   return RequestResult::ok({{"vocation", vocation}});
 }
 

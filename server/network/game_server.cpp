@@ -19,7 +19,10 @@
 #include "server/managers/trade_manager.hpp"
 #include "server/network/game_request_table.hpp"
 #include "server/services/account_service.hpp"
+#include "server/services/combat_broadcasts.hpp"
 #include "server/services/persistence_service.hpp"
+#include "server/services/player_spawns.hpp"
+#include "server/services/player_state_pushes.hpp"
 #include "server/services/token_service.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/simulation/simulation.hpp"
@@ -386,7 +389,7 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   world.add_player(connection);
   _admission.sign_in(peer_id);
 
-  WorldSyncService::update_pz_state(world, *connection, *instance);
+  CombatBroadcasts::update_pz_state(world, *connection, *instance);
   PlayerStateSystem::trigger_login_protect(*session, Clock::now_ms());
   if (client_connected)
     client_connected(peer_id);
@@ -394,14 +397,14 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
   Log::info("GameServer: '" + name + "' (account '" + account + "') entered the world on floor '" +
             floor_id + "'.");
   send(peer_id, P::AUTH_RESULT, RequestResult::ok());
-  send(peer_id, P::SPAWN_PLAYER, WorldSyncService::player_to_spawn_payload(world, *connection));
+  send(peer_id, P::SPAWN_PLAYER, PlayerSpawns::own_payload(world, *connection));
   send(peer_id, P::WORLD_SNAPSHOT, WorldSyncService::build_snapshot(world, *connection));
 
-  world.broadcast(WorldSyncService::puppet_spawn_message(world, *connection), floor_id);
+  world.broadcast(PlayerSpawns::spawn_message(world, *connection), floor_id);
   ChatManager::send_history(world, peer_id);
   ChatManager::broadcast_system_message(world, name + " joined.");
   FriendManager::notify_status_change(world, name, true);
-  WorldSyncService::push_hunt_helper_state(world, *connection);
+  PlayerStatePushes::hunt_helper_state(world, *connection);
 }
 
 void GameServer::send(int peer_id, std::string_view type, const Dictionary& payload) {

@@ -18,10 +18,10 @@
 #include "platform/log.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/services/account_service.hpp"
+#include "server/services/appearance_broadcasts.hpp"
 #include "server/services/character_lookup_service.hpp"
 #include "server/services/database_service.hpp"
 #include "server/services/persistence_service.hpp"
-#include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/data/shop_data.hpp"
@@ -241,7 +241,7 @@ void process_file(World& world, const fs::path& file, const fs::path& root) {
     if (expires_at > 0) {
       session.supporter_expires_at = expires_at;
       session.supporter_broadcast_active = true;
-      WorldSyncService::broadcast_supporter_state(world, session, true);
+      AppearanceBroadcasts::supporter_state(world, session, true);
     }
     world.push_to(online.peer_id, NetworkProtocol::SHOP_PURCHASE_RESULT,
                   RequestResult::ok({{"package_id", package_id},

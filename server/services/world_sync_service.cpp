@@ -9,286 +9,23 @@
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/entities/server_npc.hpp"
-#include "server/services/guild_service.hpp"
+#include "server/services/combat_broadcasts.hpp"
 #include "server/services/persistence_service.hpp"
+#include "server/services/player_spawns.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/ground_item_bag.hpp"
 #include "server/world/map_instance.hpp"
 #include "server/world/spawn_payloads.hpp"
 #include "server/world/world.hpp"
-#include "shared/data/npc_data.hpp"
-#include "shared/entities/party.hpp"
 #include "shared/events/network_protocol.hpp"
-#include "shared/systems/guild_system.hpp"
-#include "shared/systems/hunt_helper_system.hpp"
 #include "shared/systems/movement_system.hpp"
-#include "shared/systems/party_system.hpp"
-#include "shared/systems/player_state_system.hpp"
-#include "shared/systems/quest_system.hpp"
-#include "shared/systems/supporter_system.hpp"
 
 namespace kasdor {
-
-namespace {
-
-struct GuildFields {
-  bool in_guild = false;
-  std::string abbreviation;
-  Color shield_color; // white
-};
-
-// A guild_id that names no guild, or one that does not list the character, shows no tag.
-GuildFields guild_fields(World& world, const PlayerSession& session) {
-  GuildService::ensure_loaded(world);
-  GuildFields out;
-  const Dictionary guild = GuildService::listed_guild(world, session);
-  if (guild.empty())
-    return out;
-  out.in_guild = true;
-  out.abbreviation = guild.get("abbreviation").to_string();
-  const Variant& color = guild.get("shield_color");
-  if (color.is_color())
-    out.shield_color = color.as_color();
-  return out;
-}
-
-std::int64_t now_unix_whole() { return Clock::unix_seconds_int(); }
-
-bool is_protected_now(const PlayerSession& session) {
-  return Clock::now_ms() < session.login_protect_expires_at_ms;
-}
-
-} // namespace
 
 bool WorldSyncService::within_interest(Vector2 a, Vector2 b) {
   const double dx = static_cast<double>(a.x) - static_cast<double>(b.x);
   const double dy = static_cast<double>(a.y) - static_cast<double>(b.y);
   return dx * dx + dy * dy <= INTEREST_RADIUS * INTEREST_RADIUS;
-}
-
-namespace {
-
-PuppetSpawnKey puppet_key(World& world, const ClientConnection& connection) {
-  const PlayerSession& session = *connection.session;
-  const PlayerEntity& entity = *session.entity;
-  GuildFields guild = guild_fields(world, session);
-  PuppetSpawnKey k;
-  if (auto party = world.find_party_for_entity(session.entity_id)) {
-    k.in_party = true;
-    k.is_leader = PartySystem::is_leader(*party, session.entity_id);
-    k.shared_exp_enabled = party->shared_exp_enabled;
-  }
-  k.character_name = session.display_name;
-  k.position = session.position;
-  k.level = entity.level;
-  k.vocation = entity.vocation;
-  k.outfit = entity.outfit;
-  k.hp = entity.hp;
-  k.max_hp = entity.max_hp;
-  k.speed = entity.speed;
-  k.combat_state = entity.combat_state;
-  k.in_guild = guild.in_guild;
-  k.guild_abbreviation = std::move(guild.abbreviation);
-  k.guild_shield_color = guild.shield_color;
-  k.in_pz = session.is_in_pz;
-  k.login_protected = is_protected_now(session);
-  k.is_supporter = SupporterSystem::is_supporter(session.supporter_expires_at, now_unix_whole());
-  return k;
-}
-
-Dictionary puppet_payload(std::int64_t entity_id, const PuppetSpawnKey& k) {
-  return Dictionary(Dictionary::DISTINCT, {
-                                              {"entity_id", entity_id},
-                                              {"character_name", k.character_name},
-                                              {"position", k.position},
-                                              {"level", k.level},
-                                              {"vocation", k.vocation},
-                                              {"outfit", k.outfit},
-                                              {"hp", k.hp},
-                                              {"max_hp", k.max_hp},
-                                              {"speed", k.speed},
-                                              {"combat_state", k.combat_state},
-                                              {"in_guild", k.in_guild},
-                                              {"guild_abbreviation", k.guild_abbreviation},
-                                              {"guild_shield_color", k.guild_shield_color},
-                                              {"in_pz", k.in_pz},
-                                              {"login_protected", k.login_protected},
-                                              {"in_party", k.in_party},
-                                              {"is_leader", k.is_leader},
-                                              {"shared_exp_enabled", k.shared_exp_enabled},
-                                              {"is_supporter", k.is_supporter},
-                                          });
-}
-
-} // namespace
-
-Dictionary WorldSyncService::player_to_puppet_payload(World& world,
-                                                      const ClientConnection& connection) {
-  return puppet_payload(connection.session->entity_id, puppet_key(world, connection));
-}
-
-SharedMessage WorldSyncService::puppet_spawn_message(World& world,
-                                                     const ClientConnection& connection) {
-  const std::int64_t id = connection.session->entity_id;
-  return world.spawn_messages.get(id, puppet_key(world, connection), [id](const PuppetSpawnKey& k) {
-    return make_message(NetworkProtocol::SPAWN_PLAYER, puppet_payload(id, k));
-  });
-}
-
-Dictionary WorldSyncService::player_to_spawn_payload(World& world,
-                                                     const ClientConnection& connection) {
-  const PlayerSession& session = *connection.session;
-  const PlayerEntity& entity = *session.entity;
-  const GuildFields guild = guild_fields(world, session);
-  const std::int64_t now = now_unix_whole();
-  return Dictionary{
-      {"entity_id", session.entity_id},
-      {"character_name", session.display_name},
-      {"position", session.position},
-      {"map_id", session.map_id},
-      {"level", entity.level},
-      {"vocation", entity.vocation},
-      {"outfit", entity.outfit},
-      {"hp", entity.hp},
-      {"max_hp", entity.max_hp},
-      {"speed", entity.speed},
-      {"items", entity.items},
-      {"equipment", entity.equipment},
-      {"stats", stats_payload(entity, session)},
-      {"skills", entity.skills},
-      {"gold", entity.gold},
-      {"bank_gold", entity.bank_gold},
-      {"kasdor_coins", entity.kasdor_coins},
-      {"in_guild", guild.in_guild},
-      {"guild_abbreviation", guild.abbreviation},
-      {"guild_shield_color", guild.shield_color},
-      {"active_quests", active_quests_payload(world, entity)},
-      {"stamina", stamina_payload(entity)},
-      {"training_seconds", entity.training_seconds},
-      {"combat_state", entity.combat_state},
-      {"in_pz", session.is_in_pz},
-      {"login_protected", is_protected_now(session)},
-      {"pk_mode_enabled", entity.pk_mode_enabled},
-      {"is_supporter", SupporterSystem::is_supporter(session.supporter_expires_at, now)},
-      {"supporter_expires_at", session.supporter_expires_at},
-      {"supporter_seconds_left", SupporterSystem::seconds_left(session.supporter_expires_at, now)},
-  };
-}
-
-Dictionary WorldSyncService::stats_payload(const PlayerEntity& entity,
-                                           const PlayerSession& session) {
-  return Dictionary(
-      Dictionary::DISTINCT,
-      {
-          {"hp", entity.hp},
-          {"max_hp", entity.max_hp},
-          {"mana", entity.mana},
-          {"max_mana", entity.max_mana},
-          {"level", entity.level},
-          {"xp", entity.xp},
-          {"max_xp", entity.max_xp},
-          {"speed", entity.speed},
-          {"attack", entity.attack_damage},
-          {"defense", entity.defense},
-          {"armor", entity.armor},
-          {"cap_total", entity.cap_total},
-          {"vocation", entity.vocation},
-          {"outfit", entity.outfit},
-          {"pvp_kill_count", entity.pvp_kill_count},
-          {"skull_seconds", PlayerStateSystem::skull_seconds(entity, session, Clock::now_ms(),
-                                                             Clock::unix_seconds())},
-      });
-}
-
-Dictionary WorldSyncService::stamina_payload(const PlayerEntity& entity) {
-  return Dictionary{{"stamina_minutes", entity.stamina_minutes},
-                    {"bonus_stamina_minutes", entity.bonus_stamina_minutes}};
-}
-
-Array WorldSyncService::active_quests_payload(const World& world, const PlayerEntity& entity) {
-  Array out;
-  for (std::size_t i = 0; i < entity.quests.size(); ++i) {
-    const std::string& quest_id = entity.quests.key_at(i);
-    const std::int64_t state = QuestSystem::get_quest_state(entity, quest_id);
-    if (state != QuestSystem::STARTED && state != QuestSystem::COMPLETED)
-      continue;
-    const QuestData* definition = world.quest_definitions.find(quest_id);
-    if (!definition)
-      continue;
-    out.push_back(Dictionary{{"quest_id", quest_id},
-                             {"quest_name", definition->quest_name},
-                             {"objectives", definition->objectives},
-                             {"progress", QuestSystem::get_objective_progress(entity, quest_id)},
-                             {"state", state}});
-  }
-  return out;
-}
-
-void WorldSyncService::push_stats(World& world, const ClientConnection& connection) {
-  world.push_to(connection.peer_id, NetworkProtocol::STATS_UPDATE,
-                stats_payload(*connection.session->entity, *connection.session));
-}
-
-void WorldSyncService::push_stamina(World& world, const ClientConnection& connection) {
-  world.push_to(connection.peer_id, NetworkProtocol::STAMINA_UPDATE,
-                stamina_payload(*connection.session->entity));
-}
-
-void WorldSyncService::push_skills(World& world, const ClientConnection& connection) {
-  world.push_to(connection.peer_id, NetworkProtocol::SKILLS_UPDATE,
-                Dictionary{{"skills", connection.session->entity->skills}});
-}
-
-void WorldSyncService::push_hunt_helper_state(World& world, const ClientConnection& connection) {
-  world.push_to(connection.peer_id, NetworkProtocol::HUNT_HELPER_UPDATE,
-                HuntHelperSystem::build_state_payload(connection.session->entity->hunt_helper,
-                                                      Clock::unix_seconds_int()));
-}
-
-void WorldSyncService::broadcast_combat_state(World& world, const PlayerSession& session) {
-  world.broadcast(
-      NetworkProtocol::PLAYER_STATE_UPDATE,
-      Dictionary{{"entity_id", session.entity_id}, {"combat_state", session.entity->combat_state}},
-      session.map_id);
-}
-
-void WorldSyncService::broadcast_supporter_state(World& world, const PlayerSession& session,
-                                                 bool is_supporter) {
-  world.broadcast(NetworkProtocol::PLAYER_SUPPORTER_STATE,
-                  Dictionary{{"entity_id", session.entity_id}, {"is_supporter", is_supporter}},
-                  session.map_id);
-}
-
-void WorldSyncService::broadcast_login_protect_state(World& world, const PlayerSession& session,
-                                                     bool is_protected) {
-  world.broadcast(NetworkProtocol::PLAYER_LOGIN_PROTECT_STATE,
-                  Dictionary{{"entity_id", session.entity_id}, {"protected", is_protected}},
-                  session.map_id);
-}
-
-void WorldSyncService::broadcast_outfit_update(World& world, const PlayerSession& session) {
-  world.broadcast(NetworkProtocol::PLAYER_OUTFIT_UPDATE,
-                  Dictionary{{"entity_id", session.entity_id}, {"outfit", session.entity->outfit}},
-                  session.map_id);
-}
-
-void WorldSyncService::broadcast_entity_damaged(World& world, std::int64_t entity_id,
-                                                const Entity& entity, const std::string& floor_id) {
-  world.broadcast(
-      NetworkProtocol::ENTITY_DAMAGED,
-      Dictionary{{"entity_id", entity_id}, {"hp", entity.hp}, {"max_hp", entity.max_hp}}, floor_id);
-}
-
-bool WorldSyncService::update_pz_state(World& world, ClientConnection& connection,
-                                       MapInstance& instance) {
-  PlayerSession& session = *connection.session;
-  const bool in_pz = instance.is_protection_zone(MovementSystem::world_to_tile(session.position));
-  if (in_pz == session.is_in_pz)
-    return false;
-  session.is_in_pz = in_pz;
-  world.broadcast(NetworkProtocol::PLAYER_PZ_STATE,
-                  Dictionary{{"entity_id", session.entity_id}, {"in_pz", in_pz}}, session.map_id);
-  return true;
 }
 
 void WorldSyncService::move_player_to_floor(World& world, ClientConnection& connection,
@@ -304,7 +41,7 @@ void WorldSyncService::move_player_to_floor(World& world, ClientConnection& conn
 
   if (new_floor_id == session.map_id) {
     session.position = position;
-    update_pz_state(world, connection, *new_instance);
+    CombatBroadcasts::update_pz_state(world, connection, *new_instance);
     world.broadcast(
         NetworkProtocol::ENTITY_MOVED,
         Dictionary{{"entity_id", session.entity_id}, {"position", position}, {"teleport", true}},
@@ -327,8 +64,8 @@ void WorldSyncService::move_player_to_floor(World& world, ClientConnection& conn
   session.position = position;
   if (self)
     new_instance->players.set(connection.peer_id, self);
-  update_pz_state(world, connection, *new_instance);
-  world.broadcast(puppet_spawn_message(world, connection), new_floor_id);
+  CombatBroadcasts::update_pz_state(world, connection, *new_instance);
+  world.broadcast(PlayerSpawns::spawn_message(world, connection), new_floor_id);
 }
 
 bool WorldSyncService::finalize_player_disconnect(World& world, ClientConnection& connection) {
@@ -382,7 +119,7 @@ Dictionary WorldSyncService::build_snapshot(World& world, ClientConnection& conn
         continue;
       if (!within_interest(here, other->session->position))
         continue;
-      players.push_back(player_to_puppet_payload(world, *other));
+      players.push_back(PlayerSpawns::puppet_payload(world, *other));
       session.visible_entity_ids.insert(other->session->entity_id);
     }
   }
@@ -458,7 +195,8 @@ void WorldSyncService::run_interest_sweep(World& world, ClientConnection& connec
     decltype(consider)& at;
     World& world;
     void player(const ClientConnection& o) {
-      at(o.session->entity_id, o.session->position, [&] { return puppet_spawn_message(world, o); });
+      at(o.session->entity_id, o.session->position,
+         [&] { return PlayerSpawns::spawn_message(world, o); });
     }
     void monster(std::int64_t id, const ServerMonster& m) {
       at(id, m.position,

@@ -12,41 +12,14 @@ namespace kasdor {
 class World;
 struct MapInstance;
 struct ClientConnection;
-struct PlayerSession;
-struct Entity;
-struct PlayerEntity;
 
-// Who is told about what: the payloads of player spawns, moves and player state, the interest
-// sweep, the snapshot, floor moves and the departure of a character. Holds no state.
+// Who is told about what: the snapshot, the interest sweep and the end-of-frame drain through
+// the interest filter (and, for now, floor moves and the departure). Holds no state.
 class WorldSyncService {
 public:
   static constexpr double INTEREST_RADIUS = 500.0;
   static constexpr std::int64_t INTEREST_SWEEP_INTERVAL_MS = 300;
 
-  static Dictionary player_to_puppet_payload(World& world, const ClientConnection& connection);
-  // "spawn_player" with that payload, shared through the frame's spawn message cache.
-  static SharedMessage puppet_spawn_message(World& world, const ClientConnection& connection);
-  static Dictionary player_to_spawn_payload(World& world, const ClientConnection& connection);
-  static Dictionary stats_payload(const PlayerEntity& entity, const PlayerSession& session);
-  static Dictionary stamina_payload(const PlayerEntity& entity);
-  static Array active_quests_payload(const World& world, const PlayerEntity& entity);
-
-  static void push_stats(World& world, const ClientConnection& connection);
-  static void push_stamina(World& world, const ClientConnection& connection);
-  static void push_skills(World& world, const ClientConnection& connection);
-  static void push_hunt_helper_state(World& world, const ClientConnection& connection);
-  static void broadcast_combat_state(World& world, const PlayerSession& session);
-  static void broadcast_supporter_state(World& world, const PlayerSession& session,
-                                        bool is_supporter);
-  static void broadcast_login_protect_state(World& world, const PlayerSession& session,
-                                            bool is_protected);
-  static void broadcast_outfit_update(World& world, const PlayerSession& session);
-  // "entity_damaged" with the hit points after the strike or heal, to that floor.
-  static void broadcast_entity_damaged(World& world, std::int64_t entity_id, const Entity& entity,
-                                       const std::string& floor_id);
-
-  // Announces a change of the protection-zone flag; true when it changed.
-  static bool update_pz_state(World& world, ClientConnection& connection, MapInstance& instance);
   static void move_player_to_floor(World& world, ClientConnection& connection,
                                    const std::string& new_floor_id, Vector2 new_position);
   // Takes the player off its floor's players, with a despawn to those on it who saw it; the

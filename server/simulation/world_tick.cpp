@@ -16,6 +16,9 @@
 #include "server/managers/party_manager.hpp"
 #include "server/managers/trade_manager.hpp"
 #include "server/managers/training_manager.hpp"
+#include "server/services/appearance_broadcasts.hpp"
+#include "server/services/combat_broadcasts.hpp"
+#include "server/services/player_state_pushes.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
@@ -126,18 +129,18 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
   TrainingManager::tick_player(world, connection, instance, delta, now_ms);
 
   if (RegenSystem::tick(entity, session.regen_accum, delta)) {
-    WorldSyncService::push_stats(world, connection);
+    PlayerStatePushes::stats(world, connection);
   }
 
   if (StaminaSystem::tick(entity, session.last_valid_hit_dealt_ms, session.last_combat_activity_ms,
                           now_ms, delta) &&
       StaminaSystem::take_push(entity, session.last_stamina_pushed_minutes,
                                session.last_stamina_pushed_bonus_active)) {
-    WorldSyncService::push_stamina(world, connection);
+    PlayerStatePushes::stamina(world, connection);
   }
 
   if (PlayerStateSystem::tick_pz_block(session, entity, now_ms)) {
-    WorldSyncService::broadcast_combat_state(world, session);
+    CombatBroadcasts::combat_state(world, session);
   }
   const bool pvp_block_ended = PlayerStateSystem::tick_pz_block_pvp(session, entity, now_ms);
   if (session.is_ghost && PlayerStateSystem::can_logout(entity, session, now_ms)) {
@@ -148,19 +151,19 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
     return;
   }
   if (pvp_block_ended)
-    WorldSyncService::broadcast_combat_state(world, session);
+    CombatBroadcasts::combat_state(world, session);
   if (PlayerStateSystem::tick_pk_white(session, entity, now_ms)) {
-    WorldSyncService::broadcast_combat_state(world, session);
+    CombatBroadcasts::combat_state(world, session);
   }
   if (PlayerStateSystem::tick_skull_expiry(entity, now_unix)) {
-    WorldSyncService::broadcast_combat_state(world, session);
+    CombatBroadcasts::combat_state(world, session);
   }
   if (PlayerStateSystem::tick_login_protect(session, now_ms)) {
-    WorldSyncService::broadcast_login_protect_state(world, session, false);
+    CombatBroadcasts::login_protect_state(world, session, false);
   }
   const auto now_unix_whole = static_cast<std::int64_t>(now_unix);
   if (SupporterSystem::tick_expiry(session, now_unix_whole)) {
-    WorldSyncService::broadcast_supporter_state(world, session, false);
+    AppearanceBroadcasts::supporter_state(world, session, false);
   }
   HuntHelperManager::tick(world, connection, instance, now_ms, now_unix_whole, scheduler);
 }
@@ -232,7 +235,7 @@ void WorldTick::walk(World& world, MapInstance& instance, ClientConnection& conn
                              {"position", session.position},
                              {"duration", duration}},
                   session.map_id);
-  WorldSyncService::update_pz_state(world, connection, instance);
+  CombatBroadcasts::update_pz_state(world, connection, instance);
   Array events = QuestSystem::check_reach(entity, world.quest_definitions, session.position);
   if (!events.empty()) {
     world.push_to(connection.peer_id, NetworkProtocol::QUEST_EVENTS_PUSH,

@@ -15,7 +15,8 @@
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/spell_manager.hpp"
 #include "server/managers/trade_manager.hpp"
-#include "server/services/world_sync_service.hpp"
+#include "server/services/combat_broadcasts.hpp"
+#include "server/services/player_state_pushes.hpp"
 #include "server/simulation/world_tick.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
@@ -157,7 +158,7 @@ void land_hit_on_player(World& world, const ServerMonster& m, ClientConnection& 
   if (trains_shielding && raw > 0 && SkillSystem::has_shield_equipped(player.equipment)) {
     SkillSystem::add_skill_exp(player, "shielding", SkillSystem::EXP_PER_BLOCK,
                                SkillSystem::vocation_multiplier(player.vocation, "shielding"));
-    WorldSyncService::push_skills(world, target);
+    PlayerStatePushes::skills(world, target);
   }
   broadcast(world, m, NetworkProtocol::ENTITY_ATTACK,
             Dictionary{{"attacker_id", m.id},
@@ -169,7 +170,7 @@ void land_hit_on_player(World& world, const ServerMonster& m, ClientConnection& 
                            {"player_hp", player.hp},
                            {"player_max_hp", player.max_hp}});
   if (final_damage > 0) {
-    WorldSyncService::broadcast_entity_damaged(world, session.entity_id, player, m.map_id);
+    CombatBroadcasts::entity_damaged(world, session.entity_id, player, m.map_id);
     if (player.is_dead()) {
       broadcast(world, m, NetworkProtocol::PLAYER_DIED,
                 Dictionary{{"entity_id", session.entity_id}});
@@ -316,7 +317,7 @@ void WorldTick::_monster_self_heal(World& world, ServerMonster& monster, std::in
   MonsterEntity& e = *monster.entity;
   e.hp = std::min(e.hp + static_cast<double>(monster.data.heal_amount), e.max_hp);
   monster._next_attack_ready_ms = now_ms + whole_ms(monster.data.attack_interval_sec);
-  WorldSyncService::broadcast_entity_damaged(world, monster.id, e, monster.map_id);
+  CombatBroadcasts::entity_damaged(world, monster.id, e, monster.map_id);
 }
 
 void WorldTick::_tick_monster(World& world, MapInstance& instance, ServerMonster& monster,

@@ -11,6 +11,7 @@
 #include "server/entities/server_monster.hpp"
 #include "server/managers/combat_manager.hpp"
 #include "server/managers/spell_manager.hpp"
+#include "server/services/player_spawns.hpp"
 #include "shared/data/quest_data.hpp"
 #include "shared/data/vocation_data.hpp"
 #include "shared/data/weapon_data.hpp"
@@ -571,15 +572,14 @@ TEST(PartyMembership, OtherPlayersSeeTheFlagsInTheDescriptionOfAMember) {
   const Conn bob = p.player("Bob");
   p.form(ann, {bob});
   PM::handle_toggle_shared_exp(p.fx.world, *ann, {});
-  const Dictionary leader = WorldSyncService::player_to_puppet_payload(p.fx.world, *ann);
-  const Dictionary member = WorldSyncService::player_to_puppet_payload(p.fx.world, *bob);
+  const Dictionary leader = PlayerSpawns::puppet_payload(p.fx.world, *ann);
+  const Dictionary member = PlayerSpawns::puppet_payload(p.fx.world, *bob);
   EXPECT_EQ(leader.get("in_party"), Variant(true));
   EXPECT_EQ(leader.get("is_leader"), Variant(true));
   EXPECT_EQ(member.get("is_leader"), Variant(false));
   EXPECT_EQ(member.get("shared_exp_enabled"), Variant(true));
   PM::handle_leave(p.fx.world, *bob, {});
-  EXPECT_EQ(WorldSyncService::player_to_puppet_payload(p.fx.world, *bob).get("in_party"),
-            Variant(false));
+  EXPECT_EQ(PlayerSpawns::puppet_payload(p.fx.world, *bob).get("in_party"), Variant(false));
 }
 
 // ---- Activity ----

@@ -13,6 +13,7 @@
 #include "server/managers/combat_manager.hpp"
 #include "server/managers/respawn_manager.hpp"
 #include "server/services/persistence_service.hpp"
+#include "server/services/world_sync_service.hpp"
 #include "server/world/ground_item_bag.hpp"
 #include "shared/data/weapon_data.hpp"
 #include "shared/entities/trade_session.hpp"
