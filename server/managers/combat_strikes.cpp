@@ -11,10 +11,10 @@
 #include "server/managers/combat_manager.hpp"
 #include "server/managers/logout_manager.hpp"
 #include "server/managers/party_manager.hpp"
+#include "server/managers/presence_manager.hpp"
 #include "server/managers/trade_manager.hpp"
 #include "server/services/combat_broadcasts.hpp"
 #include "server/services/player_state_pushes.hpp"
-#include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
 #include "server/world/occupancy.hpp"
@@ -86,7 +86,7 @@ void pull_and_root(World& world, ClientConnection& target, Vector2 striker_posit
         victim.position, striker_position, MovementSystem::TILE_SIZE, OccupancyMap{},
         &floor->movement_grid);
     if (pull.position)
-      WorldSyncService::move_player_to_floor(world, target, victim.map_id, *pull.position);
+      PresenceManager::move_player_to_floor(world, target, victim.map_id, *pull.position);
   }
   ConditionSystem::apply_condition(*victim.entity, ConditionType::FREEZE, duration_sec, 0.0, 0.0);
 }
@@ -171,8 +171,8 @@ void CombatStrikes::finalize_pvp_kill(World& world, ClientConnection& connection
     CombatBroadcasts::combat_state(world, killer);
   if (target_connection.session->is_ghost) {
     // The ghost leaves as any departing player does: the others and its friends hear of it.
-    LogoutManager::depart(world, target_connection, scheduler,
-                          "ghost killed in a fight with players");
+    PresenceManager::leave_world(world, target_connection, scheduler,
+                                 PresenceManager::Departure::GHOST_KILLED);
   }
 }
 

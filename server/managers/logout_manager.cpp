@@ -1,15 +1,9 @@
 #include "server/managers/logout_manager.hpp"
 
 #include <memory>
-#include <string>
 
 #include "platform/clock.hpp"
-#include "platform/log.hpp"
 #include "server/entities/player_session.hpp"
-#include "server/managers/chat_manager.hpp"
-#include "server/managers/friend_manager.hpp"
-#include "server/managers/respawn_manager.hpp"
-#include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
@@ -76,18 +70,6 @@ bool LogoutManager::cancel_on_disconnect(ClientConnection& connection, Scheduler
     scheduler->cancel(session->pending_logout_id);
   session->pending_logout_id = -1;
   return true;
-}
-
-void LogoutManager::depart(World& world, ClientConnection& connection, Scheduler* scheduler,
-                           std::string_view why) {
-  const std::string name = connection.session->display_name;
-  // Leaving must not undo a death: saved dead, it would sign in again healed where it fell.
-  RespawnManager::respawn_on_leaving(world, connection, scheduler);
-  const bool saved = WorldSyncService::finalize_player_disconnect(world, connection);
-  Log::info("GameServer: '" + name + "' left the world (" + std::string(why) + ")" +
-            (saved ? "." : "; the character could not be saved."));
-  ChatManager::broadcast_system_message(world, name + " left.");
-  FriendManager::notify_status_change(world, name, false);
 }
 
 } // namespace kasdor

@@ -2,7 +2,7 @@
 
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
-#include "server/services/world_sync_service.hpp"
+#include "server/managers/presence_manager.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
 #include "server/world/world.hpp"
@@ -24,8 +24,8 @@ Dictionary MapTransitionManager::handle_transition(World& world, ClientConnectio
   if (transition->from_floor_id != session.map_id) {
     return RequestResult::refuse("wrong_starting_map");
   }
-  WorldSyncService::move_player_to_floor(world, connection, transition->to_floor_id,
-                                         transition->to_position);
+  PresenceManager::move_player_to_floor(world, connection, transition->to_floor_id,
+                                        transition->to_position);
   return RequestResult::ok(
       {{"map_id", transition->to_floor_id},
        {"scene_path", world.get_map_instance(transition->to_floor_id)->scene_path},

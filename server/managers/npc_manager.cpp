@@ -7,9 +7,9 @@
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_npc.hpp"
+#include "server/managers/presence_manager.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/services/player_state_pushes.hpp"
-#include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/entities/player_entity.hpp"
@@ -90,7 +90,7 @@ Dictionary travel(World& world, ClientConnection& c, const ServerNpc& npc, const
       NpcSystem::get_travel_destination(npc.data, readers::read_string(p, "destination"));
   if (!to)
     return SuccessResult::refuse("unknown_destination");
-  WorldSyncService::move_player_to_floor(world, c, c.session->map_id, *to);
+  PresenceManager::move_player_to_floor(world, c, c.session->map_id, *to);
   Dictionary r = SuccessResult::ok();
   r.set("position", c.session->position);
   return r;

@@ -2,10 +2,10 @@
 
 #include "platform/log.hpp"
 #include "server/entities/player_session.hpp"
+#include "server/managers/presence_manager.hpp"
 #include "server/services/combat_broadcasts.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/services/player_state_pushes.hpp"
-#include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
 #include "server/world/scheduler.hpp"
@@ -58,7 +58,7 @@ Dictionary RespawnManager::handle_respawn(World& world, ClientConnection& connec
 
   const XpLossResult loss = apply_death_penalties(world, connection, scheduler);
 
-  WorldSyncService::move_player_to_floor(world, connection, World::DEFAULT_FLOOR_ID, Vector2{0, 0});
+  PresenceManager::move_player_to_floor(world, connection, World::DEFAULT_FLOOR_ID, Vector2{0, 0});
   if (!PersistenceService::save_character_record(world, session)) {
     Log::error("RespawnManager: '" + session.display_name + "' could not be saved after respawn");
   }
@@ -77,14 +77,15 @@ Dictionary RespawnManager::handle_respawn(World& world, ClientConnection& connec
                             {"items", entity.items}});
 }
 
-void RespawnManager::respawn_on_leaving(World& world, ClientConnection& connection,
-                                        Scheduler* scheduler) {
-  PlayerSession& session = *connection.session;
-  if (!session.entity->is_dead())
-    return;
+bool RespawnManager::apply_death_on_leaving(World& world, ClientConnection& connection,
+                                            Scheduler* scheduler) {
+  if (!connection.session->entity->is_dead())
+    return false;
   apply_death_penalties(world, connection, scheduler);
-  // Not entered into the default floor: it is leaving, and nobody there should see it come.
-  WorldSyncService::remove_from_floor(world, connection);
+  return true;
+}
+
+void RespawnManager::move_to_respawn_place(PlayerSession& session) {
   session.map_id = World::DEFAULT_FLOOR_ID;
   session.position = MovementSystem::snap_to_tile_center(Vector2{0, 0});
   session._cached_path.clear();

@@ -8,6 +8,7 @@ namespace kasdor {
 class World;
 class Scheduler;
 struct ClientConnection;
+struct PlayerSession;
 
 // "respawn_request": brings a dead player back on the default floor with the death penalties.
 class RespawnManager {
@@ -18,11 +19,14 @@ public:
   static Dictionary handle_respawn(World& world, ClientConnection& connection,
                                    const Dictionary& payload, Scheduler* scheduler = nullptr);
 
-  // A dead character that leaves the world (a drop, a logout, a ghost released or killed) leaves
-  // as if it had respawned first: the same penalties, a skulled backpack on the floor where it
-  // fell, and the respawn place as the place it is saved at. It is taken off the floor where it
-  // fell; the departure that follows saves and unregisters it. Nothing for a living character.
-  static void respawn_on_leaving(World& world, ClientConnection& connection, Scheduler* scheduler);
+  // A dead character that leaves the world (a drop, a logout, a ghost released or killed, the
+  // shutdown) leaves as if it had respawned first: the same penalties, a skulled backpack on the
+  // floor where it fell. True when it was dead; nothing happens to a living character.
+  static bool apply_death_on_leaving(World& world, ClientConnection& connection,
+                                     Scheduler* scheduler);
+  // Where a respawn puts a character, without entering it into that floor: for one that has
+  // left the world dead, which is stored there.
+  static void move_to_respawn_place(PlayerSession& session);
 
 private:
   // The penalties of a death, in place: a red or black skull's backpack on the ground where the

@@ -4,8 +4,8 @@
 
 #include "platform/log.hpp"
 #include "server/entities/player_session.hpp"
+#include "server/managers/presence_manager.hpp"
 #include "server/services/persistence_service.hpp"
-#include "server/services/world_sync_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
 #include "server/world/world.hpp"
@@ -30,8 +30,8 @@ const std::string& training_floor() {
 }
 
 void move_to_exit(World& world, ClientConnection& connection) {
-  WorldSyncService::move_player_to_floor(world, connection, training_floor(),
-                                         TrainingData::EXIT_POSITION);
+  PresenceManager::move_player_to_floor(world, connection, training_floor(),
+                                        TrainingData::EXIT_POSITION);
 }
 
 void eject(World& world, ClientConnection& connection) {
@@ -82,8 +82,8 @@ Dictionary TrainingManager::handle_portal_request(World& world, ClientConnection
     if (!world.get_map_instance(training_floor())) {
       return RequestResult::refuse("floor_unavailable");
     }
-    WorldSyncService::move_player_to_floor(world, connection, training_floor(),
-                                           TrainingData::ROOM_ENTRY_POSITION);
+    PresenceManager::move_player_to_floor(world, connection, training_floor(),
+                                          TrainingData::ROOM_ENTRY_POSITION);
     return RequestResult::ok({{"reason", ""}});
   }
   if (session.map_id != training_floor()) {

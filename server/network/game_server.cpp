@@ -1,7 +1,5 @@
 #include "server/network/game_server.hpp"
 
-#include <cmath>
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
@@ -11,31 +9,15 @@
 #include "platform/readers.hpp"
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
-#include "server/managers/chat_manager.hpp"
-#include "server/managers/friend_manager.hpp"
-#include "server/managers/logout_manager.hpp"
-#include "server/managers/party_manager.hpp"
-#include "server/managers/respawn_manager.hpp"
-#include "server/managers/trade_manager.hpp"
+#include "server/managers/presence_manager.hpp"
 #include "server/network/game_request_table.hpp"
-#include "server/services/account_service.hpp"
-#include "server/services/combat_broadcasts.hpp"
-#include "server/services/persistence_service.hpp"
-#include "server/services/player_spawns.hpp"
-#include "server/services/player_state_pushes.hpp"
 #include "server/services/token_service.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/simulation/simulation.hpp"
 #include "server/world/client_connection.hpp"
-#include "server/world/map_instance.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/events/request_result.hpp"
-#include "shared/systems/hunt_helper_system.hpp"
-#include "shared/systems/movement_system.hpp"
-#include "shared/systems/player_state_system.hpp"
-#include "shared/systems/spell_system.hpp"
-#include "shared/systems/supporter_system.hpp"
 
 namespace kasdor {
 
@@ -46,22 +28,6 @@ using P = NetworkProtocol;
 // Requests are small; a peer may not make the server hold more than this.
 constexpr std::size_t MAX_REQUEST_BYTES = 256 * 1024;
 constexpr std::size_t MAX_WAITING_BYTES = 1024 * 1024;
-
-constexpr double MAX_STORED_COORDINATE = MovementSystem::MAX_WORLD_COORDINATE;
-
-std::string format_number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
-
-std::string format_vector(Vector2 v) {
-  return std::string("(")
-      .append(format_number(v.x))
-      .append(", ")
-      .append(format_number(v.y))
-      .append(")");
-}
 
 } // namespace
 
@@ -147,26 +113,9 @@ void GameServer::handle_peer_disconnected(int peer_id) {
   if (_world == nullptr)
     return;
   if (std::shared_ptr<ClientConnection> connection = _world->connections.get(peer_id)) {
-    ClientConnection& c = *connection;
-    const std::int64_t entity_id = c.session->entity_id;
-    // The escrow goes back first, so that what is saved below holds it.
-    TradeManager::cancel_trade_for_entity(*_world, entity_id, "disconnect");
-    PartyManager::leave_party_for_entity(*_world, entity_id, "disconnect");
-    Scheduler* scheduler = _simulation != nullptr ? &_simulation->scheduler() : nullptr;
-    LogoutManager::cancel_on_disconnect(c, scheduler);
-    if (PlayerStateSystem::can_logout(*c.session->entity, *c.session, Clock::now_ms())) {
-      LogoutManager::depart(*_world, c, scheduler,
-                            c.session->logout_granted ? "logged out" : "connection lost");
-    } else {
-      c.session->is_ghost = true;
-      Log::info("GameServer: '" + c.session->display_name +
-                "' lost its connection in a fight with players and stays in the world as a "
-                "ghost until the fight's block ends.");
-    }
+    PresenceManager::leave_world(*_world, *connection, scheduler(),
+                                 PresenceManager::Departure::DROP);
   }
-  _world->connections.erase(peer_id);
-  // Cooldowns are kept per connection, and a connection's id never comes back.
-  SpellSystem::instance().clear_cooldowns(peer_id);
   if (client_disconnected)
     client_disconnected(peer_id);
 }
@@ -178,16 +127,13 @@ GameServer::SavedAtStop GameServer::save_and_remove_everyone() {
   for (const std::shared_ptr<ClientConnection>& connection : _world->all_player_connections()) {
     if (!connection || !connection->session)
       continue;
-    if (!connection->session->is_ghost) {
-      TradeManager::cancel_trade_for_entity(*_world, connection->session->entity_id, "disconnect");
-    }
-    // Stored dead, the next sign-in would heal it where it fell.
-    RespawnManager::respawn_on_leaving(
-        *_world, *connection, _simulation != nullptr ? &_simulation->scheduler() : nullptr);
-    if (WorldSyncService::finalize_player_disconnect(*_world, *connection))
+    if (PresenceManager::leave_world(*_world, *connection, scheduler(),
+                                     PresenceManager::Departure::SHUTDOWN) ==
+        PresenceManager::Departed::SAVED) {
       ++count.saved;
-    else
+    } else {
       ++count.failed;
+    }
   }
   stop();
   return count;
@@ -251,8 +197,7 @@ void GameServer::dispatch(ClientConnection& connection, const std::string& type,
     send(connection.peer_id, P::ERROR_RESULT, RequestResult::refuse("unknown_request_type"));
     return;
   }
-  Scheduler* scheduler = _simulation != nullptr ? &_simulation->scheduler() : nullptr;
-  Dictionary result = route->handler(*_world, connection, payload, scheduler);
+  Dictionary result = route->handler(*_world, connection, payload, scheduler());
   std::string_view reply_type = route->reply_type;
   if (!route->error_reply_type.empty() && !readers::read_bool(result, "success")) {
     reply_type = route->error_reply_type;
@@ -295,116 +240,20 @@ void GameServer::sign_in(int peer_id, const Dictionary& payload) {
     return;
   }
 
-  auto session = std::make_shared<PlayerSession>(peer_id, name);
-  session->account_username = account;
-  const std::int64_t now_unix = Clock::unix_seconds_int();
-
-  Loaded<std::shared_ptr<AccountEntity>> account_record = AccountService::load_account(account);
-  if (account_record.found()) {
-    session->supporter_expires_at = account_record.value->supporter_expires_at;
-    session->supporter_broadcast_active =
-        SupporterSystem::is_supporter(session->supporter_expires_at, now_unix);
-  }
-
-  // A record that exists but cannot be read is never replaced: saving the fresh character (or
-  // an empty depot) at the next change would destroy it.
-  Loaded<std::shared_ptr<PlayerEntity>> character = PersistenceService::load_player(name);
-  Loaded<Dictionary> depot = PersistenceService::load_player_depot(name);
-  Loaded<Array> friends = PersistenceService::load_player_friends(name);
-  if (character.unreadable() || depot.unreadable() || friends.unreadable()) {
-    const std::string_view table = character.unreadable() ? PersistenceService::PLAYERS_TABLE
-                                   : depot.unreadable()   ? PersistenceService::DEPOT_TABLE
-                                                          : PersistenceService::FRIENDS_TABLE;
-    Log::error("GameServer: " + DatabaseService::unreadable_record(table, name) +
-               " -- sign-in refused.");
-    send(peer_id, P::AUTH_RESULT, RequestResult::refuse("character_load_failed"));
+  PresenceManager::Arrival arrival = PresenceManager::enter_world(world, peer_id, name, account);
+  if (!arrival.connection) {
+    send(peer_id, P::AUTH_RESULT, arrival.refusal);
     return;
   }
-  if (character.found())
-    session->entity = character.value;
-
-  // Where the character stands; an invalid record is repaired below and saved.
-  Loaded<Dictionary> location = PersistenceService::load_player_location(name);
-  std::string floor_id(World::DEFAULT_FLOOR_ID);
-  Vector2 position{};
-  std::string cause;
-  if (location.unreadable()) {
-    cause = DatabaseService::unreadable_record(PersistenceService::LOCATIONS_TABLE, name);
-  } else {
-    floor_id = readers::read_string(location.value, "map_id", World::DEFAULT_FLOOR_ID);
-    std::optional<Vector2> stored = readers::opt_finite_vector2(location.value, "position");
-    if (!location.value.has("position"))
-      stored = Vector2{};
-    if (!stored || std::fabs(stored->x) > MAX_STORED_COORDINATE ||
-        std::fabs(stored->y) > MAX_STORED_COORDINATE) {
-      cause = "invalid position " + to_debug_string(location.value.get("position"));
-    } else {
-      position = MovementSystem::snap_to_tile_center(*stored);
-      std::shared_ptr<MapInstance> instance = world.get_map_instance(floor_id);
-      Vector2i tile = MovementSystem::world_to_tile(position);
-      if (!instance) {
-        cause = "floor '" + floor_id + "' não está registrado";
-      } else if (!MovementSystem::is_tile_walkable(tile, &instance->movement_grid)) {
-        cause = "posição " + format_vector(*stored) + " (tile (" + std::to_string(tile.x) + ", " +
-                std::to_string(tile.y) + ")) não é andável no floor '" + floor_id + "'";
-      }
-    }
-  }
-  if (!cause.empty()) {
-    Log::error("GameServer: '" + name + "' tinha localização salva inválida (" + cause +
-               ") -- resetando pro overworld default.");
-    floor_id = World::DEFAULT_FLOOR_ID;
-    position = MovementSystem::tile_to_world_center({0, 0});
-    PersistenceService::save_player_location(name, floor_id, position);
-  }
-  std::shared_ptr<MapInstance> instance = world.get_map_instance(floor_id);
-  if (!instance) {
-    Log::error("GameServer: floor '" + floor_id + "' does not exist in this world -- sign-in of '" +
-               name + "' refused.");
-    send(peer_id, P::AUTH_RESULT, RequestResult::refuse("floor_unavailable"));
-    return;
-  }
-  session->map_id = floor_id;
-  session->position = position;
-
-  session->depot_items = readers::read_array(depot.value, "items");
-  session->depot_next_uid = readers::read_int(depot.value, "next_uid", 1);
-  session->depot_order_known = false;
-  for (const Variant& f : friends.value) {
-    if (f.is_string())
-      session->friends.push_back(f.as_string());
-  }
-
-  PlayerEntity& entity = *session->entity;
-  if (entity.hp <= 0) {
-    entity.hp = entity.max_hp;
-    entity.mana = entity.max_mana;
-  }
-  session->hunt_helper_broadcast_active = HuntHelperSystem::is_active(entity.hunt_helper, now_unix);
-  entity.combat_state = PlayerStateSystem::skull_for_kill_count(entity.pvp_kill_count);
-
-  auto connection = std::make_shared<ClientConnection>();
-  connection->peer_id = peer_id;
-  connection->session = session;
-  world.add_player(connection);
   _admission.sign_in(peer_id);
-
-  CombatBroadcasts::update_pz_state(world, *connection, *instance);
-  PlayerStateSystem::trigger_login_protect(*session, Clock::now_ms());
   if (client_connected)
     client_connected(peer_id);
+  for (const SharedMessage& reply : arrival.replies)
+    send_bytes(peer_id, reply->bytes());
+}
 
-  Log::info("GameServer: '" + name + "' (account '" + account + "') entered the world on floor '" +
-            floor_id + "'.");
-  send(peer_id, P::AUTH_RESULT, RequestResult::ok());
-  send(peer_id, P::SPAWN_PLAYER, PlayerSpawns::own_payload(world, *connection));
-  send(peer_id, P::WORLD_SNAPSHOT, WorldSyncService::build_snapshot(world, *connection));
-
-  world.broadcast(PlayerSpawns::spawn_message(world, *connection), floor_id);
-  ChatManager::send_history(world, peer_id);
-  ChatManager::broadcast_system_message(world, name + " joined.");
-  FriendManager::notify_status_change(world, name, true);
-  PlayerStatePushes::hunt_helper_state(world, *connection);
+Scheduler* GameServer::scheduler() const {
+  return _simulation != nullptr ? &_simulation->scheduler() : nullptr;
 }
 
 void GameServer::send(int peer_id, std::string_view type, const Dictionary& payload) {

@@ -17,11 +17,12 @@ namespace kasdor {
 
 class World;
 class Simulation;
+class Scheduler;
 struct ClientConnection;
 
-// The game server's network front: the hand-off sign-in, the request dispatch with its fixed
-// reply types, the end-of-frame drain of the world's queues, and departures (saved at once, or
-// left behind as a ghost while a fight with players blocks the logout).
+// The game server's network front: it checks the hand-off token and refuses what the front
+// refuses, dispatches requests under their fixed reply types and drains the world's queues at
+// the end of the frame. Arrivals and departures are PresenceManager's.
 class GameServer {
 public:
   static constexpr std::uint16_t DEFAULT_PORT = NetworkProtocol::PORT_GAME;
@@ -74,6 +75,8 @@ private:
   void sign_in(int peer_id, const Dictionary& payload);
   void dispatch(ClientConnection& connection, const std::string& type, const Dictionary& payload);
   void send(int peer_id, std::string_view type, const Dictionary& payload);
+  // The simulation's, for the handlers and departures that schedule; null without one.
+  Scheduler* scheduler() const;
   void send_bytes(int peer_id, const std::string& bytes);
 
   World* _world = nullptr;

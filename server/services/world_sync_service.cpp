@@ -1,16 +1,11 @@
 #include "server/services/world_sync_service.hpp"
 
-#include <optional>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
-#include "platform/clock.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/entities/server_npc.hpp"
-#include "server/services/combat_broadcasts.hpp"
-#include "server/services/persistence_service.hpp"
 #include "server/services/player_spawns.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/ground_item_bag.hpp"
@@ -18,7 +13,6 @@
 #include "server/world/spawn_payloads.hpp"
 #include "server/world/world.hpp"
 #include "shared/events/network_protocol.hpp"
-#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 
@@ -26,63 +20,6 @@ bool WorldSyncService::within_interest(Vector2 a, Vector2 b) {
   const double dx = static_cast<double>(a.x) - static_cast<double>(b.x);
   const double dy = static_cast<double>(a.y) - static_cast<double>(b.y);
   return dx * dx + dy * dy <= INTEREST_RADIUS * INTEREST_RADIUS;
-}
-
-void WorldSyncService::move_player_to_floor(World& world, ClientConnection& connection,
-                                            const std::string& new_floor_id, Vector2 new_position) {
-  PlayerSession& session = *connection.session;
-  auto new_instance = world.get_map_instance(new_floor_id);
-  if (!new_instance)
-    return; // callers pass registered floors; an unknown one changes nothing
-  session._cached_path.clear();
-  session._path_target.reset();
-  session._next_step_ready_ms = 0;
-  const Vector2 position = MovementSystem::snap_to_tile_center(new_position);
-
-  if (new_floor_id == session.map_id) {
-    session.position = position;
-    CombatBroadcasts::update_pz_state(world, connection, *new_instance);
-    world.broadcast(
-        NetworkProtocol::ENTITY_MOVED,
-        Dictionary{{"entity_id", session.entity_id}, {"position", position}, {"teleport", true}},
-        session.map_id);
-    return;
-  }
-
-  world.broadcast(NetworkProtocol::DESPAWN_ENTITY, Dictionary{{"entity_id", session.entity_id}},
-                  session.map_id);
-  std::shared_ptr<ClientConnection> self;
-  if (auto old_instance = world.get_map_instance(session.map_id)) {
-    self = old_instance->players.get(connection.peer_id);
-    old_instance->players.erase(connection.peer_id);
-  }
-  if (!self)
-    self = world.connections.get(connection.peer_id);
-  if (!self)
-    self = world.get_player_connection(session.entity_id);
-  session.map_id = new_floor_id;
-  session.position = position;
-  if (self)
-    new_instance->players.set(connection.peer_id, self);
-  CombatBroadcasts::update_pz_state(world, connection, *new_instance);
-  world.broadcast(PlayerSpawns::spawn_message(world, connection), new_floor_id);
-}
-
-bool WorldSyncService::finalize_player_disconnect(World& world, ClientConnection& connection) {
-  PlayerSession& session = *connection.session;
-  session.entity->last_seen_at = Clock::unix_seconds();
-  const bool saved = PersistenceService::save_character(world, session);
-  world.remove_player(connection);
-  return saved;
-}
-
-void WorldSyncService::remove_from_floor(World& world, ClientConnection& connection) {
-  const PlayerSession& session = *connection.session;
-  if (auto instance = world.get_map_instance(session.map_id)) {
-    instance->players.erase(connection.peer_id);
-  }
-  world.broadcast(NetworkProtocol::DESPAWN_ENTITY, Dictionary{{"entity_id", session.entity_id}},
-                  session.map_id);
 }
 
 Dictionary WorldSyncService::build_snapshot(World& world, ClientConnection& connection) {

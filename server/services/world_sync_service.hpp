@@ -14,21 +14,11 @@ struct MapInstance;
 struct ClientConnection;
 
 // Who is told about what: the snapshot, the interest sweep and the end-of-frame drain through
-// the interest filter (and, for now, floor moves and the departure). Holds no state.
+// the interest filter. Holds no state.
 class WorldSyncService {
 public:
   static constexpr double INTEREST_RADIUS = 500.0;
   static constexpr std::int64_t INTEREST_SWEEP_INTERVAL_MS = 300;
-
-  static void move_player_to_floor(World& world, ClientConnection& connection,
-                                   const std::string& new_floor_id, Vector2 new_position);
-  // Takes the player off its floor's players, with a despawn to those on it who saw it; the
-  // session keeps its floor and position.
-  static void remove_from_floor(World& world, ClientConnection& connection);
-  // Stamps, saves and takes the character out of the world; the caller removes a live
-  // connection from World::connections itself. False when the save failed (the character
-  // leaves the world all the same; the failure is logged).
-  static bool finalize_player_disconnect(World& world, ClientConnection& connection);
 
   // The "world_snapshot" payload for one player; replaces its visible set.
   static Dictionary build_snapshot(World& world, ClientConnection& connection);

@@ -12,8 +12,8 @@
 #include "server/entities/server_monster.hpp"
 #include "server/entities/server_npc.hpp"
 #include "server/managers/hunt_helper_manager.hpp"
-#include "server/managers/logout_manager.hpp"
 #include "server/managers/party_manager.hpp"
+#include "server/managers/presence_manager.hpp"
 #include "server/managers/trade_manager.hpp"
 #include "server/managers/training_manager.hpp"
 #include "server/services/appearance_broadcasts.hpp"
@@ -146,8 +146,8 @@ void WorldTick::tick_player(World& world, MapInstance& instance, ClientConnectio
   if (session.is_ghost && PlayerStateSystem::can_logout(entity, session, now_ms)) {
     // The ghost leaves the world as a player who may leave at once does: its friends and the
     // other players hear of it.
-    LogoutManager::depart(world, connection, &scheduler,
-                          "ghost released: its fight with players has ended");
+    PresenceManager::leave_world(world, connection, &scheduler,
+                                 PresenceManager::Departure::GHOST_RELEASED);
     return;
   }
   if (pvp_block_ended)

@@ -36,7 +36,7 @@
 #include "engine/sprite.hpp"
 #include "platform/data_dir.hpp"
 #include "server/entities/player_session.hpp"
-#include "server/services/world_sync_service.hpp"
+#include "server/managers/presence_manager.hpp"
 #include "server/world/client_connection.hpp"
 #include "shared/data/training_data.hpp"
 #include "shared/systems/movement_system.hpp"
@@ -81,8 +81,7 @@ protected:
     if (!connection)
       return ::testing::AssertionFailure() << "Lumo is not in the world";
     const Vector2 tile = MovementSystem::snap_to_tile_center(at);
-    WorldSyncService::move_player_to_floor(server(), *connection, connection->session->map_id,
-                                           tile);
+    PresenceManager::move_player_to_floor(server(), *connection, connection->session->map_id, tile);
     if (!until([&] { return player()->position() == tile; }))
       return ::testing::AssertionFailure()
              << "the client did not follow to " << tile.x << ", " << tile.y;

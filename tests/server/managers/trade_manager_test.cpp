@@ -11,9 +11,9 @@
 #include "platform/readers.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/managers/combat_manager.hpp"
+#include "server/managers/presence_manager.hpp"
 #include "server/managers/respawn_manager.hpp"
 #include "server/services/persistence_service.hpp"
-#include "server/services/world_sync_service.hpp"
 #include "server/world/ground_item_bag.hpp"
 #include "shared/data/weapon_data.hpp"
 #include "shared/entities/trade_session.hpp"
@@ -659,7 +659,7 @@ TEST_F(TradeManagerTest, ASideThatLeftTheWorldMidTradeKeepsItsEscrowInItsStoredR
   open();
   offer_both();
   // A departure that did not cancel first: the save on leaving holds what Bob owned.
-  WorldSyncService::finalize_player_disconnect(fx.world, *bob);
+  PresenceManager::remove_from_world(fx.world, *bob, nullptr);
   fx.world.connections.erase(bob->peer_id);
   ScopedLogCapture log;
   ASSERT_EQ(call(&TradeManager::handle_cancel, ann), OK);

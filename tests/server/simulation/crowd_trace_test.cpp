@@ -17,6 +17,7 @@
 #include "platform/log.hpp"
 #include "server/entities/server_monster.hpp"
 #include "server/managers/party_manager.hpp"
+#include "server/managers/presence_manager.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "tests/support/recorded_trace.hpp"
 #include "tests/support/world_fixture.hpp"
@@ -126,10 +127,10 @@ std::vector<std::string> play() {
       }
       PartyManager::award_kill_xp(f.world, *conns[static_cast<std::size_t>(tick / 10) % 6], 400);
       if (tick % 20 == 5) {
-        WorldSyncService::move_player_to_floor(f.world, *conns[3], "cellar", tile_centre(1, 1));
+        PresenceManager::move_player_to_floor(f.world, *conns[3], "cellar", tile_centre(1, 1));
       } else {
-        WorldSyncService::move_player_to_floor(f.world, *conns[3], World::DEFAULT_FLOOR_ID,
-                                               tile_centre(players[3].x, players[3].y));
+        PresenceManager::move_player_to_floor(f.world, *conns[3], World::DEFAULT_FLOOR_ID,
+                                              tile_centre(players[3].x, players[3].y));
       }
     }
     if (tick == 60) {
