@@ -172,7 +172,7 @@ void BM_GuildsRecordEncodeAfterChange(benchmark::State& state) {
   GuildBoard guilds;
   guilds.replace(full_guilds(state.range(0)));
   {
-    GuildBoard::Change first = guilds.change();
+    GuildBoard::Edit first = guilds.edit();
     guilds.stored_record(first);
   }
   IterationTimes times;
@@ -180,7 +180,7 @@ void BM_GuildsRecordEncodeAfterChange(benchmark::State& state) {
   double now = 10'000;
   for (auto _ : state) {
     state.PauseTiming();
-    GuildBoard::Change change = guilds.change();
+    GuildBoard::Edit change = guilds.edit();
     GuildSystem::append_log(*change.guild(1), GuildSystem::LOG_PROMOTED, "Leader 0", "Member 0 0",
                             now++);
     state.ResumeTiming();

@@ -13,6 +13,7 @@
 #include "platform/text.hpp"
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
+#include "server/services/change_set.hpp"
 #include "server/services/character_lookup_service.hpp"
 #include "server/services/guild_service.hpp"
 #include "server/services/persistence_service.hpp"
@@ -51,85 +52,52 @@ std::vector<std::string> member_names(const Dictionary& guild) {
   return out;
 }
 
-// The changes of one request, made on copies. Nothing live moves until the group is written.
-class GuildChange {
-public:
-  explicit GuildChange(World& world) : guilds(world.guild_state.change()), _world(world) {}
+// The requester's own character (it may also pay).
+void set_own(ChangeSet& change, ClientConnection& connection, std::int64_t guild_id,
+             std::int64_t rank, std::int64_t coins_taken = 0) {
+  ChangeSet::Character& me = change.connected(connection);
+  me.entity.guild_id = guild_id;
+  me.entity.guild_rank = rank;
+  me.entity.kasdor_coins -= coins_taken;
+  me.entity_changed = true;
+}
 
-  // The one guild the request changes, as it will be once written.
-  GuildBoard::Change guilds;
-
-  // A guild the caller found listed.
-  Dictionary& guild(std::int64_t guild_id) { return *guilds.guild(guild_id); }
-
-  // The requester's own character (it may also pay).
-  void set_own(PlayerSession& session, std::int64_t guild_id, std::int64_t rank,
-               std::int64_t coins_taken = 0) {
-    PlayerEntity copy = *session.entity;
-    copy.guild_id = guild_id;
-    copy.guild_rank = rank;
-    copy.kasdor_coins -= coins_taken;
-    _writes.push_back(PersistenceService::player_write(
-        _world.owned_character(session.entity_id, copy), session.display_name));
-    _live.push_back(LiveEdit{session.entity, guild_id, rank, coins_taken});
+// A member's character, wherever it is: the live one (a ghost's included, so that its own later
+// save keeps the change), else its save; nothing without a save. A character that holds another
+// guild's id is not this guild's member and is left alone.
+void set_member(World& world, ChangeSet& change, std::string_view member_name,
+                std::int64_t of_guild, std::int64_t guild_id, std::int64_t rank) {
+  FoundCharacter found = CharacterLookupService::find(world, member_name);
+  // Names differing only in case can be two characters: a connected one spelled otherwise that
+  // is no member of this guild leaves the member's own ghost or save to be changed.
+  if (found.where == FoundCharacter::Where::ONLINE && found.key != member_name &&
+      found.entity()->guild_id != of_guild) {
+    found = CharacterLookupService::find_offline(world, member_name);
   }
-
-  // A member's character, wherever it is: the live one (a ghost's included, so that its own
-  // later save keeps the change), else its save; nothing without a save. A character that
-  // holds another guild's id is not this guild's member and is left alone.
-  void set_member(std::string_view member_name, std::int64_t of_guild, std::int64_t guild_id,
-                  std::int64_t rank) {
-    FoundCharacter found = CharacterLookupService::find(_world, member_name);
-    // Names differing only in case can be two characters: a connected one spelled otherwise
-    // that is no member of this guild leaves the member's own ghost or save to be changed.
-    if (found.where == FoundCharacter::Where::ONLINE && found.key != member_name &&
-        found.entity()->guild_id != of_guild) {
-      found = CharacterLookupService::find_offline(_world, member_name);
-    }
-    if (found.where == FoundCharacter::Where::UNREADABLE) {
-      Log::warn("[Guild] the save of member " + std::string(member_name) +
-                " cannot be read; only the guild entry changes");
-    }
-    PlayerEntity* entity = found.entity();
-    if (!entity || entity->guild_id != of_guild)
-      return;
-    PlayerEntity copy = *entity;
-    copy.guild_id = guild_id;
-    copy.guild_rank = rank;
-    if (found.in_world())
-      copy = _world.owned_character(found.connection->session->entity_id, std::move(copy));
-    _writes.push_back(PersistenceService::player_write(copy, found.key));
-    if (found.in_world())
-      _live.push_back(LiveEdit{found.connection->session->entity, guild_id, rank, 0});
+  if (found.where == FoundCharacter::Where::UNREADABLE) {
+    Log::warn("[Guild] the save of member " + std::string(member_name) +
+              " cannot be read; only the guild entry changes");
   }
+  const PlayerEntity* entity = found.entity();
+  if (!entity || entity->guild_id != of_guild)
+    return;
+  ChangeSet::Character& member = change.stage(std::move(found));
+  member.entity.guild_id = guild_id;
+  member.entity.guild_rank = rank;
+  member.entity_changed = true;
+}
 
-  // Writes everything as one group; only then is the new state and every live edit applied.
-  bool commit() {
-    ProfileScope scope(PROFILE_SECTION);
-    if (!GuildService::commit(_world, guilds, std::move(_writes)))
-      return false;
-    for (const LiveEdit& e : _live) {
-      e.entity->guild_id = e.guild_id;
-      e.entity->guild_rank = e.rank;
-      e.entity->kasdor_coins -= e.coins_taken;
-    }
-    return true;
-  }
-
-private:
-  struct LiveEdit {
-    std::shared_ptr<PlayerEntity> entity;
-    std::int64_t guild_id = 0;
-    std::int64_t rank = 0;
-    std::int64_t coins_taken = 0;
-  };
-  World& _world;
-  std::vector<RecordWrite> _writes;
-  std::vector<LiveEdit> _live;
-};
+// The guild state as the edit leaves it and every changed character, written as one group;
+// only then does the world take the edit and the characters their new fields.
+bool commit(World& world, ChangeSet& change, GuildBoard::Edit& edit) {
+  ProfileScope scope(PROFILE_SECTION);
+  change.write(PersistenceService::guilds_write(world.guild_state.stored_record(edit)));
+  return change.commit([&] { world.guild_state.apply(std::move(edit)); });
+}
 
 // The requester, with the guild state loaded and its own guild as the member list says.
 struct Actor {
+  ClientConnection* connection = nullptr;
   PlayerSession* session = nullptr;
   const Dictionary* guild = nullptr; // inside world.guild_state; null outside a guild
   std::int64_t rank = G::NONE;
@@ -141,6 +109,7 @@ Dictionary load_actor(World& world, ClientConnection& connection, Actor& actor) 
     return RequestResult::refuse("not_in_guild");
   if (!GuildService::ensure_loaded(world))
     return RequestResult::refuse("storage_error");
+  actor.connection = &connection;
   actor.session = connection.session.get();
   actor.guild = GuildService::own_guild(world, *actor.session);
   if (actor.guild)
@@ -197,11 +166,12 @@ Dictionary disband(World& world, const Actor& actor) {
   const Dictionary guild = *actor.guild;
   const std::int64_t id = guild_id_of(guild);
   const std::vector<std::string> names = member_names(guild);
-  GuildChange change(world);
+  ChangeSet change(world);
+  GuildBoard::Edit edit = world.guild_state.edit();
   for (const std::string& name : names)
-    change.set_member(name, id, 0, G::NONE);
-  change.guilds.disband(id);
-  if (!change.commit())
+    set_member(world, change, name, id, 0, G::NONE);
+  edit.disband(id);
+  if (!commit(world, change, edit))
     return RequestResult::refuse("storage_error");
   for (const std::string& name : names)
     tell_removed(world, name);
@@ -233,13 +203,14 @@ Dictionary change_rank(World& world, ClientConnection& connection, const Diction
   const std::string stored = readers::read_string(member, "name");
   const std::int64_t id = guild_id_of(*actor.guild);
   const std::int64_t new_rank = promote ? G::VICE_LEADER : G::MEMBER;
-  GuildChange change(world);
-  Dictionary& guild = change.guild(id);
+  ChangeSet change(world);
+  GuildBoard::Edit edit = world.guild_state.edit();
+  Dictionary& guild = *edit.guild(id);
   G::set_member_rank(guild, stored, new_rank);
   G::append_log(guild, promote ? G::LOG_PROMOTED : G::LOG_DEMOTED, actor.session->display_name,
                 stored, Clock::unix_seconds());
-  change.set_member(stored, id, id, new_rank);
-  if (!change.commit())
+  set_member(world, change, stored, id, id, new_rank);
+  if (!commit(world, change, edit))
     return RequestResult::refuse("storage_error");
   GuildManager::update_online_members(world, id);
   return RequestResult::ok();
@@ -336,11 +307,12 @@ Dictionary GuildManager::handle_create(World& world, ClientConnection& connectio
   PlayerSession& session = *actor.session;
   if (session.entity->kasdor_coins < G::CREATION_COST)
     return RequestResult::refuse("insufficient_kasdor_coins");
-  GuildChange change(world);
+  ChangeSet change(world);
+  GuildBoard::Edit edit = world.guild_state.edit();
   const std::int64_t id = guild_id_of(
-      change.guilds.found(name, abbreviation, color, session.display_name, Clock::unix_seconds()));
-  change.set_own(session, id, G::LEADER, G::CREATION_COST);
-  if (!change.commit())
+      edit.found(name, abbreviation, color, session.display_name, Clock::unix_seconds()));
+  set_own(change, connection, id, G::LEADER, G::CREATION_COST);
+  if (!commit(world, change, edit))
     return RequestResult::refuse("storage_error");
   const Dictionary guild = G::find_guild(world.guild_state.record(), id);
   tell_floor(world, session, guild);
@@ -416,13 +388,14 @@ Dictionary GuildManager::handle_invite_accept(World& world, ClientConnection& co
     return RequestResult::refuse("guild_no_longer_exists");
   if (G::is_full(found))
     return RequestResult::refuse("guild_full");
-  GuildChange change(world);
-  Dictionary& guild = change.guild(id);
+  ChangeSet change(world);
+  GuildBoard::Edit edit = world.guild_state.edit();
+  Dictionary& guild = *edit.guild(id);
   const double now = Clock::unix_seconds();
   G::add_member(guild, session.display_name, G::MEMBER, now);
   G::append_log(guild, G::LOG_JOINED, session.display_name, "", now);
-  change.set_own(session, id, G::MEMBER);
-  if (!change.commit()) {
+  set_own(change, connection, id, G::MEMBER);
+  if (!commit(world, change, edit)) {
     // Nothing was written: the invitation is still there to accept later.
     world.guild_invites.set(session.entity_id, invite);
     return RequestResult::refuse("storage_error");
@@ -451,12 +424,13 @@ Dictionary GuildManager::handle_leave(World& world, ClientConnection& connection
     return disband(world, actor);
   PlayerSession& session = *actor.session;
   const std::int64_t id = guild_id_of(*actor.guild);
-  GuildChange change(world);
-  Dictionary& guild = change.guild(id);
+  ChangeSet change(world);
+  GuildBoard::Edit edit = world.guild_state.edit();
+  Dictionary& guild = *edit.guild(id);
   G::append_log(guild, G::LOG_LEFT, session.display_name, "", Clock::unix_seconds());
   G::remove_member(guild, session.display_name);
-  change.set_own(session, 0, G::NONE);
-  if (!change.commit())
+  set_own(change, connection, 0, G::NONE);
+  if (!commit(world, change, edit))
     return RequestResult::refuse("storage_error");
   update_online_members(world, id);
   tell_removed(world, session.display_name);
@@ -478,12 +452,13 @@ Dictionary GuildManager::handle_kick(World& world, ClientConnection& connection,
     return RequestResult::refuse("not_authorized");
   const std::string stored = readers::read_string(member, "name");
   const std::int64_t id = guild_id_of(*actor.guild);
-  GuildChange change(world);
-  Dictionary& guild = change.guild(id);
+  ChangeSet change(world);
+  GuildBoard::Edit edit = world.guild_state.edit();
+  Dictionary& guild = *edit.guild(id);
   G::append_log(guild, G::LOG_KICKED, actor.session->display_name, stored, Clock::unix_seconds());
   G::remove_member(guild, stored);
-  change.set_member(stored, id, 0, G::NONE);
-  if (!change.commit())
+  set_member(world, change, stored, id, 0, G::NONE);
+  if (!commit(world, change, edit))
     return RequestResult::refuse("storage_error");
   update_online_members(world, id);
   tell_removed(world, stored);
@@ -516,14 +491,15 @@ Dictionary GuildManager::handle_transfer_leadership(World& world, ClientConnecti
   const std::string stored = readers::read_string(member, "name");
   const std::int64_t id = guild_id_of(*actor.guild);
   PlayerSession& session = *actor.session;
-  GuildChange change(world);
-  Dictionary& guild = change.guild(id);
+  ChangeSet change(world);
+  GuildBoard::Edit edit = world.guild_state.edit();
+  Dictionary& guild = *edit.guild(id);
   G::transfer_leadership(guild, stored);
   G::append_log(guild, G::LOG_LEADERSHIP_TRANSFERRED, session.display_name, stored,
                 Clock::unix_seconds());
-  change.set_own(session, id, G::VICE_LEADER);
-  change.set_member(stored, id, id, G::LEADER);
-  if (!change.commit())
+  set_own(change, connection, id, G::VICE_LEADER);
+  set_member(world, change, stored, id, id, G::LEADER);
+  if (!commit(world, change, edit))
     return RequestResult::refuse("storage_error");
   update_online_members(world, id);
   return RequestResult::ok();

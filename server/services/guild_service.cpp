@@ -57,18 +57,4 @@ Dictionary GuildService::listed_guild(const World& world, const PlayerSession& s
   return guild;
 }
 
-bool GuildService::commit(World& world, GuildBoard::Change& change,
-                          std::vector<RecordWrite> characters) {
-  std::vector<RecordWrite> writes;
-  writes.reserve(characters.size() + 1);
-  writes.push_back(PersistenceService::guilds_write(world.guild_state.stored_record(change)));
-  for (RecordWrite& w : characters)
-    writes.push_back(std::move(w));
-  // Committed (true) or not written at all (false): there is no half-done guild change.
-  if (!DatabaseService::save_group(writes))
-    return false;
-  world.guild_state.apply(std::move(change));
-  return true;
-}
-
 } // namespace kasdor

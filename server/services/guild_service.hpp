@@ -1,10 +1,6 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/variant.hpp"
-#include "server/services/database_service.hpp"
-#include "server/world/guild_board.hpp"
 
 namespace kasdor {
 
@@ -25,11 +21,6 @@ public:
   static const Dictionary* own_guild(World& world, PlayerSession& session);
   // The same test without any repair (payload builders).
   static Dictionary listed_guild(const World& world, const PlayerSession& session);
-
-  // Writes the guild state as the change leaves it and the changed characters as one group,
-  // then applies the change to the world's state: all of it, or (false) nothing at all. The
-  // record is put together from every other guild's kept bytes (GuildBoard).
-  static bool commit(World& world, GuildBoard::Change& change, std::vector<RecordWrite> characters);
 };
 
 } // namespace kasdor

@@ -19,10 +19,10 @@ const Array* guilds_of(const Dictionary& state) {
 
 } // namespace
 
-Dictionary* GuildBoard::Change::guild(std::int64_t guild_id) {
+Dictionary* GuildBoard::Edit::guild(std::int64_t guild_id) {
   if (_kind != Kind::NONE) {
     const bool same = _kind != Kind::DISBAND && _guild.get("guild_id").to_int(0) == guild_id;
-    assert(same && "one guild per change");
+    assert(same && "one guild per edit");
     return same ? &_guild : nullptr;
   }
   const std::size_t at = G::guild_position(_board->_state, guild_id);
@@ -34,10 +34,9 @@ Dictionary* GuildBoard::Change::guild(std::int64_t guild_id) {
   return &_guild;
 }
 
-Dictionary& GuildBoard::Change::found(std::string_view name, std::string_view abbreviation,
-                                      Color shield_color, std::string_view leader_name,
-                                      double now) {
-  assert(_kind == Kind::NONE && "one guild per change");
+Dictionary& GuildBoard::Edit::found(std::string_view name, std::string_view abbreviation,
+                                    Color shield_color, std::string_view leader_name, double now) {
+  assert(_kind == Kind::NONE && "one guild per edit");
   // The rule founds into a state of its own: the live one is not copied for it.
   Dictionary scratch{{"guilds", Array{}}, {"next_guild_id", _board->_state.get("next_guild_id")}};
   G::create_guild(scratch, name, abbreviation, shield_color, leader_name, now);
@@ -47,8 +46,8 @@ Dictionary& GuildBoard::Change::found(std::string_view name, std::string_view ab
   return _guild;
 }
 
-void GuildBoard::Change::disband(std::int64_t guild_id) {
-  assert(_kind == Kind::NONE && "one guild per change");
+void GuildBoard::Edit::disband(std::int64_t guild_id) {
+  assert(_kind == Kind::NONE && "one guild per edit");
   const std::size_t at = G::guild_position(_board->_state, guild_id);
   if (at == G::NO_GUILD)
     return;
@@ -69,41 +68,41 @@ const Variant& GuildBoard::encoded(std::size_t i) {
   return _encoded[i];
 }
 
-Dictionary GuildBoard::stored_record(Change& change) {
-  assert(change._board == this && change._generation == _generation && "a change of this state");
-  using Kind = Change::Kind;
+Dictionary GuildBoard::stored_record(Edit& edit) {
+  assert(edit._board == this && edit._generation == _generation && "an edit of this state");
+  using Kind = Edit::Kind;
   Array guilds;
   if (const Array* live = guilds_of(_state)) {
     guilds.reserve(live->size() + 1);
-    const bool in_place = change._kind == Kind::EDIT || change._kind == Kind::DISBAND;
+    const bool in_place = edit._kind == Kind::EDIT || edit._kind == Kind::DISBAND;
     for (std::size_t i = 0; i < live->size(); ++i) {
-      if (!in_place || i != change._position) {
+      if (!in_place || i != edit._position) {
         guilds.push_back(encoded(i));
-      } else if (change._kind == Kind::EDIT) {
-        change._encoded = MessagePackCodec::encode_for_reuse(change._guild);
-        guilds.push_back(change._encoded);
+      } else if (edit._kind == Kind::EDIT) {
+        edit._encoded = MessagePackCodec::encode_for_reuse(edit._guild);
+        guilds.push_back(edit._encoded);
       } // a disbanded guild is left out
     }
   }
-  if (change._kind == Kind::FOUND) {
-    change._encoded = MessagePackCodec::encode_for_reuse(change._guild);
-    guilds.push_back(change._encoded);
+  if (edit._kind == Kind::FOUND) {
+    edit._encoded = MessagePackCodec::encode_for_reuse(edit._guild);
+    guilds.push_back(edit._encoded);
   }
-  const std::int64_t next = change._kind == Kind::FOUND ? change._next_guild_id.to_int(1)
-                                                        : _state.get("next_guild_id").to_int(1);
+  const std::int64_t next = edit._kind == Kind::FOUND ? edit._next_guild_id.to_int(1)
+                                                      : _state.get("next_guild_id").to_int(1);
   return Dictionary(Dictionary::DISTINCT, {{"guilds", std::move(guilds)}, {"next_guild_id", next}});
 }
 
-void GuildBoard::apply(Change&& change) {
-  assert(change._board == this && change._generation == _generation && "a change of this state");
-  using Kind = Change::Kind;
-  const auto at = static_cast<std::ptrdiff_t>(change._position);
-  switch (change._kind) {
+void GuildBoard::apply(Edit&& edit) {
+  assert(edit._board == this && edit._generation == _generation && "an edit of this state");
+  using Kind = Edit::Kind;
+  const auto at = static_cast<std::ptrdiff_t>(edit._position);
+  switch (edit._kind) {
   case Kind::NONE:
     break;
   case Kind::EDIT:
-    _state.find("guilds")->as_array()[change._position] = std::move(change._guild);
-    _encoded[change._position] = std::move(change._encoded);
+    _state.find("guilds")->as_array()[edit._position] = std::move(edit._guild);
+    _encoded[edit._position] = std::move(edit._encoded);
     break;
   case Kind::DISBAND: {
     Array& guilds = _state.find("guilds")->as_array();
@@ -113,14 +112,14 @@ void GuildBoard::apply(Change&& change) {
   }
   case Kind::FOUND: {
     // In the order the rule writes them, as create_guild on the live state would.
-    _state.set("next_guild_id", std::move(change._next_guild_id));
+    _state.set("next_guild_id", std::move(edit._next_guild_id));
     Variant& guilds = _state["guilds"];
     if (!guilds.is_array()) {
       guilds = Array{};
       _encoded.clear();
     }
-    guilds.as_array().push_back(std::move(change._guild));
-    _encoded.push_back(std::move(change._encoded));
+    guilds.as_array().push_back(std::move(edit._guild));
+    _encoded.push_back(std::move(edit._encoded));
     break;
   }
   }

@@ -17,12 +17,12 @@ namespace kasdor {
 // anew. The world's one thread only.
 class GuildBoard {
 public:
-  // One request's change, made on a copy: the one guild it edits, founds or disbands, and the
+  // One request's edit, made on a copy: the one guild it edits, founds or disbands, and the
   // next guild id. Nothing live moves until the board applies it.
-  class Change {
+  class Edit {
   public:
     // A copy of the live guild with that id (the first listed), made at the first call; null
-    // when there is none. One guild per change.
+    // when there is none. One guild per edit.
     Dictionary* guild(std::int64_t guild_id);
     // A new guild, founded as GuildSystem::create_guild founds it, under the next id.
     Dictionary& found(std::string_view name, std::string_view abbreviation, Color shield_color,
@@ -33,11 +33,11 @@ public:
   private:
     friend class GuildBoard;
     enum class Kind { NONE, EDIT, FOUND, DISBAND };
-    Change(const GuildBoard& board, std::uint64_t generation)
+    Edit(const GuildBoard& board, std::uint64_t generation)
         : _board(&board), _generation(generation) {}
 
     const GuildBoard* _board;
-    std::uint64_t _generation; // the board's, when the change was begun
+    std::uint64_t _generation; // the board's, when the edit was begun
     Kind _kind = Kind::NONE;
     std::size_t _position = 0; // the live entry (EDIT, DISBAND)
     Dictionary _guild;         // as it will be (EDIT, FOUND)
@@ -50,13 +50,13 @@ public:
   // A whole new state (read from the store, or emptied as by a restart); no kept bytes survive.
   void replace(Dictionary state);
 
-  Change change() const { return Change(*this, _generation); }
-  // The guilds record as the store writes it once the change is applied: {"guilds", each
+  Edit edit() const { return Edit(*this, _generation); }
+  // The guilds record as the store writes it once the edit is applied: {"guilds", each
   // entry's kept bytes, the changed guild's made now; "next_guild_id"}. Encoded, it is byte for
-  // byte the encoding of the state that the change leaves.
-  Dictionary stored_record(Change& change);
-  // The change into the live state (after its group was written), keeping its guild's bytes.
-  void apply(Change&& change);
+  // byte the encoding of the state that the edit leaves.
+  Dictionary stored_record(Edit& edit);
+  // The edit into the live state (after its group was written), keeping its guild's bytes.
+  void apply(Edit&& edit);
 
 private:
   // The kept bytes of live entry i, made when missing.
