@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/variant.hpp"
+#include "shared/entities/guild_record.hpp"
 
 namespace kasdor {
 
@@ -18,9 +18,9 @@ public:
   // The live entry of the guild that the character's guild_id names and that lists the
   // character by name; null otherwise. A guild_id or rank left on a character that no guild
   // lists is cleared and saved, with a warning. Call after ensure_loaded succeeded.
-  static const Dictionary* own_guild(World& world, PlayerSession& session);
-  // The same test without any repair (payload builders).
-  static Dictionary listed_guild(const World& world, const PlayerSession& session);
+  static const GuildEntry* own_guild(World& world, PlayerSession& session);
+  // The same test without any repair (payload builders and the guild chat).
+  static const GuildEntry* listed_guild(const World& world, const PlayerSession& session);
 };
 
 } // namespace kasdor
