@@ -93,8 +93,8 @@ void BM_GuildUpdateFiftyMembersHalfOffline(benchmark::State& state) {
   BenchStore store;
   fill_players(25, "Away ");
   World world;
-  Dictionary guilds = GuildSystem::default_state();
-  Dictionary& guild =
+  GuildsRecord guilds = GuildSystem::default_state();
+  GuildEntry& guild =
       GuildSystem::create_guild(guilds, "The Warriors", "TWR", Color{}, "Here 0", 1);
   for (int i = 0; i < 25; ++i) {
     auto c = sign_in(world, "Here " + std::to_string(i), 2 + i);
@@ -116,11 +116,11 @@ void BM_GuildUpdateFiftyMembersHalfOffline(benchmark::State& state) {
 BENCHMARK(BM_GuildUpdateFiftyMembersHalfOffline)->Unit(benchmark::kMillisecond);
 
 // 1000 guilds of 20 members each with a full log: the 35.5 MB record of the figures.
-Dictionary full_guilds(std::int64_t count) {
-  Dictionary guilds = GuildSystem::default_state();
+GuildsRecord full_guilds(std::int64_t count) {
+  GuildsRecord guilds = GuildSystem::default_state();
   for (std::int64_t g = 0; g < count; ++g) {
     const std::string n = std::to_string(g);
-    Dictionary& guild =
+    GuildEntry& guild =
         GuildSystem::create_guild(guilds, "Guild " + n, "G" + n, Color{}, "Leader " + n, 1);
     for (int m = 0; m < 20; ++m)
       GuildSystem::add_member(guild, "Member " + n + " " + std::to_string(m), 1, 2);
@@ -173,7 +173,7 @@ void BM_GuildsRecordEncodeAfterChange(benchmark::State& state) {
   GuildBoard guilds;
   guilds.replace(full_guilds(state.range(0)));
   {
-    GuildBoard::Change first = guilds.change();
+    GuildBoard::Edit first = guilds.edit();
     guilds.stored_record(first);
   }
   IterationTimes times;
@@ -181,7 +181,7 @@ void BM_GuildsRecordEncodeAfterChange(benchmark::State& state) {
   double now = 10'000;
   for (auto _ : state) {
     state.PauseTiming();
-    GuildBoard::Change change = guilds.change();
+    GuildBoard::Edit change = guilds.edit();
     GuildSystem::append_log(*change.guild(1), GuildSystem::LOG_PROMOTED, "Leader 0", "Member 0 0",
                             now++);
     state.ResumeTiming();
@@ -202,7 +202,7 @@ BENCHMARK(BM_GuildsRecordEncodeAfterChange)->Arg(1000)->Unit(benchmark::kMillise
 // The write alone: the guilds record, already encoded, written durably as a change writes it.
 void BM_GuildsRecordWrite(benchmark::State& state) {
   time_group_writes(state, PersistenceService::GUILDS_TABLE, PersistenceService::GUILDS_KEY,
-                    full_guilds(state.range(0)));
+                    full_guilds(state.range(0)).to_dict());
 }
 BENCHMARK(BM_GuildsRecordWrite)
     ->ArgNames({"guilds", "tmpfs"})

@@ -13,7 +13,6 @@
 #include "shared/entities/party.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/events/request_result.hpp"
-#include "shared/systems/guild_system.hpp"
 
 namespace kasdor {
 
@@ -102,20 +101,18 @@ Dictionary ChatManager::handle_chat_message(World& world, ClientConnection& conn
   }
   if (channel == CHANNEL_GUILD) {
     GuildService::ensure_loaded(world);
-    const std::int64_t guild_id = sender.entity ? sender.entity->guild_id : 0;
-    const Dictionary guild = GuildSystem::find_guild(world.guild_state.record(), guild_id);
     // A guild id left on a character that the guild no longer lists is no membership.
-    if (guild.empty() || !GuildSystem::is_member(guild, sender.display_name)) {
+    const GuildEntry* guild = GuildService::listed_guild(world, sender);
+    if (!guild) {
       notify(world, peer_id, "You are not in a guild.", WARNING);
       return RequestResult::refuse("not_in_guild");
     }
     sender.next_chat_ready_ms = now + CHAT_COOLDOWN_MS;
     const Dictionary line = chat_line(sender, cleaned, CHANNEL_GUILD);
-    for (const Variant& member : readers::read_array(guild, "members")) {
-      if (!member.is_dictionary())
+    for (const GuildMember& member : guild->members) {
+      if (!member.is_entry())
         continue;
-      const std::string name = readers::read_string(member.as_dictionary(), "name");
-      if (std::shared_ptr<ClientConnection> c = world.find_player_connection_by_name(name))
+      if (std::shared_ptr<ClientConnection> c = world.find_player_connection_by_name(member.name))
         world.push_to(c->peer_id, P::CHAT_MESSAGE, line);
     }
     return RequestResult::ok();

@@ -8,8 +8,7 @@
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_npc.hpp"
-#include "server/services/database_service.hpp"
-#include "server/services/persistence_service.hpp"
+#include "server/services/change_set.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/entities/player_entity.hpp"
@@ -37,46 +36,39 @@ bool order_known(const PlayerSession& session) {
 
 // Runs one depot rule and keeps the result only once the depot and the character are committed
 // together: a crash between two single saves would duplicate or lose the entry. A depot known
-// to be in order is changed in place and taken back if the save fails; any other is worked on
-// as a copy (and its order learnt for the next request).
+// to be in order is changed in place (lent to the change, not copied) and taken back if the save
+// fails; any other is worked on as a copy (and its order learnt for the next request).
 template <class Rule>
 Dictionary keep_once_stored(World& world, ClientConnection& connection, Rule rule) {
   if (!signed_in(connection))
     return SuccessResult::refuse("player_not_found");
   PlayerSession& session = *connection.session;
   const bool in_place = order_known(session);
+  ChangeSet change(world);
+  ChangeSet::Character& me = change.connected(connection);
   DepotUndo undo;
-  DepotState depot;
   if (in_place)
-    depot = DepotState{std::move(session.depot_items), session.depot_next_uid};
+    change.lend_depot(me);
   else
-    depot = DepotState{session.depot_items, session.depot_next_uid};
-  PlayerEntity next = *session.entity;
-  Dictionary result = rule(depot, next, in_place, undo);
+    change.depot(me);
+  Dictionary result = rule(me.depot, me.entity, in_place, undo);
   if (!readers::read_bool(result, "success")) {
     if (in_place) {
-      session.depot_items = std::move(depot.items); // a refusal changed nothing
+      change.give_back_depot(me); // a refusal changed nothing
       remember_order(session, true);
     }
     return result;
   }
-  std::vector<RecordWrite> writes;
-  writes.push_back(PersistenceService::depot_write(session.display_name, std::move(depot.items),
-                                                   depot.next_uid));
-  writes.push_back(PersistenceService::player_write(world.owned_character(session.entity_id, next),
-                                                    session.display_name));
-  if (!DatabaseService::save_group(writes)) {
+  me.entity_changed = true;
+  me.depot_changed = true;
+  if (!change.commit()) {
     if (in_place) {
-      depot.items = PersistenceService::depot_items_of(std::move(writes.front()));
-      DepotSystem::take_back(depot, std::move(undo));
-      session.depot_items = std::move(depot.items);
+      DepotSystem::take_back(me.depot, std::move(undo));
+      change.give_back_depot(me);
       remember_order(session, true);
     }
     return SuccessResult::refuse("storage_error");
   }
-  session.depot_items = PersistenceService::depot_items_of(std::move(writes.front()));
-  session.depot_next_uid = depot.next_uid;
-  session.entity->items = std::move(next.items);
   remember_order(session, in_place || DepotSystem::is_in_order(session.depot_items));
   return DepotManager::content(session);
 }

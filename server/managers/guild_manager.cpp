@@ -13,6 +13,7 @@
 #include "platform/text.hpp"
 #include "server/diagnostics/performance_profiler.hpp"
 #include "server/entities/player_session.hpp"
+#include "server/services/change_set.hpp"
 #include "server/services/character_lookup_service.hpp"
 #include "server/services/guild_service.hpp"
 #include "server/services/persistence_service.hpp"
@@ -40,98 +41,63 @@ std::string upper(std::string s) {
   return s;
 }
 
-std::int64_t guild_id_of(const Dictionary& guild) { return readers::read_int(guild, "guild_id"); }
-
-std::vector<std::string> member_names(const Dictionary& guild) {
+std::vector<std::string> member_names(const GuildEntry& guild) {
   std::vector<std::string> out;
-  for (const Variant& m : readers::read_array(guild, "members")) {
-    if (m.is_dictionary())
-      out.push_back(readers::read_string(m.as_dictionary(), "name"));
+  for (const GuildMember& m : guild.members) {
+    if (m.is_entry())
+      out.push_back(m.name);
   }
   return out;
 }
 
-// The changes of one request, made on copies. Nothing live moves until the group is written.
-class GuildChange {
-public:
-  explicit GuildChange(World& world) : guilds(world.guild_state.change()), _world(world) {}
+// The requester's own character (it may also pay).
+void set_own(ChangeSet& change, ClientConnection& connection, std::int64_t guild_id,
+             std::int64_t rank, std::int64_t coins_taken = 0) {
+  ChangeSet::Character& me = change.connected(connection);
+  me.entity.guild_id = guild_id;
+  me.entity.guild_rank = rank;
+  me.entity.kasdor_coins -= coins_taken;
+  me.entity_changed = true;
+}
 
-  // The one guild the request changes, as it will be once written.
-  GuildBoard::Change guilds;
-
-  // A guild the caller found listed.
-  Dictionary& guild(std::int64_t guild_id) { return *guilds.guild(guild_id); }
-
-  // The requester's own character (it may also pay).
-  void set_own(PlayerSession& session, std::int64_t guild_id, std::int64_t rank,
-               std::int64_t coins_taken = 0) {
-    PlayerEntity copy = *session.entity;
-    copy.guild_id = guild_id;
-    copy.guild_rank = rank;
-    copy.kasdor_coins -= coins_taken;
-    _writes.push_back(PersistenceService::player_write(
-        _world.owned_character(session.entity_id, copy), session.display_name));
-    _live.push_back(LiveEdit{session.entity, guild_id, rank, coins_taken});
+// A member's character, wherever it is: the live one (a ghost's included, so that its own later
+// save keeps the change), else its save; nothing without a save. A character that holds another
+// guild's id is not this guild's member and is left alone.
+void set_member(World& world, ChangeSet& change, std::string_view member_name,
+                std::int64_t of_guild, std::int64_t guild_id, std::int64_t rank) {
+  FoundCharacter found = CharacterLookupService::find(world, member_name);
+  // Names differing only in case can be two characters: a connected one spelled otherwise that
+  // is no member of this guild leaves the member's own ghost or save to be changed.
+  if (found.where == FoundCharacter::Where::ONLINE && found.key != member_name &&
+      found.entity()->guild_id != of_guild) {
+    found = CharacterLookupService::find_offline(world, member_name);
   }
-
-  // A member's character, wherever it is: the live one (a ghost's included, so that its own
-  // later save keeps the change), else its save; nothing without a save. A character that
-  // holds another guild's id is not this guild's member and is left alone.
-  void set_member(std::string_view member_name, std::int64_t of_guild, std::int64_t guild_id,
-                  std::int64_t rank) {
-    FoundCharacter found = CharacterLookupService::find(_world, member_name);
-    // Names differing only in case can be two characters: a connected one spelled otherwise
-    // that is no member of this guild leaves the member's own ghost or save to be changed.
-    if (found.where == FoundCharacter::Where::ONLINE && found.key != member_name &&
-        found.entity()->guild_id != of_guild) {
-      found = CharacterLookupService::find_offline(_world, member_name);
-    }
-    if (found.where == FoundCharacter::Where::UNREADABLE) {
-      Log::warn("[Guild] the save of member " + std::string(member_name) +
-                " cannot be read; only the guild entry changes");
-    }
-    PlayerEntity* entity = found.entity();
-    if (!entity || entity->guild_id != of_guild)
-      return;
-    PlayerEntity copy = *entity;
-    copy.guild_id = guild_id;
-    copy.guild_rank = rank;
-    if (found.in_world())
-      copy = _world.owned_character(found.connection->session->entity_id, std::move(copy));
-    _writes.push_back(PersistenceService::player_write(copy, found.key));
-    if (found.in_world())
-      _live.push_back(LiveEdit{found.connection->session->entity, guild_id, rank, 0});
+  if (found.where == FoundCharacter::Where::UNREADABLE) {
+    Log::warn("[Guild] the save of member " + std::string(member_name) +
+              " cannot be read; only the guild entry changes");
   }
+  const PlayerEntity* entity = found.entity();
+  if (!entity || entity->guild_id != of_guild)
+    return;
+  ChangeSet::Character& member = change.stage(std::move(found));
+  member.entity.guild_id = guild_id;
+  member.entity.guild_rank = rank;
+  member.entity_changed = true;
+}
 
-  // Writes everything as one group; only then is the new state and every live edit applied.
-  bool commit() {
-    ProfileScope scope(PROFILE_SECTION);
-    if (!GuildService::commit(_world, guilds, std::move(_writes)))
-      return false;
-    for (const LiveEdit& e : _live) {
-      e.entity->guild_id = e.guild_id;
-      e.entity->guild_rank = e.rank;
-      e.entity->kasdor_coins -= e.coins_taken;
-    }
-    return true;
-  }
-
-private:
-  struct LiveEdit {
-    std::shared_ptr<PlayerEntity> entity;
-    std::int64_t guild_id = 0;
-    std::int64_t rank = 0;
-    std::int64_t coins_taken = 0;
-  };
-  World& _world;
-  std::vector<RecordWrite> _writes;
-  std::vector<LiveEdit> _live;
-};
+// The guild state as the edit leaves it and every changed character, written as one group;
+// only then does the world take the edit and the characters their new fields.
+bool commit(World& world, ChangeSet& change, GuildBoard::Edit& edit) {
+  ProfileScope scope(PROFILE_SECTION);
+  change.write(PersistenceService::guilds_write(world.guild_state.stored_record(edit)));
+  return change.commit([&] { world.guild_state.apply(std::move(edit)); });
+}
 
 // The requester, with the guild state loaded and its own guild as the member list says.
 struct Actor {
+  ClientConnection* connection = nullptr;
   PlayerSession* session = nullptr;
-  const Dictionary* guild = nullptr; // inside world.guild_state; null outside a guild
+  const GuildEntry* guild = nullptr; // inside world.guild_state; null outside a guild
   std::int64_t rank = G::NONE;
 };
 
@@ -141,6 +107,7 @@ Dictionary load_actor(World& world, ClientConnection& connection, Actor& actor) 
     return RequestResult::refuse("not_in_guild");
   if (!GuildService::ensure_loaded(world))
     return RequestResult::refuse("storage_error");
+  actor.connection = &connection;
   actor.session = connection.session.get();
   actor.guild = GuildService::own_guild(world, *actor.session);
   if (actor.guild)
@@ -155,25 +122,9 @@ Dictionary load_member(World& world, ClientConnection& connection, Actor& actor)
   return actor.guild ? Dictionary{} : RequestResult::refuse("not_in_guild");
 }
 
-Dictionary state_payload(std::int64_t entity_id, bool in_guild, std::string_view abbreviation,
-                         Color color) {
-  return Dictionary{{"entity_id", entity_id},
-                    {"in_guild", in_guild},
-                    {"abbreviation", abbreviation},
-                    {"shield_color", color}};
-}
-
-Dictionary no_guild_payload() {
-  return Dictionary{{"ok", true}, {"in_guild", false}, {"guild_id", 0}};
-}
-
 // "player_guild_state" for the requester on its floor, with the guild's tag.
-void tell_floor(World& world, const PlayerSession& session, const Dictionary& guild) {
-  world.broadcast(P::PLAYER_GUILD_STATE,
-                  state_payload(session.entity_id, true,
-                                readers::read_string(guild, "abbreviation"),
-                                readers::read_color(guild, "shield_color")),
-                  session.map_id);
+void tell_floor(World& world, const PlayerSession& session, const GuildEntry& guild) {
+  world.broadcast(P::PLAYER_GUILD_STATE, guild.tag(session.entity_id), session.map_id);
 }
 
 // A removed member that is connected and now holds no guild learns it, and so does its floor.
@@ -181,12 +132,12 @@ void tell_removed(World& world, std::string_view member_name) {
   std::shared_ptr<ClientConnection> c = CharacterLookupService::find_online(world, member_name);
   if (!c || c->session->entity->guild_id != 0)
     return;
-  world.push_to(c->peer_id, P::GUILD_UPDATE, no_guild_payload());
-  world.broadcast(P::PLAYER_GUILD_STATE, state_payload(c->session->entity_id, false, "", Color{}),
+  world.push_to(c->peer_id, P::GUILD_UPDATE, GuildEntry::no_guild_payload());
+  world.broadcast(P::PLAYER_GUILD_STATE, GuildEntry::untagged(c->session->entity_id),
                   c->session->map_id);
 }
 
-Dictionary own_payload(const World& world, const PlayerSession& session, const Dictionary& guild) {
+Dictionary own_payload(const World& world, const PlayerSession& session, const GuildEntry& guild) {
   return GuildManager::guild_payload(guild, GuildManager::member_views(world, guild),
                                      G::member_rank(guild, session.display_name),
                                      session.entity->kasdor_coins);
@@ -194,21 +145,22 @@ Dictionary own_payload(const World& world, const PlayerSession& session, const D
 
 // Disbanding, for the leader's request and for the last member's leave.
 Dictionary disband(World& world, const Actor& actor) {
-  const Dictionary guild = *actor.guild;
-  const std::int64_t id = guild_id_of(guild);
-  const std::vector<std::string> names = member_names(guild);
-  GuildChange change(world);
-  for (const std::string& name : names)
-    change.set_member(name, id, 0, G::NONE);
-  change.guilds.disband(id);
-  if (!change.commit())
+  // Copied: the guild leaves the state with the commit.
+  const std::int64_t id = actor.guild->guild_id;
+  const std::string name = actor.guild->name;
+  const std::vector<std::string> names = member_names(*actor.guild);
+  ChangeSet change(world);
+  GuildBoard::Edit edit = world.guild_state.edit();
+  for (const std::string& member : names)
+    set_member(world, change, member, id, 0, G::NONE);
+  edit.disband(id);
+  if (!commit(world, change, edit))
     return RequestResult::refuse("storage_error");
-  for (const std::string& name : names)
-    tell_removed(world, name);
+  for (const std::string& member : names)
+    tell_removed(world, member);
   char line[512];
   std::snprintf(line, sizeof line, "[Guild] guild_id=%lld ('%s') dissolvida por %s",
-                static_cast<long long>(id), readers::read_string(guild, "name").c_str(),
-                actor.session->display_name.c_str());
+                static_cast<long long>(id), name.c_str(), actor.session->display_name.c_str());
   Log::info(line);
   return RequestResult::ok();
 }
@@ -222,24 +174,24 @@ Dictionary change_rank(World& world, ClientConnection& connection, const Diction
   if (!(promote ? G::can_promote(actor.rank) : G::can_demote(actor.rank)))
     return RequestResult::refuse("not_authorized");
   const std::string target(text::trim_whitespace(readers::read_string(payload, "target_name")));
-  const Dictionary member = G::find_member(*actor.guild, target);
-  if (member.empty())
+  const GuildMember* member = G::find_member(*actor.guild, target);
+  if (!member)
     return RequestResult::refuse("not_a_member");
-  const std::int64_t target_rank = readers::read_int(member, "rank");
-  if (promote && target_rank != G::MEMBER)
+  if (promote && member->rank != G::MEMBER)
     return RequestResult::refuse("invalid_rank_for_promotion");
-  if (!promote && target_rank != G::VICE_LEADER)
+  if (!promote && member->rank != G::VICE_LEADER)
     return RequestResult::refuse("invalid_rank_for_demotion");
-  const std::string stored = readers::read_string(member, "name");
-  const std::int64_t id = guild_id_of(*actor.guild);
+  const std::string stored = member->name;
+  const std::int64_t id = actor.guild->guild_id;
   const std::int64_t new_rank = promote ? G::VICE_LEADER : G::MEMBER;
-  GuildChange change(world);
-  Dictionary& guild = change.guild(id);
+  ChangeSet change(world);
+  GuildBoard::Edit edit = world.guild_state.edit();
+  GuildEntry& guild = *edit.guild(id);
   G::set_member_rank(guild, stored, new_rank);
   G::append_log(guild, promote ? G::LOG_PROMOTED : G::LOG_DEMOTED, actor.session->display_name,
                 stored, Clock::unix_seconds());
-  change.set_member(stored, id, id, new_rank);
-  if (!change.commit())
+  set_member(world, change, stored, id, id, new_rank);
+  if (!commit(world, change, edit))
     return RequestResult::refuse("storage_error");
   GuildManager::update_online_members(world, id);
   return RequestResult::ok();
@@ -247,70 +199,50 @@ Dictionary change_rank(World& world, ClientConnection& connection, const Diction
 
 } // namespace
 
-Array GuildManager::member_views(const World& world, const Dictionary& guild) {
+Array GuildManager::member_views(const World& world, const GuildEntry& guild) {
   Array views;
-  for (const Variant& m : readers::read_array(guild, "members")) {
-    if (!m.is_dictionary())
+  views.reserve(guild.members.size());
+  for (const GuildMember& member : guild.members) {
+    if (!member.is_entry())
       continue;
-    const Dictionary& member = m.as_dictionary();
-    const std::string name = readers::read_string(member, "name");
     bool online = false;
     std::int64_t level = 0;
     std::int64_t vocation = 0;
     double last_seen_at = 0.0;
-    if (auto c = CharacterLookupService::find_online(world, name)) {
+    if (auto c = CharacterLookupService::find_online(world, member.name)) {
       online = true;
       level = c->session->entity->level;
       vocation = c->session->entity->vocation;
-    } else if (Loaded<std::shared_ptr<PlayerEntity>> saved = PersistenceService::load_player(name);
+    } else if (Loaded<std::shared_ptr<PlayerEntity>> saved =
+                   PersistenceService::load_player(member.name);
                saved.found()) {
       level = saved.value->level;
       vocation = saved.value->vocation;
       last_seen_at = saved.value->last_seen_at;
     }
-    views.push_back(Dictionary{{"name", name},
-                               {"rank", readers::read_int(member, "rank")},
-                               {"joined_at", readers::read_real(member, "joined_at")},
-                               {"online", online},
-                               {"level", level},
-                               {"vocation", vocation},
-                               {"last_seen_at", last_seen_at}});
+    views.push_back(member.view(online, level, vocation, last_seen_at));
   }
   return views;
 }
 
-Dictionary GuildManager::guild_payload(const Dictionary& guild, const Array& views,
+Dictionary GuildManager::guild_payload(const GuildEntry& guild, const Array& views,
                                        std::int64_t viewer_rank, std::int64_t viewer_coins) {
-  const Array& log = readers::read_array(guild, "log");
-  Array newest(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(
-                                              std::min(log.size(), PAYLOAD_LOG_ENTRIES)));
-  return RequestResult::ok({{"in_guild", true},
-                            {"reason", ""},
-                            {"guild_id", guild_id_of(guild)},
-                            {"name", readers::read_string(guild, "name")},
-                            {"abbreviation", readers::read_string(guild, "abbreviation")},
-                            {"shield_color", readers::read_color(guild, "shield_color")},
-                            {"leader_name", readers::read_string(guild, "leader_name")},
-                            {"members", views},
-                            {"member_count", static_cast<std::int64_t>(views.size())},
-                            {"max_members", static_cast<std::int64_t>(G::MAX_MEMBERS)},
-                            {"log", std::move(newest)},
-                            {"guild_rank", viewer_rank},
-                            {"kasdor_coins", viewer_coins}});
+  return guild.payload(views, static_cast<std::int64_t>(G::MAX_MEMBERS), PAYLOAD_LOG_ENTRIES,
+                       viewer_rank, viewer_coins);
 }
 
 void GuildManager::update_online_members(World& world, std::int64_t guild_id) {
-  const Dictionary guild = G::find_guild(world.guild_state.record(), guild_id);
-  if (guild.empty())
+  const GuildEntry* guild = G::find_guild(world.guild_state.record(), guild_id);
+  if (!guild)
     return;
-  const Array views = member_views(world, guild);
-  for (const std::string& name : member_names(guild)) {
+  const Array views = member_views(world, *guild);
+  for (const std::string& name : member_names(*guild)) {
     std::shared_ptr<ClientConnection> c = CharacterLookupService::find_online(world, name);
     if (!c)
       continue;
-    world.push_to(
-        c->peer_id, P::GUILD_UPDATE,
-        guild_payload(guild, views, G::member_rank(guild, name), c->session->entity->kasdor_coins));
+    world.push_to(c->peer_id, P::GUILD_UPDATE,
+                  guild_payload(*guild, views, G::member_rank(*guild, name),
+                                c->session->entity->kasdor_coins));
   }
 }
 
@@ -336,13 +268,14 @@ Dictionary GuildManager::handle_create(World& world, ClientConnection& connectio
   PlayerSession& session = *actor.session;
   if (session.entity->kasdor_coins < G::CREATION_COST)
     return RequestResult::refuse("insufficient_kasdor_coins");
-  GuildChange change(world);
-  const std::int64_t id = guild_id_of(
-      change.guilds.found(name, abbreviation, color, session.display_name, Clock::unix_seconds()));
-  change.set_own(session, id, G::LEADER, G::CREATION_COST);
-  if (!change.commit())
+  ChangeSet change(world);
+  GuildBoard::Edit edit = world.guild_state.edit();
+  const std::int64_t id =
+      edit.found(name, abbreviation, color, session.display_name, Clock::unix_seconds()).guild_id;
+  set_own(change, connection, id, G::LEADER, G::CREATION_COST);
+  if (!commit(world, change, edit))
     return RequestResult::refuse("storage_error");
-  const Dictionary guild = G::find_guild(world.guild_state.record(), id);
+  const GuildEntry& guild = *G::find_guild(world.guild_state.record(), id);
   tell_floor(world, session, guild);
   return own_payload(world, session, guild);
 }
@@ -380,17 +313,10 @@ Dictionary GuildManager::handle_invite_send(World& world, ClientConnection& conn
     return RequestResult::refuse("invalid_target");
   if (GuildService::own_guild(world, *target->session))
     return RequestResult::refuse("target_already_in_guild");
-  const Dictionary& guild = *actor.guild;
-  const std::int64_t id = guild_id_of(guild);
-  world.guild_invites.set(target->session->entity_id,
-                          Dictionary{{"guild_id", id},
-                                     {"inviter_name", actor.session->display_name},
-                                     {"expires_at_ms", Clock::now_ms() + INVITE_EXPIRY_MS}});
-  world.push_to(target->peer_id, P::GUILD_INVITATION,
-                Dictionary{{"guild_id", id},
-                           {"guild_name", readers::read_string(guild, "name")},
-                           {"guild_abbreviation", readers::read_string(guild, "abbreviation")},
-                           {"inviter_name", actor.session->display_name}});
+  const GuildInvite invite{actor.guild->guild_id, actor.session->display_name,
+                           Clock::now_ms() + INVITE_EXPIRY_MS};
+  world.guild_invites.set(target->session->entity_id, invite);
+  world.push_to(target->peer_id, P::GUILD_INVITATION, invite.invitation(*actor.guild));
   return RequestResult::ok();
 }
 
@@ -400,35 +326,36 @@ Dictionary GuildManager::handle_invite_accept(World& world, ClientConnection& co
   if (Dictionary refused = load_actor(world, connection, actor); !refused.empty())
     return refused;
   PlayerSession& session = *actor.session;
-  const Dictionary* pending = world.guild_invites.find(session.entity_id);
+  const GuildInvite* pending = world.guild_invites.find(session.entity_id);
   if (!pending)
     return RequestResult::refuse("no_pending_invite");
-  const Dictionary invite = *pending;
+  const GuildInvite invite = *pending;
   world.guild_invites.erase(session.entity_id);
-  if (Clock::now_ms() > readers::read_int(invite, "expires_at_ms"))
+  if (Clock::now_ms() > invite.expires_at_ms)
     return RequestResult::refuse("invite_expired");
   // Used up from here on, whatever follows.
   if (actor.guild)
     return RequestResult::refuse("already_in_guild");
-  const std::int64_t id = readers::read_int(invite, "guild_id");
-  const Dictionary found = G::find_guild(world.guild_state.record(), id);
-  if (found.empty())
+  const std::int64_t id = invite.guild_id;
+  const GuildEntry* found = G::find_guild(world.guild_state.record(), id);
+  if (!found)
     return RequestResult::refuse("guild_no_longer_exists");
-  if (G::is_full(found))
+  if (G::is_full(*found))
     return RequestResult::refuse("guild_full");
-  GuildChange change(world);
-  Dictionary& guild = change.guild(id);
+  ChangeSet change(world);
+  GuildBoard::Edit edit = world.guild_state.edit();
+  GuildEntry& guild = *edit.guild(id);
   const double now = Clock::unix_seconds();
   G::add_member(guild, session.display_name, G::MEMBER, now);
   G::append_log(guild, G::LOG_JOINED, session.display_name, "", now);
-  change.set_own(session, id, G::MEMBER);
-  if (!change.commit()) {
+  set_own(change, connection, id, G::MEMBER);
+  if (!commit(world, change, edit)) {
     // Nothing was written: the invitation is still there to accept later.
     world.guild_invites.set(session.entity_id, invite);
     return RequestResult::refuse("storage_error");
   }
   update_online_members(world, id);
-  tell_floor(world, session, G::find_guild(world.guild_state.record(), id));
+  tell_floor(world, session, *G::find_guild(world.guild_state.record(), id));
   return RequestResult::ok();
 }
 
@@ -444,19 +371,20 @@ Dictionary GuildManager::handle_leave(World& world, ClientConnection& connection
   Actor actor;
   if (Dictionary refused = load_member(world, connection, actor); !refused.empty())
     return refused;
-  const std::size_t members = readers::read_array(*actor.guild, "members").size();
+  const std::size_t members = actor.guild->members.size();
   if (actor.rank == G::LEADER && members > 1)
     return RequestResult::refuse("leader_must_transfer_or_disband");
   if (members <= 1)
     return disband(world, actor);
   PlayerSession& session = *actor.session;
-  const std::int64_t id = guild_id_of(*actor.guild);
-  GuildChange change(world);
-  Dictionary& guild = change.guild(id);
+  const std::int64_t id = actor.guild->guild_id;
+  ChangeSet change(world);
+  GuildBoard::Edit edit = world.guild_state.edit();
+  GuildEntry& guild = *edit.guild(id);
   G::append_log(guild, G::LOG_LEFT, session.display_name, "", Clock::unix_seconds());
   G::remove_member(guild, session.display_name);
-  change.set_own(session, 0, G::NONE);
-  if (!change.commit())
+  set_own(change, connection, 0, G::NONE);
+  if (!commit(world, change, edit))
     return RequestResult::refuse("storage_error");
   update_online_members(world, id);
   tell_removed(world, session.display_name);
@@ -471,19 +399,20 @@ Dictionary GuildManager::handle_kick(World& world, ClientConnection& connection,
   const std::string target(text::trim_whitespace(readers::read_string(payload, "target_name")));
   if (G::same_name(target, actor.session->display_name))
     return RequestResult::refuse("cannot_kick_self");
-  const Dictionary member = G::find_member(*actor.guild, target);
-  if (member.empty())
+  const GuildMember* member = G::find_member(*actor.guild, target);
+  if (!member)
     return RequestResult::refuse("not_a_member");
-  if (!G::can_kick(actor.rank, readers::read_int(member, "rank")))
+  if (!G::can_kick(actor.rank, member->rank))
     return RequestResult::refuse("not_authorized");
-  const std::string stored = readers::read_string(member, "name");
-  const std::int64_t id = guild_id_of(*actor.guild);
-  GuildChange change(world);
-  Dictionary& guild = change.guild(id);
+  const std::string stored = member->name;
+  const std::int64_t id = actor.guild->guild_id;
+  ChangeSet change(world);
+  GuildBoard::Edit edit = world.guild_state.edit();
+  GuildEntry& guild = *edit.guild(id);
   G::append_log(guild, G::LOG_KICKED, actor.session->display_name, stored, Clock::unix_seconds());
   G::remove_member(guild, stored);
-  change.set_member(stored, id, 0, G::NONE);
-  if (!change.commit())
+  set_member(world, change, stored, id, 0, G::NONE);
+  if (!commit(world, change, edit))
     return RequestResult::refuse("storage_error");
   update_online_members(world, id);
   tell_removed(world, stored);
@@ -510,20 +439,21 @@ Dictionary GuildManager::handle_transfer_leadership(World& world, ClientConnecti
   const std::string target(text::trim_whitespace(readers::read_string(payload, "target_name")));
   if (G::same_name(target, actor.session->display_name))
     return RequestResult::refuse("already_leader");
-  const Dictionary member = G::find_member(*actor.guild, target);
-  if (member.empty())
+  const GuildMember* member = G::find_member(*actor.guild, target);
+  if (!member)
     return RequestResult::refuse("not_a_member");
-  const std::string stored = readers::read_string(member, "name");
-  const std::int64_t id = guild_id_of(*actor.guild);
+  const std::string stored = member->name;
+  const std::int64_t id = actor.guild->guild_id;
   PlayerSession& session = *actor.session;
-  GuildChange change(world);
-  Dictionary& guild = change.guild(id);
+  ChangeSet change(world);
+  GuildBoard::Edit edit = world.guild_state.edit();
+  GuildEntry& guild = *edit.guild(id);
   G::transfer_leadership(guild, stored);
   G::append_log(guild, G::LOG_LEADERSHIP_TRANSFERRED, session.display_name, stored,
                 Clock::unix_seconds());
-  change.set_own(session, id, G::VICE_LEADER);
-  change.set_member(stored, id, id, G::LEADER);
-  if (!change.commit())
+  set_own(change, connection, id, G::VICE_LEADER);
+  set_member(world, change, stored, id, id, G::LEADER);
+  if (!commit(world, change, edit))
     return RequestResult::refuse("storage_error");
   update_online_members(world, id);
   return RequestResult::ok();
@@ -536,7 +466,7 @@ Dictionary GuildManager::handle_disband(World& world, ClientConnection& connecti
     return refused;
   if (!G::can_disband(actor.rank))
     return RequestResult::refuse("not_authorized");
-  if (readers::read_string(payload, "confirm_name") != readers::read_string(*actor.guild, "name"))
+  if (readers::read_string(payload, "confirm_name") != actor.guild->name)
     return RequestResult::refuse("confirm_name_mismatch");
   return disband(world, actor);
 }

@@ -8,6 +8,7 @@ namespace kasdor {
 
 class World;
 struct ClientConnection;
+struct GuildEntry;
 
 // The guild requests. Rights come from the guild's own member list (the rank of the actor's
 // name there), never from the rank copy on the character. Every change of one request (the
@@ -45,8 +46,8 @@ public:
 
   // The guild as one member sees it; member views built once (offline ones from their saves)
   // serve every payload of one update.
-  static Array member_views(const World& world, const Dictionary& guild);
-  static Dictionary guild_payload(const Dictionary& guild, const Array& views,
+  static Array member_views(const World& world, const GuildEntry& guild);
+  static Dictionary guild_payload(const GuildEntry& guild, const Array& views,
                                   std::int64_t viewer_rank, std::int64_t viewer_coins);
   // "guild_update" to every connected member, each with its own rank and balance.
   static void update_online_members(World& world, std::int64_t guild_id);

@@ -16,6 +16,7 @@
 #include "shared/entities/party.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/events/request_result.hpp"
+#include "shared/systems/gold_system.hpp"
 #include "shared/systems/hunt_helper_system.hpp"
 #include "shared/systems/inventory_system.hpp"
 #include "shared/systems/loot_system.hpp"
@@ -50,8 +51,8 @@ Dictionary pickup_reply(std::int64_t drop_id, const PlayerEntity& player, std::i
 
 bool LootManager::_give_whole_bag(World& world, PlayerEntity& player, const Array& items,
                                   std::int64_t gold, Array& quest_events) {
-  std::int64_t new_gold = 0;
-  if (__builtin_add_overflow(player.gold, gold, &new_gold))
+  std::int64_t new_gold = player.gold;
+  if (!GoldSystem::credit(new_gold, gold))
     return false;
   Array backpack = player.items;
   for (const Variant& item : items) {
@@ -171,11 +172,9 @@ Dictionary LootManager::handle_auto_pickup(World& world, ClientConnection& conne
       }
     }
     bag->items = std::move(kept);
-    std::int64_t new_gold = 0;
     // Gold that would overflow the purse stays in the bag.
-    if (takes_gold && bag->gold > 0 && !__builtin_add_overflow(player.gold, bag->gold, &new_gold)) {
+    if (takes_gold && bag->gold > 0 && GoldSystem::credit(player.gold, bag->gold)) {
       gold_gained += bag->gold;
-      player.gold = new_gold;
       bag->gold = 0;
     }
     if (bag->items.empty() && bag->gold == 0)

@@ -15,7 +15,7 @@
 #include "platform/text.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/entities/server_npc.hpp"
-#include "server/services/character_lookup_service.hpp"
+#include "server/services/change_set.hpp"
 #include "server/services/database_service.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/world/client_connection.hpp"
@@ -23,6 +23,7 @@
 #include "shared/events/network_protocol.hpp"
 #include "shared/events/request_result.hpp"
 #include "shared/systems/depot_system.hpp"
+#include "shared/systems/gold_system.hpp"
 #include "shared/systems/inventory_system.hpp"
 #include "shared/systems/market_system.hpp"
 
@@ -55,234 +56,124 @@ std::vector<Dictionary> handed_out(const std::string& item, std::int64_t quantit
                                  shape);
 }
 
-// One character a request changes, held as copies until the group is committed.
-struct MarketParty {
-  FoundCharacter found;
-  PlayerEntity entity;
-  bool entity_changed = false;
-  DepotState depot;
-  bool depot_read = false;
-  bool depot_changed = false;
-  // Notices for an online owner; "" asks only for a pushed market_data.
-  std::vector<std::string> notices;
-  bool online() const { return found.where == FoundCharacter::Where::ONLINE; }
-};
+using Character = ChangeSet::Character;
 
-// The market and the characters of one request or one sweep.
-class MarketChange {
-public:
-  explicit MarketChange(World& world) : _world(world), market(world.market_state.record()) {}
-
-  // The requester itself.
-  MarketParty& requester(ClientConnection& connection) {
-    auto party = std::make_unique<MarketParty>();
-    party->found.where = FoundCharacter::Where::ONLINE;
-    // Not owned: the dispatcher holds the connection for the whole request.
-    party->found.connection =
-        std::shared_ptr<ClientConnection>(std::shared_ptr<ClientConnection>(), &connection);
-    party->found.key = connection.session->display_name;
-    party->entity = *connection.session->entity;
-    _parties.push_back(std::move(party));
-    _requester = _parties.back().get();
-    return *_requester;
-  }
-
-  // The owner of a name: null when its save cannot be read (the change must wait).
-  MarketParty* owner(const std::string& name) {
-    FoundCharacter found = CharacterLookupService::find(_world, name);
-    if (found.where == FoundCharacter::Where::UNREADABLE)
-      return nullptr;
-    if (found.where == FoundCharacter::Where::MISSING)
-      found.key = name;
-    for (const auto& party : _parties) {
-      const bool same = found.in_world()
-                            ? party->found.connection == found.connection
-                            : !party->found.in_world() && party->found.key == found.key;
-      if (same)
-        return party.get();
-    }
-    auto party = std::make_unique<MarketParty>();
-    if (PlayerEntity* entity = found.entity())
-      party->entity = *entity;
-    party->found = std::move(found);
-    _parties.push_back(std::move(party));
-    return _parties.back().get();
-  }
-
-  // The party's depot, read once; false when its stored record cannot be read.
-  bool depot(MarketParty& party) {
-    if (party.depot_read)
-      return true;
-    if (party.found.in_world()) {
-      const PlayerSession& session = *party.found.connection->session;
-      party.depot = DepotState{session.depot_items, session.depot_next_uid};
-    } else {
-      Loaded<Dictionary> stored = PersistenceService::load_player_depot(party.found.key);
-      if (stored.unreadable()) {
-        Log::error("MarketManager: " + DatabaseService::unreadable_record(
-                                           PersistenceService::DEPOT_TABLE, party.found.key));
-        return false;
-      }
-      party.depot = DepotState{readers::read_array(stored.value, "items"),
-                               readers::read_int(stored.value, "next_uid", 1)};
-    }
-    party.depot_read = true;
+// The party's depot, read once; false (logged) when its stored record cannot be read.
+bool read_depot(ChangeSet& change, Character& party) {
+  if (change.depot(party))
     return true;
-  }
+  Log::error("MarketManager: " +
+             DatabaseService::unreadable_record(PersistenceService::DEPOT_TABLE, party.found.key));
+  return false;
+}
 
-  bool add_to_depot(MarketParty& party, const std::string& item, std::int64_t quantity) {
-    if (!depot(party))
+bool add_to_depot(ChangeSet& change, Character& party, const std::string& item,
+                  std::int64_t quantity) {
+  if (!read_depot(change, party))
+    return false;
+  for (const Dictionary& entry : handed_out(item, quantity))
+    DepotSystem::add_item_direct(party.depot, entry);
+  party.depot_changed = true;
+  return true;
+}
+
+// Backpack first, each refused entry to the depot.
+bool deliver_to_session(ChangeSet& change, Character& party, const std::string& item,
+                        std::int64_t quantity) {
+  for (const Dictionary& entry : handed_out(item, quantity)) {
+    if (InventorySystem::add_item(party.entity.items, party.entity.capacity, entry)) {
+      party.entity_changed = true;
+      continue;
+    }
+    if (!read_depot(change, party))
       return false;
-    for (const Dictionary& entry : handed_out(item, quantity))
-      DepotSystem::add_item_direct(party.depot, entry);
+    DepotSystem::add_item_direct(party.depot, entry);
     party.depot_changed = true;
-    return true;
   }
+  return true;
+}
 
-  // Backpack first, each refused entry to the depot.
-  bool deliver_to_session(MarketParty& party, const std::string& item, std::int64_t quantity) {
-    for (const Dictionary& entry : handed_out(item, quantity)) {
-      if (InventorySystem::add_item(party.entity.items, party.entity.capacity, entry)) {
-        party.entity_changed = true;
-        continue;
-      }
-      if (!depot(party))
-        return false;
-      DepotSystem::add_item_direct(party.depot, entry);
-      party.depot_changed = true;
+// False when the sum would pass the 64-bit range (the change must not be made).
+bool add_gold(Character& party, std::int64_t amount) {
+  if (!GoldSystem::credit(party.entity.gold, amount))
+    return false;
+  party.entity_changed = true;
+  return true;
+}
+
+// The notice, when there is one, then the owner's market data as the committed change leaves it.
+void notify_owner(ChangeSet& change, Character& party, std::string text) {
+  change.notify(party, [text = std::move(text)](World& world, const ClientConnection& to) {
+    if (!text.empty()) {
+      world.push_to(to.peer_id, NetworkProtocol::SYSTEM_MESSAGE,
+                    Dictionary{{"text", text}, {"level", "system"}});
     }
+    world.push_to(to.peer_id, NetworkProtocol::MARKET_DATA,
+                  MarketManager::build_data(world, *to.session));
+  });
+}
+
+// A credit to an owner; an owner without any save loses it, as logged.
+bool credit_gold(ChangeSet& change, Character& party, std::int64_t amount, std::string notice) {
+  if (amount <= 0)
+    return true;
+  if (party.found.where == FoundCharacter::Where::MISSING) {
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "MarketManager: '%s' não tem mais save -- %lld gold de Market descartado.",
+                  party.found.key.c_str(), static_cast<long long>(amount));
+    Log::warn(line);
     return true;
   }
+  if (!add_gold(party, amount))
+    return false;
+  if (party.online())
+    notify_owner(change, party, std::move(notice));
+  return true;
+}
 
-  // False when the sum would pass the 64-bit range (the change must not be made).
-  static bool add_gold(MarketParty& party, std::int64_t amount) {
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(party.entity.gold, amount, &sum))
+// Units bought by a buy offer's owner.
+bool deliver(ChangeSet& change, Character& party, const std::string& item, std::int64_t quantity,
+             std::string notice) {
+  if (party.online()) {
+    if (!deliver_to_session(change, party, item, quantity))
       return false;
-    party.entity.gold = sum;
-    party.entity_changed = true;
+    notify_owner(change, party, std::move(notice));
     return true;
   }
+  return add_to_depot(change, party, item, quantity);
+}
 
-  // A credit to an owner; an owner without any save loses it, as logged.
-  bool credit_gold(MarketParty& party, std::int64_t amount, const std::string& notice) {
-    if (amount <= 0)
-      return true;
-    if (party.found.where == FoundCharacter::Where::MISSING) {
-      char line[512];
-      std::snprintf(line, sizeof line,
-                    "MarketManager: '%s' não tem mais save -- %lld gold de Market descartado.",
-                    party.found.key.c_str(), static_cast<long long>(amount));
-      Log::warn(line);
-      return true;
-    }
-    if (!add_gold(party, amount))
+// The escrow still open of an ended offer goes back to its owner; false when it must wait.
+bool refund(ChangeSet& change, const MarketOffer& offer) {
+  const std::int64_t remaining = offer.remaining;
+  if (remaining <= 0)
+    return true;
+  const std::string& item = offer.item_name;
+  const bool expired = offer.status == M::STATUS_EXPIRED;
+  std::string notice = format_count_item("Market: your offer for %lldx %s ", remaining, item) +
+                       (expired ? "expired." : "was cancelled.");
+  Character* party = change.find(offer.owner_name);
+  if (party == nullptr)
+    return false;
+  if (offer.offer_type == M::OFFER_TYPE_SELL) {
+    if (!add_to_depot(change, *party, item, remaining))
       return false;
-    if (party.online())
-      party.notices.push_back(notice);
+    if (party->online())
+      notify_owner(change, *party, std::move(notice));
     return true;
   }
+  return credit_gold(change, *party, M::escrow_gold(offer), std::move(notice));
+}
 
-  // Units bought by a buy offer's owner.
-  bool deliver(MarketParty& party, const std::string& item, std::int64_t quantity,
-               const std::string& notice) {
-    if (party.online()) {
-      if (!deliver_to_session(party, item, quantity))
-        return false;
-      party.notices.push_back(notice);
-      return true;
-    }
-    return add_to_depot(party, item, quantity);
-  }
-
-  // The escrow still open of an ended offer goes back to its owner; false when it must wait.
-  bool refund(const MarketOffer& offer) {
-    const std::int64_t remaining = offer.remaining;
-    if (remaining <= 0)
-      return true;
-    const std::string& item = offer.item_name;
-    const bool expired = offer.status == M::STATUS_EXPIRED;
-    const std::string notice =
-        format_count_item("Market: your offer for %lldx %s ", remaining, item) +
-        (expired ? "expired." : "was cancelled.");
-    MarketParty* party = owner(offer.owner_name);
-    if (party == nullptr)
-      return false;
-    if (offer.offer_type == M::OFFER_TYPE_SELL) {
-      if (!add_to_depot(*party, item, remaining))
-        return false;
-      if (party->online())
-        party->notices.push_back(notice);
-      return true;
-    }
-    return credit_gold(*party, M::escrow_gold(offer), notice);
-  }
-
-  // Writes the market and every changed record as one group; once committed, the world takes
-  // them and the owners' notices are queued.
-  bool commit() {
-    std::vector<RecordWrite> writes;
-    for (const auto& party : _parties) {
-      if (party->depot_changed) {
-        writes.push_back(PersistenceService::depot_write(party->found.key, party->depot.items,
-                                                         party->depot.next_uid));
-      }
-    }
-    for (const auto& party : _parties) {
-      if (!party->entity_changed || party->found.where == FoundCharacter::Where::MISSING)
-        continue;
-      writes.push_back(PersistenceService::player_write(
-          party->found.in_world()
-              ? _world.owned_character(party->found.connection->session->entity_id, party->entity)
-              : party->entity,
-          party->found.key));
-    }
-    // The offer list is joined once, for the save and for the replies after it.
-    EncodedValue offers = market.encoded_offers();
-    writes.push_back(PersistenceService::market_write(market, offers));
-    if (!DatabaseService::save_group(writes))
-      return false;
-    _world.market_state.replace(std::move(market), std::move(offers));
-    for (const auto& party : _parties) {
-      if (!party->found.in_world())
-        continue;
-      PlayerSession& session = *party->found.connection->session;
-      if (party->entity_changed) {
-        session.entity->gold = party->entity.gold;
-        session.entity->items = std::move(party->entity.items);
-      }
-      if (party->depot_changed) {
-        session.depot_items = std::move(party->depot.items);
-        session.depot_next_uid = party->depot.next_uid;
-        session.depot_order_known = false;
-      }
-    }
-    for (const auto& party : _parties) {
-      if (!party->online())
-        continue;
-      const ClientConnection& to = *party->found.connection;
-      for (const std::string& text : party->notices) {
-        if (!text.empty()) {
-          _world.push_to(to.peer_id, NetworkProtocol::SYSTEM_MESSAGE,
-                         Dictionary{{"text", text}, {"level", "system"}});
-        }
-        _world.push_to(to.peer_id, NetworkProtocol::MARKET_DATA,
-                       MarketManager::build_data(_world, *to.session));
-      }
-    }
-    return true;
-  }
-
-private:
-  World& _world;
-
-public:
-  MarketRecord market;
-
-private:
-  std::vector<std::unique_ptr<MarketParty>> _parties;
-  MarketParty* _requester = nullptr;
-};
+// The market as the change leaves it, written in the same group as every changed character;
+// once committed, the world's board is replaced and the owners' notices are queued.
+bool commit(World& world, ChangeSet& change, MarketRecord market) {
+  // The offer list is joined once, for the save and for the replies after it.
+  EncodedValue offers = market.encoded_offers();
+  change.write(PersistenceService::market_write(market, offers));
+  return change.commit([&] { world.market_state.replace(std::move(market), std::move(offers)); });
+}
 
 // The world's market, read from the store by the first request. An unreadable record is kept
 // and every request answers "storage_error" until it is mended.
@@ -320,27 +211,28 @@ bool sweep(World& world) {
   // market copied.
   if (!world.market_state.any_lapsed(now))
     return true;
-  MarketChange change(world);
-  std::vector<MarketOffer> lapsed = M::sweep_expired(change.market, now);
+  ChangeSet change(world);
+  MarketRecord market = world.market_state.record();
+  std::vector<MarketOffer> lapsed = M::sweep_expired(market, now);
   if (lapsed.empty())
     return true;
   std::vector<MarketOffer> waiting;
   for (MarketOffer& offer : lapsed) {
-    if (!change.refund(offer)) {
+    if (!refund(change, offer)) {
       offer.status = M::STATUS_ACTIVE;
       waiting.push_back(std::move(offer));
     }
   }
   if (!waiting.empty()) {
     // Back in creation order, before the offers that had not lapsed.
-    std::vector<MarketOffer>& offers = change.market.offers;
+    std::vector<MarketOffer>& offers = market.offers;
     offers.insert(offers.begin(), std::make_move_iterator(waiting.rbegin()),
                   std::make_move_iterator(waiting.rend()));
     std::stable_sort(offers.begin(), offers.end(), [](const MarketOffer& a, const MarketOffer& b) {
       return listed_id(a) < listed_id(b);
     });
   }
-  return change.commit();
+  return commit(world, change, std::move(market));
 }
 
 Dictionary load_and_sweep(World& world) {
@@ -408,10 +300,11 @@ Dictionary MarketManager::handle_create_offer(World& world, ClientConnection& co
       !code.empty()) {
     return SuccessResult::refuse(code);
   }
-  MarketChange change(world);
-  MarketParty& me = change.requester(connection);
+  ChangeSet change(world);
+  MarketRecord market = world.market_state.record();
+  Character& me = change.connected(connection);
   if (type == M::OFFER_TYPE_SELL) {
-    change.depot(me);
+    read_depot(change, me);
     if (!M::remove_quantity(me.depot.items, item, quantity))
       return SuccessResult::refuse("not_enough_items");
     me.depot_changed = true;
@@ -422,9 +315,9 @@ Dictionary MarketManager::handle_create_offer(World& world, ClientConnection& co
     me.entity.gold -= total;
   }
   me.entity_changed = true;
-  M::create_offer(change.market, session.display_name, type, item, quantity, unit_price,
+  M::create_offer(market, session.display_name, type, item, quantity, unit_price,
                   Clock::unix_seconds());
-  if (!change.commit())
+  if (!commit(world, change, std::move(market)))
     return SuccessResult::refuse("storage_error");
   return build_data(world, session);
 }
@@ -443,11 +336,12 @@ Dictionary MarketManager::handle_cancel_offer(World& world, ClientConnection& co
   if (!text::equals_ignoring_case(listed->owner_name, session.display_name))
     return SuccessResult::refuse("not_your_offer");
   MarketOffer offer = *listed;
-  MarketChange change(world);
-  change.requester(connection);
+  ChangeSet change(world);
+  MarketRecord market = world.market_state.record();
+  change.connected(connection);
   offer.status = M::STATUS_CANCELLED;
-  M::remove_offer(change.market, id);
-  if (!change.refund(offer) || !change.commit())
+  M::remove_offer(market, id);
+  if (!refund(change, offer) || !commit(world, change, std::move(market)))
     return SuccessResult::refuse("storage_error");
   return build_data(world, session);
 }
@@ -477,44 +371,45 @@ Dictionary MarketManager::handle_accept_offer(World& world, ClientConnection& co
   if (__builtin_mul_overflow(quantity, offer.unit_price, &total) || total < 0)
     return SuccessResult::refuse("invalid_quantity");
 
-  MarketChange change(world);
-  MarketParty& me = change.requester(connection);
+  ChangeSet change(world);
+  MarketRecord market = world.market_state.record();
+  Character& me = change.connected(connection);
   me.entity_changed = true;
   if (offer.offer_type == M::OFFER_TYPE_SELL) {
     if (me.entity.gold < total)
       return SuccessResult::refuse("insufficient_gold");
     me.entity.gold -= total;
-    if (!change.deliver_to_session(me, item, quantity))
+    if (!deliver_to_session(change, me, item, quantity))
       return SuccessResult::refuse("storage_error");
     const MarketTradeResult trade =
-        M::execute_trade(change.market, id, quantity, session.display_name, owner_name, now);
-    MarketParty* seller = change.owner(owner_name);
+        M::execute_trade(market, id, quantity, session.display_name, owner_name, now);
+    Character* seller = change.find(owner_name);
     if (seller == nullptr ||
-        !change.credit_gold(*seller, trade.seller_net,
-                            format_count_item("Market: you sold %lldx %s", quantity, item) +
-                                " for " + std::to_string(trade.total) + " gold (fee " +
-                                std::to_string(trade.fee) + ").")) {
+        !credit_gold(change, *seller, trade.seller_net,
+                     format_count_item("Market: you sold %lldx %s", quantity, item) + " for " +
+                         std::to_string(trade.total) + " gold (fee " + std::to_string(trade.fee) +
+                         ").")) {
       return SuccessResult::refuse("storage_error");
     }
   } else {
-    if (!change.depot(me))
+    if (!read_depot(change, me))
       return SuccessResult::refuse("storage_error");
     if (!M::remove_quantity(me.depot.items, item, quantity))
       return SuccessResult::refuse("not_enough_items");
     me.depot_changed = true;
     const MarketTradeResult trade =
-        M::execute_trade(change.market, id, quantity, owner_name, session.display_name, now);
-    if (!MarketChange::add_gold(me, trade.seller_net))
+        M::execute_trade(market, id, quantity, owner_name, session.display_name, now);
+    if (!add_gold(me, trade.seller_net))
       return SuccessResult::refuse("storage_error");
-    MarketParty* buyer = change.owner(owner_name);
+    Character* buyer = change.find(owner_name);
     if (buyer == nullptr ||
-        !change.deliver(*buyer, item, quantity,
-                        format_count_item("Market: you bought %lldx %s", quantity, item) + " for " +
-                            std::to_string(trade.total) + " gold.")) {
+        !deliver(change, *buyer, item, quantity,
+                 format_count_item("Market: you bought %lldx %s", quantity, item) + " for " +
+                     std::to_string(trade.total) + " gold.")) {
       return SuccessResult::refuse("storage_error");
     }
   }
-  if (!change.commit())
+  if (!commit(world, change, std::move(market)))
     return SuccessResult::refuse("storage_error");
   return build_data(world, session);
 }

@@ -9,14 +9,11 @@
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/services/account_service.hpp"
-#include "server/services/appearance_broadcasts.hpp"
-#include "server/services/database_service.hpp"
-#include "server/services/persistence_service.hpp"
+#include "server/services/coin_package_credit.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/data/shop_data.hpp"
 #include "shared/events/request_result.hpp"
-#include "shared/systems/supporter_system.hpp"
 
 namespace kasdor {
 
@@ -53,28 +50,15 @@ Dictionary ShopManager::handle_purchase(World& world, ClientConnection& connecti
   if (!account.found())
     return RequestResult::refuse("not_authenticated");
 
-  const std::int64_t now = Clock::unix_seconds_int();
-  PlayerEntity changed = *session.entity;
-  if (!ShopData::add_coins(changed.kasdor_coins, package->coins))
+  ChangeSet change(world);
+  ChangeSet::Character& me = change.connected(connection);
+  CoinPackageCredit credit(*package, Clock::unix_seconds_int());
+  if (!credit.add_coins(me))
     return RequestResult::refuse("storage_error");
-  AccountEntity& stored_account = *account.value;
-  stored_account.supporter_expires_at = SupporterSystem::grant(now);
-  if (!DatabaseService::save_group(
-          {PersistenceService::player_write(world.owned_character(session.entity_id, changed),
-                                            session.display_name),
-           AccountService::account_write(stored_account)})) {
+  credit.grant_supporter(change, *account.value);
+  if (!change.commit())
     return RequestResult::refuse("storage_error");
-  }
-
-  session.entity->kasdor_coins = changed.kasdor_coins;
-  session.supporter_expires_at = stored_account.supporter_expires_at;
-  session.supporter_broadcast_active = true;
-  AppearanceBroadcasts::supporter_state(world, session, true);
-  return RequestResult::ok({{"package_id", package_id},
-                            {"kasdor_coins", session.entity->kasdor_coins},
-                            {"supporter_expires_at", session.supporter_expires_at},
-                            {"supporter_seconds_left",
-                             SupporterSystem::seconds_left(session.supporter_expires_at, now)}});
+  return credit.go_live(world, me);
 }
 
 } // namespace kasdor

@@ -9,8 +9,7 @@
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
-#include "server/services/database_service.hpp"
-#include "server/services/persistence_service.hpp"
+#include "server/services/change_set.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/ai/ai_system.hpp"
@@ -18,6 +17,7 @@
 #include "shared/entities/trade_session.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/events/request_result.hpp"
+#include "shared/systems/gold_system.hpp"
 #include "shared/systems/movement_system.hpp"
 #include "shared/systems/trade_system.hpp"
 
@@ -139,25 +139,22 @@ std::string_view execute_trade(World& world, TradeSession& trade) {
     return "player_offline";
   if (std::string_view code = validate_pair(*ca->session, *cb->session); !code.empty())
     return code;
-  PlayerEntity& a = *ca->session->entity;
-  PlayerEntity& b = *cb->session->entity;
-  PlayerEntity next_a = a;
-  PlayerEntity next_b = b;
-  if (!TradeSystem::try_transfer_into(trade.items_b, next_a.items, a.capacity) ||
-      __builtin_add_overflow(a.gold, trade.gold_b, &next_a.gold)) {
+  ChangeSet change(world);
+  ChangeSet::Character& a = change.connected(*ca);
+  ChangeSet::Character& b = change.connected(*cb);
+  // The copies hold the trade's outcome; no offer is laid back onto them.
+  a.settles_trade = b.settles_trade = true;
+  if (!TradeSystem::try_transfer_into(trade.items_b, a.entity.items, a.entity.capacity) ||
+      !GoldSystem::credit(a.entity.gold, trade.gold_b)) {
     return "no_space_a";
   }
-  if (!TradeSystem::try_transfer_into(trade.items_a, next_b.items, b.capacity) ||
-      __builtin_add_overflow(b.gold, trade.gold_a, &next_b.gold)) {
+  if (!TradeSystem::try_transfer_into(trade.items_a, b.entity.items, b.entity.capacity) ||
+      !GoldSystem::credit(b.entity.gold, trade.gold_a)) {
     return "no_space_b";
   }
-  if (!DatabaseService::save_group({PersistenceService::player_write(next_a, trade.player_a_name),
-                                    PersistenceService::player_write(next_b, trade.player_b_name)}))
+  a.entity_changed = b.entity_changed = true;
+  if (!change.commit())
     return "storage_error";
-  a.items = std::move(next_a.items);
-  a.gold = next_a.gold;
-  b.items = std::move(next_b.items);
-  b.gold = next_b.gold;
 
   const std::string& na = trade.player_a_name;
   const std::string& nb = trade.player_b_name;

@@ -16,7 +16,7 @@ bool GuildService::ensure_loaded(World& world) {
     return true;
   // Payload builders call this for every spawn: say it once per failing spell, not per call.
   static bool reported = false;
-  Loaded<Dictionary> read = PersistenceService::load_guilds();
+  Loaded<GuildsRecord> read = PersistenceService::load_guilds();
   if (read.unreadable()) {
     if (!reported) {
       Log::error("[Guild] the stored guilds record cannot be read; it is kept and guild requests "
@@ -30,12 +30,11 @@ bool GuildService::ensure_loaded(World& world) {
   return true;
 }
 
-const Dictionary* GuildService::own_guild(World& world, PlayerSession& session) {
+const GuildEntry* GuildService::own_guild(World& world, PlayerSession& session) {
   if (!session.entity)
     return nullptr;
   PlayerEntity& entity = *session.entity;
-  const Dictionary* guild =
-      GuildSystem::find_guild_entry(world.guild_state.record(), entity.guild_id);
+  const GuildEntry* guild = GuildSystem::find_guild(world.guild_state.record(), entity.guild_id);
   if (guild && GuildSystem::is_member(*guild, session.display_name))
     return guild;
   if (entity.guild_id != 0 || entity.guild_rank != GuildSystem::NONE) {
@@ -48,27 +47,14 @@ const Dictionary* GuildService::own_guild(World& world, PlayerSession& session) 
   return nullptr;
 }
 
-Dictionary GuildService::listed_guild(const World& world, const PlayerSession& session) {
+const GuildEntry* GuildService::listed_guild(const World& world, const PlayerSession& session) {
   if (!session.entity)
-    return {};
-  Dictionary guild = GuildSystem::find_guild(world.guild_state.record(), session.entity->guild_id);
-  if (guild.empty() || !GuildSystem::is_member(guild, session.display_name))
-    return {};
+    return nullptr;
+  const GuildEntry* guild =
+      GuildSystem::find_guild(world.guild_state.record(), session.entity->guild_id);
+  if (!guild || !GuildSystem::is_member(*guild, session.display_name))
+    return nullptr;
   return guild;
-}
-
-bool GuildService::commit(World& world, GuildBoard::Change& change,
-                          std::vector<RecordWrite> characters) {
-  std::vector<RecordWrite> writes;
-  writes.reserve(characters.size() + 1);
-  writes.push_back(PersistenceService::guilds_write(world.guild_state.stored_record(change)));
-  for (RecordWrite& w : characters)
-    writes.push_back(std::move(w));
-  // Committed (true) or not written at all (false): there is no half-done guild change.
-  if (!DatabaseService::save_group(writes))
-    return false;
-  world.guild_state.apply(std::move(change));
-  return true;
 }
 
 } // namespace kasdor

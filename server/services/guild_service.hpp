@@ -1,10 +1,6 @@
 #pragma once
 
-#include <vector>
-
-#include "platform/variant.hpp"
-#include "server/services/database_service.hpp"
-#include "server/world/guild_board.hpp"
+#include "shared/entities/guild_record.hpp"
 
 namespace kasdor {
 
@@ -22,14 +18,9 @@ public:
   // The live entry of the guild that the character's guild_id names and that lists the
   // character by name; null otherwise. A guild_id or rank left on a character that no guild
   // lists is cleared and saved, with a warning. Call after ensure_loaded succeeded.
-  static const Dictionary* own_guild(World& world, PlayerSession& session);
-  // The same test without any repair (payload builders).
-  static Dictionary listed_guild(const World& world, const PlayerSession& session);
-
-  // Writes the guild state as the change leaves it and the changed characters as one group,
-  // then applies the change to the world's state: all of it, or (false) nothing at all. The
-  // record is put together from every other guild's kept bytes (GuildBoard).
-  static bool commit(World& world, GuildBoard::Change& change, std::vector<RecordWrite> characters);
+  static const GuildEntry* own_guild(World& world, PlayerSession& session);
+  // The same test without any repair (payload builders and the guild chat).
+  static const GuildEntry* listed_guild(const World& world, const PlayerSession& session);
 };
 
 } // namespace kasdor

@@ -32,11 +32,6 @@ Dictionary depot_record(const Array& items, std::int64_t next_uid) {
   return Dictionary{{"items", items}, {"next_uid", next_uid}};
 }
 
-Dictionary guilds_record(const Dictionary& state) {
-  return Dictionary{{"guilds", readers::read_array(state, "guilds")},
-                    {"next_guild_id", readers::read_int(state, "next_guild_id", 1)}};
-}
-
 // A found record as its own dictionary, else the default, keeping how it was obtained.
 Loaded<Dictionary> as_stored_or(Loaded<Dictionary> read, Dictionary fallback) {
   if (!read.found())
@@ -118,8 +113,12 @@ RecordWrite PersistenceService::market_write(const MarketRecord& state,
                      state.to_dict(encoded_offers)};
 }
 
-RecordWrite PersistenceService::guilds_write(const Dictionary& state) {
-  return RecordWrite{std::string(GUILDS_TABLE), std::string(GUILDS_KEY), guilds_record(state)};
+RecordWrite PersistenceService::guilds_write(const GuildsRecord& state) {
+  return guilds_write(state.to_dict());
+}
+
+RecordWrite PersistenceService::guilds_write(Dictionary stored_record) {
+  return RecordWrite{std::string(GUILDS_TABLE), std::string(GUILDS_KEY), std::move(stored_record)};
 }
 
 bool PersistenceService::save_character(const World& world, const PlayerSession& session) {
@@ -232,22 +231,16 @@ Loaded<MarketRecord> PersistenceService::load_market() {
   return out;
 }
 
-bool PersistenceService::save_guilds(const Dictionary& state) {
-  return DatabaseService::save_record(GUILDS_TABLE, GUILDS_KEY, guilds_record(state));
+bool PersistenceService::save_guilds(const GuildsRecord& state) {
+  return DatabaseService::save_record(GUILDS_TABLE, GUILDS_KEY, state.to_dict());
 }
 
-Loaded<Dictionary> PersistenceService::load_guilds() {
+Loaded<GuildsRecord> PersistenceService::load_guilds() {
   Loaded<Dictionary> read = DatabaseService::load_record(GUILDS_TABLE, GUILDS_KEY);
-  Dictionary defaults = GuildSystem::default_state();
-  if (read.found()) {
-    read.value = Dictionary{
-        {"guilds", readers::read_array(read.value, "guilds")},
-        {"next_guild_id", readers::read_int(read.value, "next_guild_id",
-                                            readers::read_int(defaults, "next_guild_id"))}};
-  } else {
-    read.value = std::move(defaults);
-  }
-  return read;
+  Loaded<GuildsRecord> out;
+  out.status = read.status;
+  out.value = read.found() ? GuildsRecord::from_dict(read.value) : GuildSystem::default_state();
+  return out;
 }
 
 Dictionary PersistenceService::world_record(const World& world) {

@@ -9,6 +9,7 @@
 #include "platform/variant.hpp"
 #include "server/services/database_service.hpp"
 #include "shared/data/map_registry.hpp"
+#include "shared/entities/guild_record.hpp"
 #include "shared/entities/market_record.hpp"
 #include "shared/entities/player_entity.hpp"
 
@@ -64,9 +65,9 @@ public:
   // The stored market with each missing key defaulted, else the default market state.
   static Loaded<MarketRecord> load_market();
 
-  static bool save_guilds(const Dictionary& state);
+  static bool save_guilds(const GuildsRecord& state);
   // The stored guild state with each missing key defaulted, else the default guild state.
-  static Loaded<Dictionary> load_guilds();
+  static Loaded<GuildsRecord> load_guilds();
 
   // {monsters: [{id, species, position, hp, max_hp}], ground_items: {drop id: bag}} over every
   // floor; no running server writes or reads it.
@@ -86,7 +87,9 @@ public:
   // encoded_offers() gave them for this record (shared with the replies that follow).
   static RecordWrite market_write(const MarketRecord& state);
   static RecordWrite market_write(const MarketRecord& state, const EncodedValue& encoded_offers);
-  static RecordWrite guilds_write(const Dictionary& state);
+  // The guilds record, whole, or as GuildBoard::stored_record put it together from its pieces.
+  static RecordWrite guilds_write(const GuildsRecord& state);
+  static RecordWrite guilds_write(Dictionary stored_record);
 
   // The seven current skills from a stored skill set of any age.
   static Dictionary migrate_skills(const Dictionary& stored);

@@ -14,14 +14,12 @@ namespace {
 GuildFields guild_fields(World& world, const PlayerSession& session) {
   GuildService::ensure_loaded(world);
   GuildFields out;
-  const Dictionary guild = GuildService::listed_guild(world, session);
-  if (guild.empty())
+  const GuildEntry* guild = GuildService::listed_guild(world, session);
+  if (!guild)
     return out;
   out.in_guild = true;
-  out.abbreviation = guild.get("abbreviation").to_string();
-  const Variant& color = guild.get("shield_color");
-  if (color.is_color())
-    out.shield_color = color.as_color();
+  out.abbreviation = guild->abbreviation;
+  out.shield_color = guild->shield_color;
   return out;
 }
 

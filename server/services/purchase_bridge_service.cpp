@@ -18,16 +18,15 @@
 #include "platform/log.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/services/account_service.hpp"
-#include "server/services/appearance_broadcasts.hpp"
+#include "server/services/change_set.hpp"
 #include "server/services/character_lookup_service.hpp"
+#include "server/services/coin_package_credit.hpp"
 #include "server/services/database_service.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/world/client_connection.hpp"
 #include "server/world/world.hpp"
 #include "shared/data/shop_data.hpp"
 #include "shared/events/network_protocol.hpp"
-#include "shared/events/request_result.hpp"
-#include "shared/systems/supporter_system.hpp"
 
 namespace kasdor {
 
@@ -193,15 +192,16 @@ void process_file(World& world, const fs::path& file, const fs::path& root) {
   }
 
   // Everything is written as one group from copies; the live character changes only once the
-  // group is committed.
-  PlayerEntity credited = *buyer.entity();
-  if (!ShopData::add_coins(credited.kasdor_coins, package->coins)) {
+  // group is committed. A ghost keeps the credit in its live character, so that its release
+  // saves it again.
+  ChangeSet change(world);
+  ChangeSet::Character& credited = change.stage(std::move(buyer));
+  const std::int64_t now = Clock::unix_seconds_int();
+  CoinPackageCredit credit(*package, now);
+  if (!credit.add_coins(credited)) {
     refuse(file, root, payment_id, character, package_id);
     return;
   }
-  const std::int64_t now = Clock::unix_seconds_int();
-  std::vector<RecordWrite> writes;
-  std::int64_t expires_at = 0;
   const std::string& owner_account = stored->owner_account;
   if (!owner_account.empty()) {
     Loaded<std::shared_ptr<AccountEntity>> account = AccountService::load_account(owner_account);
@@ -211,45 +211,23 @@ void process_file(World& world, const fs::path& file, const fs::path& root) {
                  ", trying again at the next scan.");
       return;
     }
-    if (account.found()) {
-      account.value->supporter_expires_at = SupporterSystem::grant(now);
-      expires_at = account.value->supporter_expires_at;
-      writes.push_back(AccountService::account_write(*account.value));
-    }
+    if (account.found())
+      credit.grant_supporter(change, *account.value);
   }
-  // A live character's save holds what a running trade has taken out of it.
-  writes.push_back(PersistenceService::player_write(
-      buyer.in_world() ? world.owned_character(buyer.connection->session->entity_id, credited)
-                       : credited,
-      buyer.key));
-  writes.push_back(RecordWrite{
+  change.write(RecordWrite{
       PurchaseBridgeService::PAYMENTS_TABLE, payment_id,
       Dictionary{{"character_name", character}, {"package_id", package_id}, {"credited_at", now}}});
-  if (!DatabaseService::save_group(writes)) {
+  if (!change.commit()) {
     // Nothing was written; the file stays pending and the next scan tries again.
     Log::error("PurchaseBridgeService: payment_id=" + printable(payment_id) +
                " could not be saved, trying again at the next scan.");
     return;
   }
 
-  // A ghost keeps the credit in its live character, so that its release saves it again.
-  if (buyer.in_world())
-    buyer.connection->session->entity->kasdor_coins = credited.kasdor_coins;
-  if (buyer.where == FoundCharacter::Where::ONLINE) {
-    ClientConnection& online = *buyer.connection;
-    PlayerSession& session = *online.session;
-    if (expires_at > 0) {
-      session.supporter_expires_at = expires_at;
-      session.supporter_broadcast_active = true;
-      AppearanceBroadcasts::supporter_state(world, session, true);
-    }
-    world.push_to(online.peer_id, NetworkProtocol::SHOP_PURCHASE_RESULT,
-                  RequestResult::ok({{"package_id", package_id},
-                                     {"kasdor_coins", session.entity->kasdor_coins},
-                                     {"supporter_expires_at", expires_at},
-                                     {"supporter_seconds_left",
-                                      SupporterSystem::seconds_left(expires_at, now)}}));
-    world.push_to(online.peer_id, NetworkProtocol::SYSTEM_MESSAGE,
+  if (credited.online()) {
+    const int peer_id = credited.found.connection->peer_id;
+    world.push_to(peer_id, NetworkProtocol::SHOP_PURCHASE_RESULT, credit.go_live(world, credited));
+    world.push_to(peer_id, NetworkProtocol::SYSTEM_MESSAGE,
                   Dictionary{{"text", "Purchase confirmed! +" + std::to_string(package->coins) +
                                           " Kasdor Coins."},
                              {"level", "system"}});

@@ -135,7 +135,7 @@ public:
   InsertionMap<std::string, std::int64_t> party_invite_cooldowns;
   MarketBoard market_state;
   GuildBoard guild_state;
-  InsertionMap<std::int64_t, Dictionary> guild_invites;
+  InsertionMap<std::int64_t, GuildInvite> guild_invites; // invited entity id -> invitation
   EntityRegistry entity_registry;
   std::vector<OutboundEvent> outbound_events;
   std::vector<OutboundBroadcast> outbound_broadcasts;

@@ -15,7 +15,7 @@ namespace {
 using Type = Variant::Type;
 
 // The keys in the order to_dict writes them, with the type each is written as.
-constexpr std::array<std::pair<std::string_view, Type>, 10> WRITTEN_FORM = {{
+constexpr std::array<record_fields::WrittenField, 10> WRITTEN_FORM = {{
     {"offer_id", Type::INT},
     {"owner_name", Type::STRING},
     {"offer_type", Type::STRING},
@@ -27,16 +27,6 @@ constexpr std::array<std::pair<std::string_view, Type>, 10> WRITTEN_FORM = {{
     {"expires_at", Type::REAL},
     {"status", Type::STRING},
 }};
-
-bool in_written_form(const Dictionary& d) {
-  if (d.size() != WRITTEN_FORM.size())
-    return false;
-  for (std::size_t i = 0; i < WRITTEN_FORM.size(); ++i) {
-    if (d.key_at(i) != WRITTEN_FORM[i].first || d.value_at(i).type() != WRITTEN_FORM[i].second)
-      return false;
-  }
-  return true;
-}
 
 } // namespace
 
@@ -58,7 +48,7 @@ MarketOffer MarketOffer::from_dict(const Dictionary& d) {
   record_fields::take(d, "created_at", o.created_at);
   record_fields::take(d, "expires_at", o.expires_at);
   record_fields::take(d, "status", o.status);
-  if (!in_written_form(d))
+  if (!record_fields::in_written_form(d, WRITTEN_FORM))
     o.stored_form = std::make_shared<const Dictionary>(d);
   return o;
 }

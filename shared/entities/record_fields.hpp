@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/variant.hpp"
 
@@ -32,6 +35,12 @@ inline void take(const Dictionary& d, std::string_view key, std::string& field) 
   const Variant& v = d.get(key);
   if (v.is_string())
     field = v.as_string();
+}
+
+inline void take(const Dictionary& d, std::string_view key, Color& field) {
+  const Variant& v = d.get(key);
+  if (v.is_color())
+    field = v.as_color();
 }
 
 inline void take(const Dictionary& d, std::string_view key, Dictionary& field) {
@@ -67,6 +76,22 @@ inline void take_strings(const Dictionary& d, std::string_view key, Array& field
       return;
   }
   field = v.as_array();
+}
+
+// One key of a record as its to_dict writes it, with the type it is written as.
+using WrittenField = std::pair<std::string_view, Variant::Type>;
+
+// Exactly the keys of the written form, in its order and of its types: a record read from such
+// a dictionary writes it back byte for byte by itself, so no stored form need be kept beside it.
+template <std::size_t N>
+bool in_written_form(const Dictionary& d, const std::array<WrittenField, N>& form) {
+  if (d.size() != N)
+    return false;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (d.key_at(i) != form[i].first || d.value_at(i).type() != form[i].second)
+      return false;
+  }
+  return true;
 }
 
 } // namespace kasdor::record_fields

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/readers.hpp"
 #include "platform/text.hpp"
 
 namespace kasdor {
@@ -29,38 +28,23 @@ std::size_t character_count(std::string_view s) {
       s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-Array* members_of(Dictionary& guild) {
-  Variant* members = guild.find("members");
-  return members && members->is_array() ? &members->as_array() : nullptr;
+// The guild's first member of that name, const or not as the guild is.
+template <class Entry> auto* member_named(Entry& guild, std::string_view name) {
+  auto it = std::find_if(guild.members.begin(), guild.members.end(), [&](const GuildMember& m) {
+    return m.is_entry() && GuildSystem::same_name(m.name, name);
+  });
+  return it == guild.members.end() ? nullptr : &*it;
 }
 
-Dictionary* find_member_entry(Dictionary& guild, std::string_view name) {
-  Array* members = members_of(guild);
-  if (!members)
-    return nullptr;
-  for (Variant& m : *members) {
-    if (m.is_dictionary() &&
-        GuildSystem::same_name(readers::read_string(m.as_dictionary(), "name"), name)) {
-      return &m.as_dictionary();
-    }
-  }
-  return nullptr;
-}
-
-bool taken(const Dictionary& state, std::string_view key, std::string_view value) {
-  for (const Variant& g : readers::read_array(state, "guilds")) {
-    if (g.is_dictionary() &&
-        text::equals_ignoring_case(readers::read_string(g.as_dictionary(), key), value))
-      return true;
-  }
-  return false;
+bool taken(const GuildsRecord& state, std::string GuildEntry::*field, std::string_view value) {
+  return std::any_of(state.guilds.begin(), state.guilds.end(), [&](const GuildEntry& g) {
+    return g.is_entry() && text::equals_ignoring_case(g.*field, value);
+  });
 }
 
 } // namespace
 
-Dictionary GuildSystem::default_state() {
-  return Dictionary{{"guilds", Array{}}, {"next_guild_id", 1}};
-}
+GuildsRecord GuildSystem::default_state() { return GuildsRecord{}; }
 
 std::string GuildSystem::validate_name(std::string_view name) {
   if (name.empty())
@@ -86,146 +70,110 @@ std::string GuildSystem::validate_abbreviation(std::string_view abbreviation) {
   return "";
 }
 
-bool GuildSystem::name_taken(const Dictionary& state, std::string_view name) {
-  return taken(state, "name", name);
+bool GuildSystem::name_taken(const GuildsRecord& state, std::string_view name) {
+  return taken(state, &GuildEntry::name, name);
 }
 
-bool GuildSystem::abbreviation_taken(const Dictionary& state, std::string_view abbreviation) {
-  return taken(state, "abbreviation", abbreviation);
+bool GuildSystem::abbreviation_taken(const GuildsRecord& state, std::string_view abbreviation) {
+  return taken(state, &GuildEntry::abbreviation, abbreviation);
 }
 
-Dictionary GuildSystem::find_guild(const Dictionary& state, std::int64_t guild_id) {
-  const Dictionary* guild = find_guild_entry(state, guild_id);
-  return guild ? *guild : Dictionary{};
-}
-
-std::size_t GuildSystem::guild_position(const Dictionary& state, std::int64_t guild_id) {
+std::size_t GuildSystem::guild_position(const GuildsRecord& state, std::int64_t guild_id) {
   if (guild_id == 0)
     return NO_GUILD;
-  const Variant& guilds = state.get("guilds");
-  if (!guilds.is_array())
-    return NO_GUILD;
-  const Array& list = guilds.as_array();
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i].is_dictionary() && list[i].as_dictionary().get("guild_id").to_int(0) == guild_id)
+  for (std::size_t i = 0; i < state.guilds.size(); ++i) {
+    if (state.guilds[i].guild_id == guild_id)
       return i;
   }
   return NO_GUILD;
 }
 
-const Dictionary* GuildSystem::find_guild_entry(const Dictionary& state, std::int64_t guild_id) {
+const GuildEntry* GuildSystem::find_guild(const GuildsRecord& state, std::int64_t guild_id) {
   const std::size_t at = guild_position(state, guild_id);
-  return at == NO_GUILD ? nullptr : &state.get("guilds").as_array()[at].as_dictionary();
+  return at == NO_GUILD ? nullptr : &state.guilds[at];
 }
 
-Dictionary* GuildSystem::find_guild_entry(Dictionary& state, std::int64_t guild_id) {
-  return const_cast<Dictionary*>(find_guild_entry(std::as_const(state), guild_id));
+GuildEntry* GuildSystem::find_guild(GuildsRecord& state, std::int64_t guild_id) {
+  return const_cast<GuildEntry*>(find_guild(std::as_const(state), guild_id));
 }
 
-bool GuildSystem::is_full(const Dictionary& guild) {
-  return readers::read_array(guild, "members").size() >= MAX_MEMBERS;
-}
+bool GuildSystem::is_full(const GuildEntry& guild) { return guild.members.size() >= MAX_MEMBERS; }
 
-Dictionary& GuildSystem::create_guild(Dictionary& state, std::string_view name,
+GuildEntry& GuildSystem::create_guild(GuildsRecord& state, std::string_view name,
                                       std::string_view abbreviation, Color shield_color,
                                       std::string_view leader_name, double now) {
-  const std::int64_t id = readers::read_int(state, "next_guild_id", 1);
-  Dictionary guild{
-      {"guild_id", id},
-      {"name", name},
-      {"abbreviation", abbreviation},
-      {"shield_color", shield_color},
-      {"leader_name", leader_name},
-      {"created_at", now},
-      {"members", Array{Dictionary{{"name", leader_name}, {"rank", LEADER}, {"joined_at", now}}}},
-      {"log", Array{}},
-  };
+  GuildEntry guild;
+  guild.guild_id = state.next_guild_id;
+  guild.name = name;
+  guild.abbreviation = abbreviation;
+  guild.shield_color = shield_color;
+  guild.leader_name = leader_name;
+  guild.created_at = now;
+  guild.members.push_back(GuildMember{std::string(leader_name), LEADER, now, {}});
   append_log(guild, LOG_CREATED, leader_name, "", now);
-  state.set("next_guild_id", id + 1);
-  Variant& guilds = state["guilds"];
-  if (!guilds.is_array())
-    guilds = Array{};
-  guilds.as_array().push_back(std::move(guild));
-  return guilds.as_array().back().as_dictionary();
+  state.next_guild_id = guild.guild_id + 1;
+  state.guilds.push_back(std::move(guild));
+  return state.guilds.back();
 }
 
-bool GuildSystem::remove_guild(Dictionary& state, std::int64_t guild_id) {
+bool GuildSystem::remove_guild(GuildsRecord& state, std::int64_t guild_id) {
   const std::size_t at = guild_position(state, guild_id);
   if (at == NO_GUILD)
     return false;
-  Array& list = state.find("guilds")->as_array();
-  list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+  state.guilds.erase(state.guilds.begin() + static_cast<std::ptrdiff_t>(at));
   return true;
 }
 
-Array GuildSystem::log_entries(const Dictionary& guild) {
-  return readers::read_array(guild, "log");
+const std::vector<GuildLogEntry>& GuildSystem::log_entries(const GuildEntry& guild) {
+  return guild.log;
 }
 
-void GuildSystem::append_log(Dictionary& guild, std::string_view action,
+void GuildSystem::append_log(GuildEntry& guild, std::string_view action,
                              std::string_view actor_name, std::string_view target_name,
                              double now) {
-  Variant& log = guild["log"];
-  if (!log.is_array())
-    log = Array{};
-  Array& entries = log.as_array();
-  entries.insert(entries.begin(), Dictionary{{"action", action},
-                                             {"actor_name", actor_name},
-                                             {"target_name", target_name},
-                                             {"timestamp", now}});
+  std::vector<GuildLogEntry>& entries = guild.log;
+  entries.insert(
+      entries.begin(),
+      GuildLogEntry{
+          std::string(action), std::string(actor_name), std::string(target_name), now, {}});
   if (entries.size() > MAX_LOG_ENTRIES)
     entries.resize(MAX_LOG_ENTRIES);
 }
 
-Dictionary GuildSystem::find_member(const Dictionary& guild, std::string_view name) {
-  for (const Variant& m : readers::read_array(guild, "members")) {
-    if (m.is_dictionary() && same_name(readers::read_string(m.as_dictionary(), "name"), name))
-      return m.as_dictionary();
-  }
-  return {};
+const GuildMember* GuildSystem::find_member(const GuildEntry& guild, std::string_view name) {
+  return member_named(guild, name);
 }
 
-bool GuildSystem::is_member(const Dictionary& guild, std::string_view name) {
-  return !find_member(guild, name).empty();
+bool GuildSystem::is_member(const GuildEntry& guild, std::string_view name) {
+  return find_member(guild, name) != nullptr;
 }
 
-std::int64_t GuildSystem::member_rank(const Dictionary& guild, std::string_view name) {
-  const Dictionary member = find_member(guild, name);
-  if (member.empty())
-    return NONE;
-  return readers::read_int(member, "rank", NONE);
+std::int64_t GuildSystem::member_rank(const GuildEntry& guild, std::string_view name) {
+  const GuildMember* member = find_member(guild, name);
+  return member ? member->rank : NONE;
 }
 
-void GuildSystem::add_member(Dictionary& guild, std::string_view name, std::int64_t rank,
+void GuildSystem::add_member(GuildEntry& guild, std::string_view name, std::int64_t rank,
                              double now) {
   if (is_member(guild, name))
     return;
-  Variant& members = guild["members"];
-  if (!members.is_array())
-    members = Array{};
-  members.as_array().push_back(Dictionary{{"name", name}, {"rank", rank}, {"joined_at", now}});
+  guild.members.push_back(GuildMember{std::string(name), rank, now, {}});
 }
 
-void GuildSystem::remove_member(Dictionary& guild, std::string_view name) {
-  Array* members = members_of(guild);
-  if (!members)
-    return;
-  auto it = std::find_if(members->begin(), members->end(), [&](const Variant& m) {
-    return m.is_dictionary() && same_name(readers::read_string(m.as_dictionary(), "name"), name);
-  });
-  if (it != members->end())
-    members->erase(it);
+void GuildSystem::remove_member(GuildEntry& guild, std::string_view name) {
+  if (GuildMember* member = member_named(guild, name))
+    guild.members.erase(guild.members.begin() + (member - guild.members.data()));
 }
 
-void GuildSystem::set_member_rank(Dictionary& guild, std::string_view name, std::int64_t rank) {
-  if (Dictionary* member = find_member_entry(guild, name))
-    member->set("rank", rank);
+void GuildSystem::set_member_rank(GuildEntry& guild, std::string_view name, std::int64_t rank) {
+  if (GuildMember* member = member_named(guild, name))
+    member->rank = rank;
 }
 
-void GuildSystem::transfer_leadership(Dictionary& guild, std::string_view new_leader_name) {
-  set_member_rank(guild, readers::read_string(guild, "leader_name"), VICE_LEADER);
+void GuildSystem::transfer_leadership(GuildEntry& guild, std::string_view new_leader_name) {
+  set_member_rank(guild, guild.leader_name, VICE_LEADER);
   set_member_rank(guild, new_leader_name, LEADER);
-  guild.set("leader_name", new_leader_name);
+  guild.leader_name = new_leader_name;
 }
 
 bool GuildSystem::can_invite(std::int64_t rank) { return rank == LEADER || rank == VICE_LEADER; }

@@ -4,15 +4,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/variant.hpp"
+#include "shared/entities/guild_record.hpp"
 
 namespace kasdor {
 
-// Rules of guilds over the guild state (the shape of the stored guilds record):
-// {guilds: [GuildEntry], next_guild_id}. Operations change the dictionaries they are given in
-// place; the server and the client's guild tab both use them. Member names compare without
-// regard to letter case.
+// Rules of guilds over the guild state (GuildsRecord) and its entries. Operations change the
+// records they are given in place; the server and the client's guild tab both use them. Member
+// names compare without regard to letter case.
 class GuildSystem {
 public:
   // Held as an integer wherever stored or sent.
@@ -35,50 +36,48 @@ public:
   static constexpr std::string_view LOG_DEMOTED = "demoted";
   static constexpr std::string_view LOG_LEADERSHIP_TRANSFERRED = "leadership_transferred";
 
-  // {guilds: [], next_guild_id: 1}
-  static Dictionary default_state();
+  // No guilds, next guild id 1.
+  static GuildsRecord default_state();
 
   // "" when valid, else the reason code. The name comes trimmed.
   static std::string validate_name(std::string_view name);
   // "" when valid, else the reason code. The tag comes trimmed and upper-cased.
   static std::string validate_abbreviation(std::string_view abbreviation);
-  static bool name_taken(const Dictionary& state, std::string_view name);
-  static bool abbreviation_taken(const Dictionary& state, std::string_view abbreviation);
+  static bool name_taken(const GuildsRecord& state, std::string_view name);
+  static bool abbreviation_taken(const GuildsRecord& state, std::string_view abbreviation);
 
-  // The GuildEntry whose guild_id is the id; empty for id 0 or when there is none.
-  static Dictionary find_guild(const Dictionary& state, std::int64_t guild_id);
-  // The live entry inside the state, for edits; null for id 0 or when there is none. Valid
-  // until guilds are added to or taken out of the state.
-  static Dictionary* find_guild_entry(Dictionary& state, std::int64_t guild_id);
-  static const Dictionary* find_guild_entry(const Dictionary& state, std::int64_t guild_id);
-  // Where in "guilds" that entry stands; NO_GUILD for id 0 or when there is none.
+  // The guild whose guild_id is the id (the first listed); null for id 0 or when there is none.
+  // Valid until guilds are added to or taken out of the state.
+  static const GuildEntry* find_guild(const GuildsRecord& state, std::int64_t guild_id);
+  static GuildEntry* find_guild(GuildsRecord& state, std::int64_t guild_id);
+  // Where in `guilds` that guild stands; NO_GUILD for id 0 or when there is none.
   static constexpr std::size_t NO_GUILD = static_cast<std::size_t>(-1);
-  static std::size_t guild_position(const Dictionary& state, std::int64_t guild_id);
-  static bool is_full(const Dictionary& guild);
-  // Appends the new guild (founder as leader, a "created" line) and returns the live entry;
-  // validates nothing.
-  static Dictionary& create_guild(Dictionary& state, std::string_view name,
+  static std::size_t guild_position(const GuildsRecord& state, std::int64_t guild_id);
+  static bool is_full(const GuildEntry& guild);
+  // Appends the new guild (founder as leader, a "created" line) and returns it; validates
+  // nothing.
+  static GuildEntry& create_guild(GuildsRecord& state, std::string_view name,
                                   std::string_view abbreviation, Color shield_color,
                                   std::string_view leader_name, double now);
   // Takes the first guild with that id out of the state; false when none.
-  static bool remove_guild(Dictionary& state, std::int64_t guild_id);
+  static bool remove_guild(GuildsRecord& state, std::int64_t guild_id);
 
-  static Array log_entries(const Dictionary& guild);
+  static const std::vector<GuildLogEntry>& log_entries(const GuildEntry& guild);
   // Newest first, cut to MAX_LOG_ENTRIES.
-  static void append_log(Dictionary& guild, std::string_view action, std::string_view actor_name,
+  static void append_log(GuildEntry& guild, std::string_view action, std::string_view actor_name,
                          std::string_view target_name, double now);
 
-  // The first member whose name equals the given one without regard to case; empty when none.
-  static Dictionary find_member(const Dictionary& guild, std::string_view name);
-  static bool is_member(const Dictionary& guild, std::string_view name);
+  // The first member whose name equals the given one without regard to case; null when none.
+  static const GuildMember* find_member(const GuildEntry& guild, std::string_view name);
+  static bool is_member(const GuildEntry& guild, std::string_view name);
   // NONE when not a member.
-  static std::int64_t member_rank(const Dictionary& guild, std::string_view name);
+  static std::int64_t member_rank(const GuildEntry& guild, std::string_view name);
   // Nothing when already a member; the caller checks is_full first.
-  static void add_member(Dictionary& guild, std::string_view name, std::int64_t rank, double now);
-  static void remove_member(Dictionary& guild, std::string_view name);
-  static void set_member_rank(Dictionary& guild, std::string_view name, std::int64_t rank);
+  static void add_member(GuildEntry& guild, std::string_view name, std::int64_t rank, double now);
+  static void remove_member(GuildEntry& guild, std::string_view name);
+  static void set_member_rank(GuildEntry& guild, std::string_view name, std::int64_t rank);
   // The old leader becomes VICE_LEADER, the new one LEADER and leader_name.
-  static void transfer_leadership(Dictionary& guild, std::string_view new_leader_name);
+  static void transfer_leadership(GuildEntry& guild, std::string_view new_leader_name);
 
   static bool can_invite(std::int64_t rank);
   static bool can_kick(std::int64_t actor_rank, std::int64_t target_rank);

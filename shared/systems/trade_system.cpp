@@ -6,6 +6,7 @@
 #include "shared/config/whole_numbers.hpp"
 #include "shared/entities/player_entity.hpp"
 #include "shared/events/request_result.hpp"
+#include "shared/systems/gold_system.hpp"
 #include "shared/systems/inventory_system.hpp"
 
 namespace kasdor {
@@ -148,8 +149,9 @@ Dictionary TradeSystem::offer_gold(TradeSession& trade, std::string_view side, P
   if (!is_side(side))
     return SuccessResult::refuse("not_a_participant");
   std::int64_t& escrow = escrow_of(trade, side);
-  std::int64_t available = 0;
-  if (amount < 0 || __builtin_add_overflow(player.gold, escrow, &available) || amount > available)
+  // What the side may offer: its purse with the escrow already on offer taken back.
+  std::int64_t available = player.gold;
+  if (amount < 0 || !GoldSystem::credit(available, escrow) || amount > available)
     return SuccessResult::refuse("invalid_quantity");
   player.gold = available - amount;
   escrow = amount;

@@ -54,9 +54,9 @@ protected:
     Array members;
     for (const Variant& n : member_names)
       members.push_back(Dictionary{{"name", n}, {"rank", 1}, {"joined_at", 0.0}});
-    fx.world.guild_state.replace(
+    fx.world.guild_state.replace(GuildsRecord::from_dict(
         Dictionary{{"guilds", Array{Dictionary{{"guild_id", guild_id}, {"members", members}}}},
-                   {"next_guild_id", guild_id + 1}});
+                   {"next_guild_id", guild_id + 1}}));
   }
 
   WorldFixture fx;

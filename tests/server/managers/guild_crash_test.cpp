@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/log.hpp"
-#include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"
 #include "server/managers/guild_manager.hpp"
 #include "server/services/guild_service.hpp"
@@ -85,10 +84,10 @@ constexpr std::int64_t START_COINS = 1'000'000;
       GuildManager::handle_transfer_leadership(world, actor, Dictionary{{"target_name", target}});
       break;
     default: {
-      const Dictionary guild =
+      const GuildEntry* guild =
           G::find_guild(world.guild_state.record(), actor.session->entity->guild_id);
-      GuildManager::handle_disband(
-          world, actor, Dictionary{{"confirm_name", readers::read_string(guild, "name")}});
+      GuildManager::handle_disband(world, actor,
+                                   Dictionary{{"confirm_name", guild ? guild->name : ""}});
     }
     }
     world.outbound_events.clear();
@@ -101,9 +100,9 @@ constexpr std::int64_t START_COINS = 1'000'000;
 
 // Every character's guild fields agree with the guilds record, and the coins add up.
 void expect_store_consistent(std::int64_t& last_next_id) {
-  Loaded<Dictionary> read = PersistenceService::load_guilds();
+  Loaded<GuildsRecord> read = PersistenceService::load_guilds();
   ASSERT_FALSE(read.unreadable());
-  const Dictionary& state = read.value;
+  const GuildsRecord& state = read.value;
   std::int64_t coins = 0;
   for (const std::string& name : NAMES) {
     Loaded<std::shared_ptr<PlayerEntity>> saved = PersistenceService::load_player(name);
@@ -112,30 +111,29 @@ void expect_store_consistent(std::int64_t& last_next_id) {
     coins += p.kasdor_coins;
     if (p.guild_id == 0) {
       EXPECT_EQ(p.guild_rank, G::NONE) << name;
-      for (const Variant& g : readers::read_array(state, "guilds"))
-        EXPECT_FALSE(G::is_member(g.as_dictionary(), name)) << name << " listed but holds none";
+      for (const GuildEntry& guild : state.guilds)
+        EXPECT_FALSE(G::is_member(guild, name)) << name << " listed but holds none";
     } else {
-      const Dictionary guild = G::find_guild(state, p.guild_id);
-      ASSERT_FALSE(guild.empty()) << name << " holds a guild that is gone";
-      EXPECT_EQ(G::member_rank(guild, name), p.guild_rank) << name;
+      const GuildEntry* guild = G::find_guild(state, p.guild_id);
+      ASSERT_NE(guild, nullptr) << name << " holds a guild that is gone";
+      EXPECT_EQ(G::member_rank(*guild, name), p.guild_rank) << name;
     }
   }
-  for (const Variant& g : readers::read_array(state, "guilds")) {
-    const Dictionary& guild = g.as_dictionary();
+  for (const GuildEntry& guild : state.guilds) {
     int leaders = 0;
-    for (const Variant& m : readers::read_array(guild, "members")) {
-      const std::string name = readers::read_string(m.as_dictionary(), "name");
+    for (const GuildMember& m : guild.members) {
+      const std::string& name = m.name;
       Loaded<std::shared_ptr<PlayerEntity>> saved = PersistenceService::load_player(name);
       ASSERT_TRUE(saved.found());
-      EXPECT_EQ(saved.value->guild_id, readers::read_int(guild, "guild_id")) << name;
-      if (readers::read_int(m.as_dictionary(), "rank") == G::LEADER) {
+      EXPECT_EQ(saved.value->guild_id, guild.guild_id) << name;
+      if (m.rank == G::LEADER) {
         ++leaders;
-        EXPECT_EQ(readers::read_string(guild, "leader_name"), name);
+        EXPECT_EQ(guild.leader_name, name);
       }
     }
     EXPECT_EQ(leaders, 1);
   }
-  const std::int64_t next_id = readers::read_int(state, "next_guild_id", 1);
+  const std::int64_t next_id = state.next_guild_id;
   EXPECT_GE(next_id, last_next_id) << "a guild id could be given twice";
   last_next_id = next_id;
   EXPECT_EQ(coins, START_COINS * static_cast<std::int64_t>(NAMES.size()) -

@@ -65,16 +65,18 @@ protected:
   Dictionary call(Handler h, const std::shared_ptr<ClientConnection>& c, const char* target) {
     return h(fx.world, *c, Dictionary{{"target_name", target}});
   }
-  Dictionary guild_of(const std::shared_ptr<ClientConnection>& c) {
-    return G::find_guild(fx.world.guild_state.record(), entity(c).guild_id);
+  // The character's guild as the world holds it; a guild with id 0 when there is none.
+  GuildEntry guild_of(const std::shared_ptr<ClientConnection>& c) {
+    const GuildEntry* guild = G::find_guild(fx.world.guild_state.record(), entity(c).guild_id);
+    return guild ? *guild : GuildEntry{};
   }
   // The live guild changed outside the requests, as a state read from the store could hold it.
-  void edit_guild(std::int64_t guild_id, const std::function<void(Dictionary&)>& edit) {
-    Dictionary state = fx.world.guild_state.record();
-    edit(*G::find_guild_entry(state, guild_id));
+  void edit_guild(std::int64_t guild_id, const std::function<void(GuildEntry&)>& edit) {
+    GuildsRecord state = fx.world.guild_state.record();
+    edit(*G::find_guild(state, guild_id));
     fx.world.guild_state.replace(std::move(state));
   }
-  Dictionary stored_guilds() { return PersistenceService::load_guilds().value; }
+  GuildsRecord stored_guilds() { return PersistenceService::load_guilds().value; }
   static std::string reason(const Dictionary& r) { return readers::read_string(r, "reason"); }
 
   WorldFixture fx;
@@ -106,7 +108,7 @@ TEST_F(GuildManagerTest, CreationTakesFiveHundredAndStoresGuildAndFounderAlike) 
   EXPECT_EQ(saved->guild_id, 1);
   EXPECT_EQ(saved->guild_rank, G::LEADER);
   EXPECT_EQ(stored_guilds(), fx.world.guild_state.record());
-  EXPECT_EQ(G::member_rank(G::find_guild(stored_guilds(), 1), "Ann"), G::LEADER);
+  EXPECT_EQ(G::member_rank(*G::find_guild(stored_guilds(), 1), "Ann"), G::LEADER);
 
   // The floor sees the tag; no guild_update follows a creation.
   fx.drain();
@@ -146,7 +148,7 @@ TEST_F(GuildManagerTest, CreationRefusalsInCheckOrderChangeNothing) {
       {"taken before poor", "THE WARRIORS", "ABC", 10, "name_taken"},
       {"499 coins", "The Slayers", "TSL", 499, "insufficient_kasdor_coins"},
   };
-  const Dictionary state_before = fx.world.guild_state.record();
+  const GuildsRecord state_before = fx.world.guild_state.record();
   for (const Case& c : cases) {
     auto p = player(std::string("P") + std::to_string(&c - cases), c.coins);
     Dictionary r = create(p, c.name, c.tag);
@@ -164,7 +166,7 @@ TEST_F(GuildManagerTest, TwoIdenticalRequestsMakeOneGuildAndChargeOnce) {
   EXPECT_TRUE(create(ann).get("ok").to_bool());
   EXPECT_EQ(create(ann), RequestResult::refuse("already_in_guild"));
   EXPECT_EQ(entity(ann).kasdor_coins, 700);
-  EXPECT_EQ(readers::read_array(fx.world.guild_state.record(), "guilds").size(), 1u);
+  EXPECT_EQ(fx.world.guild_state.record().guilds.size(), 1u);
 }
 
 TEST_F(GuildManagerTest, ForgedFieldsAreIgnoredAndABadColourIsWhite) {
@@ -223,7 +225,7 @@ TEST_F(GuildManagerTest, AcceptRepliesThenUpdatesMembersThenTellsTheFloor) {
     }
   }
   EXPECT_EQ(updates_to_ann, 1);
-  EXPECT_EQ(G::log_entries(guild_of(bob))[0].as_dictionary().get("action").as_string(), "joined");
+  EXPECT_EQ(G::log_entries(guild_of(bob))[0].action, "joined");
 }
 
 TEST_F(GuildManagerTest, InvitationHoldsAtItsDeadlineAndLapsesOneMillisecondAfter) {
@@ -295,7 +297,7 @@ TEST_F(GuildManagerTest, FullGuildTakesNoOneElse) {
   ASSERT_TRUE(create(ann).get("ok").to_bool());
   auto late = player("Late");
   ASSERT_TRUE(invite(ann, late).get("ok").to_bool());
-  edit_guild(1, [](Dictionary& guild) {
+  edit_guild(1, [](GuildEntry& guild) {
     for (int i = 0; i < 49; ++i)
       G::add_member(guild, "m" + std::to_string(i), G::MEMBER, 1);
   });
@@ -317,7 +319,7 @@ TEST_F(GuildManagerTest, LeavingLeaderMustTransferAndASoleMemberDisbands) {
   EXPECT_EQ(entity(bob).guild_id, 0);
   EXPECT_EQ(entity(bob).guild_rank, G::NONE);
   EXPECT_EQ(stored("Bob")->guild_id, 0);
-  EXPECT_EQ(readers::read_array(guild_of(ann), "members").size(), 1u);
+  EXPECT_EQ(guild_of(ann).members.size(), 1u);
   const std::vector<SentMessage> out = fx.drain();
   bool no_guild_update = false, untagged = false;
   for (const SentMessage& m : out) {
@@ -333,8 +335,8 @@ TEST_F(GuildManagerTest, LeavingLeaderMustTransferAndASoleMemberDisbands) {
 
   ScopedLogCapture log;
   EXPECT_EQ(GuildManager::handle_leave(fx.world, *ann, {}), RequestResult::ok());
-  EXPECT_TRUE(readers::read_array(fx.world.guild_state.record(), "guilds").empty());
-  EXPECT_TRUE(readers::read_array(stored_guilds(), "guilds").empty());
+  EXPECT_TRUE(fx.world.guild_state.record().guilds.empty());
+  EXPECT_TRUE(stored_guilds().guilds.empty());
   EXPECT_EQ(entity(ann).guild_id, 0);
   bool logged = false;
   for (const auto& line : log.lines())
@@ -389,7 +391,7 @@ TEST_F(GuildManagerTest, KickPromoteDemoteTransferReasonsInCheckOrder) {
       {"transfer to a non-member", GuildManager::handle_transfer_leadership, ann, "Out",
        "not_a_member"},
   };
-  const Dictionary before = fx.world.guild_state.record();
+  const GuildsRecord before = fx.world.guild_state.record();
   for (const Case& c : cases) {
     EXPECT_EQ(call(c.handler, c.actor, c.target), RequestResult::refuse(c.reason)) << c.what;
   }
@@ -399,7 +401,7 @@ TEST_F(GuildManagerTest, KickPromoteDemoteTransferReasonsInCheckOrder) {
   // A vice leader removes a member.
   EXPECT_EQ(call(GuildManager::handle_kick, vic, "mem"), RequestResult::ok());
   EXPECT_EQ(entity(mem).guild_id, 0);
-  EXPECT_EQ(G::log_entries(guild_of(ann))[0],
+  EXPECT_EQ(G::log_entries(guild_of(ann))[0].to_value(),
             Variant(Dictionary{{"action", "kicked"},
                                {"actor_name", "Vic"},
                                {"target_name", "Mem"},
@@ -435,8 +437,8 @@ TEST_F(GuildManagerTest, PromotionDemotionAndHandover) {
   EXPECT_EQ(call(GuildManager::handle_demote, ann, "BOB"), RequestResult::ok());
   EXPECT_EQ(entity(bob).guild_rank, G::MEMBER);
   EXPECT_EQ(call(GuildManager::handle_transfer_leadership, ann, "bob"), RequestResult::ok());
-  const Dictionary guild = guild_of(ann);
-  EXPECT_EQ(guild.get("leader_name").as_string(), "Bob");
+  const GuildEntry guild = guild_of(ann);
+  EXPECT_EQ(guild.leader_name, "Bob");
   EXPECT_EQ(entity(bob).guild_rank, G::LEADER);
   EXPECT_EQ(entity(ann).guild_rank, G::VICE_LEADER);
   EXPECT_EQ(stored("Ann")->guild_rank, G::VICE_LEADER);
@@ -460,15 +462,15 @@ TEST_F(GuildManagerTest, DisbandWantsTheExactNameAndClearsEveryMember) {
               "confirm_name_mismatch")
         << wrong;
   }
-  EXPECT_FALSE(guild_of(ann).empty());
+  EXPECT_NE(guild_of(ann).guild_id, 0);
   EXPECT_EQ(GuildManager::handle_disband(fx.world, *ann, {{"confirm_name", "The Warriors"}}),
             RequestResult::ok());
   EXPECT_EQ(entity(ann).guild_id, 0);
   EXPECT_EQ(stored("Ann")->guild_id, 0);
   EXPECT_EQ(stored("Bob")->guild_id, 0);
   EXPECT_EQ(stored("Bob")->guild_rank, G::NONE);
-  EXPECT_TRUE(readers::read_array(stored_guilds(), "guilds").empty());
-  EXPECT_EQ(readers::read_int(stored_guilds(), "next_guild_id"), 2);
+  EXPECT_TRUE(stored_guilds().guilds.empty());
+  EXPECT_EQ(stored_guilds().next_guild_id, 2);
 }
 
 TEST_F(GuildManagerTest, OfflineMembersAreEditedThroughTheSaveSpelledAsStored) {
@@ -490,11 +492,11 @@ TEST_F(GuildManagerTest, OfflineMembersAreEditedThroughTheSaveSpelledAsStored) {
   EXPECT_FALSE(PersistenceService::load_player("bob").found()); // no second record appeared
 
   EXPECT_EQ(call(GuildManager::handle_transfer_leadership, ann, "cid"), RequestResult::ok());
-  EXPECT_EQ(guild_of(ann).get("leader_name").as_string(), "Cid");
+  EXPECT_EQ(guild_of(ann).leader_name, "Cid");
   EXPECT_EQ(stored("Cid")->guild_rank, G::LEADER);
 
   // Offline views come from the save; a member without one reads zeros.
-  edit_guild(1, [](Dictionary& guild) { G::add_member(guild, "Nosave", G::MEMBER, 1); });
+  edit_guild(1, [](GuildEntry& guild) { G::add_member(guild, "Nosave", G::MEMBER, 1); });
   Dictionary info = GuildManager::handle_info(fx.world, *ann, {});
   const Array& members = readers::read_array(info, "members");
   ASSERT_EQ(members.size(), 3u);
@@ -525,7 +527,7 @@ TEST_F(GuildManagerTest, AnotherCharacterSpelledInAnotherCaseIsNeverTheOneChange
 TEST_F(GuildManagerTest, AMemberWithoutASaveIsStillRemoved) {
   auto ann = player("Ann");
   ASSERT_TRUE(create(ann).get("ok").to_bool());
-  edit_guild(1, [](Dictionary& guild) { G::add_member(guild, "Gone", G::MEMBER, 1); });
+  edit_guild(1, [](GuildEntry& guild) { G::add_member(guild, "Gone", G::MEMBER, 1); });
   EXPECT_EQ(call(GuildManager::handle_kick, ann, "gone"), RequestResult::ok());
   EXPECT_FALSE(G::is_member(guild_of(ann), "Gone"));
   EXPECT_FALSE(PersistenceService::load_player("Gone").found());
@@ -557,7 +559,7 @@ TEST_F(GuildManagerTest, AStaleGuildIdCountsAsNoneAndIsCleared) {
   EXPECT_EQ(
       reason(GuildManager::handle_disband(fx.world, *bob, {{"confirm_name", "The Warriors"}})),
       "not_in_guild");
-  EXPECT_FALSE(guild_of(ann).empty());
+  EXPECT_NE(guild_of(ann).guild_id, 0);
   EXPECT_EQ(entity(bob).guild_id, 0);
   EXPECT_EQ(stored("Bob")->guild_id, 0);
   EXPECT_EQ(stored("Bob")->guild_rank, G::NONE);
@@ -598,7 +600,7 @@ TEST_F(GuildManagerTest, AGroupThatCannotBeWrittenChangesNothing) {
   EXPECT_EQ(r, RequestResult::refuse("storage_error"));
   EXPECT_EQ(entity(bad).kasdor_coins, 900);
   EXPECT_EQ(entity(bad).guild_id, 0);
-  EXPECT_TRUE(readers::read_array(fx.world.guild_state.record(), "guilds").empty());
+  EXPECT_TRUE(fx.world.guild_state.record().guilds.empty());
   EXPECT_TRUE(PersistenceService::load_guilds().missing());
   EXPECT_TRUE(fx.world.outbound_broadcasts.empty());
 
@@ -614,18 +616,18 @@ TEST_F(GuildManagerTest, AGroupThatCannotBeWrittenChangesNothing) {
 TEST_F(GuildManagerTest, RestartedServerLoadsGuildsAtFirstNeedAndContinuesIds) {
   auto ann = player("Ann");
   ASSERT_TRUE(create(ann).get("ok").to_bool());
-  fx.world.guild_state.replace(Dictionary{}); // a new server run
+  fx.world.guild_state.unload(); // a new server run
   auto bob = player("Bob");
   Dictionary r = create(bob, "The Slayers", "TSL");
   EXPECT_EQ(r.get("guild_id").to_int(), 2);
-  EXPECT_EQ(readers::read_array(stored_guilds(), "guilds").size(), 2u);
+  EXPECT_EQ(stored_guilds().guilds.size(), 2u);
 }
 
 TEST_F(GuildManagerTest, InfoShowsTheNewestFiftyLogLines) {
   auto ann = player("Ann");
   ASSERT_TRUE(create(ann).get("ok").to_bool());
   EXPECT_EQ(reason(GuildManager::handle_info(fx.world, *player("Out"), {})), "not_in_guild");
-  edit_guild(1, [](Dictionary& guild) {
+  edit_guild(1, [](GuildEntry& guild) {
     for (int i = 0; i < 60; ++i)
       G::append_log(guild, G::LOG_JOINED, "p" + std::to_string(i), "", i);
   });

@@ -170,7 +170,7 @@ Played play() {
       life.f.make_ghost(life.by_name("Hal"));
     if (r == MIXED / 2) {
       // A restart: the guild state is read again from the store at its first need.
-      life.f.world.guild_state.replace(Dictionary{});
+      life.f.world.guild_state.unload();
     }
     if (r == (MIXED * 2) / 3)
       life.leave_world("Fay");

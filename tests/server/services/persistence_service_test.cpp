@@ -305,19 +305,19 @@ TEST_F(PersistenceServiceTest, MarketKeepsOnlyActiveOffers) {
 }
 
 TEST_F(PersistenceServiceTest, GuildsDefaultAndComeBack) {
-  EXPECT_EQ(PersistenceService::load_guilds().value,
+  EXPECT_EQ(PersistenceService::load_guilds().value.to_dict(),
             (Dictionary{{"guilds", Array{}}, {"next_guild_id", 1}}));
   Dictionary state{{"guilds", Array{Dictionary{{"guild_id", 1},
                                                {"abbreviation", "ABC"},
                                                {"shield_color", Color{1.0f, 0.0f, 0.0f, 1.0f}}}}},
                    {"next_guild_id", 2}};
-  ASSERT_TRUE(PersistenceService::save_guilds(state));
-  EXPECT_EQ(PersistenceService::load_guilds().value, state);
+  ASSERT_TRUE(PersistenceService::save_guilds(GuildsRecord::from_dict(state)));
+  EXPECT_EQ(PersistenceService::load_guilds().value.to_dict(), state);
 
   ASSERT_TRUE(DatabaseService::save_record(PersistenceService::GUILDS_TABLE,
                                            PersistenceService::GUILDS_KEY,
                                            Dictionary{{"next_guild_id", 9}}));
-  EXPECT_EQ(PersistenceService::load_guilds().value,
+  EXPECT_EQ(PersistenceService::load_guilds().value.to_dict(),
             (Dictionary{{"guilds", Array{}}, {"next_guild_id", 9}}));
 }
 

@@ -59,7 +59,7 @@ TEST(PlayerPayloads, GuildTagOnlyForACharacterThatItsGuildLists) {
   WorldFixture f;
   auto ana = f.connect("Ana", {0, 0});
   auto ben = f.connect("Ben", {32, 0});
-  Dictionary state = GuildSystem::default_state();
+  GuildsRecord state = GuildSystem::default_state();
   GuildSystem::create_guild(state, "The Warriors", "TWR", Color{1, 0, 0, 1}, "Ana", 1.0);
   ASSERT_TRUE(PersistenceService::save_guilds(state));
   ana->session->entity->guild_id = 1;

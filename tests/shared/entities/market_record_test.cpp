@@ -5,9 +5,13 @@
 #include <cmath>
 
 #include "platform/message_pack_codec.hpp"
+#include "tests/support/dictionary_edits.hpp"
 
 namespace kasdor {
 namespace {
+
+using testing::with;
+using testing::without;
 
 // Compared as bytes: types and key order count, and a NaN is not equal to itself.
 std::string bytes(const Variant& v) { return MessagePackCodec::encode(v); }
@@ -17,16 +21,6 @@ Dictionary written(std::int64_t id) {
                     {"item_name", "Dagger"}, {"quantity", 4},        {"remaining", 3},
                     {"unit_price", 25},      {"created_at", 1000.5}, {"expires_at", 605800.5},
                     {"status", "active"}};
-}
-
-Dictionary with(Dictionary d, std::string_view key, Variant value) {
-  d.set(key, std::move(value));
-  return d;
-}
-
-Dictionary without(Dictionary d, std::string_view key) {
-  d.erase(key);
-  return d;
 }
 
 TEST(MarketOffer, EveryStoredEntryComesBackAsItWasWritten) {

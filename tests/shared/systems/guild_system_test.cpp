@@ -5,8 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
-
-#include "platform/readers.hpp"
+#include <vector>
 
 namespace kasdor {
 namespace {
@@ -64,7 +63,7 @@ TEST(GuildSystemNames, AbbreviationCodes) {
 }
 
 TEST(GuildSystemNames, UniquenessIgnoresCase) {
-  Dictionary state = G::default_state();
+  GuildsRecord state = G::default_state();
   G::create_guild(state, "The Warriors", "TWR", Color{}, "Alice", 1.0);
   struct Case {
     const char* what;
@@ -86,47 +85,48 @@ TEST(GuildSystemNames, UniquenessIgnoresCase) {
 }
 
 TEST(GuildSystemRecords, CreationNumbersGuildsAndNeverReusesAnId) {
-  Dictionary state = G::default_state();
-  Dictionary& first = G::create_guild(state, "One", "ONE", Color{1, 0, 0, 1}, "Alice", 10.5);
-  EXPECT_EQ(first.get("guild_id").as_int(), 1);
-  EXPECT_EQ(first.get("leader_name").as_string(), "Alice");
-  EXPECT_EQ(first.get("created_at").as_real(), 10.5);
-  const Array& members = readers::read_array(first, "members");
-  ASSERT_EQ(members.size(), 1u);
-  EXPECT_EQ(members[0], Variant(Dictionary{{"name", "Alice"}, {"rank", 3}, {"joined_at", 10.5}}));
-  EXPECT_EQ(G::log_entries(first), (Array{Dictionary{{"action", "created"},
-                                                     {"actor_name", "Alice"},
-                                                     {"target_name", ""},
-                                                     {"timestamp", 10.5}}}));
-  EXPECT_EQ(G::create_guild(state, "Two", "TWO", Color{}, "Bob", 11).get("guild_id").as_int(), 2);
+  GuildsRecord state = G::default_state();
+  GuildEntry& first = G::create_guild(state, "One", "ONE", Color{1, 0, 0, 1}, "Alice", 10.5);
+  EXPECT_EQ(first.guild_id, 1);
+  EXPECT_EQ(first.leader_name, "Alice");
+  EXPECT_EQ(first.created_at, 10.5);
+  ASSERT_EQ(first.members.size(), 1u);
+  EXPECT_EQ(first.members[0].to_value(),
+            Variant(Dictionary{{"name", "Alice"}, {"rank", 3}, {"joined_at", 10.5}}));
+  ASSERT_EQ(G::log_entries(first).size(), 1u);
+  EXPECT_EQ(G::log_entries(first)[0].to_value(), Variant(Dictionary{{"action", "created"},
+                                                                    {"actor_name", "Alice"},
+                                                                    {"target_name", ""},
+                                                                    {"timestamp", 10.5}}));
+  EXPECT_EQ(G::create_guild(state, "Two", "TWO", Color{}, "Bob", 11).guild_id, 2);
   EXPECT_TRUE(G::remove_guild(state, 1));
   EXPECT_FALSE(G::remove_guild(state, 1));
-  EXPECT_EQ(G::create_guild(state, "Three", "THR", Color{}, "Cid", 12).get("guild_id").as_int(), 3);
-  EXPECT_TRUE(G::find_guild(state, 1).empty());
-  EXPECT_TRUE(G::find_guild(state, 0).empty());
-  EXPECT_EQ(G::find_guild(state, 3).get("name").as_string(), "Three");
+  EXPECT_EQ(G::create_guild(state, "Three", "THR", Color{}, "Cid", 12).guild_id, 3);
+  EXPECT_EQ(G::find_guild(state, 1), nullptr);
+  EXPECT_EQ(G::find_guild(state, 0), nullptr);
+  EXPECT_EQ(G::find_guild(state, 3)->name, "Three");
   // Creation order is kept.
-  EXPECT_EQ(readers::read_array(state, "guilds")[0].as_dictionary().get("guild_id").as_int(), 2);
+  EXPECT_EQ(state.guilds[0].guild_id, 2);
 }
 
 TEST(GuildSystemRecords, LogKeepsTheNewestFiveHundred) {
-  Dictionary guild;
+  GuildEntry guild;
   EXPECT_TRUE(G::log_entries(guild).empty());
   for (int i = 0; i < 505; ++i)
     G::append_log(guild, G::LOG_JOINED, "p" + std::to_string(i), "", i);
-  const Array log = G::log_entries(guild);
+  const std::vector<GuildLogEntry>& log = G::log_entries(guild);
   ASSERT_EQ(log.size(), 500u);
-  EXPECT_EQ(log.front().as_dictionary().get("actor_name").as_string(), "p504");
-  EXPECT_EQ(log.back().as_dictionary().get("actor_name").as_string(), "p5");
+  EXPECT_EQ(log.front().actor_name, "p504");
+  EXPECT_EQ(log.back().actor_name, "p5");
 }
 
 TEST(GuildSystemRecords, MembersAreFoundIgnoringCaseAndCapped) {
-  Dictionary state = G::default_state();
-  Dictionary& guild = G::create_guild(state, "One", "ONE", Color{}, "Alice", 1);
+  GuildsRecord state = G::default_state();
+  GuildEntry& guild = G::create_guild(state, "One", "ONE", Color{}, "Alice", 1);
   G::add_member(guild, "Bob", G::MEMBER, 2);
   G::add_member(guild, "BOB", G::MEMBER, 3); // already a member
-  EXPECT_EQ(readers::read_array(guild, "members").size(), 2u);
-  EXPECT_EQ(G::find_member(guild, "bob").get("name").as_string(), "Bob");
+  EXPECT_EQ(guild.members.size(), 2u);
+  EXPECT_EQ(G::find_member(guild, "bob")->name, "Bob");
   EXPECT_EQ(G::member_rank(guild, "bob"), G::MEMBER);
   G::set_member_rank(guild, "bOb", G::VICE_LEADER);
   EXPECT_EQ(G::member_rank(guild, "Bob"), G::VICE_LEADER);
@@ -134,7 +134,7 @@ TEST(GuildSystemRecords, MembersAreFoundIgnoringCaseAndCapped) {
   EXPECT_FALSE(G::is_member(guild, "Bob"));
   EXPECT_EQ(G::member_rank(guild, "Bob"), G::NONE);
   G::set_member_rank(guild, "Nobody", G::LEADER); // nothing
-  EXPECT_EQ(readers::read_array(guild, "members").size(), 1u);
+  EXPECT_EQ(guild.members.size(), 1u);
 
   for (int i = 0; i < 48; ++i)
     G::add_member(guild, "m" + std::to_string(i), G::MEMBER, 4);
@@ -144,13 +144,13 @@ TEST(GuildSystemRecords, MembersAreFoundIgnoringCaseAndCapped) {
 }
 
 TEST(GuildSystemRecords, TransferMakesTheOldLeaderViceLeader) {
-  Dictionary state = G::default_state();
-  Dictionary& guild = G::create_guild(state, "One", "ONE", Color{}, "Alice", 1);
+  GuildsRecord state = G::default_state();
+  GuildEntry& guild = G::create_guild(state, "One", "ONE", Color{}, "Alice", 1);
   G::add_member(guild, "Bob", G::MEMBER, 2);
   G::transfer_leadership(guild, "Bob");
   EXPECT_EQ(G::member_rank(guild, "Bob"), G::LEADER);
   EXPECT_EQ(G::member_rank(guild, "Alice"), G::VICE_LEADER);
-  EXPECT_EQ(guild.get("leader_name").as_string(), "Bob");
+  EXPECT_EQ(guild.leader_name, "Bob");
 }
 
 TEST(GuildSystemRights, KickMatrix) {
