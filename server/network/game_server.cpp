@@ -26,6 +26,7 @@
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
 #include "server/world/world.hpp"
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/events/request_result.hpp"
 #include "shared/systems/hunt_helper_system.hpp"
@@ -44,7 +45,7 @@ using P = NetworkProtocol;
 constexpr std::size_t MAX_REQUEST_BYTES = 256 * 1024;
 constexpr std::size_t MAX_WAITING_BYTES = 1024 * 1024;
 
-constexpr double MAX_STORED_COORDINATE = MovementSystem::MAX_WORLD_COORDINATE;
+constexpr double MAX_STORED_COORDINATE = TileGridConfig::MAX_WORLD_COORDINATE;
 
 std::string format_number(double v) {
   char buf[32];
