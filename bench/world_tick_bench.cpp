@@ -18,6 +18,7 @@
 #include "server/world/client_connection.hpp"
 #include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
+#include "shared/data/hunt_helper_data.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/hunt_helper_system.hpp"
 #include "shared/systems/movement_system.hpp"
@@ -172,7 +173,7 @@ void BM_HuntHelperTick(benchmark::State& state) {
     w.world.add_ground_item(Array{Dictionary{{"name", "Dagger"}, {"quantity", 1}}}, 10,
                             MovementSystem::tile_to_world_center({36 + i % 50 * 2, 56 + i / 50}));
   }
-  Dictionary on = HuntHelperSystem::default_config();
+  Dictionary on = HuntHelperData::default_config();
   on.set("expires_at", Clock::unix_seconds_int() + HuntHelperSystem::DURATION_SECONDS);
   on.set("heal", Dictionary{{"enabled", true}, {"hp_percent", 50}});
   on.set("health_potion", Dictionary{{"enabled", true}, {"hp_percent", 30}});

@@ -3,7 +3,7 @@
 #
 # Layers: platform -> shared -> server | engine -> client. Each may include only itself and the
 # layers listed for it; the engine knows nothing of the game, the client nothing of the server.
-# Inside server/ and client/ the folders keep an order of their own (below).
+# Inside shared/, server/ and client/ the folders keep an order of their own (below).
 cmake_minimum_required(VERSION 3.25)
 
 set(allowed_platform platform)
@@ -19,6 +19,17 @@ set(layers platform shared server engine client)
 # steps the world and calls managers; the network front dispatches to all of them; runtime
 # assembles the programs, whose entry points (files directly in server/) come last.
 set(server_order diagnostics entities world services managers simulation network runtime)
+
+# Folders of shared/, lowest first, in the same way: the formulas and fixed configuration stand on
+# nothing of the game; the content tables (vocations, skills, weapons, the floor maps) on them;
+# the records on both; the message catalogue beside them; the rules (systems) on all of these;
+# the monsters' AI on the rules. shared/ has no entry points: every file is in a folder.
+set(shared_order config data entities events systems ai)
+
+# The layers whose folders keep such an order, and those whose files directly in the layer (the
+# entry points) stand above all its folders.
+set(ordered_layers server shared)
+set(layers_with_entry_points server)
 
 # Folders of client/ (client/<dir>, or client/ui/<dir>), lowest first, in the same way: sound;
 # the interface kit (themes, icons, the panel frame); the markers drawn in the world; the floor
@@ -77,17 +88,21 @@ foreach(layer IN LISTS layers)
   file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${SOURCE_DIR}
        ${SOURCE_DIR}/${layer}/*.cpp ${SOURCE_DIR}/${layer}/*.hpp ${SOURCE_DIR}/${layer}/*.h)
   foreach(file IN LISTS files)
-    # The rank of the file's own server folder; files directly in server/ rank above them all.
+    # The rank of the file's own folder in its layer's order; the entry points rank above them all.
     set(own_rank -1)
-    if(layer STREQUAL "server")
-      list(LENGTH server_order own_rank)
-      if(file MATCHES "^server/([^/]+)/")
-        list(FIND server_order ${CMAKE_MATCH_1} own_rank)
+    if(layer IN_LIST ordered_layers)
+      list(LENGTH ${layer}_order own_rank)
+      if(file MATCHES "^${layer}/([^/]+)/")
+        list(FIND ${layer}_order ${CMAKE_MATCH_1} own_rank)
         if(own_rank EQUAL -1)
-          string(APPEND violations
-                 "\n  ${file}: folder server/${CMAKE_MATCH_1}/ has no place in the server folder order")
+          string(APPEND violations "\n  ${file}: folder ${layer}/${CMAKE_MATCH_1}/ has no place "
+                 "in the ${layer} folder order")
           continue()
         endif()
+      elseif(NOT layer IN_LIST layers_with_entry_points)
+        string(APPEND violations
+               "\n  ${file}: a file directly in ${layer}/ has no place in the ${layer} folder order")
+        continue()
       endif()
     endif()
     if(layer STREQUAL "client")
@@ -116,14 +131,14 @@ foreach(layer IN LISTS layers)
         string(APPEND violations "\n  ${file}: ${layer}/ may not include ${target}")
         continue()
       endif()
-      if(layer STREQUAL "server" AND target_layer STREQUAL "server")
-        list(LENGTH server_order target_rank)
+      if(layer IN_LIST ordered_layers AND target_layer STREQUAL layer)
+        list(LENGTH ${layer}_order target_rank)
         if(target_rest MATCHES "^([^/]+)/")
-          list(FIND server_order ${CMAKE_MATCH_1} target_rank)
+          list(FIND ${layer}_order ${CMAKE_MATCH_1} target_rank)
         endif()
         if(target_rank GREATER own_rank)
           string(APPEND violations
-                 "\n  ${file}: includes ${target}, which is above its folder in the server order")
+                 "\n  ${file}: includes ${target}, which is above its folder in the ${layer} order")
         endif()
       endif()
       if(layer STREQUAL "client" AND target_layer STREQUAL "client")

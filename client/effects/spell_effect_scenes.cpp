@@ -11,7 +11,7 @@
 #include "client/effects/throwing_weapon.hpp"
 #include "engine/sprite.hpp"
 #include "engine/sprite_frames.hpp"
-#include "shared/systems/movement_system.hpp"
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/systems/spell_wave_geometry.hpp"
 
 namespace kasdor {
@@ -107,7 +107,7 @@ std::shared_ptr<Visual> SpellEffectScenes::instantiate(std::string_view scene_pa
     return nullptr;
   std::shared_ptr<Visual> effect = behaviour_node(e->behaviour, e->scene);
   auto* area = dynamic_cast<AreaSpellEffect*>(effect.get());
-  const float tile = static_cast<float>(MovementSystem::TILE_SIZE);
+  const float tile = static_cast<float>(TileGridConfig::TILE_SIZE);
   std::vector<AreaSpellEffect::HitCircle> circles;
   switch (e->layout) {
   case Layout::NONE:

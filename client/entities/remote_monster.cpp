@@ -12,6 +12,7 @@
 #include "engine/tween.hpp"
 #include "platform/readers.hpp"
 #include "platform/rng.hpp"
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
@@ -60,7 +61,7 @@ void RemoteMonster::setup(const Dictionary& payload) {
   play_clip("idle");
   _area->set_scale({look.size_multiplier, look.size_multiplier});
   // From the foot of its tile up to its bar: a click on the drawn body reaches the monster.
-  const float half_tile = static_cast<float>(MovementSystem::TILE_SIZE) / 2;
+  const float half_tile = static_cast<float>(TileGridConfig::TILE_SIZE) / 2;
   const float top = look.bar_y / look.size_multiplier;
   _area->set_rect({-half_tile, top, 2 * half_tile, half_tile - top});
   _area->set_owner(*this); // once the puppet is shared: not from the constructor

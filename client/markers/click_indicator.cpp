@@ -5,7 +5,7 @@
 #include "engine/painter.hpp"
 #include "engine/screen.hpp"
 #include "engine/tween.hpp"
-#include "shared/systems/movement_system.hpp"
+#include "shared/config/tile_grid_config.hpp"
 
 namespace kasdor {
 
@@ -42,7 +42,7 @@ void ClickIndicator::on_enter_tree() {
 }
 
 void ClickIndicator::draw(Painter& p) {
-  p.ring({0, 0}, MovementSystem::TILE_SIZE / 2.0f - 2, COR, 2.0f, 24);
+  p.ring({0, 0}, TileGridConfig::TILE_SIZE / 2.0f - 2, COR, 2.0f, 24);
   p.ring({0, 0}, 7, COR, 1.5f, 16);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/visual.hpp"
-#include "shared/systems/movement_system.hpp"
+#include "shared/config/tile_grid_config.hpp"
 
 namespace kasdor {
 
@@ -9,7 +9,7 @@ namespace kasdor {
 class DebugGrid : public Visual {
 public:
   DebugGrid() : Visual("DebugGrid") {}
-  int grid_size = MovementSystem::TILE_SIZE;
+  int grid_size = TileGridConfig::TILE_SIZE;
   Color grid_color{1, 1, 1, 0.3f};
   void draw(Painter& p) override;
 };

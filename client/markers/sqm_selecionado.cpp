@@ -2,12 +2,13 @@
 
 #include "engine/painter.hpp"
 #include "engine/screen.hpp"
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 
 namespace {
-constexpr float TILE = MovementSystem::TILE_SIZE;
+constexpr float TILE = TileGridConfig::TILE_SIZE;
 }
 
 SQMSelecionado::SQMSelecionado() : Visual("SQMSelecionado") { hide(); }

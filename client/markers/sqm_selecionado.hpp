@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "engine/visual.hpp"
-#include "shared/systems/tile_types.hpp"
+#include "shared/data/tile_types.hpp"
 
 namespace kasdor {
 

@@ -11,6 +11,7 @@
 #include "engine/timer.hpp"
 #include "platform/clock.hpp"
 #include "platform/log.hpp"
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/data/weapon_data.hpp"
 #include "shared/systems/movement_system.hpp"
 
@@ -249,7 +250,7 @@ void CombatStateMachine::handle_keyboard() {
     enter_state(State::IDLE);
 
   const Vector2 destination =
-      path_origin_position() + dir * static_cast<float>(MovementSystem::TILE_SIZE);
+      path_origin_position() + dir * static_cast<float>(TileGridConfig::TILE_SIZE);
   const Vector2i tile = MovementSystem::world_to_tile(destination);
   if (!MovementSystem::is_tile_walkable(tile) || tile_has_puppet(tile, puppet_blocked_tiles()))
     return;

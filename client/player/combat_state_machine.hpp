@@ -7,7 +7,7 @@
 #include "client/entities/world_ports.hpp"
 #include "client/player/combat_body.hpp"
 #include "engine/node.hpp"
-#include "shared/systems/tile_types.hpp"
+#include "shared/data/tile_types.hpp"
 
 namespace kasdor {
 

@@ -9,6 +9,7 @@
 #include "client/scenes/training_portal_area.hpp"
 #include "engine/screen.hpp"
 #include "shared/data/resource_paths.hpp"
+#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 

@@ -20,7 +20,7 @@ FloorTileLayer::FloorTileLayer(const TileLayer& layer, std::vector<TileSource> s
   std::sort(_sources.begin(), _sources.end(),
             [](const TileSource& a, const TileSource& b) { return a.firstgid < b.firstgid; });
   if (_cell_size.x <= 0 || _cell_size.y <= 0)
-    _cell_size = {MovementSystem::TILE_SIZE, MovementSystem::TILE_SIZE};
+    _cell_size = {TileGridConfig::TILE_SIZE, TileGridConfig::TILE_SIZE};
   for (const TileLayerCell& c : layer.cells) {
     _chunks[{floor_div(c.cell.x, CHUNK_CELLS), floor_div(c.cell.y, CHUNK_CELLS)}].push_back(c);
     ++_cell_count;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/visual.hpp"
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/data/tilemap_grid_map.hpp"
-#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 
@@ -23,7 +23,7 @@ public:
     std::uint32_t firstgid = 1;
     std::int64_t columns = 0;
     std::int64_t tile_count = 0;
-    Vector2i tile_size{MovementSystem::TILE_SIZE, MovementSystem::TILE_SIZE};
+    Vector2i tile_size{TileGridConfig::TILE_SIZE, TileGridConfig::TILE_SIZE};
     std::string image_file; // absolute; empty when the tile set's image was not found
   };
 

@@ -11,9 +11,9 @@
 #include "shared/ai/ai_system.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/data/monster_data.hpp"
+#include "shared/data/tile_types.hpp"
 #include "shared/entities/monster_entity.hpp"
 #include "shared/systems/target_system.hpp"
-#include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
 

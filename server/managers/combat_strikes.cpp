@@ -20,6 +20,7 @@
 #include "server/world/occupancy.hpp"
 #include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/data/quest_data.hpp"
 #include "shared/data/weapon_data.hpp"
 #include "shared/events/network_protocol.hpp"
@@ -83,7 +84,7 @@ void pull_and_root(World& world, ClientConnection& target, Vector2 striker_posit
   PlayerSession& victim = *target.session;
   if (auto floor = world.get_map_instance(victim.map_id)) {
     const SurroundChoice pull = TargetSystem::choose_surround_tile(
-        victim.position, striker_position, MovementSystem::TILE_SIZE, OccupancyMap{},
+        victim.position, striker_position, TileGridConfig::TILE_SIZE, OccupancyMap{},
         &floor->movement_grid);
     if (pull.position)
       PresenceManager::move_player_to_floor(world, target, victim.map_id, *pull.position);

@@ -9,14 +9,14 @@
 #include "server/world/map_instance.hpp"
 #include "server/world/occupancy.hpp"
 #include "server/world/world.hpp"
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/events/request_result.hpp"
-#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 
 namespace {
 
-constexpr double MAX_TARGET_COORDINATE = MovementSystem::MAX_WORLD_COORDINATE;
+constexpr double MAX_TARGET_COORDINATE = TileGridConfig::MAX_WORLD_COORDINATE;
 
 } // namespace
 

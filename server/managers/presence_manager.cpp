@@ -25,6 +25,7 @@
 #include "server/world/client_connection.hpp"
 #include "server/world/map_instance.hpp"
 #include "server/world/world.hpp"
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/events/request_result.hpp"
 #include "shared/systems/hunt_helper_system.hpp"
@@ -39,7 +40,7 @@ namespace {
 
 using P = NetworkProtocol;
 
-constexpr double MAX_STORED_COORDINATE = MovementSystem::MAX_WORLD_COORDINATE;
+constexpr double MAX_STORED_COORDINATE = TileGridConfig::MAX_WORLD_COORDINATE;
 
 std::string format_number(double v) {
   char buf[32];

@@ -19,6 +19,7 @@
 #include "server/world/map_instance.hpp"
 #include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/events/request_result.hpp"
 #include "shared/systems/line_of_sight_system.hpp"
@@ -34,7 +35,7 @@ namespace kasdor {
 namespace {
 
 using Placement = SpellData::Placement;
-constexpr double TILE = MovementSystem::TILE_SIZE;
+constexpr double TILE = TileGridConfig::TILE_SIZE;
 const Vector2 EAST{1.0f, 0.0f};
 
 struct Levels {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/variant.hpp"
-#include "shared/systems/movement_system.hpp"
+#include "shared/config/tile_grid_config.hpp"
 
 namespace kasdor {
 
@@ -21,7 +21,7 @@ public:
   static constexpr double WAVE_FOLLOWUP_INTERVAL_SEC = 0.2;
   // Aim points beyond this distance from the origin on either axis are refused before any
   // tile is worked out from them.
-  static constexpr double MAX_AIM_COORDINATE = MovementSystem::MAX_WORLD_COORDINATE;
+  static constexpr double MAX_AIM_COORDINATE = TileGridConfig::MAX_WORLD_COORDINATE;
 
   static Dictionary handle_cast_spell(World& world, ClientConnection& connection,
                                       const Dictionary& payload, Scheduler& scheduler);

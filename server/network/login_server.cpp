@@ -7,6 +7,7 @@
 #include "platform/env_setting.hpp"
 #include "platform/log.hpp"
 #include "platform/readers.hpp"
+#include "server/network/login_request_table.hpp"
 #include "shared/config/game_version_config.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/events/request_result.hpp"
@@ -20,38 +21,6 @@ using P = NetworkProtocol;
 // Login requests are small; a peer may not make the server hold more than this.
 constexpr std::size_t MAX_REQUEST_BYTES = 64 * 1024;
 constexpr std::size_t MAX_WAITING_BYTES = 256 * 1024;
-
-// The reply type of each version-gated request; empty for any other type.
-std::string_view gated_reply_type(std::string_view type) {
-  if (type == P::REGISTER_REQUEST)
-    return P::REGISTER_RESULT;
-  if (type == P::LOGIN_REQUEST)
-    return P::LOGIN_RESULT;
-  if (type == P::GOOGLE_LOGIN_REQUEST)
-    return P::LOGIN_RESULT;
-  if (type == P::CREATE_CHARACTER_REQUEST)
-    return P::CREATE_CHARACTER_RESULT;
-  if (type == P::SELECT_CHARACTER_REQUEST)
-    return P::SELECT_CHARACTER_RESULT;
-  return {};
-}
-
-// The reply type of each account request that the login server serves; empty for any other.
-std::string_view account_reply_type(std::string_view type) {
-  return type == P::GOOGLE_LOGIN_REQUEST ? std::string_view() : gated_reply_type(type);
-}
-
-// Requests that need a password job: a registration, and a sign-in step that offers a
-// password instead of a login session.
-bool needs_password_job(std::string_view type, const Dictionary& payload) {
-  if (type == P::REGISTER_REQUEST)
-    return true;
-  if (type != P::LOGIN_REQUEST && type != P::CREATE_CHARACTER_REQUEST &&
-      type != P::SELECT_CHARACTER_REQUEST) {
-    return false;
-  }
-  return readers::read_string(payload, "session_token").empty();
-}
 
 } // namespace
 
@@ -184,11 +153,14 @@ void LoginServer::handle_packet(std::int64_t peer_id, std::string_view bytes) {
     handle_request(peer_id, request);
     return;
   }
-  // A password job of this connection is under way.
-  std::string_view reply_type = account_reply_type(request.type);
-  if (needs_password_job(request.type, request.payload) ||
+  // A password job of this connection is under way. An account request is refused under its
+  // own reply type; any other, the provider sign-in included, under "error_result".
+  const LoginRequestRoute* route = LoginRequestTable::find(request.type);
+  if ((route != nullptr && route->needs_password_job(request.payload)) ||
       it->second.waiting.size() >= MAX_WAITING_REQUESTS) {
-    send(peer_id, reply_type.empty() ? std::string_view(P::ERROR_RESULT) : reply_type,
+    send(peer_id,
+         route != nullptr && route->handler != nullptr ? route->reply_type
+                                                       : std::string_view(P::ERROR_RESULT),
          RequestResult::refuse("rate_limited"));
     return;
   }
@@ -198,43 +170,32 @@ void LoginServer::handle_packet(std::int64_t peer_id, std::string_view bytes) {
 void LoginServer::handle_request(std::int64_t peer_id, const Request& request) {
   const std::string& type = request.type;
   const Dictionary& payload = request.payload;
-  std::string_view gated = gated_reply_type(type);
-  if (!gated.empty() && GameVersionConfig::is_enforced() &&
+  const LoginRequestRoute* route = LoginRequestTable::find(type);
+  if (route == nullptr) {
+    send(peer_id, P::ERROR_RESULT, RequestResult::refuse("unknown_request_type"));
+    return;
+  }
+  if (GameVersionConfig::is_enforced() &&
       readers::read_string(payload, "client_version") != GameVersionConfig::current()) {
-    send(peer_id, gated,
+    send(peer_id, route->reply_type,
          RequestResult::refuse("client_outdated",
                                {{"latest_version", GameVersionConfig::current()},
                                 {"download_url", GameVersionConfig::download_url()}}));
     return;
   }
-
-  std::string_view reply_type = P::ERROR_RESULT;
   AccountManager::Staged staged;
   try {
-    if (type == P::GOOGLE_LOGIN_REQUEST) {
+    if (route->handler == nullptr) {
       start_provider_sign_in(peer_id, payload);
       return;
-    } else if (type == P::REGISTER_REQUEST) {
-      reply_type = P::REGISTER_RESULT;
-      staged = AccountManager::stage_register(payload);
-    } else if (type == P::LOGIN_REQUEST) {
-      reply_type = P::LOGIN_RESULT;
-      staged = AccountManager::stage_login(payload);
-    } else if (type == P::CREATE_CHARACTER_REQUEST) {
-      reply_type = P::CREATE_CHARACTER_RESULT;
-      staged = AccountManager::stage_create_character(payload);
-    } else if (type == P::SELECT_CHARACTER_REQUEST) {
-      reply_type = P::SELECT_CHARACTER_RESULT;
-      staged = AccountManager::stage_select_character(payload);
-    } else {
-      staged.reply = RequestResult::refuse("unknown_request_type");
     }
+    staged = route->handler(payload);
   } catch (const std::exception& e) {
     Log::error("LoginServer: request '" + type + "' failed: " + e.what());
     send(peer_id, P::ERROR_RESULT, RequestResult::refuse("internal_error"));
     return;
   }
-  run_staged(peer_id, reply_type, std::move(staged));
+  run_staged(peer_id, route->reply_type, std::move(staged));
 }
 
 void LoginServer::run_staged(std::int64_t peer_id, std::string_view reply_type,

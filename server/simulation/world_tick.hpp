@@ -6,7 +6,7 @@
 #include "platform/variant.hpp"
 #include "server/services/world_sync_service.hpp"
 #include "server/world/occupancy.hpp"
-#include "shared/systems/tile_types.hpp"
+#include "shared/data/tile_types.hpp"
 
 namespace kasdor {
 

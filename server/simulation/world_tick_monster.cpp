@@ -24,6 +24,7 @@
 #include "server/world/scheduler.hpp"
 #include "server/world/world.hpp"
 #include "shared/ai/ai_system.hpp"
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/events/network_protocol.hpp"
 #include "shared/systems/combat_system.hpp"
 #include "shared/systems/condition_system.hpp"
@@ -41,7 +42,7 @@ namespace kasdor {
 namespace {
 
 using State = AiSystem::State;
-constexpr double TILE = MovementSystem::TILE_SIZE;
+constexpr double TILE = TileGridConfig::TILE_SIZE;
 
 double distance(Vector2 a, Vector2 b) { return MovementSystem::distance(a, b); }
 

@@ -7,9 +7,9 @@
 #include <unordered_set>
 
 #include "platform/insertion_map.hpp"
+#include "shared/data/tile_types.hpp"
 #include "shared/systems/morka_a_star_grid_2d.hpp"
 #include "shared/systems/movement_system.hpp"
-#include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
 

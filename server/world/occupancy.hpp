@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/variant.hpp"
+#include "shared/data/tile_types.hpp"
 #include "shared/systems/occupancy_grid.hpp"
-#include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
 

@@ -17,9 +17,9 @@
 #include "shared/data/map_registry.hpp"
 #include "shared/data/npc_data.hpp"
 #include "shared/data/quest_data.hpp"
+#include "shared/data/tile_types.hpp"
 #include "shared/data/tilemap_grid_map.hpp"
 #include "shared/entities/party.hpp"
-#include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
 

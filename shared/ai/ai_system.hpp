@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/variant.hpp"
+#include "shared/data/tile_types.hpp"
 #include "shared/entities/monster_entity.hpp"
-#include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
 

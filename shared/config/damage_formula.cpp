@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "shared/config/whole_numbers.hpp"
-#include "shared/data/vocation_data.hpp"
 
 namespace kasdor {
 
@@ -13,7 +12,7 @@ double real(std::int64_t v) { return static_cast<double>(v); }
 
 std::int64_t DamageFormula::player_max_hit(std::int64_t weapon_attack, std::int64_t skill_level,
                                            std::int64_t level) {
-  const std::int64_t attack = weapon_attack > 0 ? weapon_attack : VocationData::BASE_ATTACK_UNARMED;
+  const std::int64_t attack = weapon_attack > 0 ? weapon_attack : BASE_ATTACK_UNARMED;
   // Left to right as written: the rounding of the last bit decides some results
   // (attack 20, skill 30, level 20 gives 56).
   const double value =

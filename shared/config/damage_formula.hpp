@@ -12,6 +12,8 @@ public:
   static constexpr double SPELL_MAGIC_LEVEL_FACTOR = 0.05;
   static constexpr double SPELL_SKILL_LEVEL_FACTOR = 0.05;
   static constexpr double SPELL_CHAR_LEVEL_FACTOR = 0.2;
+  // Stands in for the weapon's attack of a player who fights without one.
+  static constexpr std::int64_t BASE_ATTACK_UNARMED = 7;
 
   // Highest damage a player's attack can roll; an attack of 0 or less fights unarmed.
   static std::int64_t player_max_hit(std::int64_t weapon_attack, std::int64_t skill_level,

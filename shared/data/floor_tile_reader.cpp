@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/data/resource_paths.hpp"
 #include "shared/data/tiled_properties.hpp"
-#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 
@@ -32,9 +32,9 @@ bool FloorTileReader::fail(const std::string& why) {
 std::int64_t FloorTileReader::positive_side(const json& obj, const char* key) {
   auto it = obj.find(key);
   if (it == obj.end())
-    return MovementSystem::TILE_SIZE;
+    return TileGridConfig::TILE_SIZE;
   auto v = whole_number(*it);
-  return v && *v > 0 && *v <= 4096 ? *v : MovementSystem::TILE_SIZE;
+  return v && *v > 0 && *v <= 4096 ? *v : TileGridConfig::TILE_SIZE;
 }
 
 void FloorTileReader::read_tilesets(const json& root, TilemapGridMap& scene) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/variant.hpp"
-#include "shared/systems/movement_system.hpp"
-#include "shared/systems/tile_types.hpp"
+#include "shared/config/tile_grid_config.hpp"
+#include "shared/data/tile_types.hpp"
 
 namespace kasdor {
 
@@ -20,7 +20,7 @@ struct TileLayerCell {
 // 32-unit tile that holds its centre, so a layer may use another cell size.
 struct TileLayer {
   std::string name;
-  Vector2i cell_size{MovementSystem::TILE_SIZE, MovementSystem::TILE_SIZE};
+  Vector2i cell_size{TileGridConfig::TILE_SIZE, TileGridConfig::TILE_SIZE};
   std::vector<TileLayerCell> cells; // used cells only, in file order, each cell once
   bool visible = true;
   double opacity = 1.0;

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "platform/variant.hpp"
-#include "shared/systems/movement_system.hpp"
+#include "shared/config/tile_grid_config.hpp"
 
 namespace kasdor {
 
 // Typed reads of the values of a Tiled JSON map, each refusing what it cannot trust.
 namespace tiled {
 
-constexpr double MAX_COORD = MovementSystem::MAX_WORLD_COORDINATE;
+constexpr double MAX_COORD = TileGridConfig::MAX_WORLD_COORDINATE;
 
 std::optional<double> finite_number(const nlohmann::json& j);
 std::optional<std::int64_t> whole_number(const nlohmann::json& j);

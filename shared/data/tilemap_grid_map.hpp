@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/variant.hpp"
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/data/monster_spawn_point.hpp"
 #include "shared/data/npc_spawn_point.hpp"
 #include "shared/data/tile_layer.hpp"
-#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 
@@ -45,7 +45,7 @@ struct TileSetRef {
   std::string image;  // resource path of its image; empty when the tile set was not read
   std::int64_t columns = 0;
   std::int64_t tile_count = 0;
-  Vector2i tile_size{MovementSystem::TILE_SIZE, MovementSystem::TILE_SIZE};
+  Vector2i tile_size{TileGridConfig::TILE_SIZE, TileGridConfig::TILE_SIZE};
 };
 
 // One floor scene, as client and server read it: the root's label and minimap colours, the
@@ -73,7 +73,7 @@ struct TilemapGridMap {
   bool has_player_anchor = false;
   Vector2 player_anchor_position;
   std::string player_anchor_parent; // the group that holds it ("YSort"); empty: the root
-  Vector2i tile_size{MovementSystem::TILE_SIZE, MovementSystem::TILE_SIZE};
+  Vector2i tile_size{TileGridConfig::TILE_SIZE, TileGridConfig::TILE_SIZE};
 
   // Label and colours of a floor root variant; false for an unknown name.
   bool apply_root_defaults(std::string_view root_name);

@@ -1,6 +1,6 @@
 #include "shared/data/vocation_data.hpp"
 
-#include "shared/systems/skill_system.hpp"
+#include "shared/data/skill_data.hpp"
 
 namespace kasdor {
 
@@ -17,8 +17,8 @@ constexpr std::array<VocationEntry, 4> DATA = {{
 } // namespace
 
 double VocationEntry::skill_multiplier(std::string_view skill_name) const {
-  for (std::size_t i = 0; i < SkillSystem::SKILLS.size(); ++i) {
-    if (SkillSystem::SKILLS[i] == skill_name)
+  for (std::size_t i = 0; i < SkillData::SKILLS.size(); ++i) {
+    if (SkillData::SKILLS[i] == skill_name)
       return skill_multipliers[i];
   }
   return 1.0;

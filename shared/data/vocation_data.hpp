@@ -20,7 +20,7 @@ struct VocationEntry {
   std::int64_t mana_per_level = 0;
   std::int64_t cap_per_level = 0;
   VocationRegen regen;
-  // Factor on every skill-experience gain, in the order of SkillSystem::SKILLS.
+  // Factor on every skill-experience gain, in the order of SkillData::SKILLS.
   std::array<double, 7> skill_multipliers{};
 
   // 1.0 for a name outside the seven skills.
@@ -38,7 +38,6 @@ public:
   static constexpr double BASE_CAP = 400.0;
   static constexpr double BASE_SPEED = 32.0; // one tile per second
   static constexpr std::int64_t BASE_DEFENSE = 5;
-  static constexpr std::int64_t BASE_ATTACK_UNARMED = 7;
 
   // The table's key test: ids 0 to 3.
   static bool has(std::int64_t vocation);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/readers.hpp"
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/config/whole_numbers.hpp"
 
 namespace kasdor {
@@ -106,7 +107,7 @@ std::int64_t WeaponData::get_range_tiles(const Variant& item) {
   if (item.is_dictionary()) {
     // A range that is not a finite number counts as absent.
     if (auto range = readers::opt_finite_real(item.as_dictionary(), "range")) {
-      return whole_numbers::round_half_away(*range / TILE_SIZE);
+      return whole_numbers::round_half_away(*range / TileGridConfig::TILE_SIZE);
     }
   }
   return default_range_tiles(get_weapon_type(item));

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/variant.hpp"
-#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 
@@ -21,7 +20,6 @@ public:
     WAND = 5
   };
 
-  static constexpr double TILE_SIZE = MovementSystem::TILE_SIZE;
   static constexpr std::int64_t AMMO_SLOT_MAX_STACK = 500;
 
   // Reach in tiles (Chebyshev distance) of a weapon type without its own range.

@@ -1,10 +1,10 @@
 #include "shared/entities/player_entity.hpp"
 
 #include "shared/config/capacity_formula.hpp"
+#include "shared/data/hunt_helper_data.hpp"
+#include "shared/data/skill_data.hpp"
 #include "shared/data/vocation_data.hpp"
 #include "shared/entities/record_fields.hpp"
-#include "shared/systems/hunt_helper_system.hpp"
-#include "shared/systems/skill_system.hpp"
 
 namespace kasdor {
 
@@ -25,8 +25,8 @@ PlayerEntity::PlayerEntity() {
   speed = VocationData::BASE_SPEED;
   cap_total = VocationData::BASE_CAP;
   attack_damage = 0;
-  hunt_helper = HuntHelperSystem::default_config();
-  skills = SkillSystem::default_skills();
+  hunt_helper = HuntHelperData::default_config();
+  skills = SkillData::default_skills();
   capacity = CapacityFormula::BASE_SLOTS;
   equipment = empty_equipment();
 }

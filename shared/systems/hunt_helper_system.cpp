@@ -39,18 +39,6 @@ Dictionary clean_section(const Dictionary& config, std::string_view section,
 
 } // namespace
 
-Dictionary HuntHelperSystem::default_config() {
-  return Dictionary{
-      {"expires_at", 0},
-      {"enabled", false},
-      {"heal", Dictionary{{"enabled", false}, {"hp_percent", 50}}},
-      {"health_potion", Dictionary{{"enabled", false}, {"hp_percent", 30}}},
-      {"mana_potion", Dictionary{{"enabled", false}, {"mana_percent", 30}}},
-      {"heal_friend", Dictionary{{"enabled", false}, {"target_name", ""}, {"hp_percent", 50}}},
-      {"auto_loot", Dictionary{{"enabled", false}, {"item_names", Array{}}}},
-  };
-}
-
 bool HuntHelperSystem::is_active(const Dictionary& record, std::int64_t now) {
   return readers::read_int(record, "expires_at", 0) > now;
 }

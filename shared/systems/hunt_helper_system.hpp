@@ -9,8 +9,9 @@
 namespace kasdor {
 
 // The paid hunt helper's rules: price, duration, the per-character record (HuntHelperRecord,
-// stored as the character's `hunt_helper`), whether it runs, how a purchase extends it and how
-// a client's settings are cleaned before they are stored. Times are whole Unix seconds.
+// stored as the character's `hunt_helper`, which starts as HuntHelperData::default_config),
+// whether it runs, how a purchase extends it and how a client's settings are cleaned before
+// they are stored. Times are whole Unix seconds.
 class HuntHelperSystem {
 public:
   static constexpr std::int64_t COST_KASDOR_COINS = 100;
@@ -23,8 +24,6 @@ public:
   static constexpr std::size_t MAX_TARGET_NAME_LENGTH =
       NameValidationSystem::MAX_CHARACTER_NAME_LENGTH;
 
-  // The HuntHelperRecord of a character that never bought or configured the hunt helper.
-  static Dictionary default_config();
   // The record's "expires_at" (0 when absent) lies after now.
   static bool is_active(const Dictionary& record, std::int64_t now);
   // Until the end, never below 0.

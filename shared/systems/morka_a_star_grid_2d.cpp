@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "shared/systems/movement_system.hpp"
+#include "shared/config/tile_grid_config.hpp"
 
 namespace kasdor {
 
@@ -35,7 +35,7 @@ constexpr Step STEPS[8] = {{1, 0, 1.0},   {-1, 0, 1.0},    {0, 1, 1.0},    {0, -
 
 } // namespace
 
-MorkaAStarGrid2D::MorkaAStarGrid2D() : cell_size(MovementSystem::TILE_SIZE) {
+MorkaAStarGrid2D::MorkaAStarGrid2D() : cell_size(TileGridConfig::TILE_SIZE) {
   set_region(Rect2i{});
 }
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "shared/data/tile_types.hpp"
 #include "shared/systems/occupancy_grid.hpp"
-#include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
 
@@ -19,7 +19,7 @@ public:
   // Sets the region and clears every solid flag. A negative size counts as 0.
   void set_region(Rect2i region);
   const Rect2i& region() const { return _region; }
-  double cell_size; // world units per cell side: MovementSystem::TILE_SIZE
+  double cell_size; // world units per cell side: TileGridConfig::TILE_SIZE
 
   bool is_in_bounds(Vector2i tile) const { return _region.has_point(tile); }
   // Out of bounds reads as not solid.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/log.hpp"
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/data/tile_layer.hpp"
 #include "shared/data/tilemap_grid_map.hpp"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr double TILE_LIMIT = 1 << 30;
 
 std::int32_t to_tile_axis(double world) {
-  const double t = std::floor(world / MovementSystem::TILE_SIZE);
+  const double t = std::floor(world / TileGridConfig::TILE_SIZE);
   if (std::isnan(t))
     return static_cast<std::int32_t>(-TILE_LIMIT);
   return static_cast<std::int32_t>(std::clamp(t, -TILE_LIMIT, TILE_LIMIT));
@@ -43,8 +44,10 @@ const MorkaAStarGrid2D& MovementSystem::grid_or_active(const MorkaAStarGrid2D* g
 Vector2i MovementSystem::world_to_tile(Vector2 p) { return to_tile(p.x, p.y); }
 
 Vector2 MovementSystem::tile_to_world_center(Vector2i t) {
-  return Vector2{static_cast<float>(static_cast<double>(t.x) * TILE_SIZE + TILE_SIZE / 2),
-                 static_cast<float>(static_cast<double>(t.y) * TILE_SIZE + TILE_SIZE / 2)};
+  return Vector2{static_cast<float>(static_cast<double>(t.x) * TileGridConfig::TILE_SIZE +
+                                    TileGridConfig::TILE_SIZE / 2),
+                 static_cast<float>(static_cast<double>(t.y) * TileGridConfig::TILE_SIZE +
+                                    TileGridConfig::TILE_SIZE / 2)};
 }
 
 Vector2 MovementSystem::snap_to_tile_center(Vector2 p) {
@@ -73,7 +76,7 @@ double MovementSystem::get_step_duration(Vector2 from, Vector2 to, double speed)
 
 MorkaAStarGrid2D MovementSystem::new_grid() {
   MorkaAStarGrid2D grid;
-  grid.cell_size = TILE_SIZE;
+  grid.cell_size = TileGridConfig::TILE_SIZE;
   grid.set_region(Rect2i{{-50, -50}, {100, 100}});
   return grid;
 }
@@ -209,7 +212,8 @@ Rect2i MovementSystem::build_region_from_tilemaps(std::span<const TileLayer* con
     }
   }
   const auto tiles = [](double v, bool up) {
-    const double t = up ? std::ceil(v / TILE_SIZE) : std::floor(v / TILE_SIZE);
+    const double t =
+        up ? std::ceil(v / TileGridConfig::TILE_SIZE) : std::floor(v / TileGridConfig::TILE_SIZE);
     return static_cast<std::int64_t>(std::clamp(t, -TILE_LIMIT, TILE_LIMIT));
   };
   const std::int64_t x0 = tiles(left, false) - REGION_MARGIN_TILES;

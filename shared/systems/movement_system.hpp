@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/variant.hpp"
+#include "shared/data/tile_types.hpp"
 #include "shared/systems/morka_a_star_grid_2d.hpp"
 #include "shared/systems/occupancy_grid.hpp"
-#include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
 
@@ -19,10 +19,6 @@ struct TilemapGridMap;
 // client's grid of the floor it shows).
 class MovementSystem {
 public:
-  static constexpr std::int32_t TILE_SIZE = 32;
-  // World units on either axis beyond which a position lies on no floor: far beyond any map,
-  // and small enough that tile arithmetic on it stays inside integer range.
-  static constexpr double MAX_WORLD_COORDINATE = 1.0e7;
   static constexpr std::int32_t MAX_REGION_SIDE_TILES = 2000;
   static constexpr std::int32_t REGION_MARGIN_TILES = 10;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/systems/tile_types.hpp"
+#include "shared/data/tile_types.hpp"
 
 namespace kasdor {
 

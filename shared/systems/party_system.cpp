@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/entities/party.hpp"
-#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 
@@ -83,7 +83,7 @@ bool PartySystem::compute_is_active(const Party& party,
                                     const std::unordered_map<std::int64_t, std::string>& floor_ids,
                                     Vector2 reference_position, std::string_view reference_floor_id,
                                     double range_tiles) {
-  const double limit = range_tiles * MovementSystem::TILE_SIZE;
+  const double limit = range_tiles * TileGridConfig::TILE_SIZE;
   for (const Variant& member : party.member_entity_ids) {
     const std::int64_t id = member.to_int(-1);
     auto position = positions.find(id);

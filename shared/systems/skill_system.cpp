@@ -6,6 +6,7 @@
 #include "platform/readers.hpp"
 #include "shared/config/skill_formula.hpp"
 #include "shared/config/whole_numbers.hpp"
+#include "shared/data/skill_data.hpp"
 #include "shared/data/vocation_data.hpp"
 #include "shared/data/weapon_data.hpp"
 #include "shared/entities/entity.hpp"
@@ -13,14 +14,6 @@
 namespace kasdor {
 
 namespace {
-
-Dictionary entry(std::int64_t level, double exp) {
-  Dictionary d;
-  d.set("level", level);
-  d.set("exp", exp);
-  d.set("exp_to_next", SkillFormula::exp_required(level));
-  return d;
-}
 
 std::string_view current_name(std::string_view stored) {
   if (stored == "melee")
@@ -39,18 +32,8 @@ Dictionary SkillGain::to_dict() const {
 }
 
 bool SkillSystem::is_skill(std::string_view name) {
-  return std::find(SKILLS.begin(), SKILLS.end(), name) != SKILLS.end();
-}
-
-Dictionary SkillSystem::default_skill(std::string_view name) {
-  return entry(name == "magic" ? 0 : 10, 0.0);
-}
-
-Dictionary SkillSystem::default_skills() {
-  Dictionary set;
-  for (std::string_view name : SKILLS)
-    set.set(name, default_skill(name));
-  return set;
+  return std::find(SkillData::SKILLS.begin(), SkillData::SKILLS.end(), name) !=
+         SkillData::SKILLS.end();
 }
 
 std::string_view SkillSystem::weapon_skill_for_attack(const Dictionary& equipment) {
@@ -109,7 +92,7 @@ std::int64_t SkillSystem::skill_level(const Entity& entity, std::string_view ski
 }
 
 Dictionary SkillSystem::normalize_stored_skills(const Variant& stored) {
-  Dictionary skills = default_skills();
+  Dictionary skills = SkillData::default_skills();
   if (!stored.is_dictionary())
     return skills;
   const Dictionary& in = stored.as_dictionary();
@@ -121,7 +104,7 @@ Dictionary SkillSystem::normalize_stored_skills(const Variant& stored) {
     const Variant& value = in.value_at(i);
     const Dictionary empty;
     const Dictionary& old = value.is_dictionary() ? value.as_dictionary() : empty;
-    std::int64_t level = readers::read_int(default_skill(name), "level");
+    std::int64_t level = readers::read_int(SkillData::default_skill(name), "level");
     if (const Variant* v = old.find("level")) {
       if (v->is_int()) {
         level = v->as_int();
@@ -134,7 +117,7 @@ Dictionary SkillSystem::normalize_stored_skills(const Variant& stored) {
       // Experience that is not a finite number is no experience.
       exp = readers::opt_finite_real(old, "exp").value_or(0.0);
     }
-    skills.set(name, entry(level, exp));
+    skills.set(name, SkillData::entry(level, exp));
   }
   return skills;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -21,16 +20,11 @@ struct SkillGain {
 
 class SkillSystem {
 public:
-  static constexpr std::array<std::string_view, 7> SKILLS = {
-      "fist", "club", "sword", "axe", "distance", "shielding", "magic"};
   static constexpr double EXP_PER_HIT = 5.0;
   static constexpr double EXP_PER_BLOCK = 5.0;
 
+  // One of SkillData::SKILLS.
   static bool is_skill(std::string_view name);
-  // {level, exp, exp_to_next} at the skill's starting level (10, magic 0).
-  static Dictionary default_skill(std::string_view name);
-  // The seven skills in their order, at their starting levels.
-  static Dictionary default_skills();
 
   // The skill that the item in the "weapon" slot trains; "fist" without a weapon.
   static std::string_view weapon_skill_for_attack(const Dictionary& equipment);

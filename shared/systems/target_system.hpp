@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "platform/variant.hpp"
+#include "shared/data/tile_types.hpp"
 #include "shared/systems/morka_a_star_grid_2d.hpp"
-#include "shared/systems/tile_types.hpp"
 
 namespace kasdor {
 

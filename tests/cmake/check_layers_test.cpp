@@ -1,5 +1,5 @@
 // The layer check on small trees of its own: what it lets through and how it names what it
-// refuses, for the layers and the client's folder order.
+// refuses, for the layers and the folder orders of shared/, server/ and the client.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -55,6 +55,30 @@ const LayerCase CASES[] = {
      {{"client/misc/a.cpp", "client/network/b.hpp"}},
      "client/misc/a.cpp: folder client/misc/ has no place in the client folder order"},
     {"a_file_directly_in_ui", {{"client/ui/a.cpp", "client/ui/kit/b.hpp"}}, "folder client/ui/"},
+    {"a_shared_rule_stands_on_the_tables_records_and_formulas",
+     {{"shared/systems/a.cpp", "shared/data/b.hpp"},
+      {"shared/systems/c.cpp", "shared/entities/d.hpp"},
+      {"shared/ai/e.cpp", "shared/systems/f.hpp"},
+      {"shared/entities/g.cpp", "shared/config/h.hpp"}},
+     ""},
+    {"a_shared_table_including_a_rule",
+     {{"shared/data/a.hpp", "shared/systems/b.hpp"}},
+     "shared/data/a.hpp: includes shared/systems/b.hpp, which is above its folder in the shared "
+     "order"},
+    {"a_formula_including_a_table",
+     {{"shared/config/a.cpp", "shared/data/b.hpp"}},
+     "shared/config/a.cpp: includes shared/data/b.hpp, which is above its folder in the shared "
+     "order"},
+    {"a_shared_folder_with_no_place",
+     {{"shared/misc/a.cpp", "shared/config/b.hpp"}},
+     "shared/misc/a.cpp: folder shared/misc/ has no place in the shared folder order"},
+    {"a_file_directly_in_shared",
+     {{"shared/a.cpp", "shared/config/b.hpp"}},
+     "shared/a.cpp: a file directly in shared/ has no place in the shared folder order"},
+    {"a_server_folder_including_a_higher_one",
+     {{"server/world/a.cpp", "server/managers/b.hpp"}},
+     "server/world/a.cpp: includes server/managers/b.hpp, which is above its folder in the server "
+     "order"},
     {"the_engine_including_the_client",
      {{"engine/a.cpp", "client/app/b.hpp"}},
      "engine/a.cpp: engine/ may not include client/app/b.hpp"},

@@ -17,6 +17,7 @@
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
 #include "platform/settings_file.hpp"
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
@@ -244,13 +245,13 @@ void Minimap::draw_tiles(Painter& p, Vector2 player_pos) {
       wall = scene->minimap_wall_color();
       ground = scene->minimap_floor_color();
     }
-  const float tile_px = static_cast<float>(MovementSystem::TILE_SIZE) * _zoom;
+  const float tile_px = static_cast<float>(TileGridConfig::TILE_SIZE) * _zoom;
   const int half_w = static_cast<int>(std::ceil(_widget_size / 2 / tile_px)) + 1;
   const int half_h = half_w;
   const Vector2i centre_tile = MovementSystem::world_to_tile(player_pos);
   const Vector2 centre = size() * 0.5f;
   MorkaAStarGrid2D* tiles = grid();
-  const float half_tile = MovementSystem::TILE_SIZE / 2.0f;
+  const float half_tile = TileGridConfig::TILE_SIZE / 2.0f;
   // Per row: the explored tiles as one ground rectangle per unbroken run, the walls as runs
   // over it; a cell's membership is looked up once for its four tiles.
   const float left =

@@ -10,7 +10,7 @@
 
 #include "engine/control.hpp"
 #include "engine/screen.hpp"
-#include "shared/systems/tile_types.hpp"
+#include "shared/data/tile_types.hpp"
 
 namespace kasdor {
 

@@ -23,9 +23,9 @@
 #include "engine/label.hpp"
 #include "engine/screen.hpp"
 #include "engine/shape.hpp"
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/data/resource_paths.hpp"
 #include "shared/events/network_protocol.hpp"
-#include "shared/systems/movement_system.hpp"
 #include "tests/support/connected_link.hpp"
 #include "tests/support/fake_client_transport.hpp"
 
@@ -168,7 +168,7 @@ protected:
   // A grass floor under the player and a camera over it, so that the panels of a screenshot
   // are seen over a game.
   void lay_grass_floor() {
-    constexpr float TILE = MovementSystem::TILE_SIZE;
+    constexpr float TILE = TileGridConfig::TILE_SIZE;
     for (int ty = -4; ty < 4; ++ty) {
       for (int tx = -6; tx < 6; ++tx) {
         auto t = std::make_shared<Shape>(Shape::Kind::RECT);

@@ -9,6 +9,7 @@
 #include "platform/log.hpp"
 #include "server/services/persistence_service.hpp"
 #include "server/world/ground_item_bag.hpp"
+#include "shared/data/hunt_helper_data.hpp"
 #include "shared/data/vocation_data.hpp"
 #include "shared/events/request_result.hpp"
 #include "shared/systems/hunt_helper_system.hpp"
@@ -365,7 +366,8 @@ TEST(HuntHelperConfig, StoresTheCleanedSettingsAndKeepsTheEnd) {
                                {"item_names", Array{"Gold Coin", "Made Up Item", "Slime Jelly",
                                                     "Small Mana Potion"}}}}});
   const Dictionary& record = s.entity().hunt_helper;
-  EXPECT_EQ(record.keys(), HH::default_config().keys()) << "the record's keys, in order";
+  EXPECT_EQ(record.keys(), HuntHelperData::default_config().keys())
+      << "the record's keys, in order";
   EXPECT_EQ(record.get("expires_at"), Variant(NOW + 500)) << "the payload's end is ignored";
   EXPECT_EQ(record.get("heal"), Variant(Dictionary{{"enabled", true}, {"hp_percent", 99}}));
   EXPECT_EQ(record.get("auto_loot").as_dictionary().get("item_names"),

@@ -12,10 +12,10 @@
 #include "server/network/game_request_table.hpp"
 #include "shared/config/skill_formula.hpp"
 #include "shared/data/monster_data.hpp"
+#include "shared/data/skill_data.hpp"
 #include "shared/data/vocation_data.hpp"
 #include "shared/systems/condition_system.hpp"
 #include "shared/systems/player_state_system.hpp"
-#include "shared/systems/skill_system.hpp"
 #include "tests/support/spell_effects.hpp"
 #include "tests/support/world_fixture.hpp"
 
@@ -371,7 +371,7 @@ TEST(SpellManager, HealFriendReachesAnAllyOrTheCaster) {
 
   Clock::advance_both_ms(1000);
   druid->session->entity->hp = 10;
-  druid->session->entity->skills = SkillSystem::default_skills();
+  druid->session->entity->skills = SkillData::default_skills();
   EXPECT_EQ(
       a.cast(druid, Dictionary{{"spell_name", "Heal Friend"}, {"target_name", "Healer"}}).get("ok"),
       Variant(true));
@@ -436,7 +436,7 @@ TEST(SpellManager, WaveGathering) {
 
   Clock::advance_both_ms(6000);
   sorcerer->session->entity->pk_mode_enabled = false;
-  sorcerer->session->entity->skills = SkillSystem::default_skills(); // same damage again
+  sorcerer->session->entity->skills = SkillData::default_skills(); // same damage again
   const Dictionary south =
       a.cast(sorcerer, Dictionary{{"spell_name", "Energy Beam"}, {"direction", Vector2{1, 5}}});
   ASSERT_EQ(south.get("ok"), Variant(true));

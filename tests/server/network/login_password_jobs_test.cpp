@@ -100,6 +100,57 @@ TEST_F(LoginPasswordJobsTest, RepliesKeepTheOrderOfTheRequestsAndASecondPassword
   EXPECT_EQ(login->payload.get("ok"), Variant(true));
 }
 
+// While a password job runs, at most MAX_WAITING_REQUESTS further requests wait behind it; past
+// them every request is refused at once, an account request under its own reply type, any other
+// (the provider sign-in too) under "error_result".
+TEST(LoginWaitingLine, PastItsBoundEachRequestIsRefusedUnderItsReplyType) {
+  TempStore store;
+  std::promise<void> release;
+  LoginServer::Limits limits;
+  limits.requests_per_frame = 64; // the whole burst is read, none dropped by the budget
+  PeerAdmissionSettings admission;
+  admission.grace_ms = 3'600'000;
+  LoginServer server{limits, admission};
+  server.set_worker_pool(held_pool(release));
+  ASSERT_TRUE(server.start(0, "127.0.0.1"));
+  EnvelopeClient c([&] { server.poll(); });
+  ASSERT_TRUE(c.connect(server.port()));
+  c.send(P::REGISTER_REQUEST, creds("line_user", "secret123"));
+  ASSERT_TRUE(testing::pump_until([&] { c.round(); },
+                                  [&] { return server.password_jobs_in_flight() == 1; }));
+  const Dictionary forged{{"session_token", "forged"}};
+  for (std::size_t i = 0; i < LoginServer::MAX_WAITING_REQUESTS; ++i)
+    c.send(P::LOGIN_REQUEST, forged);
+
+  struct Refused {
+    std::string_view type;
+    std::string_view reply;
+  } refused[] = {
+      {P::LOGIN_REQUEST, P::LOGIN_RESULT},
+      {P::CREATE_CHARACTER_REQUEST, P::CREATE_CHARACTER_RESULT},
+      {P::SELECT_CHARACTER_REQUEST, P::SELECT_CHARACTER_RESULT},
+      {P::GOOGLE_LOGIN_REQUEST, P::ERROR_RESULT},
+      {P::PING_REQUEST, P::ERROR_RESULT},
+  };
+  for (const Refused& r : refused)
+    c.send(r.type, forged);
+  for (const Refused& r : refused) {
+    auto m = c.next();
+    ASSERT_TRUE(m) << r.type;
+    EXPECT_EQ(m->type, r.reply) << r.type;
+    EXPECT_EQ(m->payload, (Dictionary{{"ok", false}, {"reason", "rate_limited"}})) << r.type;
+  }
+
+  release.set_value();
+  EXPECT_EQ(c.next_of(P::REGISTER_RESULT)->payload, (Dictionary{{"ok", true}}));
+  for (std::size_t i = 0; i < LoginServer::MAX_WAITING_REQUESTS; ++i) {
+    auto m = c.next();
+    ASSERT_TRUE(m) << i;
+    EXPECT_EQ(m->type, P::LOGIN_RESULT) << i;
+    EXPECT_EQ(m->payload.get("reason"), Variant("invalid_credentials")) << i;
+  }
+}
+
 // A slow server never drops a client while its password is being checked: the grace waits for
 // the answer and starts again from it.
 TEST(LoginGrace, AConnectionIsNotDroppedWhileItsPasswordIsCheckedAndGetsANewGraceAfter) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/config/tile_grid_config.hpp"
 #include "shared/data/floor_scene_loader.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/data/monster_registry.hpp"
@@ -185,7 +186,7 @@ TEST_F(ShippedMaps, MonsterMarkersAreValidAndTheBossKeepsItsOwnTimes) {
         EXPECT_FALSE(f.protection.count(c)) << sp.name << " spawns monsters in a protection zone";
       }
       // Enough free tiles in the square for every monster of the marker.
-      const int r = static_cast<int>(sp.radius / MovementSystem::TILE_SIZE);
+      const int r = static_cast<int>(sp.radius / TileGridConfig::TILE_SIZE);
       int free = 0;
       for (int dy = -r; dy <= r; ++dy) {
         for (int dx = -r; dx <= r; ++dx)
@@ -276,7 +277,7 @@ float first_noticed_at(const MonsterSpawnPoint& sp, Vector2 from) {
 }
 
 std::string in_tiles(float units) {
-  return std::to_string(static_cast<int>(std::floor(units / MovementSystem::TILE_SIZE))) + " tiles";
+  return std::to_string(static_cast<int>(std::floor(units / TileGridConfig::TILE_SIZE))) + " tiles";
 }
 
 // A new character's first minute out of town, by any way out, meets nothing but slimes: every

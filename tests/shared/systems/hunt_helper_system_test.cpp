@@ -1,3 +1,4 @@
+#include "shared/data/hunt_helper_data.hpp"
 #include "shared/systems/hunt_helper_system.hpp"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ TEST(HuntHelperSystem, CleaningKeepsOnlyTheRecordsKeysInOrder) {
 }
 
 TEST(HuntHelperSystem, MissingSectionsTakeTheirDefaultsDisabled) {
-  Dictionary defaults = HH::default_config();
+  Dictionary defaults = HuntHelperData::default_config();
   defaults.erase("expires_at");
   Dictionary only_loot = defaults;
   only_loot.set("enabled", true);

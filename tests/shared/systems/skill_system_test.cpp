@@ -1,3 +1,4 @@
+#include "shared/data/skill_data.hpp"
 #include "shared/systems/skill_system.hpp"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,11 @@ double exp_of(const Entity& e, const char* skill) {
 }
 
 TEST(SkillSystem, NewCharacterHasTheSevenStartingSkills) {
-  Dictionary skills = SkillSystem::default_skills();
+  Dictionary skills = SkillData::default_skills();
   ASSERT_EQ(skills.size(), 7u);
-  for (std::size_t i = 0; i < SkillSystem::SKILLS.size(); ++i) {
-    ASSERT_EQ(skills.key_at(i), SkillSystem::SKILLS[i]);
-    const bool magic = SkillSystem::SKILLS[i] == "magic";
+  for (std::size_t i = 0; i < SkillData::SKILLS.size(); ++i) {
+    ASSERT_EQ(skills.key_at(i), SkillData::SKILLS[i]);
+    const bool magic = SkillData::SKILLS[i] == "magic";
     EXPECT_EQ(skills.value_at(i),
               Variant(Dictionary{
                   {"level", magic ? 0 : 10}, {"exp", 0.0}, {"exp_to_next", magic ? 19.0 : 50.0}}))
