@@ -21,6 +21,7 @@
 #include "shared/data/floor_scene_loader.hpp"
 #include "shared/data/map_registry.hpp"
 #include "shared/systems/floor_grid_builder.hpp"
+#include "shared/systems/movement_system.hpp"
 
 namespace kasdor {
 namespace {
