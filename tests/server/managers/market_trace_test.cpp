@@ -32,38 +32,8 @@ namespace {
 constexpr int REQUESTS = 600;
 const char* const TRACE_FILE = KASDOR_SOURCE_DIR "/tests/server/managers/market_trace.txt";
 
-struct Digest {
-  std::uint64_t h = 1469598103934665603ull;
-  void add(std::string_view bytes) {
-    const std::uint64_t n = bytes.size();
-    add_raw(&n, sizeof n);
-    add_raw(bytes.data(), bytes.size());
-  }
-  void add_raw(const void* data, std::size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) {
-      h ^= p[i];
-      h *= 1099511628211ull;
-    }
-  }
-};
-
-std::string store_digest(const std::filesystem::path& dir) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    if (e.is_regular_file())
-      files.push_back(e.path());
-  }
-  std::sort(files.begin(), files.end());
-  Digest d;
-  for (const auto& p : files) {
-    d.add(std::filesystem::relative(p, dir).string());
-    d.add(store_files::read_bytes(p));
-  }
-  char out[24];
-  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(d.h));
-  return out;
-}
+using testing::store_digest;
+using Digest = testing::TraceDigest;
 
 struct Played {
   std::vector<std::string> lines;
@@ -150,8 +120,8 @@ Played play() {
           MessagePackCodec::encode(Variant(Dictionary{{"type", m.type}, {"payload", m.payload}})));
     }
     char line[96];
-    std::snprintf(line, sizeof line, "%d %s %016llx %s", r, handler,
-                  static_cast<unsigned long long>(d.h), store_digest(f.store.dir()).c_str());
+    std::snprintf(line, sizeof line, "%d %s %s %s", r, handler, d.hex().c_str(),
+                  store_digest(f.store.dir()).c_str());
     out.lines.emplace_back(line);
   }
   return out;

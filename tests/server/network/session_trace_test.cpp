@@ -43,20 +43,9 @@ const char* const TRACE_FILE = KASDOR_SOURCE_DIR "/tests/server/network/session_
 constexpr auto NETWORK_DEADLINE = std::chrono::seconds(30);
 
 std::string digest_hex(std::string_view bytes) {
-  std::uint64_t h = 1469598103934665603ull;
-  const std::uint64_t n = bytes.size();
-  auto add = [&h](const void* data, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-      h ^= p[i];
-      h *= 1099511628211ull;
-    }
-  };
-  add(&n, sizeof n);
-  add(bytes.data(), bytes.size());
-  char out[24];
-  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-  return out;
+  testing::TraceDigest d;
+  d.add(bytes);
+  return d.hex();
 }
 
 // One message as a client received it: the packet's bytes, and decoded for the checks.

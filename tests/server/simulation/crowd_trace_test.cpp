@@ -29,16 +29,7 @@ constexpr int TICKS = 100;
 constexpr int PLAYERS = 12;
 const char* const TRACE_FILE = KASDOR_SOURCE_DIR "/tests/server/simulation/crowd_trace.txt";
 
-struct Digest {
-  std::uint64_t h = 1469598103934665603ull;
-  void add(const void* data, std::size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) {
-      h ^= p[i];
-      h *= 1099511628211ull;
-    }
-  }
-};
+using Digest = testing::TraceDigest;
 
 // A long walled hall, 90 x 30 tiles, with pillars and a strip of protection zone; 400 slimes
 // in two herds, 12 players of whom some walk from one end to the other (so views change), in a
@@ -141,15 +132,12 @@ std::vector<std::string> play() {
     Digest d;
     int count = 0;
     WorldSyncService::drain_outbound(f.world, [&](int peer, const std::string& bytes) {
-      d.add(&peer, sizeof peer);
-      const std::uint64_t n = bytes.size();
-      d.add(&n, sizeof n);
-      d.add(bytes.data(), bytes.size());
+      d.add_raw(&peer, sizeof peer);
+      d.add(bytes);
       ++count;
     });
     char line[64];
-    std::snprintf(line, sizeof line, "%d %d %016llx", tick, count,
-                  static_cast<unsigned long long>(d.h));
+    std::snprintf(line, sizeof line, "%d %d %s", tick, count, d.hex().c_str());
     lines.emplace_back(line);
   }
   return lines;
