@@ -393,11 +393,6 @@ void InternalApiServer::check_password(std::unique_ptr<TcpStream> stream,
 }
 
 std::pair<int, Dictionary> InternalApiServer::answer(const ParsedRequest& request) const {
-  if (!secret_matches(_secret, readers::read_string(request.headers, "x-internal-secret"))) {
-    return {401, RequestResult::refuse("unauthorized")};
-  }
-  if (request.path == "/api/login")
-    return {200, AccountManager::finish_inline(stage_login(body_fields(request.body)))};
   if (request.path == "/api/account_by_google") {
     return {200, route_account_by_google(body_fields(request.body))};
   }

@@ -82,11 +82,10 @@ public:
   // Once per frame.
   void poll();
 
-  // Status and body for a whole request (the secret check included), hashing on this thread;
-  // poll() hands the login's password check to the workers instead.
-  std::pair<int, Dictionary> answer(const ParsedRequest& request) const;
-
 private:
+  // Status and body for an authorized request other than a login, which poll() hands to the
+  // password workers instead.
+  std::pair<int, Dictionary> answer(const ParsedRequest& request) const;
   struct Waiting {
     std::unique_ptr<TcpStream> stream;
     std::string bytes;
