@@ -1,6 +1,7 @@
 #include "platform/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -30,6 +31,26 @@ bool write_all(int fd, std::string_view bytes) {
 AtomicWriteResult failed(std::string why) { return {false, std::move(why)}; }
 
 } // namespace
+
+bool AtomicFile::make_folders(const fs::path& dir, unsigned mode, std::string& error) {
+  std::error_code ec;
+  if (dir.empty() || fs::is_directory(dir, ec))
+    return true;
+  const fs::path parent = dir.parent_path();
+  if (parent != dir && !make_folders(parent, mode, error))
+    return false;
+  if (::mkdir(dir.c_str(), static_cast<mode_t>(mode)) == 0)
+    return true;
+  int why = errno;
+  // Another may have made it meanwhile; a file of that name is no folder.
+  if (why == EEXIST) {
+    if (fs::is_directory(dir, ec))
+      return true;
+    why = ENOTDIR;
+  }
+  error = std::strerror(why);
+  return false;
+}
 
 bool AtomicFile::sync_directory(const fs::path& dir) {
   int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -62,12 +83,9 @@ AtomicWriteResult AtomicFile::write_flushed(const fs::path& path, std::string_vi
 AtomicWriteResult AtomicFile::write(const fs::path& target, std::string_view bytes,
                                     const AtomicWriteOptions& options) {
   const fs::path dir = target.parent_path();
-  if (!dir.empty()) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec)
-      return failed(ec.message());
-  }
+  std::string error;
+  if (!make_folders(dir, options.folder_permissions, error))
+    return failed(std::move(error));
   fs::path temp;
   if (options.temp_name.empty()) {
     temp = target;

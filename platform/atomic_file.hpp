@@ -11,6 +11,8 @@ struct AtomicWriteOptions {
   std::string temp_name;
   // Permission bits of the new file (before the umask).
   unsigned permissions = 0600;
+  // Permission bits of the missing folders made (before the umask).
+  unsigned folder_permissions = 0777;
   // Also flush the folder after the rename, so the new name survives a power cut. Callers that
   // replace many files of one folder may flush it once themselves.
   bool sync_directory = true;
@@ -30,6 +32,9 @@ class AtomicFile {
 public:
   static AtomicWriteResult write(const std::filesystem::path& target, std::string_view bytes,
                                  const AtomicWriteOptions& options = AtomicWriteOptions());
+  // Makes `dir` and its missing parents with `mode` (before the umask); folders that exist
+  // already keep theirs. False, with the reason, when one cannot be made.
+  static bool make_folders(const std::filesystem::path& dir, unsigned mode, std::string& error);
   // Flushes a folder's entries (names made, renamed or removed) to disk.
   static bool sync_directory(const std::filesystem::path& dir);
   // A file made anew at `path` (a leftover of that name goes first), written and flushed, and

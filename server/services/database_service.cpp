@@ -93,25 +93,12 @@ fs::path record_path(std::string_view table, std::string_view key) {
 
 // The folders the store makes are its owner's alone, like its files: a table's listing names
 // every user and character. Folders that exist already keep their mode.
-bool make_private_folders(const fs::path& dir, std::string& error) {
-  std::error_code ec;
-  if (dir.empty() || fs::is_directory(dir, ec))
-    return true;
-  const fs::path parent = dir.parent_path();
-  if (parent != dir && !make_private_folders(parent, error))
-    return false;
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    error = std::strerror(errno);
-    return false;
-  }
-  return true;
-}
+constexpr unsigned FOLDER_PERMISSIONS = 0700;
 
 // Temporary names are unique per process and write, so two processes never share one.
 bool write_atomically(const fs::path& target, std::string_view bytes, std::string& error) {
-  if (!make_private_folders(target.parent_path(), error))
-    return false;
   AtomicWriteOptions options;
+  options.folder_permissions = FOLDER_PERMISSIONS;
   options.temp_name = std::string(TEMP_PREFIX) + std::to_string(::getpid()) + "." +
                       std::to_string(state().next_temp++);
   // One flush per save, as before: groups flush their folders once, after all their records.
@@ -264,7 +251,7 @@ std::vector<GroupRecord> decode_records(const Dictionary& journal) {
 bool move_into_place(const GroupRecord& r) {
   const fs::path target = record_path(r.write.table, r.write.key);
   std::string error;
-  if (!make_private_folders(target.parent_path(), error)) {
+  if (!AtomicFile::make_folders(target.parent_path(), FOLDER_PERMISSIONS, error)) {
     Log::error("DatabaseService: could not save " + describe(r.write.table, r.write.key) + ": " +
                error);
     return false;
@@ -452,7 +439,7 @@ bool DatabaseService::save_group(const std::vector<RecordWrite>& writes) {
 
   const fs::path db = root();
   std::string error;
-  if (!make_private_folders(db, error)) {
+  if (!AtomicFile::make_folders(db, FOLDER_PERMISSIONS, error)) {
     Log::error("DatabaseService: could not write a group: " + error);
     return false;
   }
