@@ -117,16 +117,12 @@ const std::string& encode_record(const Dictionary& record) {
   return out;
 }
 
-bool write_record_bytes(std::string_view table, std::string_view key, std::string_view bytes) {
+bool write_record(std::string_view table, std::string_view key, const Dictionary& record) {
   std::string error;
-  if (write_atomically(record_path(table, key), bytes, error))
+  if (write_atomically(record_path(table, key), encode_record(record), error))
     return true;
   Log::error("DatabaseService: could not save " + describe(table, key) + ": " + error);
   return false;
-}
-
-bool write_record(std::string_view table, std::string_view key, const Dictionary& record) {
-  return write_record_bytes(table, key, encode_record(record));
 }
 
 enum class FileRead { OK, MISSING, FAILED };
