@@ -22,6 +22,7 @@ namespace kasdor {
 namespace {
 
 using testing::ChildProgram;
+using testing::exited_cleanly;
 
 constexpr int START_MS = 60'000;
 constexpr const char* PASSWORD = "road-secret-7731";
@@ -65,9 +66,6 @@ protected:
                                  std::to_string(game_port), "--script", file.string(),
                                  "--screenshot-dir", shots.string()},
         std::vector<std::string>{"ASAN_OPTIONS=detect_leaks=0"});
-  }
-  static bool exited_cleanly(const std::optional<int>& status) {
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
   }
   // Shots of an earlier run must not pass for this one's.
   void remove_shots(const std::string& prefix) {

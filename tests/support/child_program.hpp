@@ -177,4 +177,9 @@ private:
   std::optional<int> _exit_status;
 };
 
+// A status from wait_exit(): the child ended on its own with status 0.
+inline bool exited_cleanly(const std::optional<int>& status) {
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
 } // namespace kasdor::testing

@@ -36,13 +36,9 @@ namespace {
 using P = NetworkProtocol;
 using testing::ChildProgram;
 using testing::EnvelopeClient;
+using testing::exited_cleanly;
 
 const std::string BIN = std::string(KASDOR_BINARY_DIR) + "/server/";
-
-// Exited with status 0.
-bool exited_cleanly(const std::optional<int>& status) {
-  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-}
 
 ProgramOptions host_options(const TempStore& store, std::uint16_t login_port = 0) {
   ProgramOptions o;
