@@ -13,7 +13,6 @@
 // with KASDOR_WRITE_SESSION_TRACE=1.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +29,7 @@
 #include "shared/systems/guild_system.hpp"
 #include "tests/server/network/game_server_fixture.hpp"
 #include "tests/server/services/store_files.hpp"
+#include "tests/support/real_time.hpp"
 #include "tests/support/recorded_trace.hpp"
 #include "tests/support/stored_character.hpp"
 
@@ -39,8 +39,6 @@ namespace {
 using P = NetworkProtocol;
 
 const char* const TRACE_FILE = KASDOR_SOURCE_DIR "/tests/server/network/session_trace.txt";
-// Network waits end as soon as what they wait for has come; this only bounds a broken run.
-constexpr auto NETWORK_DEADLINE = std::chrono::seconds(30);
 
 std::string digest_hex(std::string_view bytes) {
   testing::TraceDigest d;
@@ -167,10 +165,7 @@ private:
   }
 
   void wait_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + NETWORK_DEADLINE;
-    while (!done() && std::chrono::steady_clock::now() < deadline)
-      round();
-    ASSERT_TRUE(done()) << "the network did not answer in time";
+    ASSERT_TRUE(testing::until([this] { round(); }, done)) << "the network did not answer in time";
   }
 
   // Pings from that client and waits for its echo.
