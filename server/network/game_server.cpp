@@ -59,8 +59,7 @@ bool GameServer::start(World& world, std::uint16_t port, Simulation* simulation,
 
 void GameServer::stop() {
   _transport.close();
-  _connected_peer_ids.clear();
-  _admission = PeerAdmission(MAX_CLIENTS, _admission.settings());
+  _admission.clear();
   if (_world != nullptr)
     _world->connections.clear();
 }
@@ -91,11 +90,8 @@ void GameServer::poll() {
 }
 
 void GameServer::handle_peer_connected(int peer_id) {
-  if (!_admission.admit(peer_id, _transport.peer_address(peer_id), Clock::now_ms())) {
+  if (!_admission.admit(peer_id, _transport.peer_address(peer_id), Clock::now_ms()))
     drop(peer_id);
-    return;
-  }
-  _connected_peer_ids.insert(peer_id);
 }
 
 void GameServer::drop(int peer_id) {
@@ -107,7 +103,6 @@ void GameServer::drop(int peer_id) {
 }
 
 void GameServer::handle_peer_disconnected(int peer_id) {
-  _connected_peer_ids.erase(peer_id);
   _budget.forget(peer_id);
   _admission.forget(peer_id);
   if (_world == nullptr)
@@ -146,7 +141,7 @@ void GameServer::handle_packet(int peer_id, std::string_view bytes) {
   if (envelope.empty())
     return;
   // A packet that outlived its peer's disconnect must not sign anybody in.
-  if (_connected_peer_ids.count(peer_id) == 0)
+  if (!_admission.holds(peer_id))
     return;
   const std::string type = envelope.get("type").as_string();
   const Dictionary& payload = envelope.get("payload").as_dictionary();
@@ -262,7 +257,7 @@ void GameServer::send(int peer_id, std::string_view type, const Dictionary& payl
 
 void GameServer::send_bytes(int peer_id, const std::string& bytes) {
   // A peer that never connected or has gone (a ghost's) gets nothing, without a trace.
-  if (_connected_peer_ids.count(peer_id) == 0)
+  if (!_admission.holds(peer_id))
     return;
   _transport.send(peer_id, bytes);
 }

@@ -4,7 +4,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "platform/enet_server.hpp"
 #include "platform/variant.hpp"
@@ -82,7 +81,6 @@ private:
   World* _world = nullptr;
   Simulation* _simulation = nullptr;
   EnetServer _transport;
-  std::unordered_set<int> _connected_peer_ids;
   RequestBudget _budget;
   PeerAdmission _admission;
 };

@@ -81,7 +81,7 @@ void LoginServer::stop() {
   }
   _peers.clear();
   _lookups_in_flight = 0;
-  _admission = PeerAdmission(MAX_CLIENTS, _admission.settings());
+  _admission.clear();
   _generation = std::make_shared<int>(0);
 }
 

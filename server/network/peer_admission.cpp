@@ -58,6 +58,12 @@ void PeerAdmission::forget(std::int64_t peer_id) {
   _signed_in.erase(peer_id);
 }
 
+void PeerAdmission::clear() {
+  _pending.clear();
+  _pending_by_address.clear();
+  _signed_in.clear();
+}
+
 void PeerAdmission::extend(std::int64_t peer_id, std::int64_t now_ms) {
   if (auto it = _pending.find(peer_id); it != _pending.end())
     it->second.deadline_ms = std::max(it->second.deadline_ms, now_ms + _settings.grace_ms);

@@ -49,6 +49,8 @@ public:
   // grace. False (nothing changes) when it is not pending or no room is left.
   bool sign_in(std::int64_t peer_id);
   void forget(std::int64_t peer_id);
+  // Forgets every connection, as when the server stops; the settings stay.
+  void clear();
   // A sign-in step of a pending connection that cost the server real work (a password check)
   // has just been answered: its grace starts again, so a slow server does not drop a client
   // that is signing in. Cheap requests never extend it.
@@ -61,6 +63,8 @@ public:
 
   bool is_pending(std::int64_t peer_id) const { return _pending.count(peer_id) != 0; }
   bool is_signed_in(std::int64_t peer_id) const { return _signed_in.count(peer_id) != 0; }
+  // Pending or signed in: a connection the server still answers.
+  bool holds(std::int64_t peer_id) const { return is_pending(peer_id) || is_signed_in(peer_id); }
   std::size_t pending_count() const { return _pending.size(); }
   std::size_t signed_in_count() const { return _signed_in.size(); }
   const Settings& settings() const { return _settings; }
