@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
@@ -35,8 +36,8 @@ void print_line(const std::string& line) {
   std::fflush(stdout);
 }
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
+std::string env(std::string_view name) {
+  const char* v = std::getenv(std::string(name).c_str());
   return v != nullptr ? std::string(v) : std::string();
 }
 
@@ -60,6 +61,22 @@ void explain_start_failure(ProgramOptions::Program program, const std::string& s
              " could not be opened, most likely because another program (another Kasdor host?) "
              "is using it. This process keeps running without its " +
              server + "; stop it and start again with a free port (" + option + " N).");
+}
+
+// Whether one of the program's servers started, and on a failure what it means. The host runs
+// both servers, so its lines name the one (`server_class`); the other programs run only theirs.
+void report_start(ProgramOptions::Program program, bool ok, const std::string& server_class,
+                  const std::string& server, const std::string& port,
+                  const std::string& host_option) {
+  const bool host = program == ProgramOptions::Program::HOST;
+  const std::string who =
+      host ? program_name(program) + ": " + server_class : program_name(program);
+  if (ok) {
+    print_line(who + " listening on port " + port);
+    return;
+  }
+  Log::error(who + " failed to start on port " + port);
+  explain_start_failure(program, server, port, host ? host_option : "--port");
 }
 
 } // namespace
@@ -117,21 +134,7 @@ bool ServerProgram::start() {
     }
     const bool ok = _login->start(_options.login_port);
     const std::string port = std::to_string(ok ? _login->port() : _options.login_port);
-    if (_program == Program::HOST) {
-      if (ok)
-        print_line("Kasdor MMORPG host: LoginServer listening on port " + port);
-      else
-        Log::error("Kasdor MMORPG host: LoginServer failed to start on port " + port);
-    } else {
-      if (ok)
-        print_line("Kasdor MMORPG login server listening on port " + port);
-      else
-        Log::error("Kasdor MMORPG login server failed to start on port " + port);
-    }
-    if (!ok) {
-      explain_start_failure(_program, "login server", port,
-                            _program == Program::HOST ? "--login-port" : "--port");
-    }
+    report_start(_program, ok, "LoginServer", "login server", port, "--login-port");
   }
 
   if (_program == Program::HOST || _program == Program::GAME) {
@@ -143,21 +146,7 @@ bool ServerProgram::start() {
     _game = std::make_unique<GameServer>();
     const bool ok = _game->start(*_world, _options.game_port, _simulation.get());
     const std::string port = std::to_string(ok ? _game->port() : _options.game_port);
-    if (_program == Program::HOST) {
-      if (ok)
-        print_line("Kasdor MMORPG host: GameServer listening on port " + port);
-      else
-        Log::error("Kasdor MMORPG host: GameServer failed to start on port " + port);
-    } else {
-      if (ok)
-        print_line("Kasdor MMORPG server listening on port " + port);
-      else
-        Log::error("Kasdor MMORPG server failed to start on port " + port);
-    }
-    if (!ok) {
-      explain_start_failure(_program, "game server", port,
-                            _program == Program::HOST ? "--game-port" : "--port");
-    }
+    report_start(_program, ok, "GameServer", "game server", port, "--game-port");
   }
 
   if (_program == Program::HOST) {
@@ -165,7 +154,7 @@ bool ServerProgram::start() {
     _bridge_enabled = true;
     _bridge_timer_sec = PurchaseBridgeService::SCAN_INTERVAL_SEC;
     _internal_api = InternalApiServer::start_for_host(env("KASDOR_INTERNAL_API_PORT"),
-                                                      env("KASDOR_INTERNAL_API_SECRET"));
+                                                      env(InternalApiServer::SECRET_SETTING));
     if (_internal_api && _login && _login->is_started())
       _internal_api->share_password_guard(_login->worker_pool(), _login->sign_in_throttle());
   }
