@@ -119,16 +119,20 @@ protected:
   const PeerAdmission& login_admission() const { return host->login_server()->admission(); }
   std::int64_t grace_ms() const { return game_admission().settings().grace_ms; }
 
-  // The whole way in from the login server: log in, select, enter the game.
+  // The whole way in from the login server: log in, select, enter the game. `step` runs while
+  // each answer is awaited; without one, a frame that leaves the host's clock alone.
   bool player_gets_in(Link& login, Link& game, const std::string& account,
-                      const std::string& character) {
+                      const std::string& character, std::function<void()> step = {}) {
+    if (!step)
+      step = [this] { frame(); };
+    auto wait = [&](const std::function<bool()>& done) { return until(step, done); };
     login.open(login_port);
-    if (!frames_until([&] { return login.connected(); }))
+    if (!wait([&] { return login.connected(); }))
       return false;
     const Dictionary credentials{{"username", account}, {"password", std::string("secret123")}};
     login.send(P::LOGIN_REQUEST, credentials);
     std::optional<Dictionary> listed;
-    if (!frames_until([&] { return (listed = login.take(P::LOGIN_RESULT)).has_value(); }) ||
+    if (!wait([&] { return (listed = login.take(P::LOGIN_RESULT)).has_value(); }) ||
         listed->get("ok") != Variant(true)) {
       return false;
     }
@@ -136,17 +140,16 @@ protected:
     select.set("character_name", character);
     login.send(P::SELECT_CHARACTER_REQUEST, select);
     std::optional<Dictionary> selected;
-    if (!frames_until(
-            [&] { return (selected = login.take(P::SELECT_CHARACTER_RESULT)).has_value(); }) ||
+    if (!wait([&] { return (selected = login.take(P::SELECT_CHARACTER_RESULT)).has_value(); }) ||
         selected->get("ok") != Variant(true)) {
       return false;
     }
     game.open(game_port);
-    if (!frames_until([&] { return game.connected(); }))
+    if (!wait([&] { return game.connected(); }))
       return false;
     game.send(P::AUTH_REQUEST, Dictionary{{"token", selected->get("token")}});
     std::optional<Dictionary> entered;
-    return frames_until([&] { return (entered = game.take(P::AUTH_RESULT)).has_value(); }) &&
+    return wait([&] { return (entered = game.take(P::AUTH_RESULT)).has_value(); }) &&
            entered->get("ok") == Variant(true);
   }
 
@@ -239,31 +242,11 @@ TEST_F(ConnectionAdmissionTest, APlayerFromAnotherAddressGetsInWhileOneAddressHo
     Link& login = link(OTHER_ADDRESS);
     Link& game = link(OTHER_ADDRESS);
     const std::int64_t started = Clock::now_ms();
-    bool in = false;
-    bool done = false;
     // The host's time moves on while the player waits, so the hogs' grace runs out meanwhile.
-    auto step = [&] {
+    const bool in = player_gets_in(login, game, account, character, [&] {
       hog_frame();
       Clock::advance_both_ms(10);
-    };
-    login.open(login_port);
-    done = until(step, [&] { return login.connected(); });
-    const Dictionary credentials{{"username", account}, {"password", std::string("secret123")}};
-    login.send(P::LOGIN_REQUEST, credentials);
-    std::optional<Dictionary> reply;
-    done = done && until(step, [&] { return (reply = login.take(P::LOGIN_RESULT)).has_value(); });
-    Dictionary select = credentials;
-    select.set("character_name", character);
-    login.send(P::SELECT_CHARACTER_REQUEST, select);
-    done = done && until(step, [&] {
-             return (reply = login.take(P::SELECT_CHARACTER_RESULT)).has_value();
-           });
-    const Variant token = reply ? reply->get("token") : Variant();
-    game.open(game_port);
-    done = done && until(step, [&] { return game.connected(); });
-    game.send(P::AUTH_REQUEST, Dictionary{{"token", token}});
-    done = done && until(step, [&] { return (reply = game.take(P::AUTH_RESULT)).has_value(); });
-    in = done && reply->get("ok") == Variant(true);
+    });
     EXPECT_LE(Clock::now_ms() - started, grace_ms() + 1000) << account;
     return in;
   };
