@@ -1,15 +1,12 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
+#include <vector>
 
-#include "server/services/database_service.hpp"
+#include "bench/bench_store.hpp"
 #include "tests/support/child_program.hpp"
 
 namespace kasdor {
@@ -20,18 +17,8 @@ namespace kasdor {
 // The environment variable named at start() runs another build of the host instead.
 class BenchHost {
 public:
-  explicit BenchHost(const std::string& name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    _dir = pattern;
-    DatabaseService::open(_dir);
-  }
-  ~BenchHost() {
-    stop();
-    std::error_code ec;
-    std::filesystem::remove_all(_dir, ec);
-  }
+  explicit BenchHost(const std::string& name) : _store(BenchStore::Place::TEMP_FOLDER, name) {}
+  ~BenchHost() { stop(); }
   BenchHost(const BenchHost&) = delete;
   BenchHost& operator=(const BenchHost&) = delete;
 
@@ -39,7 +26,7 @@ public:
   bool start(const char* program_env) {
     const char* program = std::getenv(program_env);
     _process = std::make_unique<testing::ChildProgram>(std::vector<std::string>{
-        program != nullptr ? program : KASDOR_HOST_PROGRAM, "--data-dir", _dir.string(),
+        program != nullptr ? program : KASDOR_HOST_PROGRAM, "--data-dir", _store.dir().string(),
         "--resource-dir", KASDOR_SOURCE_DIR, "--login-port", "0", "--game-port", "0"});
     login_port = _process->wait_for_port("Kasdor MMORPG host: LoginServer", 30'000);
     game_port = _process->wait_for_port("Kasdor MMORPG host: GameServer", 30'000);
@@ -54,13 +41,13 @@ public:
     _process.reset();
   }
   testing::ChildProgram& process() { return *_process; }
-  const std::filesystem::path& dir() const { return _dir; }
 
   int login_port = 0;
   int game_port = 0;
 
 private:
-  std::filesystem::path _dir;
+  // Removed after the host has stopped: members go after the destructor's body.
+  BenchStore _store;
   std::unique_ptr<testing::ChildProgram> _process;
 };
 

@@ -17,6 +17,12 @@ inline double percentile(std::vector<double> v, double q) {
   return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
+// The milliseconds since `start`, for a run's own timeline.
+inline double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
 // The time of each iteration, for the median and the 99th percentile beside the mean.
 struct IterationTimes {
   std::vector<double> ms;

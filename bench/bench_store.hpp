@@ -16,18 +16,19 @@
 
 namespace kasdor {
 
-// A private store for one benchmark, opened at once and removed afterwards. On tmpfs (when the
-// machine has one) the figures show the work without the disk's flushes.
+// A private store for one benchmark, opened at once and removed afterwards; its folder's name
+// begins with `name`. On tmpfs (when the machine has one) the figures show the work without the
+// disk's flushes.
 class BenchStore {
 public:
   enum class Place { TEMP_FOLDER, TMPFS };
 
-  explicit BenchStore(Place place = Place::TEMP_FOLDER) {
+  explicit BenchStore(Place place = Place::TEMP_FOLDER, const std::string& name = "kasdor-bench") {
     namespace fs = std::filesystem;
     const fs::path base = place == Place::TMPFS && ::access("/dev/shm", W_OK) == 0
                               ? fs::path("/dev/shm")
                               : fs::temp_directory_path();
-    std::string pattern = (base / "kasdor-bench-XXXXXX").string();
+    std::string pattern = (base / (name + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr)
       std::abort();
     _dir = pattern;
@@ -39,6 +40,8 @@ public:
   }
   BenchStore(const BenchStore&) = delete;
   BenchStore& operator=(const BenchStore&) = delete;
+
+  const std::filesystem::path& dir() const { return _dir; }
 
 private:
   std::filesystem::path _dir;

@@ -47,10 +47,6 @@ constexpr double WAVE_TIMEOUT_MS = 12'000.0;
 constexpr double WAVE_TAIL_MS = 1'000.0;
 constexpr const char* PASSWORD = "storm-password";
 
-double ms_since(steady::time_point start) {
-  return std::chrono::duration<double, std::milli>(steady::now() - start).count();
-}
-
 Dictionary payload_of(const std::string& bytes, std::string& type) {
   Dictionary env = P::decode(bytes);
   type = env.get("type").as_string();

@@ -33,10 +33,6 @@ using steady = std::chrono::steady_clock;
 
 constexpr int FLOOD_REQUESTS = 4096;
 
-double ms_since(steady::time_point start) {
-  return std::chrono::duration<double, std::milli>(steady::now() - start).count();
-}
-
 void BM_MoveFloodAgainstTheRequestBudget(benchmark::State& state) {
   std::string pattern = (fs::temp_directory_path() / "kasdor-budget-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr)

@@ -43,10 +43,6 @@ constexpr double FLOOD_MS = 30'000.0;
 // Requests each flooder puts on its link per round of the loop (about a millisecond).
 constexpr int SENT_PER_ROUND = 4;
 
-double ms_since(steady::time_point start) {
-  return std::chrono::duration<double, std::milli>(steady::now() - start).count();
-}
-
 std::size_t files_in(const fs::path& dir) {
   std::error_code ec;
   std::size_t n = 0;
