@@ -19,7 +19,6 @@ public:
   explicit RequestBudget(std::size_t per_frame = DEFAULT_PER_FRAME,
                          std::string server_name = "GameServer")
       : _per_frame(per_frame), _server_name(std::move(server_name)) {}
-  std::size_t per_frame() const { return _per_frame; }
 
   void begin_frame();
   // True when the request may be handled; false when it is to be dropped.

@@ -115,7 +115,6 @@ TEST(PasswordFlood, ASignedInPlayersPingsAreAnsweredInOrderDuringTheFlood) {
         return answers + login.dropped_requests() == 200 && login.password_jobs_in_flight() == 0;
       }));
   EXPECT_GT(login.dropped_requests(), 0u);
-  EXPECT_EQ(login.password_jobs_in_flight(), 0u);
 }
 
 // One login session selecting as fast as it can: each connection is served its budget a frame,
