@@ -44,6 +44,13 @@ std::shared_ptr<WorkerPool> held_pool(std::promise<void>& release) {
   return pool;
 }
 
+// These tests move the clock by many seconds; the grace for signing in is not what they test.
+PeerAdmissionSettings patient() {
+  PeerAdmissionSettings s;
+  s.grace_ms = 3'600'000;
+  return s;
+}
+
 class LoginPasswordJobsTest : public ::testing::Test {
 protected:
   void start(std::shared_ptr<WorkerPool> pool = std::make_shared<WorkerPool>(2)) {
@@ -58,13 +65,6 @@ protected:
   }
   void store_account(const std::string& user, const std::string& pw) {
     ASSERT_TRUE(AccountService::save_account(AccountSystem::create_account(user, pw)));
-  }
-
-  // These tests move the clock by many seconds; the grace for signing in is not what they test.
-  static PeerAdmissionSettings patient() {
-    PeerAdmissionSettings s;
-    s.grace_ms = 3'600'000;
-    return s;
   }
 
   TempStore store;
@@ -108,9 +108,7 @@ TEST(LoginWaitingLine, PastItsBoundEachRequestIsRefusedUnderItsReplyType) {
   std::promise<void> release;
   LoginServer::Limits limits;
   limits.requests_per_frame = 64; // the whole burst is read, none dropped by the budget
-  PeerAdmissionSettings admission;
-  admission.grace_ms = 3'600'000;
-  LoginServer server{limits, admission};
+  LoginServer server{limits, patient()};
   server.set_worker_pool(held_pool(release));
   ASSERT_TRUE(server.start(0, "127.0.0.1"));
   EnvelopeClient c([&] { server.poll(); });
