@@ -6,12 +6,10 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "bench/bench_stats.hpp"
 #include "bench/bench_store.hpp"
