@@ -6,12 +6,10 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "bench/bench_stats.hpp"
 #include "bench/bench_store.hpp"
@@ -137,7 +135,6 @@ GuildsRecord full_guilds(std::int64_t count) {
 void BM_GuildChangeFullLogs(benchmark::State& state) {
   BenchStore store;
   World world;
-  world.add_map_instance(World::DEFAULT_FLOOR_ID);
   world.guild_state.replace(full_guilds(state.range(0)));
   auto leader = sign_in(world, "Leader 0", 2);
   leader->session->entity->guild_id = 1;
@@ -162,8 +159,9 @@ void BM_GuildChangeFullLogs(benchmark::State& state) {
     world.outbound_events.clear();
   }
   times.report(state);
-  state.counters["record_bytes"] = static_cast<double>(fs::file_size(
-      DatabaseService::root() / std::string(PersistenceService::GUILDS_TABLE) / "singleton.bin"));
+  state.counters["record_bytes"] = static_cast<double>(
+      fs::file_size(DatabaseService::root() / std::string(PersistenceService::GUILDS_TABLE) /
+                    (std::string(PersistenceService::GUILDS_KEY) + ".bin")));
 }
 BENCHMARK(BM_GuildChangeFullLogs)->Arg(1000)->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/readers.hpp"
 #include "server/entities/player_session.hpp"

@@ -1,6 +1,5 @@
 #include "server/managers/guild_manager.hpp"
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -95,7 +94,6 @@ bool commit(World& world, ChangeSet& change, GuildBoard::Edit& edit) {
 
 // The requester, with the guild state loaded and its own guild as the member list says.
 struct Actor {
-  ClientConnection* connection = nullptr;
   PlayerSession* session = nullptr;
   const GuildEntry* guild = nullptr; // inside world.guild_state; null outside a guild
   std::int64_t rank = G::NONE;
@@ -107,7 +105,6 @@ Dictionary load_actor(World& world, ClientConnection& connection, Actor& actor) 
     return RequestResult::refuse("not_in_guild");
   if (!GuildService::ensure_loaded(world))
     return RequestResult::refuse("storage_error");
-  actor.connection = &connection;
   actor.session = connection.session.get();
   actor.guild = GuildService::own_guild(world, *actor.session);
   if (actor.guild)

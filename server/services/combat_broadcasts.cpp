@@ -10,6 +10,16 @@
 #include "shared/systems/player_state_system.hpp"
 
 namespace kasdor {
+namespace {
+
+// "player_pz_state" with the session's flag.
+void pz_state(World& world, const PlayerSession& session) {
+  world.broadcast(NetworkProtocol::PLAYER_PZ_STATE,
+                  Dictionary{{"entity_id", session.entity_id}, {"in_pz", session.is_in_pz}},
+                  session.map_id);
+}
+
+} // namespace
 
 void CombatBroadcasts::entity_damaged(World& world, std::int64_t entity_id, const Entity& entity,
                                       const std::string& floor_id) {
@@ -29,12 +39,6 @@ void CombatBroadcasts::login_protect_state(World& world, const PlayerSession& se
                                            bool is_protected) {
   world.broadcast(NetworkProtocol::PLAYER_LOGIN_PROTECT_STATE,
                   Dictionary{{"entity_id", session.entity_id}, {"protected", is_protected}},
-                  session.map_id);
-}
-
-void CombatBroadcasts::pz_state(World& world, const PlayerSession& session) {
-  world.broadcast(NetworkProtocol::PLAYER_PZ_STATE,
-                  Dictionary{{"entity_id", session.entity_id}, {"in_pz", session.is_in_pz}},
                   session.map_id);
 }
 

@@ -22,8 +22,6 @@ public:
   // "player_state_update" with the character's current combat_state.
   static void combat_state(World& world, const PlayerSession& session);
   static void login_protect_state(World& world, const PlayerSession& session, bool is_protected);
-  // "player_pz_state" with the session's flag.
-  static void pz_state(World& world, const PlayerSession& session);
   // The protection-zone flag after the tile the player stands on (PlayerStateSystem), a change
   // told to the floor; true when it changed.
   static bool update_pz_state(World& world, ClientConnection& connection, MapInstance& instance);

@@ -31,12 +31,11 @@ bool GuildService::ensure_loaded(World& world) {
 }
 
 const GuildEntry* GuildService::own_guild(World& world, PlayerSession& session) {
+  if (const GuildEntry* guild = listed_guild(world, session))
+    return guild;
   if (!session.entity)
     return nullptr;
   PlayerEntity& entity = *session.entity;
-  const GuildEntry* guild = GuildSystem::find_guild(world.guild_state.record(), entity.guild_id);
-  if (guild && GuildSystem::is_member(*guild, session.display_name))
-    return guild;
   if (entity.guild_id != 0 || entity.guild_rank != GuildSystem::NONE) {
     Log::warn("[Guild] " + session.display_name + " held guild_id=" +
               std::to_string(entity.guild_id) + " that lists no such member; cleared");

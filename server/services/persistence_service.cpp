@@ -103,18 +103,10 @@ Array PersistenceService::depot_items_of(RecordWrite&& write) {
   return items && items->is_array() ? std::move(items->as_array()) : Array{};
 }
 
-RecordWrite PersistenceService::market_write(const MarketRecord& state) {
-  return market_write(state, state.encoded_offers());
-}
-
 RecordWrite PersistenceService::market_write(const MarketRecord& state,
                                              const EncodedValue& encoded_offers) {
   return RecordWrite{std::string(MARKET_TABLE), std::string(MARKET_KEY),
                      state.to_dict(encoded_offers)};
-}
-
-RecordWrite PersistenceService::guilds_write(const GuildsRecord& state) {
-  return guilds_write(state.to_dict());
 }
 
 RecordWrite PersistenceService::guilds_write(Dictionary stored_record) {

@@ -83,12 +83,10 @@ public:
   // depot_items_of once the group is written, copies a large depot not at all.
   static RecordWrite depot_write(std::string_view display_name, Array items, std::int64_t next_uid);
   static Array depot_items_of(RecordWrite&& write);
-  // The market as the store writes it, its offers joined from their kept bytes, or given as
-  // encoded_offers() gave them for this record (shared with the replies that follow).
-  static RecordWrite market_write(const MarketRecord& state);
+  // The market as the store writes it, its offers given as encoded_offers() gave them for this
+  // record (shared with the replies that follow).
   static RecordWrite market_write(const MarketRecord& state, const EncodedValue& encoded_offers);
-  // The guilds record, whole, or as GuildBoard::stored_record put it together from its pieces.
-  static RecordWrite guilds_write(const GuildsRecord& state);
+  // The guilds record as GuildBoard::stored_record put it together from its pieces.
   static RecordWrite guilds_write(Dictionary stored_record);
 
   // The seven current skills from a stored skill set of any age.

@@ -147,25 +147,21 @@ SharedMessage SpawnPayloads::ground_item_spawn_message(SpawnMessageCache& cache,
   });
 }
 
-PuppetSpawnKey SpawnPayloads::player_puppet_key(const World& world,
-                                                const ClientConnection& connection,
-                                                GuildFields guild) {
-  return puppet_key(world, connection, std::move(guild), Clock::now_ms(),
-                    Clock::unix_seconds_int());
-}
-
 Dictionary SpawnPayloads::player_puppet_payload(const World& world,
                                                 const ClientConnection& connection,
                                                 GuildFields guild) {
-  return puppet_payload(connection.session->entity_id,
-                        player_puppet_key(world, connection, std::move(guild)));
+  return puppet_payload(
+      connection.session->entity_id,
+      puppet_key(world, connection, std::move(guild), Clock::now_ms(), Clock::unix_seconds_int()));
 }
 
 SharedMessage SpawnPayloads::player_spawn_message(World& world, const ClientConnection& connection,
                                                   GuildFields guild) {
   const std::int64_t id = connection.session->entity_id;
   return world.spawn_messages.get(
-      id, player_puppet_key(world, connection, std::move(guild)), [id](const PuppetSpawnKey& k) {
+      id,
+      puppet_key(world, connection, std::move(guild), Clock::now_ms(), Clock::unix_seconds_int()),
+      [id](const PuppetSpawnKey& k) {
         return make_message(NetworkProtocol::SPAWN_PLAYER, puppet_payload(id, k));
       });
 }

@@ -40,9 +40,7 @@ public:
                                                  const GroundItemBag& bag);
 
   // A player as everyone sees it, its own client too when it arrives on a floor: every field
-  // but the entity id is the key's.
-  static PuppetSpawnKey player_puppet_key(const World& world, const ClientConnection& connection,
-                                          GuildFields guild);
+  // but the entity id is a PuppetSpawnKey's.
   static Dictionary player_puppet_payload(const World& world, const ClientConnection& connection,
                                           GuildFields guild);
   // "spawn_player" with that payload, shared through the frame's cache.

@@ -46,6 +46,16 @@ inline std::int64_t subtract(std::int64_t a, std::int64_t b) {
                : std::numeric_limits<std::int64_t>::min();
 }
 
+// Adds the amount into the total; false, the total unchanged, when the sum would pass the
+// 64-bit range: for balances, where a clamped sum would make or lose value.
+inline bool checked_add(std::int64_t& into, std::int64_t amount) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(into, amount, &sum))
+    return false;
+  into = sum;
+  return true;
+}
+
 // Typed text that is a whole number: digits with an optional sign, nothing else (no blanks).
 // A number outside the 64-bit range is not a whole number.
 inline std::optional<std::int64_t> parse(std::string_view text) {

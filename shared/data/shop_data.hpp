@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "shared/config/whole_numbers.hpp"
+
 namespace kasdor {
 
 // One package of Kasdor Coins sold for real money.
@@ -26,11 +28,7 @@ public:
   // Adds a package's coins to a balance; false, unchanged, when the sum would pass the 64-bit
   // range.
   static bool add_coins(std::int64_t& balance, std::int64_t coins) {
-    std::int64_t sum = 0;
-    if (coins < 0 || __builtin_add_overflow(balance, coins, &sum))
-      return false;
-    balance = sum;
-    return true;
+    return coins >= 0 && whole_numbers::checked_add(balance, coins);
   }
 
   // nullptr for an id that is not sold.

@@ -16,7 +16,7 @@ using G = GuildSystem;
 
 // The stored record of a plain state, encoded whole as the store writes it.
 std::string whole_record(const GuildsRecord& state) {
-  return MessagePackCodec::encode(PersistenceService::guilds_write(state).record);
+  return MessagePackCodec::encode(state.to_dict());
 }
 
 std::string pieces_record(Dictionary record) {

@@ -43,5 +43,23 @@ TEST(WholeNumbersParse, AcceptsDigitsWithAnOptionalSignOnly) {
     EXPECT_EQ(whole_numbers::parse(r.text), r.want) << r.name;
 }
 
+TEST(WholeNumbersCheckedAdd, AddsWithinRangeAndRefusesAnOverflowUnchanged) {
+  std::int64_t total = 40;
+  EXPECT_TRUE(whole_numbers::checked_add(total, 2));
+  EXPECT_EQ(total, 42);
+  EXPECT_TRUE(whole_numbers::checked_add(total, -50));
+  EXPECT_EQ(total, -8);
+
+  std::int64_t top = INT64_MAX - 1;
+  EXPECT_TRUE(whole_numbers::checked_add(top, 1));
+  EXPECT_EQ(top, INT64_MAX);
+  EXPECT_FALSE(whole_numbers::checked_add(top, 1));
+  EXPECT_EQ(top, INT64_MAX);
+
+  std::int64_t bottom = INT64_MIN;
+  EXPECT_FALSE(whole_numbers::checked_add(bottom, -1));
+  EXPECT_EQ(bottom, INT64_MIN);
+}
+
 } // namespace
 } // namespace kasdor
