@@ -41,10 +41,6 @@ using steady = std::chrono::steady_clock;
 
 constexpr int HASHED_LOGINS = 200;
 
-double ms_since_start(steady::time_point start) {
-  return std::chrono::duration<double, std::milli>(steady::now() - start).count();
-}
-
 void flood(benchmark::State& state, std::size_t worker_threads) {
   const auto attackers_count = static_cast<std::size_t>(state.range(0));
   std::string pattern = (fs::temp_directory_path() / "kasdor-flood-XXXXXX").string();
@@ -88,23 +84,23 @@ void flood(benchmark::State& state, std::size_t worker_threads) {
     bool signed_in = false;
     int hashed = 0, refused_at_once = 0, sent = 0;
     std::vector<double> pings;
-    while (hashed < HASHED_LOGINS && ms_since_start(begin) < 120'000.0) {
+    while (hashed < HASHED_LOGINS && ms_since(begin) < 120'000.0) {
       // The walker: sign in, then a ping every 50 ms.
       walker.poll();
       while (auto bytes = walker.take_packet()) {
         Dictionary env = P::decode(*bytes);
         if (env.get("type") == Variant(P::PING_RESULT)) {
           const double sent_at = env.get("payload").as_dictionary().get("client_time_ms").as_real();
-          pings.push_back(ms_since_start(begin) - sent_at);
+          pings.push_back(ms_since(begin) - sent_at);
         }
       }
       if (walker.is_connected() && !signed_in) {
         walker.send(P::encode(P::AUTH_REQUEST, Dictionary{{"token", token}}));
         signed_in = true;
       } else if (signed_in && world.connections.size() == 1 &&
-                 ms_since_start(begin) >= next_ping_ms) {
+                 ms_since(begin) >= next_ping_ms) {
         walker.send(
-            P::encode(P::PING_REQUEST, Dictionary{{"client_time_ms", ms_since_start(begin)}}));
+            P::encode(P::PING_REQUEST, Dictionary{{"client_time_ms", ms_since(begin)}}));
         next_ping_ms += 50.0;
       }
       walker.flush();
@@ -142,7 +138,7 @@ void flood(benchmark::State& state, std::size_t worker_threads) {
     state.counters["pings"] = static_cast<double>(pings.size());
     state.counters["logins_hashed"] = hashed;
     state.counters["logins_rate_limited"] = refused_at_once;
-    state.counters["flood_s"] = ms_since_start(begin) / 1000.0;
+    state.counters["flood_s"] = ms_since(begin) / 1000.0;
     walker.close();
     for (auto& attacker : attackers)
       attacker->close();
