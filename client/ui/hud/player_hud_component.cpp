@@ -462,12 +462,6 @@ void PlayerHudComponent::keep_hud_lines_whole() {
     return std::any_of(frames.begin(), frames.end(),
                        [&](const Control* f) { return f == &n || f->is_ancestor_of(n); });
   };
-  auto overlap = [](const Rect2& a, const Rect2& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-  };
-  auto inside = [](const Rect2& a, const Rect2& b) {
-    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
-  };
   std::vector<Label*> lines;
   std::vector<Node*> todo{_scene->canvas_layer};
   while (!todo.empty()) {
@@ -488,7 +482,7 @@ void PlayerHudComponent::keep_hud_lines_whole() {
             text.w + 2 * HUD_LINE_REACH, text.h + 2 * HUD_LINE_REACH};
     const bool cut =
         !line->text().empty() && std::any_of(windows.begin(), windows.end(), [&](const Rect2& w) {
-          return overlap(text, w) && !inside(text, w);
+          return w.intersects(text) && !w.encloses(text);
         });
     Color tint = line->self_modulate();
     tint.a = cut ? 0.0f : 1.0f;

@@ -313,7 +313,7 @@ TEST_P(GameScreenWindowsTest, TheHudButtonsTooltipsLieClearOfTheirButtons) {
     f.frames(45);
     ASSERT_EQ(screen().shown_tooltip(), b->tooltip_text());
     const Rect2 tip = screen().tooltip_rect();
-    EXPECT_FALSE(overlap(tip, b->global_rect())) << "over the button it explains";
+    EXPECT_FALSE(tip.intersects(b->global_rect())) << "over the button it explains";
     EXPECT_GE(tip.x, 0);
     EXPECT_GE(tip.y, 0);
     EXPECT_LE(tip.x + tip.w, screen().canvas_size().x);
