@@ -175,6 +175,8 @@ public:
   Vector2 canvas_to_world(Vector2 canvas) const;
   // The visible world nodes in the order they are drawn (back to front).
   std::vector<Visual*> world_draw_order() const;
+  // Every layer in the order drawn, back to front: by number, equal numbers in tree order.
+  std::vector<Layer*> layers_back_to_front() const;
 
   // Draws the current frame and writes it as PNG.
   bool save_screenshot(const std::filesystem::path& path);

@@ -229,22 +229,9 @@ Control* Screen::pick(Node& node, Vector2 at, bool inside_layer) {
 Control* Screen::control_at(Vector2 at) {
   if (Control* modal = top_modal())
     return pick(*modal, at, true);
-  std::vector<Layer*> layers;
-  for (Node* n : all_nodes()) {
-    if (auto* l = dynamic_cast<Layer*>(n))
-      layers.push_back(l);
-  }
-  std::stable_sort(layers.begin(), layers.end(),
-                   [](Layer* a, Layer* b) { return a->number() > b->number(); });
-  // Equal numbers: the one later in the tree is drawn on top, so it is asked first.
-  for (std::size_t i = 0; i < layers.size();) {
-    std::size_t j = i;
-    while (j < layers.size() && layers[j]->number() == layers[i]->number())
-      ++j;
-    std::reverse(layers.begin() + static_cast<std::ptrdiff_t>(i),
-                 layers.begin() + static_cast<std::ptrdiff_t>(j));
-    i = j;
-  }
+  // Front to back: what is drawn on top is asked first.
+  std::vector<Layer*> layers = layers_back_to_front();
+  std::reverse(layers.begin(), layers.end());
   for (Layer* l : layers) {
     if (!l->visible())
       continue;

@@ -26,14 +26,9 @@ const Layer* layer_of(const Node* n) {
   return nullptr;
 }
 
-// Each layer's place in the drawing order, back to front: by number, then in tree order.
+// Each layer's place in the drawing order, back to front.
 std::map<const Layer*, int> draw_ranks(const Screen& screen) {
-  std::vector<const Layer*> layers;
-  for (Node* n : screen.all_nodes())
-    if (auto* l = dynamic_cast<const Layer*>(n))
-      layers.push_back(l);
-  std::stable_sort(layers.begin(), layers.end(),
-                   [](const Layer* a, const Layer* b) { return a->number() < b->number(); });
+  const std::vector<Layer*> layers = screen.layers_back_to_front();
   std::map<const Layer*, int> ranks;
   for (std::size_t i = 0; i < layers.size(); ++i)
     ranks[layers[i]] = static_cast<int>(i);
