@@ -44,14 +44,6 @@ void place_before(Node& parent, Node& node, const Node* before) {
   parent.move_child(node, static_cast<std::size_t>(std::max(0, target)));
 }
 
-// The theme a control draws with, held by itself or an ancestor; null for the default one.
-std::shared_ptr<const Theme> theme_in_effect(const Control& c) {
-  for (const Node* n = &c; n; n = n->parent())
-    if (auto* k = dynamic_cast<const Control*>(n); k && k->own_theme())
-      return k->own_theme();
-  return nullptr;
-}
-
 } // namespace
 
 WindowLayers::WindowLayers(Layer& top, WindowStack& stack) : _top(top), _stack(stack) {
@@ -74,7 +66,7 @@ void WindowLayers::schedule() {
 void WindowLayers::add_question(Control& popup) {
   const Vector2 at = popup.global_position();
   if (!popup.own_theme())
-    popup.set_theme(theme_in_effect(popup));
+    popup.set_theme(popup.theme_in_effect());
   _questions->add_child(popup.shared());
   popup.set_position(at);
   popup.visibility_changed.connect(LifetimeToken(_life), [this, &popup] {
