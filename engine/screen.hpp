@@ -199,6 +199,9 @@ private:
   void layout();
   // Canvas to pixels: the canvas scaled to fit, centred.
   Transform2 canvas_transform() const;
+  // Pixels per unit of the window's own coordinates (where the system reports the pointer), across
+  // and down; 1 without a window, whose pointer comes in pixels.
+  Vector2 pixels_per_window_unit() const;
   // The tree as it stands, so that nodes freed or added while it is walked are safe.
   std::vector<std::shared_ptr<Node>> tree_snapshot() const;
   void update_hover(Vector2 at);

@@ -21,15 +21,8 @@ bool inside(const Node& ancestor, const Node& n) {
 void Screen::handle_sdl_event(const SDL_Event& e) {
   Transform2 t = canvas_transform();
   auto from_window = [&](float x, float y) {
-    float rx = 1, ry = 1;
-    if (_window) {
-      int ww = 1, wh = 1;
-      SDL_GetWindowSize(_window, &ww, &wh);
-      Vector2 px = pixel_size();
-      rx = px.x / static_cast<float>(std::max(1, ww));
-      ry = px.y / static_cast<float>(std::max(1, wh));
-    }
-    return t.inverse({x * rx, y * ry});
+    const Vector2 ratio = pixels_per_window_unit();
+    return t.inverse({x * ratio.x, y * ratio.y});
   };
   InputEvent ev;
   switch (e.type) {
