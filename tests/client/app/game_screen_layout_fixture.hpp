@@ -139,11 +139,27 @@ public:
   }
   PlayerHudComponent& hud() const { return *part<PlayerHudComponent>(); }
 
+  static Vector2 centre_of(const Control& c) {
+    Rect2 r = c.global_rect();
+    return {r.x + r.w / 2, r.y + r.h / 2};
+  }
   // A click at the centre of a control, as the player makes it.
   void click(Control& c) {
-    Rect2 r = c.global_rect();
-    screen().click({r.x + r.w / 2, r.y + r.h / 2});
+    screen().click(centre_of(c));
     f.frames(2);
+  }
+  // Back to nothing opened: every panel closed, the chat folded, the party window unfolded and
+  // gone with the party, no question waiting.
+  void close_everything() {
+    player()->close_all_ui_panels();
+    if (ChatWindowPanel* c = social()->chat_panel())
+      c->fold();
+    social()->party_panel()->unfold();
+    social()->guild_panel()->popup().hide();
+    social()->party_panel()->popup().hide();
+    part<TradePanelComponent>()->panel()->popup().hide();
+    link().party_update_received.emit(Dictionary{{"party_id", -1}});
+    f.frames(3);
   }
 
   // The windows a layout opens, each returning what it showed.
@@ -321,8 +337,7 @@ public:
       auto* b = dynamic_cast<Button*>(c);
       if (!b || b->disabled() || b->mouse_filter() == Control::MouseFilter::IGNORE)
         continue;
-      Rect2 r = b->global_rect();
-      Vector2 centre{r.x + r.w / 2, r.y + r.h / 2};
+      const Vector2 centre = centre_of(*b);
       if (centre.x < 0 || centre.y < 0 || centre.x >= canvas.x || centre.y >= canvas.y ||
           !unclipped(*b, centre))
         continue;
@@ -412,15 +427,7 @@ public:
     if (then)
       then();
     // Back to nothing opened for the next layout.
-    player()->close_all_ui_panels();
-    if (ChatWindowPanel* c = social()->chat_panel())
-      c->fold();
-    social()->party_panel()->unfold();
-    social()->guild_panel()->popup().hide();
-    social()->party_panel()->popup().hide();
-    part<TradePanelComponent>()->panel()->popup().hide();
-    link().party_update_received.emit(Dictionary{{"party_id", -1}});
-    f.frames(3);
+    close_everything();
   }
 
   std::filesystem::path shots;
