@@ -15,6 +15,7 @@
 #include "client/player/combat_body.hpp"
 #include "client/player/combat_state_machine.hpp"
 #include "client/player/targeting_manager.hpp"
+#include "client/scenes/click_layer.hpp"
 #include "client/scenes/floor_scene.hpp"
 #include "client/world/world_sync.hpp"
 #include "engine/click_area.hpp"
@@ -110,7 +111,7 @@ struct Town {
       p->set_position(MovementSystem::tile_to_world_center({(i % 16) * 2 - 15, (i / 16) * 2 - 14}));
       p->add_to_group("enemies");
       auto& area = p->add<ClickArea>();
-      area.set_collision_layer(TargetingManager::CLICK_LAYER_MASK);
+      area.set_collision_layer(CLICK_LAYER);
       floor->ysort()->add_child(p);
       body->view->puppets[p->entity_id] = p;
     }

@@ -100,12 +100,18 @@ void Control::release_focus() {
 
 bool Control::is_hovered() const { return screen() && screen()->hovered_control() == this; }
 
-const Theme& Control::theme() const {
+const std::shared_ptr<const Theme>& Control::theme_in_effect() const {
   for (const Node* n = this; n; n = n->parent()) {
     if (auto* c = dynamic_cast<const Control*>(n); c && c->_theme)
-      return *c->_theme;
+      return c->_theme;
   }
-  return *Theme::default_theme();
+  static const std::shared_ptr<const Theme> none;
+  return none;
+}
+
+const Theme& Control::theme() const {
+  const std::shared_ptr<const Theme>& t = theme_in_effect();
+  return t ? *t : *Theme::default_theme();
 }
 
 TextStyle Control::text_style() const {

@@ -76,6 +76,8 @@ public:
 
   void set_theme(std::shared_ptr<const Theme> theme) { _theme = std::move(theme); }
   const std::shared_ptr<const Theme>& own_theme() const { return _theme; }
+  // The theme held by this control or its nearest ancestor that holds one; null for the default.
+  const std::shared_ptr<const Theme>& theme_in_effect() const;
   // The theme in effect (own, an ancestor's, or the default).
   const Theme& theme() const;
   // 0: the theme's size.

@@ -139,16 +139,13 @@ std::string Fonts::elide(const TextStyle& style, std::string_view text, float wi
   if (measure(style, text).x <= width)
     return std::string(text);
   // Widths grow with the characters kept: search for the most that fit.
-  const std::vector<std::string> chars = utf8::split(text);
   auto cut = [&](std::size_t keep) {
-    std::string s;
-    for (std::size_t i = 0; i < keep; ++i)
-      s += chars[i];
+    std::string s = utf8::substr(text, 0, keep);
     while (!s.empty() && s.back() == ' ')
       s.pop_back();
     return s + ELLIPSIS;
   };
-  std::size_t lo = 0, hi = chars.size();
+  std::size_t lo = 0, hi = utf8::length(text);
   while (lo < hi) {
     const std::size_t mid = (lo + hi + 1) / 2;
     if (measure(style, cut(mid)).x <= width)

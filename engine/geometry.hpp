@@ -22,6 +22,14 @@ struct Rect2 {
   float x = 0, y = 0, w = 0, h = 0;
   bool operator==(const Rect2&) const = default;
   bool contains(Vector2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+  // Whether the two share some area: rectangles that only touch at an edge do not.
+  bool intersects(const Rect2& o) const {
+    return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+  }
+  // Whether `o` lies wholly inside, its edges on ours included.
+  bool encloses(const Rect2& o) const {
+    return o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h;
+  }
   Vector2 position() const { return {x, y}; }
   Vector2 size() const { return {w, h}; }
   Vector2 end() const { return {x + w, y + h}; }

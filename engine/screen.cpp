@@ -121,16 +121,22 @@ Vector2 Screen::pixel_size() const {
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+Vector2 Screen::pixels_per_window_unit() const {
+  if (!_window)
+    return {1, 1};
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(_window, &ww, &wh);
+  const Vector2 pixels = pixel_size();
+  return {pixels.x / static_cast<float>(std::max(1, ww)),
+          pixels.y / static_cast<float>(std::max(1, wh))};
+}
+
 Vector2 Screen::canvas_to_window(Vector2 canvas) const {
-  Vector2 px = canvas_transform().apply(canvas);
-  if (_window) {
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(_window, &ww, &wh);
-    const Vector2 pixels = pixel_size();
-    px.x *= static_cast<float>(ww) / std::max(1.0f, pixels.x);
-    px.y *= static_cast<float>(wh) / std::max(1.0f, pixels.y);
-  }
-  return px;
+  const Vector2 px = canvas_transform().apply(canvas);
+  if (!_window)
+    return px;
+  const Vector2 ratio = pixels_per_window_unit();
+  return {px.x / ratio.x, px.y / ratio.y};
 }
 
 bool Screen::resize_window(int width, int height) {

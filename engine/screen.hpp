@@ -175,6 +175,8 @@ public:
   Vector2 canvas_to_world(Vector2 canvas) const;
   // The visible world nodes in the order they are drawn (back to front).
   std::vector<Visual*> world_draw_order() const;
+  // Every layer in the order drawn, back to front: by number, equal numbers in tree order.
+  std::vector<Layer*> layers_back_to_front() const;
 
   // Draws the current frame and writes it as PNG.
   bool save_screenshot(const std::filesystem::path& path);
@@ -197,6 +199,9 @@ private:
   void layout();
   // Canvas to pixels: the canvas scaled to fit, centred.
   Transform2 canvas_transform() const;
+  // Pixels per unit of the window's own coordinates (where the system reports the pointer), across
+  // and down; 1 without a window, whose pointer comes in pixels.
+  Vector2 pixels_per_window_unit() const;
   // The tree as it stands, so that nodes freed or added while it is walked are safe.
   std::vector<std::shared_ptr<Node>> tree_snapshot() const;
   void update_hover(Vector2 at);

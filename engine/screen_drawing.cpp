@@ -95,6 +95,17 @@ std::vector<WorldItem> sorted_world(Node& root, const Transform2& base) {
 }
 } // namespace
 
+std::vector<Layer*> Screen::layers_back_to_front() const {
+  std::vector<Layer*> layers;
+  for (Node* n : all_nodes()) {
+    if (auto* l = dynamic_cast<Layer*>(n))
+      layers.push_back(l);
+  }
+  std::stable_sort(layers.begin(), layers.end(),
+                   [](Layer* a, Layer* b) { return a->number() < b->number(); });
+  return layers;
+}
+
 std::vector<Visual*> Screen::world_draw_order() const {
   std::vector<Visual*> out;
   for (const WorldItem& it : sorted_world(*_root, {}))
@@ -185,15 +196,8 @@ void Screen::draw() {
   _painter->set_frame_format(format);
   _painter->clear(clear_color);
   draw_world();
-  std::vector<Layer*> layers;
-  for (Node* n : all_nodes()) {
-    if (auto* l = dynamic_cast<Layer*>(n))
-      layers.push_back(l);
-  }
-  std::stable_sort(layers.begin(), layers.end(),
-                   [](Layer* a, Layer* b) { return a->number() < b->number(); });
   Transform2 px = canvas_transform();
-  for (Layer* l : layers) {
+  for (Layer* l : layers_back_to_front()) {
     if (!l->visible())
       continue;
     Transform2 base{px.apply(l->offset()), px.scale};

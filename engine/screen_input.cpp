@@ -21,15 +21,8 @@ bool inside(const Node& ancestor, const Node& n) {
 void Screen::handle_sdl_event(const SDL_Event& e) {
   Transform2 t = canvas_transform();
   auto from_window = [&](float x, float y) {
-    float rx = 1, ry = 1;
-    if (_window) {
-      int ww = 1, wh = 1;
-      SDL_GetWindowSize(_window, &ww, &wh);
-      Vector2 px = pixel_size();
-      rx = px.x / static_cast<float>(std::max(1, ww));
-      ry = px.y / static_cast<float>(std::max(1, wh));
-    }
-    return t.inverse({x * rx, y * ry});
+    const Vector2 ratio = pixels_per_window_unit();
+    return t.inverse({x * ratio.x, y * ratio.y});
   };
   InputEvent ev;
   switch (e.type) {
@@ -229,22 +222,9 @@ Control* Screen::pick(Node& node, Vector2 at, bool inside_layer) {
 Control* Screen::control_at(Vector2 at) {
   if (Control* modal = top_modal())
     return pick(*modal, at, true);
-  std::vector<Layer*> layers;
-  for (Node* n : all_nodes()) {
-    if (auto* l = dynamic_cast<Layer*>(n))
-      layers.push_back(l);
-  }
-  std::stable_sort(layers.begin(), layers.end(),
-                   [](Layer* a, Layer* b) { return a->number() > b->number(); });
-  // Equal numbers: the one later in the tree is drawn on top, so it is asked first.
-  for (std::size_t i = 0; i < layers.size();) {
-    std::size_t j = i;
-    while (j < layers.size() && layers[j]->number() == layers[i]->number())
-      ++j;
-    std::reverse(layers.begin() + static_cast<std::ptrdiff_t>(i),
-                 layers.begin() + static_cast<std::ptrdiff_t>(j));
-    i = j;
-  }
+  // Front to back: what is drawn on top is asked first.
+  std::vector<Layer*> layers = layers_back_to_front();
+  std::reverse(layers.begin(), layers.end());
   for (Layer* l : layers) {
     if (!l->visible())
       continue;

@@ -29,10 +29,18 @@ std::string trimmed(std::string_view s) {
   return std::string(s.substr(from, to - from + 1));
 }
 
-std::optional<int> whole_number(std::string_view s) {
+// A whole number with an optional minus sign.
+std::optional<int> signed_number(std::string_view s) {
   int v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size() || v < 0)
+  if (ec != std::errc() || end != s.data() + s.size())
+    return std::nullopt;
+  return v;
+}
+
+std::optional<int> whole_number(std::string_view s) {
+  std::optional<int> v = signed_number(s);
+  if (v && *v < 0)
     return std::nullopt;
   return v;
 }
@@ -94,15 +102,6 @@ std::optional<ScriptRunner::Point> parse_point(const std::string& text) {
   }
   p.target = text;
   return p;
-}
-
-// A whole number with an optional sign.
-std::optional<int> signed_number(std::string_view s) {
-  int v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size())
-    return std::nullopt;
-  return v;
 }
 
 bool usable(const Node& n) {

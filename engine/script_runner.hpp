@@ -67,8 +67,8 @@ public:
     };
     Kind kind = Kind::FRAMES;
     std::string text;
-    int count = 0; // frames, wheel notches (signed) or the window's width
-    float x = 0, y = 0;
+    int count = 0;      // frames or wheel notches (signed)
+    float x = 0, y = 0; // click at: the point; resize: the window's width and height
     double seconds = 0;
     std::int32_t keycode = 0;
     std::uint16_t modifiers = 0;

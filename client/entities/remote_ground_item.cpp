@@ -2,6 +2,7 @@
 
 #include "client/network/network_client.hpp"
 #include "client/network/network_session.hpp"
+#include "client/scenes/click_layer.hpp"
 #include "engine/click_area.hpp"
 #include "engine/screen.hpp"
 #include "engine/sprite.hpp"

@@ -14,7 +14,6 @@ public:
   static constexpr const char* LOOTBAG_TEXTURE = "Itens/lootbag_NOBG.png";
   // Our bag image is drawn at its size on the floor (32 by 27), so it is not scaled.
   static constexpr Vector2 LOOTBAG_SCALE{1.0f, 1.0f};
-  static constexpr std::uint32_t CLICK_LAYER = 4;
 
   RemoteGroundItem();
   void setup(const Dictionary& payload) override;

@@ -3,6 +3,7 @@
 #include "client/entities/puppet_looks.hpp"
 #include "client/entities/target_registry.hpp"
 #include "client/markers/floating_labels.hpp"
+#include "client/scenes/click_layer.hpp"
 #include "engine/click_area.hpp"
 #include "engine/label.hpp"
 #include "engine/painter.hpp"

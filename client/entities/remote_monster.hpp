@@ -25,7 +25,6 @@ public:
   static constexpr float ATTACK_LUNGE_DISTANCE = 6.0f;
   static constexpr double ATTACK_LUNGE_DURATION_SEC = 0.1;
   static constexpr double DETECTION_ALERT_DURATION_SEC = 1.2;
-  static constexpr std::uint32_t CLICK_LAYER = 4;
   static constexpr Color HIT_FLASH{2.0f, 0.3f, 0.3f, 1};
   static constexpr Color DAMAGE_COLOR{1, 1, 0, 1};
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <system_error>
 
+#include "client/scenes/click_layer.hpp"
 #include "engine/click_area.hpp"
 #include "engine/label.hpp"
 #include "engine/painter.hpp"

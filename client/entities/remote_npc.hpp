@@ -15,7 +15,6 @@ class Sprite;
 // never moves or takes damage; it goes only by despawn.
 class RemoteNpc : public RemoteEntity {
 public:
-  static constexpr std::uint32_t CLICK_LAYER = 4;
   static constexpr Color SQUARE_COLOR{0.3f, 0.5f, 0.9f, 1};
   static constexpr float SQUARE_SIZE = 16.0f;
 

@@ -7,6 +7,7 @@
 #include "client/markers/guild_shield_indicator.hpp"
 #include "client/markers/overhead_indicators.hpp"
 #include "client/markers/party_shield_indicator.hpp"
+#include "client/scenes/click_layer.hpp"
 #include "engine/click_area.hpp"
 #include "engine/label.hpp"
 #include "engine/painter.hpp"

@@ -26,7 +26,6 @@ public:
   static constexpr float HP_BAR_WIDTH = 24.0f;
   static constexpr float HP_BAR_HEIGHT = 3.0f;
   static constexpr Vector2 HP_BAR_OFFSET{-12, -28};
-  static constexpr std::uint32_t CLICK_LAYER = 4;
 
   RemotePlayer();
   void setup(const Dictionary& payload) override;

@@ -2,7 +2,6 @@
 
 #include "client/network/network_session.hpp"
 #include "client/network/secret_wipe.hpp"
-#include "platform/readers.hpp"
 #include "shared/config/game_version_config.hpp"
 #include "shared/events/network_protocol.hpp"
 
@@ -78,22 +77,18 @@ void LoginClient::handle_packet(std::string_view bytes) {
   const Variant& ok = payload.get("ok");
   std::string ok_text = ok.is_bool() ? (ok.as_bool() ? "true" : "false") : "";
   log_dev("LoginClient: Received response packet '" + type + "' (ok: " + ok_text + ")");
-  const bool reply = type == P::REGISTER_RESULT || type == P::LOGIN_RESULT ||
-                     type == P::CREATE_CHARACTER_RESULT || type == P::SELECT_CHARACTER_RESULT ||
-                     type == P::ERROR_RESULT;
-  // Before the listeners run, so that what they send queues behind what was held.
-  if (reply)
+  Signal<const Dictionary&>* reply =
+      type == P::REGISTER_RESULT           ? &register_result_received
+      : type == P::LOGIN_RESULT            ? &login_result_received
+      : type == P::CREATE_CHARACTER_RESULT ? &create_character_result_received
+      : type == P::SELECT_CHARACTER_RESULT ? &select_character_result_received
+      : type == P::ERROR_RESULT            ? &error_received
+                                           : nullptr;
+  if (reply) {
+    // Before the listeners run, so that what they send queues behind what was held.
     on_reply();
-  if (type == P::REGISTER_RESULT)
-    register_result_received.emit(payload);
-  else if (type == P::LOGIN_RESULT)
-    login_result_received.emit(payload);
-  else if (type == P::CREATE_CHARACTER_RESULT)
-    create_character_result_received.emit(payload);
-  else if (type == P::SELECT_CHARACTER_RESULT)
-    select_character_result_received.emit(payload);
-  else if (type == P::ERROR_RESULT)
-    error_received.emit(payload);
+    reply->emit(payload);
+  }
   // Listeners took what they keep; our copy of a token goes now.
   wipe_secret_in(payload, "token");
   wipe_secret_in(payload, "session_token");
@@ -101,8 +96,10 @@ void LoginClient::handle_packet(std::string_view bytes) {
 
 namespace {
 
+// Looks at the password where it is: a copy would be one more to wipe.
 bool carries_password(const Dictionary& payload) {
-  return !readers::read_string(payload, "password").empty();
+  const Variant* password = payload.find("password");
+  return password && password->is_string() && !password->as_string().empty();
 }
 
 void wipe_request_secrets(Dictionary& payload) {
@@ -128,15 +125,14 @@ void LoginClient::send_request(std::string_view type, Dictionary& payload) {
   send_now(type, payload);
 }
 
+// Both callers have made sure there is a peer.
 void LoginClient::send_now(std::string_view type, Dictionary& payload) {
-  if (ClientTransport* peer = _link.peer()) {
-    std::string bytes = P::encode(type, payload);
-    peer->send(bytes);
-    wipe_secret(bytes);
-    ++_unanswered;
-    if (carries_password(payload))
-      _password_answer_in = _unanswered;
-  }
+  std::string bytes = P::encode(type, payload);
+  _link.peer()->send(bytes);
+  wipe_secret(bytes);
+  ++_unanswered;
+  if (carries_password(payload))
+    _password_answer_in = _unanswered;
   wipe_request_secrets(payload);
 }
 

@@ -470,25 +470,29 @@ void PlayerScene::gain_gold(std::int64_t amount) {
     gold_wallet->gain_gold(amount);
 }
 
-void PlayerScene::add_ui_panel(Control& panel) { add_ui_panel(panel, panel); }
+namespace {
+// A HudPanel closes through its own call; any other panel is hidden.
+void close_panel(Control& panel) {
+  if (auto* hud_panel = dynamic_cast<HudPanel*>(&panel))
+    hud_panel->close();
+  else
+    panel.hide();
+}
+} // namespace
 
-void PlayerScene::add_ui_panel(Control& panel, Control& frame, Control* toggle) {
+void PlayerScene::add_ui_panel(Control& panel, Control* frame, Control* toggle) {
   for (const UiPanel& p : _ui_panels)
     if (p.control == &panel && !p.life.expired())
       return;
   _ui_panels.push_back({&panel, panel.lifetime()});
   LifetimeToken life = panel.lifetime();
   _windows.add(
-      frame,
+      frame ? *frame : panel,
       [&panel, life] {
-        if (life.expired())
-          return;
-        if (auto* hud_panel = dynamic_cast<HudPanel*>(&panel))
-          hud_panel->close();
-        else
-          panel.hide();
+        if (!life.expired())
+          close_panel(panel);
       },
-      toggle);
+      frame ? toggle : nullptr);
 }
 
 std::vector<Control*> PlayerScene::ui_panels() {
@@ -501,12 +505,8 @@ std::vector<Control*> PlayerScene::ui_panels() {
 
 void PlayerScene::close_all_ui_panels() {
   // A copy: closing a panel may open or add another.
-  for (Control* c : ui_panels()) {
-    if (auto* panel = dynamic_cast<HudPanel*>(c))
-      panel->close();
-    else
-      c->hide();
-  }
+  for (Control* c : ui_panels())
+    close_panel(*c);
 }
 
 void PlayerScene::apply_ui_panels_opacity(float alpha) {

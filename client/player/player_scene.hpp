@@ -224,10 +224,10 @@ public:
   // what close_all_ui_panels closes and apply_ui_panels_opacity fades, in the order added. A
   // HudPanel is closed and faded through its own calls; any other control is hidden and takes
   // the alpha itself. A panel freed before the scene drops out; one added twice counts once.
-  // Each panel is also one of the scene's windows, shown by `frame` (by default the panel
-  // itself) and opened and closed by `toggle` when there is such a HUD button.
-  void add_ui_panel(Control& panel);
-  void add_ui_panel(Control& panel, Control& frame, Control* toggle = nullptr);
+  // Each panel is also one of the scene's windows, shown by `frame` and opened and closed by
+  // `toggle` when there is such a HUD button. A null frame (none, or not built yet) means the
+  // panel itself, and then no toggle is drawn over it.
+  void add_ui_panel(Control& panel, Control* frame = nullptr, Control* toggle = nullptr);
   // The windows the player opens, panels and the others alike (the chat, the party window), in
   // the order opened: Escape closes the last one, and the HUD stacks them in that order.
   WindowStack& windows() { return _windows; }

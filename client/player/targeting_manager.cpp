@@ -6,6 +6,7 @@
 #include "client/markers/debug_move_line.hpp"
 #include "client/markers/sqm_selecionado.hpp"
 #include "client/player/combat_state_machine.hpp"
+#include "client/scenes/click_layer.hpp"
 #include "engine/click_area.hpp"
 #include "engine/input_map.hpp"
 #include "engine/screen.hpp"
@@ -63,7 +64,7 @@ Node* TargetingManager::node_at(Vector2 world_pos) const {
   const Screen* s = screen();
   if (!s)
     return nullptr;
-  const std::vector<ClickArea*> hits = click_areas_at(*s, world_pos, CLICK_LAYER_MASK);
+  const std::vector<ClickArea*> hits = click_areas_at(*s, world_pos, CLICK_LAYER);
   if (hits.empty())
     return nullptr;
   ClickArea* hit = hits.front();

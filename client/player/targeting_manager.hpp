@@ -21,8 +21,6 @@ class DebugMoveLine;
 // pointer, and it owns the two debug overlay switches with their settings file.
 class TargetingManager : public Node {
 public:
-  // Click areas live on collision layer value 4.
-  static constexpr std::uint32_t CLICK_LAYER_MASK = 4;
   static constexpr const char* SECTION = "geral";
 
   // The settings file of the debug switches in the client's data folder.

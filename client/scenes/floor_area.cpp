@@ -15,8 +15,7 @@ bool FloorArea::contains_global(Vector2 point) const {
   const Vector2 origin = global_position();
   for (const RectShape& s : _shapes) {
     const Rect2 r = local_rect(s);
-    const float x0 = origin.x + r.x, y0 = origin.y + r.y;
-    if (point.x >= x0 && point.x < x0 + r.w && point.y >= y0 && point.y < y0 + r.h)
+    if (Rect2{origin.x + r.x, origin.y + r.y, r.w, r.h}.contains(point))
       return true;
   }
   return false;

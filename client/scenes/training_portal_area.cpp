@@ -1,5 +1,6 @@
 #include "client/scenes/training_portal_area.hpp"
 
+#include "client/scenes/click_layer.hpp"
 #include "engine/click_area.hpp"
 
 namespace kasdor {
@@ -15,8 +16,6 @@ void TrainingPortalArea::on_ready() {
   for (const RectShape& s : shapes()) {
     auto& area = add<ClickArea>("ClickArea");
     area.set_collision_layer(CLICK_LAYER);
-    area.set_collision_mask(0);
-    area.set_owner(*this);
     area.set_rect(local_rect(s));
   }
 }

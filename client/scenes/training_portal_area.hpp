@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include "client/scenes/floor_area.hpp"
 
 namespace kasdor {
@@ -11,7 +9,6 @@ namespace kasdor {
 // itself.
 class TrainingPortalArea : public FloorArea {
 public:
-  static constexpr std::uint32_t CLICK_LAYER = 4;
   explicit TrainingPortalArea(const TrainingPortal& portal);
   bool is_entrance() const { return _is_entrance; }
 

@@ -5,10 +5,6 @@
 namespace kasdor {
 namespace {
 
-bool overlap(const Rect2& a, const Rect2& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
 // A tooltip lies above the pointer, clear of the control it explains, inside the canvas with a
 // margin; below them only when there is no room above.
 TEST(TooltipPlacement, AboveThePointerClearOfItsControlInsideTheCanvas) {
@@ -39,7 +35,7 @@ TEST(TooltipPlacement, AboveThePointerClearOfItsControlInsideTheCanvas) {
     SCOPED_TRACE(r.name);
     const Rect2 at = TooltipPlacement::place({40, 12}, r.pointer, r.control, canvas);
     EXPECT_EQ(at, r.expected);
-    EXPECT_FALSE(overlap(at, r.control)) << "over the control it explains";
+    EXPECT_FALSE(at.intersects(r.control)) << "over the control it explains";
     EXPECT_GE(at.x, margin);
     EXPECT_GE(at.y, margin);
     EXPECT_LE(at.x + at.w, canvas.x - margin);

@@ -458,15 +458,9 @@ void PlayerHudComponent::keep_hud_lines_whole() {
   std::vector<const Control*> frames;
   for (const WindowStack::Window& w : _scene->windows().windows())
     frames.push_back(w.frame);
+  // The walk below stops at a frame, so it never reaches what lies inside one.
   auto in_a_window = [&](const Node& n) {
-    return std::any_of(frames.begin(), frames.end(),
-                       [&](const Control* f) { return f == &n || f->is_ancestor_of(n); });
-  };
-  auto overlap = [](const Rect2& a, const Rect2& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-  };
-  auto inside = [](const Rect2& a, const Rect2& b) {
-    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+    return std::find(frames.begin(), frames.end(), &n) != frames.end();
   };
   std::vector<Label*> lines;
   std::vector<Node*> todo{_scene->canvas_layer};
@@ -481,15 +475,16 @@ void PlayerHudComponent::keep_hud_lines_whole() {
       todo.push_back(c.get());
   }
   for (Label* line : lines) {
-    // The outline reaches a little beyond the glyphs.
-    Rect2 text = line->text_rect();
-    const Vector2 at = line->global_position();
-    text = {at.x + text.x - HUD_LINE_REACH, at.y + text.y - HUD_LINE_REACH,
-            text.w + 2 * HUD_LINE_REACH, text.h + 2 * HUD_LINE_REACH};
-    const bool cut =
-        !line->text().empty() && std::any_of(windows.begin(), windows.end(), [&](const Rect2& w) {
-          return overlap(text, w) && !inside(text, w);
-        });
+    bool cut = false;
+    if (!line->text().empty()) {
+      // The outline reaches a little beyond the glyphs.
+      Rect2 text = line->text_rect();
+      const Vector2 at = line->global_position();
+      text = {at.x + text.x - HUD_LINE_REACH, at.y + text.y - HUD_LINE_REACH,
+              text.w + 2 * HUD_LINE_REACH, text.h + 2 * HUD_LINE_REACH};
+      cut = std::any_of(windows.begin(), windows.end(),
+                        [&](const Rect2& w) { return w.intersects(text) && !w.encloses(text); });
+    }
     Color tint = line->self_modulate();
     tint.a = cut ? 0.0f : 1.0f;
     line->set_self_modulate(tint);

@@ -26,14 +26,9 @@ const Layer* layer_of(const Node* n) {
   return nullptr;
 }
 
-// Each layer's place in the drawing order, back to front: by number, then in tree order.
+// Each layer's place in the drawing order, back to front.
 std::map<const Layer*, int> draw_ranks(const Screen& screen) {
-  std::vector<const Layer*> layers;
-  for (Node* n : screen.all_nodes())
-    if (auto* l = dynamic_cast<const Layer*>(n))
-      layers.push_back(l);
-  std::stable_sort(layers.begin(), layers.end(),
-                   [](const Layer* a, const Layer* b) { return a->number() < b->number(); });
+  const std::vector<Layer*> layers = screen.layers_back_to_front();
   std::map<const Layer*, int> ranks;
   for (std::size_t i = 0; i < layers.size(); ++i)
     ranks[layers[i]] = static_cast<int>(i);
@@ -47,14 +42,6 @@ void place_before(Node& parent, Node& node, const Node* before) {
   if (before && node.index_in_parent() < target)
     --target;
   parent.move_child(node, static_cast<std::size_t>(std::max(0, target)));
-}
-
-// The theme a control draws with, held by itself or an ancestor; null for the default one.
-std::shared_ptr<const Theme> theme_in_effect(const Control& c) {
-  for (const Node* n = &c; n; n = n->parent())
-    if (auto* k = dynamic_cast<const Control*>(n); k && k->own_theme())
-      return k->own_theme();
-  return nullptr;
 }
 
 } // namespace
@@ -79,7 +66,7 @@ void WindowLayers::schedule() {
 void WindowLayers::add_question(Control& popup) {
   const Vector2 at = popup.global_position();
   if (!popup.own_theme())
-    popup.set_theme(theme_in_effect(popup));
+    popup.set_theme(popup.theme_in_effect());
   _questions->add_child(popup.shared());
   popup.set_position(at);
   popup.visibility_changed.connect(LifetimeToken(_life), [this, &popup] {

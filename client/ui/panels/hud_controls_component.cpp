@@ -89,10 +89,7 @@ void HudControlsComponent::build(PlayerScene& scene, NetworkClient* client) {
   _quest_log = quest_log.get();
   slot(hud, PlayerHudComponent::TopPanel::QUEST_LOG, *top).add_child(quest_log);
   // The missions button is drawn over the open log, wherever it was dragged.
-  if (Control* frame = _quest_log->panel())
-    scene.add_ui_panel(*_quest_log, *frame, missions);
-  else
-    scene.add_ui_panel(*_quest_log);
+  scene.add_ui_panel(*_quest_log, _quest_log->panel(), missions);
 
   auto info = std::make_shared<PlayerInfoPanel>();
   info->player = &scene;
@@ -100,10 +97,7 @@ void HudControlsComponent::build(PlayerScene& scene, NetworkClient* client) {
   info->client = client;
   _player_info = info.get();
   slot(hud, PlayerHudComponent::TopPanel::PLAYER_INFO, *top).add_child(info);
-  if (Control* frame = _player_info->popup())
-    scene.add_ui_panel(*_player_info, *frame);
-  else
-    scene.add_ui_panel(*_player_info);
+  scene.add_ui_panel(*_player_info, _player_info->popup());
 }
 
 } // namespace kasdor

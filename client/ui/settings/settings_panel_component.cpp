@@ -54,10 +54,7 @@ void SettingsPanelComponent::on_start_up(PlayerScene& scene, Step step, NetworkC
   Node* layer = slot ? slot : &scene;
   layer->add_child(panel);
   // The gear is drawn over the open panel, wherever it was dragged, so it can close it again.
-  if (Panel* frame = _panel->panel())
-    scene.add_ui_panel(*_panel, *frame, _panel->gear());
-  else
-    scene.add_ui_panel(*_panel);
+  scene.add_ui_panel(*_panel, _panel->panel(), _panel->gear());
 }
 
 } // namespace kasdor

@@ -26,7 +26,7 @@ void TradePanelComponent::build(PlayerScene& scene, NetworkClient* client) {
   panel->tooltip_manager = scene.tooltip_manager;
   _panel = panel.get();
   hud->top_ui_slot(PlayerHudComponent::TopPanel::TRADE)->add_child(std::move(panel));
-  scene.add_ui_panel(*_panel, _panel->window());
+  scene.add_ui_panel(*_panel, &_panel->window());
   hud->add_question(_panel->popup());
 }
 

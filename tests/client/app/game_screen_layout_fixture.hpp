@@ -52,10 +52,6 @@
 
 namespace kasdor::testing {
 
-inline bool overlap(const Rect2& a, const Rect2& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
 inline bool within(const Node& ancestor, const Node& n) {
   return &ancestor == &n || ancestor.is_ancestor_of(n);
 }
@@ -100,8 +96,7 @@ inline bool draws(Control& c) {
 inline bool unclipped(Control& c, Vector2 at) {
   for (Node* n = c.parent(); n; n = n->parent())
     if (auto* p = dynamic_cast<Control*>(n); p && p->clip_contents()) {
-      Rect2 r = p->global_rect();
-      if (at.x < r.x || at.y < r.y || at.x >= r.x + r.w || at.y >= r.y + r.h)
+      if (!p->global_rect().contains(at))
         return false;
     }
   return true;
@@ -144,11 +139,27 @@ public:
   }
   PlayerHudComponent& hud() const { return *part<PlayerHudComponent>(); }
 
+  static Vector2 centre_of(const Control& c) {
+    Rect2 r = c.global_rect();
+    return {r.x + r.w / 2, r.y + r.h / 2};
+  }
   // A click at the centre of a control, as the player makes it.
   void click(Control& c) {
-    Rect2 r = c.global_rect();
-    screen().click({r.x + r.w / 2, r.y + r.h / 2});
+    screen().click(centre_of(c));
     f.frames(2);
+  }
+  // Back to nothing opened: every panel closed, the chat folded, the party window unfolded and
+  // gone with the party, no question waiting.
+  void close_everything() {
+    player()->close_all_ui_panels();
+    if (ChatWindowPanel* c = social()->chat_panel())
+      c->fold();
+    social()->party_panel()->unfold();
+    social()->guild_panel()->popup().hide();
+    social()->party_panel()->popup().hide();
+    part<TradePanelComponent>()->panel()->popup().hide();
+    link().party_update_received.emit(Dictionary{{"party_id", -1}});
+    f.frames(3);
   }
 
   // The windows a layout opens, each returning what it showed.
@@ -326,8 +337,7 @@ public:
       auto* b = dynamic_cast<Button*>(c);
       if (!b || b->disabled() || b->mouse_filter() == Control::MouseFilter::IGNORE)
         continue;
-      Rect2 r = b->global_rect();
-      Vector2 centre{r.x + r.w / 2, r.y + r.h / 2};
+      const Vector2 centre = centre_of(*b);
       if (centre.x < 0 || centre.y < 0 || centre.x >= canvas.x || centre.y >= canvas.y ||
           !unclipped(*b, centre))
         continue;
@@ -371,10 +381,9 @@ public:
         if (!w || !w->is_visible_in_tree())
           continue;
         const Rect2 f = w->global_rect();
-        const bool inside = reach.x >= f.x && reach.y >= f.y && reach.x + reach.w <= f.x + f.w &&
-                            reach.y + reach.h <= f.y + f.h;
-        EXPECT_TRUE(!overlap(reach, f) || inside) << "the text \"" << l->text() << "\" of " << name
-                                                  << " shows cut at the edge of " << describe(w);
+        EXPECT_TRUE(!reach.intersects(f) || f.encloses(reach))
+            << "the text \"" << l->text() << "\" of " << name << " shows cut at the edge of "
+            << describe(w);
       }
       for (Control* c : order) {
         if (within(*c, *l) || within(*l, *c) || !draws(*c) || !drawn_after(*l, *c))
@@ -382,7 +391,7 @@ public:
         // A window the player opened covers the world HUD.
         if (window_of(opened, *c) >= 0)
           continue;
-        EXPECT_FALSE(overlap(t, drawn_rect(*c)))
+        EXPECT_FALSE(t.intersects(drawn_rect(*c)))
             << "the text \"" << l->text() << "\" of " << name << " lies under " << describe(c);
       }
     }
@@ -393,7 +402,7 @@ public:
       for (Control* c : order) {
         if (window_of(opened, *c) >= 0 || !draws(*c) || !drawn_after(*w, *c))
           continue;
-        EXPECT_FALSE(overlap(w->global_rect(), drawn_rect(*c)))
+        EXPECT_FALSE(w->global_rect().intersects(drawn_rect(*c)))
             << describe(c) << " of the world HUD is drawn over the window " << describe(w);
       }
     }
@@ -418,15 +427,7 @@ public:
     if (then)
       then();
     // Back to nothing opened for the next layout.
-    player()->close_all_ui_panels();
-    if (ChatWindowPanel* c = social()->chat_panel())
-      c->fold();
-    social()->party_panel()->unfold();
-    social()->guild_panel()->popup().hide();
-    social()->party_panel()->popup().hide();
-    part<TradePanelComponent>()->panel()->popup().hide();
-    link().party_update_received.emit(Dictionary{{"party_id", -1}});
-    f.frames(3);
+    close_everything();
   }
 
   std::filesystem::path shots;

@@ -46,8 +46,7 @@ TEST_P(GameScreenLayoutTest, EveryQuestionIsAnsweredOverTheWindowsOpenedBeforeIt
     SCOPED_TRACE(row.layout);
     walk(row.layout, {row.window(), row.question()}, [&] {
       for (Button* answer : {&row.accept(*this), &row.refuse(*this)}) {
-        Rect2 r = answer->global_rect();
-        Control* hit = screen().control_at({r.x + r.w / 2, r.y + r.h / 2});
+        Control* hit = screen().control_at(centre_of(*answer));
         EXPECT_TRUE(hit && within(*answer, *hit))
             << "\"" << answer->text() << "\" is under " << describe(hit);
       }

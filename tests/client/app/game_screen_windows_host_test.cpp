@@ -41,18 +41,7 @@ public:
     f.frames(2);
     return frames;
   }
-  void close_everything() {
-    player()->close_all_ui_panels();
-    social()->chat_panel()->fold();
-    link().party_update_received.emit(Dictionary{{"party_id", -1}});
-    social()->guild_panel()->popup().hide();
-    f.frames(3);
-  }
   SettingsPanel& settings_panel() { return *part<SettingsPanelComponent>()->panel(); }
-  static Vector2 centre_of(const Control& c) {
-    Rect2 r = c.global_rect();
-    return {r.x + r.w / 2, r.y + r.h / 2};
-  }
   bool reaches(Control& c) {
     Control* hit = screen().control_at(centre_of(c));
     return hit && within(c, *hit);
@@ -313,7 +302,7 @@ TEST_P(GameScreenWindowsTest, TheHudButtonsTooltipsLieClearOfTheirButtons) {
     f.frames(45);
     ASSERT_EQ(screen().shown_tooltip(), b->tooltip_text());
     const Rect2 tip = screen().tooltip_rect();
-    EXPECT_FALSE(overlap(tip, b->global_rect())) << "over the button it explains";
+    EXPECT_FALSE(tip.intersects(b->global_rect())) << "over the button it explains";
     EXPECT_GE(tip.x, 0);
     EXPECT_GE(tip.y, 0);
     EXPECT_LE(tip.x + tip.w, screen().canvas_size().x);

@@ -167,9 +167,7 @@ TEST_F(MerchantTooltipScreenshot, MerchantItemTooltip) {
   ASSERT_NE(panel, nullptr);
   EXPECT_FLOAT_EQ(panel->style().bg.a, 1.0f) << "the rows below must not show through";
   const Rect2 box = panel->global_rect();
-  EXPECT_FALSE(box.x < slot.x + slot.w && slot.x < box.x + box.w && box.y < slot.y + slot.h &&
-               slot.y < box.y + box.h)
-      << "over the slot it explains";
+  EXPECT_FALSE(box.intersects(slot)) << "over the slot it explains";
   EXPECT_GE(box.x, 0);
   EXPECT_GE(box.y, 0);
   EXPECT_LE(box.x + box.w, 320);
