@@ -97,10 +97,8 @@ void flood(benchmark::State& state, std::size_t worker_threads) {
       if (walker.is_connected() && !signed_in) {
         walker.send(P::encode(P::AUTH_REQUEST, Dictionary{{"token", token}}));
         signed_in = true;
-      } else if (signed_in && world.connections.size() == 1 &&
-                 ms_since(begin) >= next_ping_ms) {
-        walker.send(
-            P::encode(P::PING_REQUEST, Dictionary{{"client_time_ms", ms_since(begin)}}));
+      } else if (signed_in && world.connections.size() == 1 && ms_since(begin) >= next_ping_ms) {
+        walker.send(P::encode(P::PING_REQUEST, Dictionary{{"client_time_ms", ms_since(begin)}}));
         next_ping_ms += 50.0;
       }
       walker.flush();
